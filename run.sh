@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds Tolvane and starts the client: ./run.sh [host[:port]] [options]
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/bootstrap.sh
+build=${BUILD_DIR:-build}
+cmake -S . -B "$build" -G Ninja >/dev/null
+cmake --build "$build" --parallel "$(nproc 2>/dev/null || echo 2)"
+if [ -x "$build/app/Tolvane" ]; then
+  exec "$build/app/Tolvane" "$@"
+fi
+echo "run.sh: the libraries are built; the client application does not exist yet, so there is nothing to start."
