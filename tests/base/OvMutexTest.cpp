@@ -1,0 +1,408 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+#include "OvFunctor.h"
+#include "OvLog.h"
+#include "OvMutex.h"
+#include "OvTime.h"
+
+namespace
+{
+
+std::string readFile(const std::string &path)
+{
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool waitFor(const std::atomic<bool> &flag, int msecs = 5000)
+{
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(msecs);
+  while (!flag.load())
+  {
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// Runs fn on another thread and returns its result.
+template <typename Fn>
+int onOtherThread(Fn fn)
+{
+  int result = -1;
+  std::thread t([&] { result = fn(); });
+  t.join();
+  return result;
+}
+
+// Waits until at least msecs have passed since start.
+void holdFor(const OvTime &start, int msecs)
+{
+  while (start.elapsedMsec() < msecs)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// Sends the log to a file of a fresh temporary directory at Verbose, so that
+// tests can read back what the mutex logged.
+class MutexTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    char tmpl[] = "/tmp/ovmutextest.XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    myDir = tmpl;
+    myFile = myDir + "/log.txt";
+    unsetenv("OVLOG_LEVEL");
+    ASSERT_TRUE(OvLog::init(OvLog::File, OvLog::Verbose, myFile.c_str(), false, false, false));
+  }
+
+  void TearDown() override
+  {
+    OvMutex::ourLockWarningSeconds = 0;
+    OvMutex::ourUnlockWarningSeconds = 0;
+    OvMutex::ourNonRecursiveDeadlockFunctor = nullptr;
+    OvLog::ourMutex.setLog(false);
+    OvLog::init(OvLog::StdOut, OvLog::Normal, "", false, false, false);
+    unlink(myFile.c_str());
+    rmdir(myDir.c_str());
+  }
+
+  std::string logText() const { return readFile(myFile); }
+
+  std::string myDir;
+  std::string myFile;
+};
+
+TEST_F(MutexTest, HolderRelocksAndNeedsAsManyUnlocks)
+{
+  OvMutex mutex;
+  EXPECT_EQ(mutex.lock(), 0);
+  EXPECT_EQ(mutex.lock(), 0);
+  EXPECT_EQ(mutex.tryLock(), 0);
+  EXPECT_EQ(onOtherThread([&] { return mutex.tryLock(); }), 3);
+  EXPECT_EQ(mutex.unlock(), 0);
+  EXPECT_EQ(mutex.unlock(), 0);
+  EXPECT_EQ(onOtherThread([&] { return mutex.tryLock(); }), 3);
+  EXPECT_EQ(mutex.unlock(), 0);
+  EXPECT_EQ(onOtherThread([&] {
+              int r = mutex.tryLock();
+              mutex.unlock();
+              return r;
+            }),
+            0);
+  EXPECT_EQ(logText(), "");
+}
+
+TEST_F(MutexTest, CopyIsAFreshRecursiveMutex)
+{
+  OvMutex original;
+  original.setLogName("Holder::myMutex");
+  original.setLog(true);
+  ASSERT_EQ(original.lock(), 0);
+
+  OvMutex copy(original);
+  EXPECT_STREQ(copy.getLogName(), "Holder::myMutex");
+  EXPECT_TRUE(copy.getLog());
+  // Unlocked although the original is held.
+  EXPECT_EQ(onOtherThread([&] {
+              int r = copy.tryLock();
+              copy.unlock();
+              return r;
+            }),
+            0);
+  // The holder of a copy relocks re-entrantly (a default-kind mutex would
+  // report itself busy here).
+  ASSERT_EQ(copy.lock(), 0);
+  EXPECT_EQ(copy.tryLock(), 0);
+  EXPECT_EQ(copy.lock(), 0);
+  EXPECT_EQ(copy.unlock(), 0);
+  EXPECT_EQ(copy.unlock(), 0);
+  EXPECT_EQ(copy.unlock(), 0);
+  EXPECT_EQ(original.unlock(), 0);
+
+  // Copies of copies, and copies held in containers, stay recursive too.
+  OvMutex assigned;
+  assigned = copy;
+  EXPECT_STREQ(assigned.getLogName(), "Holder::myMutex");
+  OvMutex second(copy);
+  ASSERT_EQ(second.lock(), 0);
+  EXPECT_EQ(second.tryLock(), 0);
+  EXPECT_EQ(second.unlock(), 0);
+  EXPECT_EQ(second.unlock(), 0);
+  ASSERT_EQ(assigned.lock(), 0);
+  EXPECT_EQ(assigned.tryLock(), 0);
+  EXPECT_EQ(assigned.unlock(), 0);
+  EXPECT_EQ(assigned.unlock(), 0);
+}
+
+TEST_F(MutexTest, CopyOfANonRecursiveMutexHasTheCheckOff)
+{
+  OvMutex original(false);
+  OvMutex copy(original);
+  EXPECT_EQ(copy.lock(), 0);
+  EXPECT_EQ(copy.lock(), 0);
+  EXPECT_EQ(copy.unlock(), 0);
+  EXPECT_EQ(copy.unlock(), 0);
+}
+
+TEST_F(MutexTest, TryLockOnAnotherThreadsMutex)
+{
+  OvMutex mutex;
+  mutex.setLogName("Test::myMutex");
+  ASSERT_EQ(mutex.lock(), 0);
+  EXPECT_EQ(onOtherThread([&] { return mutex.tryLock(); }), 3);
+  EXPECT_EQ(logText(), "") << "busy tryLock is silent without lock logging";
+
+  mutex.setLog(true);
+  EXPECT_EQ(onOtherThread([&] { return mutex.tryLock(); }), 3);
+  std::string text = logText();
+  EXPECT_NE(text.find("Try locking Test::myMutex from thread "), std::string::npos) << text;
+  EXPECT_NE(text.find("OvMutex::tryLock: Mutex Test::myMutex is already locked\n"),
+            std::string::npos)
+      << text;
+  mutex.setLog(false);
+  EXPECT_EQ(mutex.unlock(), 0);
+}
+
+TEST_F(MutexTest, UnlockByANonHolderFails)
+{
+  OvMutex mutex;
+  mutex.setLogName("Test::myMutex");
+  EXPECT_EQ(mutex.unlock(), 3);
+  ASSERT_EQ(mutex.lock(), 0);
+  EXPECT_EQ(onOtherThread([&] { return mutex.unlock(); }), 3);
+  EXPECT_EQ(onOtherThread([&] { return mutex.tryLock(); }), 3) << "still held";
+  EXPECT_EQ(mutex.unlock(), 0);
+
+  std::string text = logText();
+  std::regex line("OvMutex::unlock: Trying to unlock a mutex \\('Test::myMutex'\\) which "
+                  "this thread \\('[^']*' -?[0-9]+ pid " +
+                  std::to_string(getpid()) + "\\) does not own\n");
+  auto begin = std::sregex_iterator(text.begin(), text.end(), line);
+  EXPECT_EQ(std::distance(begin, std::sregex_iterator()), 2) << text;
+}
+
+TEST_F(MutexTest, LockLoggingLinesNameMutexThreadAndPid)
+{
+  OvMutex mutex;
+  mutex.setLogName("Test::myMutex");
+  mutex.setLog(true);
+  ASSERT_EQ(mutex.lock(), 0);
+  ASSERT_EQ(mutex.tryLock(), 0);
+  ASSERT_EQ(mutex.unlock(), 0);
+  ASSERT_EQ(mutex.unlock(), 0);
+
+  std::string id = "'[^']*' -?[0-9]+ pid " + std::to_string(getpid());
+  std::regex expected("Locking 'Test::myMutex' from thread " + id + "\n" +
+                      "Try locking Test::myMutex from thread [^ ]* -?[0-9]+ pid [0-9]+\n" +
+                      "Try locked 'Test::myMutex' from thread " + id + "\n" +
+                      "Unlocking 'Test::myMutex' from thread " + id + "\n" +
+                      "Unlocking 'Test::myMutex' from thread " + id + "\n");
+  std::string text = logText();
+  EXPECT_TRUE(std::regex_match(text, expected)) << text;
+}
+
+TEST_F(MutexTest, LoggingTheLogsOwnMutexDoesNotReenterTheLog)
+{
+  OvLog::ourMutex.setLog(true);
+  std::atomic<bool> done(false);
+  std::thread t([&done] {
+    OvLog::log(OvLog::Normal, "the message");
+    done = true;
+  });
+  bool finished = waitFor(done);
+  t.join();
+  OvLog::ourMutex.setLog(false);
+  ASSERT_TRUE(finished);
+  std::string text = logText();
+  std::string::size_type locking = text.find("Locking 'OvLog::ourMutex' from thread");
+  std::string::size_type message = text.find("the message\n");
+  std::string::size_type unlocking = text.find("Unlocking 'OvLog::ourMutex' from thread");
+  ASSERT_NE(locking, std::string::npos) << text;
+  ASSERT_NE(message, std::string::npos) << text;
+  ASSERT_NE(unlocking, std::string::npos) << text;
+  EXPECT_LT(locking, message);
+  EXPECT_LT(message, unlocking);
+}
+
+TEST_F(MutexTest, ErrorTexts)
+{
+  OvMutex mutex;
+  EXPECT_STREQ(mutex.getError(1), "Failed to initialize");
+  EXPECT_STREQ(mutex.getError(2), "General failure");
+  EXPECT_STREQ(mutex.getError(3), "Mutex already locked");
+  EXPECT_EQ(mutex.getError(0), nullptr);
+  EXPECT_EQ(mutex.getError(9), nullptr);
+  EXPECT_EQ(mutex.getError(-1), nullptr);
+}
+
+TEST_F(MutexTest, GetMutexIsTheSystemMutex)
+{
+  OvMutex mutex;
+  ASSERT_EQ(pthread_mutex_lock(mutex.getMutex()), 0);
+  EXPECT_EQ(mutex.tryLock(), 0) << "recursive kind";
+  EXPECT_EQ(mutex.unlock(), 0);
+  EXPECT_EQ(onOtherThread([&] { return mutex.tryLock(); }), 3);
+  ASSERT_EQ(pthread_mutex_unlock(mutex.getMutex()), 0);
+}
+
+TEST_F(MutexTest, UnlockWarningAfterAHeldLock)
+{
+  OvMutex mutex;
+  mutex.setLogName("Test::myMutex");
+  // Locked before the warning was switched on: no lock time was recorded, so
+  // the first unlock does not warn however long it was held.
+  ASSERT_EQ(mutex.lock(), 0);
+  OvMutex::ourUnlockWarningSeconds = 0.03;
+  holdFor(OvTime(), 40);
+  ASSERT_EQ(mutex.unlock(), 0);
+  EXPECT_EQ(logText(), "");
+
+  // A short hold stays under the threshold.
+  ASSERT_EQ(mutex.lock(), 0);
+  ASSERT_EQ(mutex.unlock(), 0);
+  EXPECT_EQ(logText(), "");
+
+  OvTime start;
+  ASSERT_EQ(mutex.lock(), 0);
+  holdFor(start, 40);
+  ASSERT_EQ(mutex.unlock(), 0);
+  std::string text = logText();
+  std::regex line("LockWarning: unlocking 'Test::myMutex' from thread \\('[^']*' -?[0-9]+ "
+                  "pid [0-9]+\\) was locked for 0\\.0[4-9][0-9] sec\n");
+  EXPECT_TRUE(std::regex_match(text, line)) << text;
+}
+
+TEST_F(MutexTest, LockWarningForASlowLock)
+{
+  OvMutex mutex;
+  mutex.setLogName("Test::myMutex");
+  OvMutex::ourLockWarningSeconds = 0.02;
+
+  // Uncontended: no warning.
+  ASSERT_EQ(mutex.lock(), 0);
+  ASSERT_EQ(mutex.unlock(), 0);
+  EXPECT_EQ(logText(), "");
+
+  std::atomic<bool> held(false), aboutToLock(false);
+  std::thread holder([&] {
+    mutex.lock();
+    held = true;
+    waitFor(aboutToLock);
+    holdFor(OvTime(), 60);
+    mutex.unlock();
+  });
+  ASSERT_TRUE(waitFor(held));
+  aboutToLock = true;
+  EXPECT_EQ(mutex.lock(), 0);
+  EXPECT_EQ(mutex.unlock(), 0);
+  holder.join();
+  std::string text = logText();
+  std::regex line("LockWarning: locking 'Test::myMutex' from thread '[^']*' -?[0-9]+ pid "
+                  "[0-9]+ took [0-9]+\\.[0-9]{3} sec\n");
+  EXPECT_TRUE(std::regex_match(text, line)) << text;
+}
+
+TEST_F(MutexTest, ContendedLockBlocksUntilTheHolderUnlocks)
+{
+  OvMutex mutex;
+  int counter = 0;
+  const int threads = 4;
+  const int rounds = 2000;
+  std::vector<std::thread> workers;
+  for (int t = 0; t < threads; ++t)
+    workers.emplace_back([&] {
+      for (int i = 0; i < rounds; ++i)
+      {
+        mutex.lock();
+        mutex.lock();
+        int seen = counter;
+        counter = seen + 1;
+        mutex.unlock();
+        mutex.unlock();
+      }
+    });
+  for (std::thread &w : workers)
+    w.join();
+  EXPECT_EQ(counter, threads * rounds);
+}
+
+void deadlockFunctorBody()
+{
+  fprintf(stderr, "deadlock functor ran\n");
+  fflush(stderr);
+}
+
+using MutexDeathTest = MutexTest;
+
+TEST_F(MutexDeathTest, NonRecursiveRelockInvokesTheFunctorAndExits)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        OvLog::init(OvLog::StdErr, OvLog::Terse, "", false, false, false);
+        OvGlobalFunctor functor(&deadlockFunctorBody);
+        functor.setName("panic");
+        OvMutex::ourNonRecursiveDeadlockFunctor = &functor;
+        OvMutex mutex(false);
+        mutex.setLogName("Test::myMutex");
+        mutex.lock();
+        mutex.lock();
+      },
+      ::testing::ExitedWithCode(255),
+      "OvMutex: 'Test::myMutex' tried to lock recursively even though it is "
+      "nonrecursive, from thread '.*' -?[0-9]+ pid [0-9]+, invoking functor "
+      "'panic'\ndeadlock functor ran\n");
+}
+
+TEST_F(MutexDeathTest, NonRecursiveRelockShutsDownAndExits)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        OvLog::init(OvLog::StdErr, OvLog::Terse, "", false, false, false);
+        OvMutex mutex(false);
+        mutex.setLogName("Test::myMutex");
+        mutex.lock();
+        mutex.tryLock();
+      },
+      ::testing::ExitedWithCode(255),
+      "OvMutex: 'Test::myMutex' tried to lock recursively even though it is "
+      "nonrecursive, from thread '.*' -?[0-9]+ pid [0-9]+, calling Orvo::shutdown");
+}
+
+TEST_F(MutexTest, NonRecursiveMutexLockedOnceAtATime)
+{
+  OvMutex mutex(false);
+  for (int i = 0; i < 3; ++i)
+  {
+    ASSERT_EQ(mutex.lock(), 0);
+    EXPECT_EQ(onOtherThread([&] { return mutex.tryLock(); }), 3);
+    ASSERT_EQ(mutex.unlock(), 0);
+  }
+  // Another thread may lock it in turn: the check is only about the holder.
+  EXPECT_EQ(onOtherThread([&] {
+              int r = mutex.lock();
+              mutex.unlock();
+              return r;
+            }),
+            0);
+  EXPECT_EQ(logText(), "");
+}
+
+} // namespace

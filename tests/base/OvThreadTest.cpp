@@ -1,0 +1,544 @@
+#include "OvThread.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <pthread.h>
+#include <sched.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "OvFunctor.h"
+#include "OvLog.h"
+
+namespace
+{
+const std::chrono::seconds DEADLINE(10);
+
+// A latch the test opens to let a thread body go on; bodies give up after
+// the deadline so that a broken test fails instead of hanging.
+class Gate
+{
+public:
+  void open()
+  {
+    std::lock_guard<std::mutex> lock(myMutex);
+    myOpen = true;
+    myCondition.notify_all();
+  }
+  bool wait()
+  {
+    std::unique_lock<std::mutex> lock(myMutex);
+    return myCondition.wait_for(lock, DEADLINE, [this] { return myOpen; });
+  }
+
+private:
+  std::mutex myMutex;
+  std::condition_variable myCondition;
+  bool myOpen = false;
+};
+
+bool waitUntil(const std::function<bool()> &condition)
+{
+  auto deadline = std::chrono::steady_clock::now() + DEADLINE;
+  while (!condition())
+  {
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// Threads of this process that still exist, as the kernel sees them; a
+// detached thread has really ended once this count drops.
+int liveThreadCount()
+{
+  int count = 0;
+  DIR *dir = opendir("/proc/self/task");
+  if (dir == nullptr)
+    return -1;
+  while (struct dirent *entry = readdir(dir))
+    if (entry->d_name[0] != '.')
+      ++count;
+  closedir(dir);
+  return count;
+}
+
+std::vector<int> maskOf(const sigset_t &set)
+{
+  std::vector<int> signals;
+  for (int sig = 1; sig < NSIG; ++sig)
+    if (sigismember(&set, sig) == 1)
+      signals.push_back(sig);
+  return signals;
+}
+
+std::vector<int> currentMask()
+{
+  sigset_t set;
+  pthread_sigmask(SIG_BLOCK, nullptr, &set);
+  return maskOf(set);
+}
+
+const std::vector<int> COMMON_SIGNALS = {SIGHUP, SIGINT, SIGQUIT, SIGPIPE,
+                                         SIGTERM};
+
+// Looks into the registry without going through the thread operations.
+class RegistryPeek : public OvThread
+{
+public:
+  static OvThread *entry(ThreadType thread)
+  {
+    ourThreadsMutex.lock();
+    MapType::iterator it = ourThreads.find(thread);
+    OvThread *found = (it == ourThreads.end()) ? nullptr : it->second;
+    ourThreadsMutex.unlock();
+    return found;
+  }
+  static size_t size()
+  {
+    ourThreadsMutex.lock();
+    size_t n = ourThreads.size();
+    ourThreadsMutex.unlock();
+    return n;
+  }
+  static void swap(MapType &other)
+  {
+    ourThreadsMutex.lock();
+    ourThreads.swap(other);
+    ourThreadsMutex.unlock();
+  }
+  static const char *mutexLogName(OvThread &thread)
+  {
+    return static_cast<RegistryPeek &>(thread).myMutex.getLogName();
+  }
+};
+
+// Every test starts with an empty registry and leaves the one it found.
+class OvThreadTest : public ::testing::Test
+{
+protected:
+  void SetUp() override { RegistryPeek::swap(mySaved); }
+  void TearDown() override
+  {
+    RegistryPeek::swap(mySaved);
+    OvThread::setLogLevel(OvLog::Verbose);
+  }
+
+  OvThread::MapType mySaved;
+};
+
+// What a thread body saw, recorded for the test to check after join.
+struct Probe
+{
+  Gate release;
+  std::atomic<bool> entered{false};
+  std::atomic<bool> finished{false};
+  OvThread *seenSelf = nullptr;
+  std::string seenName;
+  std::vector<int> seenMask;
+  OvThread *thread = nullptr;
+  int selfJoin = -1;
+  bool callLifeCycle = false;
+  int marker = 0;
+
+  void body()
+  {
+    seenMask = currentMask();
+    entered = true;
+    release.wait();
+    seenSelf = OvThread::self();
+    seenName = OvThread::getThisThreadName();
+    if (callLifeCycle)
+    {
+      thread->threadStarted();
+      thread->threadFinished();
+    }
+    finished = true;
+  }
+  void *retBody()
+  {
+    body();
+    return &marker;
+  }
+  void joinSelfBody()
+  {
+    selfJoin = thread->join(nullptr);
+  }
+  void loopBody()
+  {
+    entered = true;
+    while (thread->getRunning())
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    finished = true;
+  }
+  void cancellableBody()
+  {
+    entered = true;
+    for (;;)
+      usleep(1000);
+  }
+};
+} // namespace
+
+TEST_F(OvThreadTest, IdleAndAdoptingObjectsStartNothing)
+{
+  OvThread idle;
+  EXPECT_FALSE(idle.getRunning());
+  EXPECT_FALSE(idle.getJoinable());
+  EXPECT_EQ(nullptr, idle.getFunc());
+  EXPECT_EQ(0u, idle.getOSThread());
+  EXPECT_STREQ("", idle.getThreadName());
+  EXPECT_EQ(nullptr, idle.getThreadActivity());
+  EXPECT_FALSE(idle.isThreadStarted());
+  EXPECT_FALSE(idle.isThreadFinished());
+
+  OvThread adopted(pthread_self(), true);
+  EXPECT_EQ(pthread_self(), adopted.getOSThread());
+  EXPECT_EQ(pthread_self(), *adopted.getThread());
+  EXPECT_TRUE(adopted.getJoinable());
+  EXPECT_FALSE(adopted.getRunning());
+  EXPECT_EQ(0u, RegistryPeek::size());
+
+  adopted.setRunning(true);
+  EXPECT_TRUE(adopted.getRunningWithLock());
+  adopted.stopRunning();
+  EXPECT_FALSE(adopted.getRunningWithLock());
+}
+
+TEST_F(OvThreadTest, NameSetsTheThreadMutexLogName)
+{
+  OvThread thread;
+  thread.setThreadName("mapLoader");
+  EXPECT_STREQ("mapLoader", thread.getThreadName());
+  EXPECT_STREQ("mapLoaderThreadMutex", RegistryPeek::mutexLogName(thread));
+}
+
+TEST_F(OvThreadTest, CreateRegistersThreadAndJoinReturnsBodyResult)
+{
+  Probe probe;
+  OvRetFunctorC<void *, Probe> body(&probe, &Probe::retBody);
+  OvThread thread;
+  thread.setThreadName("worker");
+
+  ASSERT_EQ(0, thread.create(&body, true, true));
+  EXPECT_TRUE(thread.getRunning());
+  EXPECT_TRUE(thread.getJoinable());
+  EXPECT_EQ(&body, thread.getFunc());
+  EXPECT_NE(0u, thread.getOSThread());
+  EXPECT_EQ(&thread, RegistryPeek::entry(thread.getOSThread()));
+
+  probe.release.open();
+  void *result = nullptr;
+  EXPECT_EQ(0, thread.join(&result));
+  EXPECT_EQ(&probe.marker, result);
+  EXPECT_EQ(&thread, probe.seenSelf);
+  EXPECT_EQ("worker", probe.seenName);
+  EXPECT_EQ(nullptr, RegistryPeek::entry(thread.getOSThread()));
+  EXPECT_EQ(0u, RegistryPeek::size());
+}
+
+TEST_F(OvThreadTest, BodyWithoutResultJoinsWithNull)
+{
+  Probe probe;
+  OvFunctorC<Probe> body(&probe, &Probe::body);
+
+  // This constructor starts the thread at once; the body waits until the
+  // creator has registered it.
+  OvThread thread(&body, true);
+  EXPECT_TRUE(thread.getRunning());
+  probe.release.open();
+  void *result = &probe;
+  EXPECT_EQ(0, thread.join(&result));
+  EXPECT_EQ(nullptr, result);
+  EXPECT_TRUE(probe.finished);
+  EXPECT_STREQ("", probe.seenName.c_str());
+}
+
+TEST_F(OvThreadTest, UnregisteredThreadIsUnknown)
+{
+  OvThread other;
+  const char *name = nullptr;
+  const OvThread::ThreadType *thread = other.getThread();
+  OvThread::ThreadType osThread = 1;
+  OvThread *self = &other;
+  std::thread plain([&] {
+    name = OvThread::getThisThreadName();
+    thread = OvThread::getThisThread();
+    osThread = OvThread::getThisOSThread();
+    self = OvThread::self();
+  });
+  plain.join();
+  EXPECT_STREQ("unknown", name);
+  EXPECT_EQ(nullptr, thread);
+  EXPECT_EQ(0u, osThread);
+  EXPECT_EQ(nullptr, self);
+}
+
+TEST_F(OvThreadTest, InitRegistersCallingThreadOnceWithEmptyName)
+{
+  OvThread::init();
+  OvThread *main = OvThread::self();
+  ASSERT_NE(nullptr, main);
+  EXPECT_STREQ("", OvThread::getThisThreadName());
+  EXPECT_TRUE(main->getRunning());
+  EXPECT_TRUE(main->getJoinable());
+  EXPECT_EQ(pthread_self(), main->getOSThread());
+  EXPECT_EQ(main->getThread(), OvThread::getThisThread());
+  EXPECT_EQ(pthread_self(), OvThread::getThisOSThread());
+
+  OvThread::init();
+  EXPECT_EQ(main, OvThread::self());
+  EXPECT_EQ(1u, RegistryPeek::size());
+}
+
+// Signal masks are per thread, so each case runs its creating side on a
+// thread of its own.
+TEST_F(OvThreadTest, BlockSignalsFlagSetsMaskOfCreatorAndWorker)
+{
+  struct Case
+  {
+    bool blockSignals;
+    int creatorBlocked;
+    std::vector<int> creatorAfter;
+    std::vector<int> worker;
+  };
+  const Case cases[] = {
+      {true, SIGUSR1, COMMON_SIGNALS, COMMON_SIGNALS},
+      {false, SIGUSR2, {SIGUSR2}, {SIGUSR2}},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.blockSignals);
+    Probe probe;
+    probe.release.open();
+    OvFunctorC<Probe> body(&probe, &Probe::body);
+    std::vector<int> creatorAfter;
+    int created = -1;
+    int joined = -1;
+    std::thread creator([&] {
+      sigset_t set;
+      sigemptyset(&set);
+      sigaddset(&set, c.creatorBlocked);
+      pthread_sigmask(SIG_SETMASK, &set, nullptr);
+      OvThread thread(c.blockSignals);
+      created = thread.create(&body, true, true);
+      creatorAfter = currentMask();
+      joined = thread.join(nullptr);
+    });
+    creator.join();
+    EXPECT_EQ(0, created);
+    EXPECT_EQ(0, joined);
+    EXPECT_EQ(c.creatorAfter, creatorAfter);
+    EXPECT_EQ(c.worker, probe.seenMask);
+  }
+}
+
+TEST_F(OvThreadTest, JoinAndDetachReportErrors)
+{
+  OvThread idle;
+  EXPECT_EQ(3, idle.join(nullptr));
+  EXPECT_EQ(3, idle.detach());
+
+  // A thread joining its own object.
+  Probe selfJoiner;
+  OvFunctorC<Probe> selfJoinBody(&selfJoiner, &Probe::joinSelfBody);
+  OvThread joiner;
+  selfJoiner.thread = &joiner;
+  ASSERT_EQ(0, joiner.create(&selfJoinBody, true, true));
+  EXPECT_EQ(0, joiner.join(nullptr));
+  EXPECT_EQ(5, selfJoiner.selfJoin);
+
+  // Detached while the body still waits, so that the identifier stays valid.
+  int before = liveThreadCount();
+  Probe probe;
+  OvFunctorC<Probe> body(&probe, &Probe::body);
+  {
+    OvThread thread;
+    ASSERT_EQ(0, thread.create(&body, true, true));
+    ASSERT_TRUE(waitUntil([&] { return probe.entered.load(); }));
+    EXPECT_EQ(0, thread.detach());
+    EXPECT_FALSE(thread.getJoinable());
+    EXPECT_EQ(6, thread.detach());
+    EXPECT_EQ(4, thread.join(nullptr));
+    EXPECT_EQ(&thread, RegistryPeek::entry(thread.getOSThread()));
+
+    probe.release.open();
+    EXPECT_TRUE(waitUntil([&] { return liveThreadCount() <= before; }));
+    // A detached thread whose body returned stays registered...
+    EXPECT_EQ(&thread, RegistryPeek::entry(thread.getOSThread()));
+  }
+  // ...until its object goes.
+  EXPECT_EQ(0u, RegistryPeek::size());
+}
+
+TEST_F(OvThreadTest, DetachedCreateIsNotJoinable)
+{
+  int before = liveThreadCount();
+  Probe probe;
+  OvFunctorC<Probe> body(&probe, &Probe::body);
+  OvThread thread;
+  ASSERT_EQ(0, thread.create(&body, false, true));
+  EXPECT_FALSE(thread.getJoinable());
+  ASSERT_TRUE(waitUntil([&] { return probe.entered.load(); }));
+  EXPECT_EQ(4, thread.join(nullptr));
+  probe.release.open();
+  EXPECT_TRUE(waitUntil([&] { return liveThreadCount() <= before; }));
+  EXPECT_TRUE(probe.finished);
+}
+
+TEST_F(OvThreadTest, StopAllAndJoinAllCollectEveryWorker)
+{
+  OvThread::init();
+  OvThread *main = OvThread::self();
+  ASSERT_NE(nullptr, main);
+
+  Probe probes[2];
+  OvThread threads[2];
+  std::vector<std::unique_ptr<OvFunctorC<Probe>>> bodies;
+  for (int i = 0; i < 2; ++i)
+  {
+    probes[i].thread = &threads[i];
+    bodies.emplace_back(new OvFunctorC<Probe>(&probes[i], &Probe::loopBody));
+    ASSERT_EQ(0, threads[i].create(bodies.back().get(), true, true));
+  }
+  ASSERT_TRUE(waitUntil([&] { return probes[0].entered && probes[1].entered; }));
+  EXPECT_EQ(3u, RegistryPeek::size());
+
+  OvThread::stopAll();
+  EXPECT_FALSE(threads[0].getRunning());
+  EXPECT_FALSE(threads[1].getRunning());
+  OvThread::joinAll();
+  EXPECT_TRUE(probes[0].finished);
+  EXPECT_TRUE(probes[1].finished);
+  EXPECT_EQ(0u, RegistryPeek::size());
+}
+
+TEST_F(OvThreadTest, JoinAllFromUnregisteredThreadJoinsNothing)
+{
+  Probe probe;
+  OvFunctorC<Probe> body(&probe, &Probe::body);
+  OvThread thread;
+  ASSERT_EQ(0, thread.create(&body, true, true));
+  ASSERT_TRUE(waitUntil([&] { return probe.entered.load(); }));
+
+  OvThread::joinAll();
+  EXPECT_FALSE(probe.finished);
+  EXPECT_EQ(0u, RegistryPeek::size());
+
+  probe.release.open();
+  EXPECT_EQ(0, thread.join(nullptr));
+  EXPECT_TRUE(probe.finished);
+}
+
+TEST_F(OvThreadTest, CancelUnregistersAndEndsTheThread)
+{
+  Probe probe;
+  OvFunctorC<Probe> body(&probe, &Probe::cancellableBody);
+  OvThread thread;
+  ASSERT_EQ(0, thread.create(&body, true, true));
+  ASSERT_TRUE(waitUntil([&] { return probe.entered.load(); }));
+
+  thread.cancel();
+  EXPECT_EQ(nullptr, RegistryPeek::entry(thread.getOSThread()));
+  void *result = nullptr;
+  EXPECT_EQ(0, thread.join(&result));
+  EXPECT_EQ(PTHREAD_CANCELED, result);
+}
+
+TEST_F(OvThreadTest, CancelAllStopsCancelsAndEmptiesRegistry)
+{
+  Probe probes[2];
+  OvThread threads[2];
+  std::vector<std::unique_ptr<OvFunctorC<Probe>>> bodies;
+  for (int i = 0; i < 2; ++i)
+  {
+    bodies.emplace_back(
+        new OvFunctorC<Probe>(&probes[i], &Probe::cancellableBody));
+    ASSERT_EQ(0, threads[i].create(bodies.back().get(), true, true));
+  }
+  ASSERT_TRUE(waitUntil([&] { return probes[0].entered && probes[1].entered; }));
+
+  OvThread::cancelAll();
+  EXPECT_EQ(0u, RegistryPeek::size());
+  for (OvThread &thread : threads)
+  {
+    EXPECT_FALSE(thread.getRunning());
+    void *result = nullptr;
+    EXPECT_EQ(0, thread.join(&result));
+    EXPECT_EQ(PTHREAD_CANCELED, result);
+  }
+}
+
+TEST_F(OvThreadTest, LifeCycleLinesNameTheThread)
+{
+  struct Case
+  {
+    const char *name;
+    const char *created;
+    const char *running;
+    const char *finished;
+  };
+  const Case cases[] = {
+      {"worker", "Created worker thread with ID %d",
+       "Thread worker (%d) is running with pid %d",
+       "Thread worker (%d) with pid %d has finished"},
+      {"", "Created anonymous thread with ID %d",
+       "Anonymous thread (%d) is running with pid %d",
+       "Anonymous thread (%d) with pid %d has finished"},
+  };
+  OvLog::init(OvLog::StdOut, OvLog::Normal, "", false, false, false);
+  OvThread::setLogLevel(OvLog::Terse);
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Probe probe;
+    OvFunctorC<Probe> body(&probe, &Probe::body);
+    OvThread thread;
+    thread.setThreadName(c.name);
+    probe.thread = &thread;
+    probe.callLifeCycle = true;
+
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(0, thread.create(&body, true, true));
+    probe.release.open();
+    ASSERT_EQ(0, thread.join(nullptr));
+    std::string out = testing::internal::GetCapturedStdout();
+
+    int id = static_cast<int>(thread.getOSThread());
+    char expected[256];
+    std::snprintf(expected, sizeof(expected), c.created, id);
+    std::string lines = std::string(expected) + "\n";
+    std::snprintf(expected, sizeof(expected), c.running, id, getpid());
+    lines += std::string(expected) + "\n";
+    std::snprintf(expected, sizeof(expected), c.finished, id, getpid());
+    lines += std::string(expected) + "\n";
+    EXPECT_EQ(lines, out);
+    EXPECT_TRUE(thread.isThreadStarted());
+    EXPECT_TRUE(thread.isThreadFinished());
+  }
+}
+
+TEST_F(OvThreadTest, LifeCycleLinesFollowTheClassLevel)
+{
+  OvLog::init(OvLog::StdOut, OvLog::Normal, "", false, false, false);
+  OvThread::setLogLevel(OvLog::Verbose);
+  OvThread thread(pthread_self(), false);
+  testing::internal::CaptureStdout();
+  thread.threadStarted();
+  thread.logThreadInfo();
+  EXPECT_EQ("", testing::internal::GetCapturedStdout());
+  EXPECT_TRUE(thread.isThreadStarted());
+}
