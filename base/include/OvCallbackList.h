@@ -1,6 +1,7 @@
 #ifndef OVCALLBACKLIST_H
 #define OVCALLBACKLIST_H
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -47,9 +48,9 @@ protected:
   OvMutex myDataMutex;
   OvLog::LogLevel myLogLevel;
   std::string myName;
-  // Keyed by the negated position so that ascending order runs the highest
-  // position first; a multimap keeps equal keys in insertion order.
-  std::multimap<int, OvFunctor *> myList;
+  // Ordered highest position first; a multimap keeps equal keys in insertion
+  // order.
+  std::multimap<int, OvFunctor *, std::greater<int>> myList;
   bool mySingleShot;
   // Bumped by every add and remove, so a pass can tell whether its callbacks
   // touched the list.

@@ -12,9 +12,9 @@ public:
   OvLine();
   OvLine(double a, double b, double c);
   OvLine(double x1, double y1, double x2, double y2);
-  OvLine(const OvLine &other);
-  OvLine &operator=(const OvLine &other);
-  virtual ~OvLine();
+  OvLine(const OvLine &) = default;
+  OvLine &operator=(const OvLine &) = default;
+  virtual ~OvLine() = default;
 
   /// The line through (x1, y1) and (x2, y2).
   void setFromPoints(double x1, double y1, double x2, double y2);

@@ -13,9 +13,9 @@ public:
   OvLineSegment(double x1, double y1, double x2, double y2);
   /// Takes x and y of each pose as an end point; headings are ignored.
   OvLineSegment(const OvPose &pose1, const OvPose &pose2);
-  OvLineSegment(const OvLineSegment &other);
-  OvLineSegment &operator=(const OvLineSegment &other);
-  virtual ~OvLineSegment();
+  OvLineSegment(const OvLineSegment &) = default;
+  OvLineSegment &operator=(const OvLineSegment &) = default;
+  virtual ~OvLineSegment() = default;
 
   void setEndPoints(double x1, double y1, double x2, double y2);
   double getX1() const { return myX1; }

@@ -9,9 +9,9 @@ class OvPose
 public:
   OvPose(double x = 0, double y = 0, double th = 0);
   // Copies keep the three fields as they are, without normalising again.
-  OvPose(const OvPose &pose);
-  OvPose &operator=(const OvPose &pose);
-  virtual ~OvPose();
+  OvPose(const OvPose &) = default;
+  OvPose &operator=(const OvPose &) = default;
+  virtual ~OvPose() = default;
 
   virtual void setPose(double x, double y, double th = 0);
   virtual void setPose(const OvPose &pose);

@@ -10,9 +10,9 @@ class OvPoseWithTime : public OvPose
 public:
   OvPoseWithTime(double x = 0, double y = 0, double th = 0,
                  const OvTime &thisTime = OvTime());
-  OvPoseWithTime(const OvPoseWithTime &pose);
-  OvPoseWithTime &operator=(const OvPoseWithTime &pose);
-  ~OvPoseWithTime() override;
+  OvPoseWithTime(const OvPoseWithTime &) = default;
+  OvPoseWithTime &operator=(const OvPoseWithTime &) = default;
+  ~OvPoseWithTime() override = default;
 
   OvTime getTimeStamp() const { return myTime; }
 

@@ -15,9 +15,9 @@ public:
   OvTransform();
   /// The transform that carries pose1 onto pose2.
   OvTransform(const OvPose &pose1, const OvPose &pose2);
-  OvTransform(const OvTransform &other);
-  OvTransform &operator=(const OvTransform &other);
-  virtual ~OvTransform();
+  OvTransform(const OvTransform &) = default;
+  OvTransform &operator=(const OvTransform &) = default;
+  virtual ~OvTransform() = default;
 
   /// The transform from the local frame of pose into the frame pose is
   /// given in.

@@ -21,7 +21,7 @@ OvCallbackList::~OvCallbackList()
 void OvCallbackList::add(OvFunctor *functor, int position)
 {
   myDataMutex.lock();
-  myList.insert(std::make_pair(-position, functor));
+  myList.insert(std::make_pair(position, functor));
   ++myChanges;
   myDataMutex.unlock();
 }
@@ -33,7 +33,7 @@ void OvCallbackList::remove(OvFunctor *functor)
   for (;;)
   {
     myDataMutex.lock();
-    std::multimap<int, OvFunctor *>::iterator it;
+    decltype(myList)::iterator it;
     for (it = myList.begin(); it != myList.end(); ++it)
     {
       if (it->second == functor)
@@ -64,7 +64,7 @@ void OvCallbackList::invoke()
   for (size_t i = 0; i < pass.size(); ++i)
   {
     OvFunctor *functor = pass[i].second;
-    const int position = -pass[i].first;
+    const int position = pass[i].first;
     if (functor == nullptr)
       continue;
     // A functor taken out during this pass may already be gone.
@@ -95,7 +95,7 @@ void OvCallbackList::invoke()
 
 bool OvCallbackList::holds(OvFunctor *functor) const
 {
-  for (std::multimap<int, OvFunctor *>::const_iterator it = myList.begin();
+  for (auto it = myList.begin();
        it != myList.end(); ++it)
   {
     if (it->second == functor)

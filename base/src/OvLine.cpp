@@ -24,22 +24,6 @@ OvLine::OvLine(double x1, double y1, double x2, double y2)
   setFromPoints(x1, y1, x2, y2);
 }
 
-OvLine::OvLine(const OvLine &other) : myA(other.myA), myB(other.myB), myC(other.myC)
-{
-}
-
-OvLine &OvLine::operator=(const OvLine &other)
-{
-  myA = other.myA;
-  myB = other.myB;
-  myC = other.myC;
-  return *this;
-}
-
-OvLine::~OvLine()
-{
-}
-
 void OvLine::setFromPoints(double x1, double y1, double x2, double y2)
 {
   myA = y1 - y2;

@@ -15,26 +15,6 @@ OvLineSegment::OvLineSegment(const OvPose &pose1, const OvPose &pose2)
   setEndPoints(pose1.getX(), pose1.getY(), pose2.getX(), pose2.getY());
 }
 
-OvLineSegment::OvLineSegment(const OvLineSegment &other)
-    : myX1(other.myX1), myY1(other.myY1), myX2(other.myX2), myY2(other.myY2),
-      myLine(other.myLine)
-{
-}
-
-OvLineSegment &OvLineSegment::operator=(const OvLineSegment &other)
-{
-  myX1 = other.myX1;
-  myY1 = other.myY1;
-  myX2 = other.myX2;
-  myY2 = other.myY2;
-  myLine = other.myLine;
-  return *this;
-}
-
-OvLineSegment::~OvLineSegment()
-{
-}
-
 void OvLineSegment::setEndPoints(double x1, double y1, double x2, double y2)
 {
   myX1 = x1;

@@ -10,22 +10,6 @@ OvPose::OvPose(double x, double y, double th)
 {
 }
 
-OvPose::OvPose(const OvPose &pose) : myX(pose.myX), myY(pose.myY), myTh(pose.myTh)
-{
-}
-
-OvPose &OvPose::operator=(const OvPose &pose)
-{
-  myX = pose.myX;
-  myY = pose.myY;
-  myTh = pose.myTh;
-  return *this;
-}
-
-OvPose::~OvPose()
-{
-}
-
 void OvPose::setPose(double x, double y, double th)
 {
   myX = x;

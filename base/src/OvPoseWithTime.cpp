@@ -6,18 +6,3 @@ OvPoseWithTime::OvPoseWithTime(double x, double y, double th,
 {
 }
 
-OvPoseWithTime::OvPoseWithTime(const OvPoseWithTime &pose)
-    : OvPose(pose), myTime(pose.myTime)
-{
-}
-
-OvPoseWithTime &OvPoseWithTime::operator=(const OvPoseWithTime &pose)
-{
-  OvPose::operator=(pose);
-  myTime = pose.myTime;
-  return *this;
-}
-
-OvPoseWithTime::~OvPoseWithTime()
-{
-}

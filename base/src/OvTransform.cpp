@@ -11,26 +11,6 @@ OvTransform::OvTransform(const OvPose &pose1, const OvPose &pose2)
   setTransform(pose1, pose2);
 }
 
-OvTransform::OvTransform(const OvTransform &other)
-    : myX(other.myX), myY(other.myY), myTh(other.myTh), myCos(other.myCos),
-      mySin(other.mySin)
-{
-}
-
-OvTransform &OvTransform::operator=(const OvTransform &other)
-{
-  myX = other.myX;
-  myY = other.myY;
-  myTh = other.myTh;
-  myCos = other.myCos;
-  mySin = other.mySin;
-  return *this;
-}
-
-OvTransform::~OvTransform()
-{
-}
-
 void OvTransform::setTransform(const OvPose &pose)
 {
   myTh = pose.getTh();
