@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "LogCapture.h"
 #include "OvFunctor.h"
 #include "OvLog.h"
 
@@ -203,29 +204,31 @@ TEST_F(OvASyncTaskTest, RunUsesCallingThreadWithoutArgument)
 
 TEST_F(OvASyncTaskTest, RunningLineNamesTheTask)
 {
-  OvLog::init(OvLog::StdOut, OvLog::Normal, "", false, false, false);
+  LogCapture log(OvLog::Normal);
+  OvLog::LogLevel savedThreadLevel = OvThread::getLogLevel();
   OvThread::setLogLevel(OvLog::Terse);
   Worker named;
   named.returnAtOnce = true;
   Worker anonymous;
   anonymous.returnAtOnce = true;
   anonymous.setThreadName("");
-  std::string namedOut;
-  std::string anonymousOut;
+  std::vector<std::string> namedLines;
+  std::vector<std::string> anonymousLines;
   std::thread runner([&] {
-    testing::internal::CaptureStdout();
     named.runInThisThread();
-    namedOut = testing::internal::GetCapturedStdout();
-    testing::internal::CaptureStdout();
+    namedLines = log.lines();
+    log.clear();
     anonymous.runInThisThread();
-    anonymousOut = testing::internal::GetCapturedStdout();
+    anonymousLines = log.lines();
   });
   runner.join();
-  OvThread::setLogLevel(OvLog::Verbose);
+  OvThread::setLogLevel(savedThreadLevel);
 
   int id = static_cast<int>(named.getOSThread());
-  EXPECT_EQ(0u, namedOut.find("Running worker thread with ID " +
-                              std::to_string(id) + "\n"));
-  EXPECT_EQ(0u, anonymousOut.find("Running anonymous thread with ID " +
-                                  std::to_string(id) + "\n"));
+  ASSERT_FALSE(namedLines.empty());
+  EXPECT_EQ("Running worker thread with ID " + std::to_string(id),
+            namedLines[0]);
+  ASSERT_FALSE(anonymousLines.empty());
+  EXPECT_EQ("Running anonymous thread with ID " + std::to_string(id),
+            anonymousLines[0]);
 }

@@ -1,22 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "LogCapture.h"
 #include "OvArgumentBuilder.h"
 #include "OvLog.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::vector<std::string> *builderLogLines = nullptr;
-
-void captureBuilderLog(int, const char *line)
-{
-  if (builderLogLines != nullptr)
-    builderLogLines->push_back(line);
-}
 
 std::vector<std::string> argsOf(const OvArgumentBuilder &builder)
 {
@@ -29,30 +22,14 @@ std::vector<std::string> argsOf(const OvArgumentBuilder &builder)
 class OvArgumentBuilderTest : public ::testing::Test
 {
 protected:
-  void SetUp() override
+  // Lines equal to the text, not merely holding it.
+  long countLog(const std::string &text) const
   {
-    unsetenv("OVLOG_LEVEL");
-    builderLogLines = &myLog;
-    OvLog::init(OvLog::Wendrel, OvLog::Verbose, "", false, false, false);
-    OvLog::wendrelPrint = &captureBuilderLog;
+    std::vector<std::string> lines = myLog.lines();
+    return std::count(lines.begin(), lines.end(), text);
   }
 
-  void TearDown() override
-  {
-    OvLog::init(OvLog::StdOut, OvLog::Normal, "", false, false, false);
-    builderLogLines = nullptr;
-  }
-
-  int countLog(const std::string &text) const
-  {
-    int count = 0;
-    for (const std::string &line : myLog)
-      if (line == text)
-        ++count;
-    return count;
-  }
-
-  std::vector<std::string> myLog;
+  LogCapture myLog;
 };
 
 struct SplitCase
@@ -170,7 +147,7 @@ TEST_F(OvArgumentBuilderTest, CutsOverLongTextWithALogLine)
   ASSERT_EQ(builder.getArgc(), 1u);
   EXPECT_EQ(std::string(builder.getArg(0)).size(), 9999u);
   bool logged = false;
-  for (const std::string &line : myLog)
+  for (const std::string &line : myLog.lines())
     logged = logged || line.find("OvArgumentBuilder::Add: text longer") == 0;
   EXPECT_TRUE(logged);
 
@@ -180,7 +157,7 @@ TEST_F(OvArgumentBuilderTest, CutsOverLongTextWithALogLine)
   exact.addPlain((std::string(9994, 'y') + " tail").c_str());
   EXPECT_EQ(argsOf(exact),
             (std::vector<std::string>{std::string(9994, 'y'), "tail"}));
-  EXPECT_TRUE(myLog.empty());
+  EXPECT_TRUE(myLog.lines().empty());
 }
 
 TEST_F(OvArgumentBuilderTest, InsertsAtPositionAndRebuildsFullString)
@@ -460,8 +437,8 @@ TEST_F(OvArgumentBuilderTest, StringsAndLog)
   EXPECT_STREQ(builder.getArgv()[1], "b");
   myLog.clear();
   builder.log();
-  EXPECT_EQ(myLog, (std::vector<std::string>{"Num arguments: 2", "Arg 0: a",
-                                             "Arg 1: b"}));
+  EXPECT_EQ(myLog.lines(), (std::vector<std::string>{"Num arguments: 2", "Arg 0: a",
+                                                     "Arg 1: b"}));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "LogCapture.h"
 #include "OvLog.h"
 
 namespace
@@ -16,34 +17,12 @@ namespace
 
 typedef std::vector<std::uint8_t> Bytes;
 
-// Collects the lines the log writes while a test runs.
-std::vector<std::string> *ourPacketLogLines = nullptr;
-
-void collectPacketLogLine(int, const char *line)
-{
-  if (ourPacketLogLines != nullptr)
-    ourPacketLogLines->push_back(line);
-}
-
 class OvBasePacketTest : public ::testing::Test
 {
 protected:
-  void SetUp() override
-  {
-    ourPacketLogLines = &myLines;
-    OvLog::init(OvLog::Wendrel, OvLog::Verbose, "", false, false, false);
-    OvLog::wendrelPrint = collectPacketLogLine;
-  }
-
-  void TearDown() override
-  {
-    OvLog::init(OvLog::StdOut, OvLog::Normal, "", false, false, false);
-    ourPacketLogLines = nullptr;
-  }
-
   bool logged(const std::string &line) const
   {
-    for (const std::string &l : myLines)
+    for (const std::string &l : myLog.lines())
       if (l == line)
         return true;
     return false;
@@ -63,7 +42,7 @@ protected:
                      static_cast<int>(bytes.size()));
   }
 
-  std::vector<std::string> myLines;
+  LogCapture myLog;
 };
 
 struct WriteCase
@@ -422,7 +401,7 @@ TEST_F(OvBasePacketTest, BufToStr)
   for (const StrCase &c : cases)
   {
     SCOPED_TRACE(c.what);
-    myLines.clear();
+    myLog.clear();
     // The buffer holds the data exactly, so a read past it would be caught.
     OvBasePacket packet(static_cast<std::uint16_t>(c.data.size()));
     fill(packet, c.data);
@@ -625,13 +604,13 @@ TEST_F(OvBasePacketTest, DumpsListEveryByte)
   packet.log();
   const std::vector<std::string> logLines = {"Packet: (length = 2)", "  [000]     1\t0x1",
                                              "  [001]   255\t0xff", "\n"};
-  EXPECT_EQ(myLines, logLines);
+  EXPECT_EQ(myLog.lines(), logLines);
 
-  myLines.clear();
+  myLog.clear();
   packet.printHex();
   const std::vector<std::string> hexLines = {"Packet: (length = 2)", "  [0] 0x1 ",
                                              "  [1] 0xff ", "\n"};
-  EXPECT_EQ(myLines, hexLines);
+  EXPECT_EQ(myLog.lines(), hexLines);
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "LogCapture.h"
 #include "OvCallbackList.h"
 #include "OvFunctor.h"
 #include "OvLog.h"
@@ -14,14 +14,6 @@ namespace
 {
 
 typedef std::vector<std::string> Lines;
-
-Lines *capturedLines = nullptr;
-
-void captureLine(int, const char *line)
-{
-  if (capturedLines != nullptr)
-    capturedLines->push_back(line);
-}
 
 // Gives the tests a look at the list's lock.
 class TestableCallbackList : public OvCallbackList
@@ -45,22 +37,7 @@ public:
 class OvCallbackListTest : public ::testing::Test
 {
 protected:
-  void SetUp() override
-  {
-    unsetenv("OVLOG_LEVEL");
-    capturedLines = &myLog;
-    // The print-hook output hands every written line to the test.
-    OvLog::init(OvLog::Wendrel, OvLog::Verbose, "", false, false, false);
-    OvLog::wendrelPrint = &captureLine;
-  }
-
-  void TearDown() override
-  {
-    OvLog::init(OvLog::StdOut, OvLog::Normal, "", false, false, false);
-    capturedLines = nullptr;
-  }
-
-  Lines myLog;
+  LogCapture myLog;
   std::vector<std::string> myCalls;
 };
 
@@ -84,16 +61,16 @@ TEST_F(OvCallbackListTest, HigherPositionFirstEqualPositionsInOrderAdded)
   list.invoke();
 
   EXPECT_EQ(myCalls, (std::vector<std::string>{"second", "first", "third", "low"}));
-  EXPECT_EQ(myLog, (Lines{"modes: Starting calls", "modes: Calling functor 'b' at 50",
-                          "modes: Calling functor 'a' at 10", "modes: Calling functor 'c' at 10",
-                          "modes: Calling unnamed functor at -5", "modes: Ended calls"}));
+  EXPECT_EQ(myLog.lines(), (Lines{"modes: Starting calls", "modes: Calling functor 'b' at 50",
+                                  "modes: Calling functor 'a' at 10", "modes: Calling functor 'c' at 10",
+                                  "modes: Calling unnamed functor at -5", "modes: Ended calls"}));
 }
 
 TEST_F(OvCallbackListTest, EmptyListLogsOnlyStartAndEnd)
 {
   OvCallbackList list("empty");
   list.invoke();
-  EXPECT_EQ(myLog, (Lines{"empty: Starting calls", "empty: Ended calls"}));
+  EXPECT_EQ(myLog.lines(), (Lines{"empty: Starting calls", "empty: Ended calls"}));
 }
 
 TEST_F(OvCallbackListTest, NullEntriesAreSkippedSilently)
@@ -105,8 +82,8 @@ TEST_F(OvCallbackListTest, NullEntriesAreSkippedSilently)
   list.add(&f, 1);
   list.invoke();
   EXPECT_EQ(myCalls, (std::vector<std::string>{"p"}));
-  EXPECT_EQ(myLog, (Lines{"withNull: Starting calls", "withNull: Calling unnamed functor at 1",
-                          "withNull: Ended calls"}));
+  EXPECT_EQ(myLog.lines(), (Lines{"withNull: Starting calls", "withNull: Calling unnamed functor at 1",
+                                  "withNull: Ended calls"}));
 }
 
 TEST_F(OvCallbackListTest, SingleShotCallsOnceThenForgets)
@@ -120,13 +97,13 @@ TEST_F(OvCallbackListTest, SingleShotCallsOnceThenForgets)
 
   list.invoke();
   EXPECT_EQ(myCalls.size(), 2u);
-  EXPECT_EQ(myLog, (Lines{"shot: Starting calls", "shot: Calling functor 'once' at 3",
-                          "shot: Calling functor 'once' at 2", "shot: Ended calls", "shot: Clearing callbacks"}));
+  EXPECT_EQ(myLog.lines(), (Lines{"shot: Starting calls", "shot: Calling functor 'once' at 3",
+                                  "shot: Calling functor 'once' at 2", "shot: Ended calls", "shot: Clearing callbacks"}));
 
   myLog.clear();
   list.invoke();
   EXPECT_EQ(myCalls.size(), 2u);
-  EXPECT_EQ(myLog, (Lines{"shot: Starting calls", "shot: Ended calls", "shot: Clearing callbacks"}));
+  EXPECT_EQ(myLog.lines(), (Lines{"shot: Starting calls", "shot: Ended calls", "shot: Clearing callbacks"}));
 
   // Switched back to a lasting list, the callbacks added later stay.
   list.setSingleShot(false);
@@ -164,8 +141,7 @@ TEST_F(OvCallbackListTest, RemoveTakesOutEveryEntryOfTheFunctorOnly)
 
 TEST_F(OvCallbackListTest, LogLevelDecidesWhetherLinesAreWritten)
 {
-  OvLog::init(OvLog::Wendrel, OvLog::Normal, "", false, false, false);
-  OvLog::wendrelPrint = &captureLine;
+  myLog.setLevel(OvLog::Normal);
 
   Probe p("p", &myCalls);
   OvFunctorC<Probe> f(&p, &Probe::hit);
@@ -173,12 +149,12 @@ TEST_F(OvCallbackListTest, LogLevelDecidesWhetherLinesAreWritten)
   list.add(&f, 0);
   list.invoke();
   EXPECT_EQ(myCalls.size(), 1u);
-  EXPECT_TRUE(myLog.empty());
+  EXPECT_TRUE(myLog.lines().empty());
 
   list.setLogVerbosity(OvLog::Normal);
   list.invoke();
   EXPECT_EQ(myCalls.size(), 2u);
-  EXPECT_EQ(myLog, (Lines{"quiet: Starting calls", "quiet: Calling unnamed functor at 0", "quiet: Ended calls"}));
+  EXPECT_EQ(myLog.lines(), (Lines{"quiet: Starting calls", "quiet: Calling unnamed functor at 0", "quiet: Ended calls"}));
 }
 
 TEST_F(OvCallbackListTest, RenamedListLogsNewNameButLockKeepsOriginalName)
@@ -188,7 +164,7 @@ TEST_F(OvCallbackListTest, RenamedListLogsNewNameButLockKeepsOriginalName)
 
   list.setName("after");
   list.invoke();
-  EXPECT_EQ(myLog, (Lines{"after: Starting calls", "after: Ended calls"}));
+  EXPECT_EQ(myLog.lines(), (Lines{"after: Starting calls", "after: Ended calls"}));
   EXPECT_STREQ(list.dataMutex().getLogName(), "OvCallbackList::before::myDataMutex");
 }
 
@@ -241,8 +217,8 @@ TEST_F(OvCallbackListTest, LockIsHeldForThePassAndReentrantForTheCallingThread)
   list.invoke();
 
   EXPECT_EQ(inside.myOtherThreadTry, OvMutex::STATUS_ALREADY_LOCKED);
-  EXPECT_EQ(myLog, (Lines{"outer: Starting calls", "outer: Calling unnamed functor at 1",
-                          "renamedInside: Ended calls"}));
+  EXPECT_EQ(myLog.lines(), (Lines{"outer: Starting calls", "outer: Calling unnamed functor at 1",
+                                  "renamedInside: Ended calls"}));
 
   // Once the pass is over, another thread gets the lock.
   int afterPass = -1;

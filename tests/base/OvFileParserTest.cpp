@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "LogCapture.h"
 #include "OvArgumentBuilder.h"
 #include "OvFileParser.h"
 #include "OvFunctor.h"
@@ -15,14 +16,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<std::string> *parserLogLines = nullptr;
-
-void captureParserLog(int, const char *line)
-{
-  if (parserLogLines != nullptr)
-    parserLogLines->push_back(line);
-}
 
 /// One call a handler received.
 struct Call
@@ -101,25 +94,15 @@ public:
 class OvFileParserTest : public ::testing::Test
 {
 protected:
-  void SetUp() override
-  {
-    unsetenv("OVLOG_LEVEL");
-    parserLogLines = &myLog;
-    OvLog::init(OvLog::Wendrel, OvLog::Verbose, "", false, false, false);
-    OvLog::wendrelPrint = &captureParserLog;
-  }
-
   void TearDown() override
   {
-    OvLog::init(OvLog::StdOut, OvLog::Normal, "", false, false, false);
-    parserLogLines = nullptr;
     if (!myTempDir.empty())
       std::filesystem::remove_all(myTempDir);
   }
 
   bool logged(const std::string &text) const
   {
-    for (const std::string &line : myLog)
+    for (const std::string &line : myLog.lines())
       if (line == text)
         return true;
     return false;
@@ -127,7 +110,7 @@ protected:
 
   bool loggedPrefix(const std::string &prefix) const
   {
-    for (const std::string &line : myLog)
+    for (const std::string &line : myLog.lines())
       if (line.compare(0, prefix.size(), prefix) == 0)
         return true;
     return false;
@@ -165,7 +148,7 @@ protected:
     return path;
   }
 
-  std::vector<std::string> myLog;
+  LogCapture myLog;
   OvFileParser myParser;
   Handler myHandler;
   std::string myTempDir;
@@ -227,7 +210,7 @@ TEST_F(OvFileParserTest, MatchesKeywordsWithoutRegardToCase)
   myLog.clear();
   myParser.setQuiet(true);
   EXPECT_FALSE(myParser.addHandler("logLevel", &other.myPlain));
-  EXPECT_TRUE(myLog.empty());
+  EXPECT_TRUE(myLog.lines().empty());
 }
 
 struct LineCase
@@ -374,7 +357,7 @@ TEST_F(OvFileParserTest, RemovesHandlersByKeyword)
   EXPECT_TRUE(logged("There is no keyword 'Speed' to remove."));
   myLog.clear();
   EXPECT_FALSE(myParser.remHandler("Speed", false));
-  EXPECT_TRUE(myLog.empty());
+  EXPECT_TRUE(myLog.lines().empty());
 
   EXPECT_FALSE(myParser.remHandler(nullptr));
   EXPECT_TRUE(logged("No remainder handler to remove for null keyword"));
@@ -689,7 +672,7 @@ TEST_F(OvFileParserTest, StreamWithBadSetupIsRefused)
                                     sizeof(buffer)));
     EXPECT_STREQ(buffer, "parseFile: bad setup");
   }
-  EXPECT_TRUE(myLog.empty());
+  EXPECT_TRUE(myLog.lines().empty());
   fclose(file);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "LogCapture.h"
 #include "OvLog.h"
 
 namespace
@@ -50,17 +52,6 @@ bool fileExists(const std::string &path)
 {
   struct stat st;
   return stat(path.c_str(), &st) == 0;
-}
-
-void removeTree(const std::string &dir)
-{
-  // Only ever our own mkdtemp directory.
-  for (int i = 0; i < 10; ++i)
-  {
-    char name[64];
-    snprintf(name, sizeof(name), "/log%d.txt", i);
-    unlink((dir + name).c_str());
-  }
 }
 
 // Waits up to a deadline for a flag that another thread sets.
@@ -99,18 +90,16 @@ protected:
     myDir = tmpl;
   }
 
+  // The log is process-wide and the other suites run in this process too:
+  // hand it back as the program starts with it, the environment included.
   void TearDown() override
   {
-    OvLog::ourUseFennBehavior = false;
-    OvLog::ourFennLogSize = 0;
-    OvLog::ourFennPrefix[0] = '\0';
-    OvLog::init(OvLog::StdOut, OvLog::Normal, "", false, false, false);
-    OvLog::wendrelPrint = nullptr;
-    OvLog::ourWendrelStream = -1;
-    removeTree(myDir);
-    unlink((myDir + "/moved.txt").c_str());
-    rmdir((myDir + "/sub").c_str());
-    rmdir(myDir.c_str());
+    LogCapture::restoreDefaultLog();
+    if (!myDir.empty())
+    {
+      std::error_code ignored;
+      std::filesystem::remove_all(myDir, ignored);
+    }
     if (myHadEnv)
       setenv("OVLOG_LEVEL", mySavedEnv.c_str(), 1);
     else

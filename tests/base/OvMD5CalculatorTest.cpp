@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "LogCapture.h"
 #include "OvFunctor.h"
 #include "OvLog.h"
 #include "md5.h"
@@ -53,28 +54,11 @@ std::string coreHex(const void *data, int size)
   return hexOf(digest);
 }
 
-std::vector<std::string> *ourMd5LogLines = nullptr;
-
-void collectMd5LogLine(int, const char *line)
-{
-  if (ourMd5LogLines != nullptr)
-    ourMd5LogLines->push_back(line);
-}
-
 class OvMD5CalculatorTest : public ::testing::Test
 {
 protected:
-  void SetUp() override
-  {
-    ourMd5LogLines = &myLines;
-    OvLog::init(OvLog::Wendrel, OvLog::Verbose, "", false, false, false);
-    OvLog::wendrelPrint = collectMd5LogLine;
-  }
-
   void TearDown() override
   {
-    OvLog::init(OvLog::StdOut, OvLog::Normal, "", false, false, false);
-    ourMd5LogLines = nullptr;
     for (const std::string &f : myFiles)
       unlink(f.c_str());
     if (!myDir.empty())
@@ -102,7 +86,7 @@ protected:
     return path;
   }
 
-  std::vector<std::string> myLines;
+  LogCapture myLog;
   std::string myDir;
   std::vector<std::string> myFiles;
 };
@@ -247,15 +231,15 @@ TEST_F(OvMD5CalculatorTest, NullTextIsLoggedAndIgnored)
   calculator.append("c");
   EXPECT_EQ(hexOf(calculator.getDigest()), "900150983cd24fb0d6963f7d28e17f72");
   EXPECT_EQ(recorder.myTexts, (std::vector<std::string>{"ab", "c"}));
-  ASSERT_EQ(myLines.size(), 2u);
-  EXPECT_EQ(myLines[0], "OvMD5Calculator::append cannot append null string");
+  std::vector<std::string> lines = myLog.lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "OvMD5Calculator::append cannot append null string");
 
   // The line is a Terse one: it shows at the lowest level.
-  myLines.clear();
-  OvLog::init(OvLog::Wendrel, OvLog::Terse, "", false, false, false);
-  OvLog::wendrelPrint = collectMd5LogLine;
+  myLog.clear();
+  myLog.setLevel(OvLog::Terse);
   calculator.append(nullptr);
-  EXPECT_EQ(myLines.size(), 1u);
+  EXPECT_EQ(myLog.lines().size(), 1u);
 }
 
 TEST_F(OvMD5CalculatorTest, SecondFunctorReceivesEveryTextInOrder)
@@ -341,13 +325,14 @@ TEST_F(OvMD5CalculatorTest, ChecksumOfFiles)
     SCOPED_TRACE(c.name);
     const std::string path = writeFile(c.name, c.contents);
     unsigned char digest[16];
-    myLines.clear();
+    myLog.clear();
     ASSERT_TRUE(OvMD5Calculator::calculateChecksum(path.c_str(), digest, sizeof(digest)));
     EXPECT_EQ(hexOf(digest), coreHex(c.contents.data(), static_cast<int>(c.contents.size())));
-    ASSERT_EQ(myLines.size(), 1u);
+    std::vector<std::string> lines = myLog.lines();
+    ASSERT_EQ(lines.size(), 1u);
     const std::string prefix = "OvMD5Calculator::calculateChecksum(" + path + ") took ";
-    EXPECT_EQ(myLines[0].compare(0, prefix.size(), prefix), 0) << myLines[0];
-    EXPECT_EQ(myLines[0].substr(myLines[0].size() - 6), " msecs");
+    EXPECT_EQ(lines[0].compare(0, prefix.size(), prefix), 0) << lines[0];
+    EXPECT_EQ(lines[0].substr(lines[0].size() - 6), " msecs");
   }
   EXPECT_EQ(coreHex("", 0), "d41d8cd98f00b204e9800998ecf8427e");
 }
@@ -398,7 +383,7 @@ TEST_F(OvMD5CalculatorTest, ChecksumRefusals)
       EXPECT_EQ(b, 0x5C);
   }
   // Refusals are reported by the result alone.
-  EXPECT_TRUE(myLines.empty());
+  EXPECT_TRUE(myLog.lines().empty());
 }
 
 } // namespace

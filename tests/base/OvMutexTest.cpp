@@ -3,14 +3,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
 
+#include "LogCapture.h"
 #include "OvFunctor.h"
 #include "OvLog.h"
 #include "OvMutex.h"
@@ -18,14 +16,6 @@
 
 namespace
 {
-
-std::string readFile(const std::string &path)
-{
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 bool waitFor(const std::atomic<bool> &flag, int msecs = 5000)
 {
@@ -56,36 +46,29 @@ void holdFor(const OvTime &start, int msecs)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-// Sends the log to a file of a fresh temporary directory at Verbose, so that
-// tests can read back what the mutex logged.
+// Captures the log at Verbose, so that tests can read back what the mutex
+// logged, and puts the mutex class's settings back afterwards.
 class MutexTest : public ::testing::Test
 {
 protected:
-  void SetUp() override
-  {
-    char tmpl[] = "/tmp/ovmutextest.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    myDir = tmpl;
-    myFile = myDir + "/log.txt";
-    unsetenv("OVLOG_LEVEL");
-    ASSERT_TRUE(OvLog::init(OvLog::File, OvLog::Verbose, myFile.c_str(), false, false, false));
-  }
-
   void TearDown() override
   {
     OvMutex::ourLockWarningSeconds = 0;
     OvMutex::ourUnlockWarningSeconds = 0;
     OvMutex::ourNonRecursiveDeadlockFunctor = nullptr;
     OvLog::ourMutex.setLog(false);
-    OvLog::init(OvLog::StdOut, OvLog::Normal, "", false, false, false);
-    unlink(myFile.c_str());
-    rmdir(myDir.c_str());
   }
 
-  std::string logText() const { return readFile(myFile); }
+  // The lines as a log file would hold them: each one ended by a newline.
+  std::string logText() const
+  {
+    std::string text;
+    for (const std::string &line : myLog.lines())
+      text += line + "\n";
+    return text;
+  }
 
-  std::string myDir;
-  std::string myFile;
+  LogCapture myLog;
 };
 
 TEST_F(MutexTest, HolderRelocksAndNeedsAsManyUnlocks)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "LogCapture.h"
 #include "OvLog.h"
 
 namespace
@@ -134,11 +135,9 @@ TEST(OvPoseTest, SortsByXThenYThenHeading)
 
 TEST(OvPoseTest, LogWritesOneTerseLine)
 {
-  ASSERT_TRUE(OvLog::init(OvLog::StdOut, OvLog::Terse, "", false, false, false));
-  testing::internal::CaptureStdout();
+  LogCapture log(OvLog::Terse);
   OvPose(1234.6, -42.3, 270).log();
   OvPose(0, 0, -180).log();
-  const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(out, "1235 -42 -90.0\n0 0 180.0\n");
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"1235 -42 -90.0", "0 0 180.0"}));
 }
 } // namespace

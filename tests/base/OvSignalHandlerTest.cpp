@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "LogCapture.h"
 #include "OvFunctor.h"
 #include "OvLog.h"
 #include "OvThread.h"
@@ -75,6 +76,12 @@ public:
   static sigset_t &blockSet() { return ourBlockSigSet; }
   static sigset_t &handleSet() { return ourHandleSigSet; }
   static std::list<OvFunctor1<int> *> &handlers() { return ourHandlerList; }
+  static void swapRegistry(MapType &other)
+  {
+    ourThreadsMutex.lock();
+    ourThreads.swap(other);
+    ourThreadsMutex.unlock();
+  }
 };
 
 struct Recorder
@@ -120,7 +127,10 @@ protected:
     OvSignalHandler::unblockAll();
     sigemptyset(&SignalPeek::handleSet());
     OvSignalHandler::delAllHandlers();
-    OvLog::init(OvLog::StdOut, OvLog::Normal, "", false, false, false);
+    mySavedThreadLogLevel = OvThread::getLogLevel();
+    // The handler's detached thread stays registered after it ends; keep
+    // that entry out of the registry other tests see.
+    SignalPeek::swapRegistry(mySavedThreads);
   }
 
   void TearDown() override
@@ -132,9 +142,12 @@ protected:
     SignalPeek::blockSet() = myBlockSet;
     SignalPeek::handleSet() = myHandleSet;
     SignalPeek::handlers() = myHandlers;
-    OvLog::init(OvLog::StdOut, OvLog::Normal, "", false, false, false);
+    OvThread::setLogLevel(mySavedThreadLogLevel);
+    SignalPeek::swapRegistry(mySavedThreads);
   }
 
+  OvThread::MapType mySavedThreads;
+  OvLog::LogLevel mySavedThreadLogLevel = OvLog::Verbose;
   sigset_t myBlockSet;
   sigset_t myHandleSet;
   std::list<OvFunctor1<int> *> myHandlers;
@@ -153,10 +166,12 @@ TEST_F(OvSignalHandlerTest, HandlersRunInListOrder)
   OvSignalHandler::addHandler(&fa, 2);
   OvSignalHandler::addHandler(&fb, 1);
   OvSignalHandler::addHandler(&fc, 2);
-  testing::internal::CaptureStdout();
-  OvSignalHandler::addHandler(&fd, 3);
-  EXPECT_EQ("OvSignalHandler::addHandler: Invalid position.\n",
-            testing::internal::GetCapturedStdout());
+  {
+    LogCapture log(OvLog::Normal);
+    OvSignalHandler::addHandler(&fd, 3);
+    EXPECT_EQ(std::vector<std::string>{"OvSignalHandler::addHandler: Invalid position."},
+              log.lines());
+  }
 
   OvSignalHandler::signalCB(SIGUSR1);
   EXPECT_EQ((std::vector<std::string>{"b10", "a10", "c10"}), order);
@@ -173,14 +188,14 @@ TEST_F(OvSignalHandlerTest, HandlersRunInListOrder)
 
 TEST_F(OvSignalHandlerTest, UnhandledSignalIsLogged)
 {
-  OvLog::init(OvLog::StdOut, OvLog::Verbose, "", false, false, false);
+  LogCapture log(OvLog::Verbose);
   OvSignalHandler::getHandler();
-  testing::internal::CaptureStdout();
   OvSignalHandler::signalCB(SIGUSR2);
-  EXPECT_EQ("OvSignalHandler::runThread: Received signal 'SIGUSR2' Number 12 \n"
-            "OvSignalHandler::runThread: No handler function. Unhandled "
-            "signal 'SIGUSR2' Number 12\n",
-            testing::internal::GetCapturedStdout());
+  EXPECT_EQ((std::vector<std::string>{
+                "OvSignalHandler::runThread: Received signal 'SIGUSR2' Number 12 ",
+                "OvSignalHandler::runThread: No handler function. Unhandled "
+                "signal 'SIGUSR2' Number 12"}),
+            log.lines());
 }
 
 TEST_F(OvSignalHandlerTest, BlockedAndHandledSets)
@@ -322,20 +337,19 @@ TEST_F(OvSignalHandlerTest, ThreadedHandlerWaitsOnItsOwnThread)
 
 TEST_F(OvSignalHandlerTest, LogThread)
 {
+  LogCapture log(OvLog::Normal);
   OvThread::setLogLevel(OvLog::Normal);
   OvSignalHandler *handler = OvSignalHandler::getHandler();
-  testing::internal::CaptureStdout();
   OvSignalHandler::logThread();
-  std::string withObject = testing::internal::GetCapturedStdout();
+  std::string withObject = log.text();
 
   SignalPeek::object() = nullptr;
-  testing::internal::CaptureStdout();
+  log.clear();
   OvSignalHandler::logThread();
-  std::string withoutObject = testing::internal::GetCapturedStdout();
+  std::vector<std::string> withoutObject = log.lines();
   SignalPeek::object() = handler;
-  OvThread::setLogLevel(OvLog::Verbose);
 
   EXPECT_EQ(0u, withObject.find("Thread OvSignalHandler ("));
   EXPECT_NE(std::string::npos, withObject.find(") is running with pid "));
-  EXPECT_EQ("No signal handler thread running\n", withoutObject);
+  EXPECT_EQ(std::vector<std::string>{"No signal handler thread running"}, withoutObject);
 }

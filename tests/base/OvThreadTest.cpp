@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "LogCapture.h"
 #include "OvFunctor.h"
 #include "OvLog.h"
 
@@ -130,14 +131,19 @@ public:
 class OvThreadTest : public ::testing::Test
 {
 protected:
-  void SetUp() override { RegistryPeek::swap(mySaved); }
+  void SetUp() override
+  {
+    RegistryPeek::swap(mySaved);
+    mySavedLogLevel = OvThread::getLogLevel();
+  }
   void TearDown() override
   {
     RegistryPeek::swap(mySaved);
-    OvThread::setLogLevel(OvLog::Verbose);
+    OvThread::setLogLevel(mySavedLogLevel);
   }
 
   OvThread::MapType mySaved;
+  OvLog::LogLevel mySavedLogLevel = OvLog::Verbose;
 };
 
 // What a thread body saw, recorded for the test to check after join.
@@ -348,9 +354,14 @@ TEST_F(OvThreadTest, BlockSignalsFlagSetsMaskOfCreatorAndWorker)
 
 TEST_F(OvThreadTest, JoinAndDetachReportErrors)
 {
+  LogCapture log(OvLog::Terse);
   OvThread idle;
   EXPECT_EQ(3, idle.join(nullptr));
   EXPECT_EQ(3, idle.detach());
+  EXPECT_EQ((std::vector<std::string>{
+                "OvThread::join: Error in join: No such thread found",
+                "OvThread::detach: Error in detach: No such thread found"}),
+            log.lines());
 
   // A thread joining its own object.
   Probe selfJoiner;
@@ -360,6 +371,7 @@ TEST_F(OvThreadTest, JoinAndDetachReportErrors)
   ASSERT_EQ(0, joiner.create(&selfJoinBody, true, true));
   EXPECT_EQ(0, joiner.join(nullptr));
   EXPECT_EQ(5, selfJoiner.selfJoin);
+  EXPECT_TRUE(log.contains("OvThread::join: Error in join: Trying to join on self"));
 
   // Detached while the body still waits, so that the identifier stays valid.
   int before = liveThreadCount();
@@ -371,8 +383,14 @@ TEST_F(OvThreadTest, JoinAndDetachReportErrors)
     ASSERT_TRUE(waitUntil([&] { return probe.entered.load(); }));
     EXPECT_EQ(0, thread.detach());
     EXPECT_FALSE(thread.getJoinable());
+    log.clear();
     EXPECT_EQ(6, thread.detach());
     EXPECT_EQ(4, thread.join(nullptr));
+    EXPECT_EQ((std::vector<std::string>{
+                  "OvThread::detach: Error in detach: OvThread is already detached",
+                  "OvThread::join: Error in join: Thread is detached or another "
+                  "thread is waiting"}),
+              log.lines());
     EXPECT_EQ(&thread, RegistryPeek::entry(thread.getOSThread()));
 
     probe.release.open();
@@ -386,6 +404,7 @@ TEST_F(OvThreadTest, JoinAndDetachReportErrors)
 
 TEST_F(OvThreadTest, DetachedCreateIsNotJoinable)
 {
+  LogCapture log(OvLog::Terse);
   int before = liveThreadCount();
   Probe probe;
   OvFunctorC<Probe> body(&probe, &Probe::body);
@@ -394,6 +413,7 @@ TEST_F(OvThreadTest, DetachedCreateIsNotJoinable)
   EXPECT_FALSE(thread.getJoinable());
   ASSERT_TRUE(waitUntil([&] { return probe.entered.load(); }));
   EXPECT_EQ(4, thread.join(nullptr));
+  EXPECT_EQ(1u, log.count("OvThread::join: Error in join: Thread is detached"));
   probe.release.open();
   EXPECT_TRUE(waitUntil([&] { return liveThreadCount() <= before; }));
   EXPECT_TRUE(probe.finished);
@@ -499,7 +519,7 @@ TEST_F(OvThreadTest, LifeCycleLinesNameTheThread)
        "Anonymous thread (%d) is running with pid %d",
        "Anonymous thread (%d) with pid %d has finished"},
   };
-  OvLog::init(OvLog::StdOut, OvLog::Normal, "", false, false, false);
+  LogCapture log(OvLog::Normal);
   OvThread::setLogLevel(OvLog::Terse);
   for (const Case &c : cases)
   {
@@ -511,21 +531,21 @@ TEST_F(OvThreadTest, LifeCycleLinesNameTheThread)
     probe.thread = &thread;
     probe.callLifeCycle = true;
 
-    testing::internal::CaptureStdout();
+    log.clear();
     ASSERT_EQ(0, thread.create(&body, true, true));
     probe.release.open();
     ASSERT_EQ(0, thread.join(nullptr));
-    std::string out = testing::internal::GetCapturedStdout();
 
     int id = static_cast<int>(thread.getOSThread());
     char expected[256];
+    std::vector<std::string> lines;
     std::snprintf(expected, sizeof(expected), c.created, id);
-    std::string lines = std::string(expected) + "\n";
+    lines.push_back(expected);
     std::snprintf(expected, sizeof(expected), c.running, id, getpid());
-    lines += std::string(expected) + "\n";
+    lines.push_back(expected);
     std::snprintf(expected, sizeof(expected), c.finished, id, getpid());
-    lines += std::string(expected) + "\n";
-    EXPECT_EQ(lines, out);
+    lines.push_back(expected);
+    EXPECT_EQ(lines, log.lines());
     EXPECT_TRUE(thread.isThreadStarted());
     EXPECT_TRUE(thread.isThreadFinished());
   }
@@ -533,12 +553,11 @@ TEST_F(OvThreadTest, LifeCycleLinesNameTheThread)
 
 TEST_F(OvThreadTest, LifeCycleLinesFollowTheClassLevel)
 {
-  OvLog::init(OvLog::StdOut, OvLog::Normal, "", false, false, false);
+  LogCapture log(OvLog::Normal);
   OvThread::setLogLevel(OvLog::Verbose);
   OvThread thread(pthread_self(), false);
-  testing::internal::CaptureStdout();
   thread.threadStarted();
   thread.logThreadInfo();
-  EXPECT_EQ("", testing::internal::GetCapturedStdout());
+  EXPECT_TRUE(log.lines().empty()) << log.text();
   EXPECT_TRUE(thread.isThreadStarted());
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "LogCapture.h"
 #include "OvTime.h"
 
 namespace
@@ -90,16 +91,16 @@ TEST(OvTimeTest, AddMsecCarriesBorrowsAndRefusesNegativeTimes)
       {300, 11, 0, false},     {0, 10, 700, false},     {-10700, 0, 0, false},
       {-10701, 0, 0, true},    {-999999999, 0, 0, true},
   };
+  LogCapture log;
   for (const AddCase &c : cases)
   {
     SCOPED_TRACE(c.ms);
     OvTime t = stampAt(10, 700);
-    testing::internal::CaptureStdout();
+    log.clear();
     t.addMsec(c.ms);
-    std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(c.sec, t.getSeconds());
     EXPECT_EQ(c.msec, t.getMilliseconds());
-    EXPECT_EQ(c.refused, out.find(kRefusal) != std::string::npos) << out;
+    EXPECT_EQ(c.refused, log.contains(kRefusal)) << log.text();
   }
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "LogCapture.h"
 #include "OvFunctor.h"
 #include "OvUtil.h"
 
@@ -25,28 +26,6 @@ long long monotonicMsec()
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
-
-// Collects what the code under test writes to the log before any init
-// (standard output).
-class LogCapture
-{
-public:
-  LogCapture() { testing::internal::CaptureStdout(); }
-  std::string text()
-  {
-    if (!myDone)
-    {
-      myText = testing::internal::GetCapturedStdout();
-      myDone = true;
-    }
-    return myText;
-  }
-  ~LogCapture() { text(); }
-
-private:
-  bool myDone = false;
-  std::string myText;
-};
 
 // A fresh directory, removed with everything in it at the end of the test.
 class TempDir
@@ -256,7 +235,7 @@ TEST(OvUtilTest, TextToDouble)
   EXPECT_DOUBLE_EQ(0.0, OvUtil::textToDouble("abc"));
   LogCapture log;
   EXPECT_DOUBLE_EQ(0.0, OvUtil::textToDouble(nullptr));
-  EXPECT_NE(std::string::npos, log.text().find("OvUtil::textToDouble"));
+  EXPECT_TRUE(log.contains("OvUtil::textToDouble"));
 }
 
 TEST(OvUtilTest, StripQuotesRemovesOneEnclosingPair)
@@ -287,9 +266,8 @@ TEST(OvUtilTest, StripQuotesRefusesAShortDestination)
   {
     LogCapture log;
     EXPECT_FALSE(OvUtil::stripQuotes(dest, "abc", 3));
-    EXPECT_NE(std::string::npos,
-              log.text().find("OvUtil::stripQuotes: destLen isn't long enough "
-                              "to fit copy its 3 should be 4"));
+    EXPECT_TRUE(log.contains("OvUtil::stripQuotes: destLen isn't long enough "
+                             "to fit copy its 3 should be 4"));
   }
   EXPECT_EQ('#', dest[0]);
   // The whole source has to fit even when its quotes would be removed.
@@ -303,7 +281,7 @@ TEST(OvUtilTest, StripQuotesRefusesAShortDestination)
     LogCapture log;
     EXPECT_FALSE(OvUtil::stripQuotes(dest, nullptr, sizeof(dest)));
     EXPECT_FALSE(OvUtil::stripQuotes(nullptr, "abc", sizeof(dest)));
-    EXPECT_NE(std::string::npos, log.text().find("OvUtil::stripQuotes"));
+    EXPECT_TRUE(log.contains("OvUtil::stripQuotes"));
   }
 }
 
@@ -354,7 +332,7 @@ TEST(OvUtilTest, FunctorPrintfHandsOneFormattedLine)
 
   LogCapture log;
   OvUtil::functorPrintf(nullptr, "%d", 1);
-  EXPECT_NE(std::string::npos, log.text().find("OvUtil::functorPrintf"));
+  EXPECT_TRUE(log.contains("OvUtil::functorPrintf"));
 }
 
 TEST(OvUtilTest, WriteToFileWritesTheText)
@@ -504,16 +482,14 @@ TEST(OvUtilTest, DirectoryAndFileNameRefuseABadSetup)
     EXPECT_FALSE(OvUtil::getDirectory(nullptr, buf, sizeof(buf)));
     EXPECT_FALSE(OvUtil::getDirectory("", buf, sizeof(buf)));
     EXPECT_FALSE(OvUtil::getDirectory("a/b", buf, 0));
-    EXPECT_NE(std::string::npos,
-              log.text().find("OvUtil: getDirectory, bad setup"));
+    EXPECT_TRUE(log.contains("OvUtil: getDirectory, bad setup"));
   }
   {
     LogCapture log;
     EXPECT_FALSE(OvUtil::getFileName(nullptr, buf, sizeof(buf)));
     EXPECT_FALSE(OvUtil::getFileName("", buf, sizeof(buf)));
     EXPECT_FALSE(OvUtil::getFileName("a/b", buf, 0));
-    EXPECT_NE(std::string::npos,
-              log.text().find("OvUtil: getFileName, bad setup"));
+    EXPECT_TRUE(log.contains("OvUtil: getFileName, bad setup"));
   }
 }
 
@@ -548,9 +524,8 @@ TEST(OvUtilTest, SplitFileNameCutsOverLongComponents)
   std::string path = "dir/" + longPart + "/end";
   LogCapture log;
   std::list<std::string> parts = OvUtil::splitFileName(path.c_str());
-  EXPECT_NE(std::string::npos,
-            log.text().find(
-                "OvUtil::splitFileName: some directory or file too long"));
+  EXPECT_TRUE(
+      log.contains("OvUtil::splitFileName: some directory or file too long"));
   ASSERT_EQ(3u, parts.size());
   std::list<std::string>::const_iterator it = parts.begin();
   EXPECT_EQ("dir", *it++);
@@ -615,7 +590,7 @@ TEST_F(OvUtilMatchCaseTest, FailuresLogAndLeaveAnEmptyOrPartialResult)
     char result[64];
     LogCapture log;
     EXPECT_FALSE(OvUtil::matchCase(c.base.c_str(), c.name, result, sizeof(result)));
-    EXPECT_NE(std::string::npos, log.text().find(c.logged)) << log.text();
+    EXPECT_TRUE(log.contains(c.logged)) << log.text();
   }
 }
 
@@ -631,8 +606,7 @@ TEST_F(OvUtilMatchCaseTest, ResultRoomIsChecked)
   memset(result, '#', sizeof(result));
   LogCapture log;
   EXPECT_FALSE(OvUtil::matchCase(myBase.c_str(), "SUB/MAP.TXT", result, 11));
-  EXPECT_NE(std::string::npos,
-            log.text().find("OvUtil::matchCase: result not long enough"));
+  EXPECT_TRUE(log.contains("OvUtil::matchCase: result not long enough"));
   EXPECT_EQ('#', result[11]);
   EXPECT_FALSE(OvUtil::matchCase(nullptr, "sub", result, sizeof(result)));
 }
@@ -697,16 +671,15 @@ TEST(OvUtilTest, SetFileCloseOnExecBothWaysAndLeavesStandardInput)
   OvUtil::setFileCloseOnExec(0, true);
   EXPECT_EQ(stdinFlags, fcntl(0, F_GETFD));
 
-  // A descriptor that is no longer open is reported. The capture opens its
-  // own descriptors first, so the closed number is not handed out again.
+  // A descriptor that is no longer open is reported. Nothing opens a
+  // descriptor between the close and the call, so the number is still free.
   LogCapture log;
   int closedFd = fds[0];
   close(fds[0]);
   OvUtil::setFileCloseOnExec(closedFd, true);
-  EXPECT_NE(std::string::npos,
-            log.text().find("OvUtil::setFileCloseOnExec: Cannot use F_GETFD in "
-                            "fnctl on fd " +
-                            std::to_string(closedFd)));
+  EXPECT_TRUE(log.contains("OvUtil::setFileCloseOnExec: Cannot use F_GETFD in "
+                           "fnctl on fd " +
+                           std::to_string(closedFd)));
 }
 
 TEST(OvUtilTest, ReadabilityAndSize)
@@ -763,8 +736,7 @@ TEST(OvUtilTest, ChangeFileTimestamp)
   {
     LogCapture log;
     EXPECT_TRUE(OvUtil::changeFileTimestamp(name.c_str(), when));
-    EXPECT_NE(std::string::npos,
-              log.text().find("Changing file " + name + " modified time to "));
+    EXPECT_TRUE(log.contains("Changing file " + name + " modified time to "));
   }
   struct stat st;
   ASSERT_EQ(0, stat(name.c_str(), &st));
@@ -774,6 +746,5 @@ TEST(OvUtilTest, ChangeFileTimestamp)
   LogCapture log;
   EXPECT_FALSE(OvUtil::changeFileTimestamp("", when));
   EXPECT_FALSE(OvUtil::changeFileTimestamp(nullptr, when));
-  EXPECT_NE(std::string::npos,
-            log.text().find("Cannot change date on file with empty name"));
+  EXPECT_TRUE(log.contains("Cannot change date on file with empty name"));
 }

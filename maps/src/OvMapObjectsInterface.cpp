@@ -1,0 +1,3 @@
+#include "OvMapObjectsInterface.h"
+
+OvMapObjectsInterface::~OvMapObjectsInterface() {}

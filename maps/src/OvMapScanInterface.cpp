@@ -1,0 +1,3 @@
+#include "OvMapScanInterface.h"
+
+OvMapScanInterface::~OvMapScanInterface() {}

@@ -1,0 +1,2152 @@
+#include "OvMapSimple.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "OvArgumentBuilder.h"
+#include "OvFileParser.h"
+#include "OvMD5Calculator.h"
+#include "OvMapChangedHelper.h"
+#include "OvMapFilePath.h"
+#include "OvMapInfo.h"
+#include "OvMapObjects.h"
+#include "OvMapScan.h"
+#include "OvMapSupplement.h"
+#include "OvUtil.h"
+
+int OvMapSimple::ourTempFileNumber = 0;
+OvMutex OvMapSimple::ourTempFileNumberMutex;
+
+namespace
+{
+const char *DEFAULT_MUTEX_NAME = "OvMapSimple::myMutex";
+const char *SOURCES_KEYWORD = "Sources:";
+const char *OBJECTS_KEYWORD = "Vivaz:";
+const char *INACTIVE_OBJECTS_KEYWORD = "_Vivaz:";
+const char *INACTIVE_PREFIX = "_";
+const char *LASER_SCAN_TYPE = "SickLaser";
+const char *ARG_DESC = "ArgDesc";
+
+const size_t DIGEST_LENGTH = 16;
+const size_t DIGEST_BATCH_SIZE = 65536;
+
+/// The line sink of writeFile: writes each text to the file and keeps the
+/// first failure, so that a full disk or an I/O error is reported instead of
+/// leaving a short file that looks complete.
+class CheckedFileWriter : public OvFunctor1<const char *>
+{
+public:
+  explicit CheckedFileWriter(FILE *file) : myFile(file), myErrno(0) {}
+
+  void invoke() override {}
+  void invoke(const char *text) override
+  {
+    // Once a write failed nothing more is written: the file is discarded.
+    if (myErrno != 0 || text == nullptr)
+      return;
+    if (fputs(text, myFile) == EOF)
+      myErrno = (errno != 0) ? errno : EIO;
+  }
+
+  int getErrno() const { return myErrno; }
+
+private:
+  FILE *myFile;
+  int myErrno;
+};
+
+std::string errnoText(const char *what, const std::string &name, int error)
+{
+  std::string text = what;
+  text += " ";
+  text += name;
+  text += ": ";
+  text += strerror(error);
+  return text;
+}
+
+/// The directory part of path, ending in '/', or empty for a bare name.
+std::string directoryOf(const std::string &path)
+{
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos)
+    return std::string();
+  return path.substr(0, slash + 1);
+}
+
+/// The permission bits a newly created file gets from this process: 0666
+/// less the umask. The umask is read from /proc, since asking umask(2) means
+/// changing it for every thread for a moment.
+mode_t newFileMode()
+{
+  mode_t mask = 022;
+  FILE *status = OvUtil::fopen("/proc/self/status", "r", true);
+  if (status != nullptr)
+  {
+    char line[256];
+    while (fgets(line, sizeof(line), status) != nullptr)
+    {
+      if (strncmp(line, "Umask:", 6) == 0)
+      {
+        mask = static_cast<mode_t>(strtol(line + 6, nullptr, 8));
+        break;
+      }
+    }
+    fclose(status);
+  }
+  return 0666 & ~mask;
+}
+
+/// Creates an empty, unique file next to path (same directory, so that a
+/// rename onto path never crosses file systems) named after prefix. Returns
+/// the descriptor (close-on-exec) or -1 with errno set; nameOut receives the
+/// name.
+int createFileBeside(const std::string &path, const std::string &prefix,
+                     std::string *nameOut)
+{
+  std::string pattern = directoryOf(path) + prefix + "XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  int fd = mkostemp(name.data(), O_CLOEXEC);
+  *nameOut = name.data();
+  return fd;
+}
+
+/// Gives the temporary file the permissions the target has, or those a new
+/// file would get, instead of mkstemp's 0600.
+void setModeFor(int fd, const std::string &target)
+{
+  struct stat info;
+  mode_t mode;
+  if (stat(target.c_str(), &info) == 0)
+    mode = info.st_mode & 07777;
+  else
+    mode = newFileMode();
+  fchmod(fd, mode);
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Orderings
+
+bool OvMapSimple::ScanTypeLess::operator()(const std::string &a,
+                                           const std::string &b) const
+{
+  return strcasecmp(a.c_str(), b.c_str()) < 0;
+}
+
+int OvMapSimple::DataTagLess::compare(const char *a, size_t aLen,
+                                      const char *b, size_t bLen)
+{
+  return strncasecmp(a, b, std::min(aLen, bLen));
+}
+
+bool OvMapSimple::DataTagLess::operator()(const std::string &a,
+                                          const std::string &b) const
+{
+  return compare(a.c_str(), a.size(), b.c_str(), b.size()) < 0;
+}
+
+bool OvMapSimple::DataTagLess::operator()(const char *a,
+                                          const std::string &b) const
+{
+  return compare(a, strnlen(a, b.size()), b.c_str(), b.size()) < 0;
+}
+
+bool OvMapSimple::DataTagLess::operator()(const std::string &a,
+                                          const char *b) const
+{
+  return compare(a.c_str(), a.size(), b, strnlen(b, a.size())) < 0;
+}
+
+// ---------------------------------------------------------------------------
+// Construction and copying
+
+OvMapSimple::OvMapSimple(const char *baseDirectory, const char *tempDirectory,
+                         const char *mutexName)
+  : myMutex(),
+    myMapCategoryList(),
+    myMapCategory(MAP_CATEGORY_2D),
+    myChecksumCalculator(new OvMD5Calculator()),
+    myBaseDirectory(baseDirectory != nullptr ? baseDirectory : ""),
+    myFileName(),
+    myReadFileStat(),
+    myPreWriteCBList(),
+    myPostWriteCBList(),
+    myIsWriteToTempFile(tempDirectory != nullptr),
+    myTempDirectory(tempDirectory != nullptr ? tempDirectory : ""),
+    myMapId(),
+    myLoadingParser(nullptr),
+    mySpareFlag(false),
+    myIsMatchCase(false),
+    myMapChangedHelper(new OvMapChangedHelper()),
+    myLoadingGotMapCategory(false),
+    myLoadingPointsSectionStarted(false),
+    myLoadingLinesSectionStarted(false),
+    myMapInfo(new OvMapInfo(nullptr, 0, nullptr)),
+    myMapObjects(new OvMapObjects(OBJECTS_KEYWORD)),
+    myMapSupplement(new OvMapSupplement()),
+    myScanTypeList(),
+    myTypeToScanMap(),
+    mySummaryScan(nullptr),
+    myDataTagToScanTypeMap(),
+    myLoadingDataTag(),
+    myLoadingScan(nullptr),
+    myInactiveInfo(new OvMapInfo(nullptr, 0, INACTIVE_PREFIX)),
+    myInactiveObjects(new OvMapObjects(INACTIVE_OBJECTS_KEYWORD)),
+    myRemainderList(),
+    myTimeMapInfoChanged(),
+    myTimeMapObjectsChanged(),
+    myTimeMapScanChanged(),
+    myTimeMapSupplementChanged(),
+    myMapCategoryCB(this, &OvMapSimple::handleMapCategory),
+    mySourcesCB(this, &OvMapSimple::handleSources),
+    myDataIntroCB(this, &OvMapSimple::handleDataIntro),
+    myRemCB(this, &OvMapSimple::handleRemainder),
+    myIsQuietParsing(false),
+    myLoadingIsLineData(false)
+{
+  memset(&myReadFileStat, 0, sizeof(myReadFileStat));
+  memset(myDataTagFirstChars, 0, sizeof(myDataTagFirstChars));
+  myMutex.setLogName(mutexName != nullptr ? mutexName : DEFAULT_MUTEX_NAME);
+  if (myIsWriteToTempFile)
+  {
+    OvUtil::appendSlash(myTempDirectory);
+    OvUtil::fixSlashes(myTempDirectory);
+  }
+
+  myMapCategoryList.push_back(MAP_CATEGORY_2D);
+  myMapCategoryList.push_back(MAP_CATEGORY_2D_MULTI_SOURCES);
+  myMapCategoryList.push_back(MAP_CATEGORY_2D_EXTENDED);
+
+  myScanTypeList.push_back("");
+  myTypeToScanMap[""] = new OvMapScan("");
+
+  reset();
+}
+
+OvMapSimple::OvMapSimple(const OvMapSimple &other)
+  : OvMapInterface(),
+    myMutex(),
+    myMapCategoryList(other.myMapCategoryList),
+    myMapCategory(other.myMapCategory),
+    myChecksumCalculator(other.myChecksumCalculator != nullptr
+                             ? new OvMD5Calculator()
+                             : nullptr),
+    myBaseDirectory(other.myBaseDirectory),
+    myFileName(other.myFileName),
+    myReadFileStat(other.myReadFileStat),
+    myPreWriteCBList(),
+    myPostWriteCBList(),
+    myIsWriteToTempFile(other.myIsWriteToTempFile),
+    myTempDirectory(other.myTempDirectory),
+    myMapId(other.myMapId),
+    myLoadingParser(nullptr),
+    mySpareFlag(other.mySpareFlag),
+    myIsMatchCase(other.myIsMatchCase),
+    myMapChangedHelper(new OvMapChangedHelper()),
+    myLoadingGotMapCategory(other.myLoadingGotMapCategory),
+    myLoadingPointsSectionStarted(other.myLoadingPointsSectionStarted),
+    myLoadingLinesSectionStarted(other.myLoadingLinesSectionStarted),
+    myMapInfo(new OvMapInfo(*other.myMapInfo)),
+    myMapObjects(new OvMapObjects(*other.myMapObjects)),
+    myMapSupplement(new OvMapSupplement(*other.myMapSupplement)),
+    myScanTypeList(other.myScanTypeList),
+    myTypeToScanMap(),
+    mySummaryScan(other.mySummaryScan != nullptr
+                      ? new OvMapScan(*other.mySummaryScan)
+                      : nullptr),
+    myDataTagToScanTypeMap(),
+    myLoadingDataTag(),
+    myLoadingScan(nullptr),
+    myInactiveInfo(new OvMapInfo(*other.myInactiveInfo)),
+    myInactiveObjects(new OvMapObjects(*other.myInactiveObjects)),
+    myRemainderList(),
+    myTimeMapInfoChanged(other.myTimeMapInfoChanged),
+    myTimeMapObjectsChanged(other.myTimeMapObjectsChanged),
+    myTimeMapScanChanged(other.myTimeMapScanChanged),
+    myTimeMapSupplementChanged(other.myTimeMapSupplementChanged),
+    myMapCategoryCB(this, &OvMapSimple::handleMapCategory),
+    mySourcesCB(this, &OvMapSimple::handleSources),
+    myDataIntroCB(this, &OvMapSimple::handleDataIntro),
+    myRemCB(this, &OvMapSimple::handleRemainder),
+    myIsQuietParsing(other.myIsQuietParsing),
+    myLoadingIsLineData(false)
+{
+  memset(myDataTagFirstChars, 0, sizeof(myDataTagFirstChars));
+  myMutex.setLogName(DEFAULT_MUTEX_NAME);
+  myMapId.log("OvMapSimple::copy_ctor");
+
+  for (const auto &entry : other.myTypeToScanMap)
+    myTypeToScanMap[entry.first] = new OvMapScan(*entry.second);
+  for (OvArgumentBuilder *line : other.myRemainderList)
+    if (line != nullptr)
+      myRemainderList.push_back(new OvArgumentBuilder(*line));
+
+  reset();
+}
+
+OvMapSimple &OvMapSimple::operator=(const OvMapSimple &other)
+{
+  if (this == &other)
+    return *this;
+
+  lock();
+  myMapCategoryList = other.myMapCategoryList;
+  myMapCategory = other.myMapCategory;
+  myBaseDirectory = other.myBaseDirectory;
+  myFileName = other.myFileName;
+  myReadFileStat = other.myReadFileStat;
+  myIsWriteToTempFile = other.myIsWriteToTempFile;
+  myTempDirectory = other.myTempDirectory;
+  myMapId = other.myMapId;
+  myMapId.log("OvMapSimple::operator=");
+  mySpareFlag = other.mySpareFlag;
+  myIsMatchCase = other.myIsMatchCase;
+  myLoadingGotMapCategory = other.myLoadingGotMapCategory;
+  myLoadingPointsSectionStarted = other.myLoadingPointsSectionStarted;
+  myLoadingLinesSectionStarted = other.myLoadingLinesSectionStarted;
+
+  *myMapInfo = *other.myMapInfo;
+  *myMapObjects = *other.myMapObjects;
+  *myMapSupplement = *other.myMapSupplement;
+  *myInactiveInfo = *other.myInactiveInfo;
+  *myInactiveObjects = *other.myInactiveObjects;
+
+  delete myChecksumCalculator;
+  myChecksumCalculator =
+      (other.myChecksumCalculator != nullptr) ? new OvMD5Calculator() : nullptr;
+
+  deleteScans();
+  myScanTypeList = other.myScanTypeList;
+  for (const auto &entry : other.myTypeToScanMap)
+    myTypeToScanMap[entry.first] = new OvMapScan(*entry.second);
+  if (other.mySummaryScan != nullptr)
+    mySummaryScan = new OvMapScan(*other.mySummaryScan);
+
+  myLoadingDataTag = other.myLoadingDataTag;
+  myLoadingScan = nullptr;
+  myLoadingIsLineData = other.myLoadingIsLineData;
+  if (other.myLoadingScan != nullptr)
+  {
+    auto it = myTypeToScanMap.find(other.myLoadingScan->getScanType());
+    if (it != myTypeToScanMap.end())
+      myLoadingScan = it->second;
+  }
+
+  deleteRemainder();
+  for (OvArgumentBuilder *line : other.myRemainderList)
+    if (line != nullptr)
+      myRemainderList.push_back(new OvArgumentBuilder(*line));
+
+  myTimeMapInfoChanged = other.myTimeMapInfoChanged;
+  myTimeMapObjectsChanged = other.myTimeMapObjectsChanged;
+  myTimeMapScanChanged = other.myTimeMapScanChanged;
+  myTimeMapSupplementChanged = other.myTimeMapSupplementChanged;
+  myIsQuietParsing = other.myIsQuietParsing;
+
+  reset();
+  unlock();
+  return *this;
+}
+
+OvMapSimple::~OvMapSimple()
+{
+  delete myLoadingParser;
+  delete myMapInfo;
+  delete myMapObjects;
+  delete myMapSupplement;
+  deleteScans();
+  delete myInactiveInfo;
+  delete myInactiveObjects;
+  deleteRemainder();
+  delete myMapChangedHelper;
+  delete myChecksumCalculator;
+}
+
+OvMapInterface *OvMapSimple::clone() { return new OvMapSimple(*this); }
+
+void OvMapSimple::deleteScans()
+{
+  delete mySummaryScan;
+  mySummaryScan = nullptr;
+  for (auto &entry : myTypeToScanMap)
+    delete entry.second;
+  myTypeToScanMap.clear();
+  // The loading scan was one of them.
+  myLoadingScan = nullptr;
+}
+
+void OvMapSimple::deleteRemainder()
+{
+  for (OvArgumentBuilder *line : myRemainderList)
+    delete line;
+  myRemainderList.clear();
+}
+
+void OvMapSimple::reset()
+{
+  myLoadingGotMapCategory = false;
+  myLoadingPointsSectionStarted = false;
+  myLoadingLinesSectionStarted = false;
+
+  delete myLoadingParser;
+  myLoadingParser = new OvFileParser("./");
+  myLoadingParser->setBaseDirectory(myBaseDirectory.c_str());
+  // ';' and '#' are ordinary text in a map file.
+  myLoadingParser->clearCommentDelimiters();
+  myLoadingParser->setQuiet(myIsQuietParsing);
+
+  for (const std::string &category : myMapCategoryList)
+    if (!myLoadingParser->addHandler(category.c_str(), &myMapCategoryCB))
+      OvLog::log(OvLog::Terse,
+                 "OvMapSimple::reset() could not add map category handler for %s",
+                 category.c_str());
+}
+
+// ---------------------------------------------------------------------------
+// Content as a whole
+
+void OvMapSimple::clear()
+{
+  lock();
+  myFileName.clear();
+  myMapId = OvMapId();
+  myMapId.log("OvMapSimple::clear");
+  myMapInfo->clear();
+  myMapObjects->clear();
+  myMapSupplement->clear();
+  for (auto &entry : myTypeToScanMap)
+    entry.second->clear();
+  myInactiveInfo->clear();
+  myInactiveObjects->clear();
+  deleteRemainder();
+  myLoadingDataTag.clear();
+  myLoadingScan = nullptr;
+  reset();
+  mapChanged();
+  unlock();
+}
+
+bool OvMapSimple::set(OvMapInterface *other)
+{
+  if (other == nullptr || other->getInfoCount() != getInfoCount())
+    return false;
+  // Copying a map into itself would empty its scans before reading them.
+  if (other == this)
+    return true;
+
+  lock();
+  const char *text = other->getBaseDirectory();
+  myBaseDirectory = (text != nullptr) ? text : "";
+  text = other->getFileName();
+  myFileName = (text != nullptr) ? text : "";
+  myReadFileStat = other->getReadFileStat();
+  text = other->getTempDirectory();
+  myIsWriteToTempFile = (text != nullptr);
+  myTempDirectory = (text != nullptr) ? text : "";
+  other->getMapId(&myMapId, false);
+  myMapId.log("OvMapSimple::set");
+  myLoadingLinesSectionStarted = other->isLinesSectionStarted();
+  myLoadingPointsSectionStarted = other->isPointsSectionStarted();
+
+  std::list<std::string> infoNames = other->getInfoNames();
+  for (const std::string &name : infoNames)
+    setInfo(name.c_str(), other->getInfo(name.c_str()), nullptr);
+
+  setMapObjects(other->getMapObjects(), false, nullptr);
+
+  createScans(other->getScanTypes());
+  for (const std::string &type : myScanTypeList)
+  {
+    const char *scanType = type.c_str();
+    setPoints(other->getPoints(scanType), scanType,
+              other->isSortedPoints(scanType), nullptr);
+    setLines(other->getLines(scanType), scanType,
+             other->isSortedLines(scanType), nullptr);
+    setResolution(other->getResolution(scanType), scanType, nullptr);
+  }
+
+  setOriginLatLongAlt(other->hasOriginLatLongAlt(), other->getOriginLatLong(),
+                      other->getOriginAltitude(), nullptr);
+
+  OvMapInfoInterface *otherInactiveInfo = other->getInactiveInfo();
+  if (otherInactiveInfo != nullptr)
+    for (const std::string &name : infoNames)
+      myInactiveInfo->setInfo(name.c_str(),
+                              otherInactiveInfo->getInfo(name.c_str()),
+                              nullptr);
+  OvMapObjectsInterface *otherInactiveObjects = other->getInactiveObjects();
+  if (otherInactiveObjects != nullptr)
+    myInactiveObjects->setMapObjects(otherInactiveObjects->getMapObjects(),
+                                     false, nullptr);
+
+  updateSummaryScan();
+  deleteRemainder();
+  std::list<OvArgumentBuilder *> *otherRemainder = other->getRemainderList();
+  if (otherRemainder != nullptr)
+    for (OvArgumentBuilder *line : *otherRemainder)
+      if (line != nullptr)
+        myRemainderList.push_back(new OvArgumentBuilder(*line));
+
+  updateMapCategory(nullptr);
+  reset();
+  unlock();
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Scans
+
+OvMapScan *OvMapSimple::getScan(const char *scanType) const
+{
+  if (scanType == nullptr)
+  {
+    if (mySummaryScan != nullptr)
+      return mySummaryScan;
+    scanType = "";
+  }
+  auto it = myTypeToScanMap.find(scanType);
+  if (it != myTypeToScanMap.end())
+    return it->second;
+  if (scanType[0] == '\0' && !myScanTypeList.empty())
+  {
+    it = myTypeToScanMap.find(myScanTypeList.front());
+    if (it != myTypeToScanMap.end())
+      return it->second;
+  }
+  return nullptr;
+}
+
+std::list<std::string> OvMapSimple::getScanTypes() { return myScanTypeList; }
+
+bool OvMapSimple::setScanTypes(const std::list<std::string> &scanTypeList)
+{
+  return createScans(scanTypeList);
+}
+
+bool OvMapSimple::createScans(const std::list<std::string> &scanTypeList)
+{
+  if (scanTypeList.empty())
+  {
+    OvLog::log(OvLog::Normal,
+               "OvMapSimple::createScans() scan type list must be non-empty");
+    return false;
+  }
+
+  if (scanTypeList.size() >= 2)
+  {
+    bool isOk = true;
+    for (auto it = scanTypeList.begin(); isOk && it != scanTypeList.end(); ++it)
+    {
+      if (it->empty())
+      {
+        OvLog::log(OvLog::Normal,
+                   "OvMapSimple::createScans() empty scan name is valid only "
+                   "when there is one scan type");
+        isOk = false;
+        break;
+      }
+      for (auto earlier = scanTypeList.begin(); earlier != it; ++earlier)
+      {
+        if (strcasecmp(earlier->c_str(), it->c_str()) == 0)
+        {
+          OvLog::log(OvLog::Normal,
+                     "OvMapSimple::createScans() duplicate scan names are not "
+                     "allowed (%s)",
+                     it->c_str());
+          isOk = false;
+          break;
+        }
+      }
+    }
+    if (!isOk)
+    {
+      OvLog::log(OvLog::Terse,
+                 "OvMapSimple error setting up map for multiple scan types");
+      return false;
+    }
+  }
+
+  deleteScans();
+  myScanTypeList.clear();
+  for (const std::string &type : scanTypeList)
+  {
+    myScanTypeList.push_back(type);
+    myTypeToScanMap[type] = new OvMapScan(type.c_str());
+  }
+  if (myScanTypeList.size() >= 2)
+    mySummaryScan = new OvMapScan(nullptr);
+  return true;
+}
+
+void OvMapSimple::updateSummaryScan()
+{
+  if (mySummaryScan == nullptr)
+    return;
+  mySummaryScan->clear();
+  for (auto &entry : myTypeToScanMap)
+    mySummaryScan->addScan(entry.second, false);
+}
+
+OvTime OvMapSimple::getEarliestScanTime()
+{
+  OvTime earliest;
+  bool isFirst = true;
+  for (auto &entry : myTypeToScanMap)
+  {
+    OvTime scanTime = entry.second->getTimeChanged();
+    if (isFirst || scanTime.msecUntil(earliest) > 0)
+      earliest = scanTime;
+    isFirst = false;
+  }
+  return earliest;
+}
+
+const char *OvMapSimple::getDisplayString(const char *scanType)
+{
+  if (scanType == nullptr)
+  {
+    OvLog::log(OvLog::Terse,
+               "OvMapSimple::getDisplayString() summary display is not supported");
+    return "";
+  }
+  OvMapScan *scan = getScan(scanType);
+  return (scan != nullptr) ? scan->getDisplayString(scanType) : "";
+}
+
+std::vector<OvPose> *OvMapSimple::getPoints(const char *scanType)
+{
+  if (scanType == nullptr)
+  {
+    OvLog::log(OvLog::Terse,
+               "OvMapSimple::getPoints() summary of points is not supported");
+    return nullptr;
+  }
+  OvMapScan *scan = getScan(scanType);
+  return (scan != nullptr) ? scan->getPoints(scanType) : nullptr;
+}
+
+OvPose OvMapSimple::getMinPose(const char *scanType)
+{
+  OvMapScan *scan = getScan(scanType);
+  return (scan != nullptr) ? scan->getMinPose(scanType) : OvPose();
+}
+
+OvPose OvMapSimple::getMaxPose(const char *scanType)
+{
+  OvMapScan *scan = getScan(scanType);
+  return (scan != nullptr) ? scan->getMaxPose(scanType) : OvPose();
+}
+
+int OvMapSimple::getNumPoints(const char *scanType)
+{
+  OvMapScan *scan = getScan(scanType);
+  return (scan != nullptr) ? scan->getNumPoints(scanType) : 0;
+}
+
+bool OvMapSimple::isSortedPoints(const char *scanType) const
+{
+  OvMapScan *scan = getScan(scanType);
+  return (scan != nullptr) ? scan->isSortedPoints(scanType) : false;
+}
+
+void OvMapSimple::setPoints(const std::vector<OvPose> *points,
+                            const char *scanType, bool isSortedPoints,
+                            OvMapChangeDetails *changeDetails)
+{
+  OvMapScan *scan = getScan(scanType);
+  if (scan != nullptr)
+    scan->setPoints(points, scanType, isSortedPoints, changeDetails);
+}
+
+std::vector<OvLineSegment> *OvMapSimple::getLines(const char *scanType)
+{
+  if (scanType == nullptr)
+  {
+    OvLog::log(OvLog::Terse,
+               "OvMapSimple::getLines() summary of lines is not supported");
+    return nullptr;
+  }
+  OvMapScan *scan = getScan(scanType);
+  return (scan != nullptr) ? scan->getLines(scanType) : nullptr;
+}
+
+OvPose OvMapSimple::getLineMinPose(const char *scanType)
+{
+  OvMapScan *scan = getScan(scanType);
+  return (scan != nullptr) ? scan->getLineMinPose(scanType) : OvPose();
+}
+
+OvPose OvMapSimple::getLineMaxPose(const char *scanType)
+{
+  OvMapScan *scan = getScan(scanType);
+  return (scan != nullptr) ? scan->getLineMaxPose(scanType) : OvPose();
+}
+
+int OvMapSimple::getNumLines(const char *scanType)
+{
+  OvMapScan *scan = getScan(scanType);
+  return (scan != nullptr) ? scan->getNumLines(scanType) : 0;
+}
+
+bool OvMapSimple::isSortedLines(const char *scanType) const
+{
+  OvMapScan *scan = getScan(scanType);
+  return (scan != nullptr) ? scan->isSortedLines(scanType) : false;
+}
+
+void OvMapSimple::setLines(const std::vector<OvLineSegment> *lines,
+                           const char *scanType, bool isSortedLines,
+                           OvMapChangeDetails *changeDetails)
+{
+  OvMapScan *scan = getScan(scanType);
+  if (scan != nullptr)
+    scan->setLines(lines, scanType, isSortedLines, changeDetails);
+}
+
+int OvMapSimple::getResolution(const char *scanType)
+{
+  OvMapScan *scan = getScan(scanType);
+  return (scan != nullptr) ? scan->getResolution(scanType) : 0;
+}
+
+void OvMapSimple::setResolution(int resolution, const char *scanType,
+                                OvMapChangeDetails *changeDetails)
+{
+  OvMapScan *scan = getScan(scanType);
+  if (scan != nullptr)
+    scan->setResolution(resolution, scanType, changeDetails);
+}
+
+void OvMapSimple::writeScanToFunctor(OvFunctor1<const char *> *functor,
+                                     const char *endOfLineChars,
+                                     const char *scanType)
+{
+  OvMapScan *scan = getScan(scanType);
+  if (scan != nullptr)
+    scan->writeScanToFunctor(functor, endOfLineChars, scanType);
+}
+
+void OvMapSimple::writePointsToFunctor(
+    OvFunctor2<int, std::vector<OvPose> *> *functor, const char *scanType,
+    OvFunctor1<const char *> *keywordFunctor)
+{
+  OvMapScan *scan = getScan(scanType);
+  if (scan != nullptr)
+    scan->writePointsToFunctor(functor, scanType, keywordFunctor);
+}
+
+void OvMapSimple::writeLinesToFunctor(
+    OvFunctor2<int, std::vector<OvLineSegment> *> *functor,
+    const char *scanType, OvFunctor1<const char *> *keywordFunctor)
+{
+  OvMapScan *scan = getScan(scanType);
+  if (scan != nullptr)
+    scan->writeLinesToFunctor(functor, scanType, keywordFunctor);
+}
+
+bool OvMapSimple::addToFileParser(OvFileParser *fileParser)
+{
+  if (myTypeToScanMap.empty())
+  {
+    OvLog::log(OvLog::Normal,
+               "OvMapSimple::addToFileParser() error: no scans in map");
+    return false;
+  }
+  bool isOk = true;
+  for (auto &entry : myTypeToScanMap)
+    if (!entry.second->addToFileParser(fileParser))
+      isOk = false;
+  return isOk;
+}
+
+bool OvMapSimple::remFromFileParser(OvFileParser *fileParser)
+{
+  if (myTypeToScanMap.empty())
+    return false;
+  bool isOk = true;
+  for (auto &entry : myTypeToScanMap)
+    if (!entry.second->remFromFileParser(fileParser))
+      isOk = false;
+  return isOk;
+}
+
+bool OvMapSimple::readDataPoint(char *line)
+{
+  if (myLoadingScan == nullptr)
+    return false;
+  return myLoadingScan->readDataPoint(line);
+}
+
+bool OvMapSimple::readLineSegment(char *line)
+{
+  if (myLoadingScan == nullptr)
+  {
+    OvLog::log(OvLog::Normal,
+               "OvMapSimple::readLineSegment() NULL loading scan for '%s'",
+               line != nullptr ? line : "");
+    return false;
+  }
+  return myLoadingScan->readLineSegment(line);
+}
+
+void OvMapSimple::loadDataPoint(double x, double y)
+{
+  if (myLoadingScan != nullptr)
+    myLoadingScan->loadDataPoint(x, y);
+}
+
+void OvMapSimple::loadLineSegment(double x1, double y1, double x2, double y2)
+{
+  if (myLoadingScan != nullptr)
+    myLoadingScan->loadLineSegment(x1, y1, x2, y2);
+}
+
+// ---------------------------------------------------------------------------
+// Info, objects and supplement
+
+int OvMapSimple::getInfoCount() { return myMapInfo->getInfoCount(); }
+
+std::list<std::string> OvMapSimple::getInfoNames()
+{
+  return myMapInfo->getInfoNames();
+}
+
+std::list<OvArgumentBuilder *> *OvMapSimple::getInfo(const char *infoName)
+{
+  return myMapInfo->getInfo(infoName);
+}
+
+std::list<OvArgumentBuilder *> *OvMapSimple::getInfo(int infoType)
+{
+  return myMapInfo->getInfo(infoType);
+}
+
+std::list<OvArgumentBuilder *> *OvMapSimple::getMapInfo()
+{
+  return myMapInfo->getMapInfo();
+}
+
+bool OvMapSimple::setInfo(const char *infoName,
+                          const std::list<OvArgumentBuilder *> *infoList,
+                          OvMapChangeDetails *changeDetails)
+{
+  return myMapInfo->setInfo(infoName, infoList, changeDetails);
+}
+
+bool OvMapSimple::setInfo(int infoType,
+                          const std::list<OvArgumentBuilder *> *infoList,
+                          OvMapChangeDetails *changeDetails)
+{
+  return myMapInfo->setInfo(infoType, infoList, changeDetails);
+}
+
+bool OvMapSimple::setMapInfo(const std::list<OvArgumentBuilder *> *mapInfo,
+                             OvMapChangeDetails *changeDetails)
+{
+  return myMapInfo->setMapInfo(mapInfo, changeDetails);
+}
+
+void OvMapSimple::writeInfoToFunctor(OvFunctor1<const char *> *functor,
+                                     const char *endOfLineChars)
+{
+  myMapInfo->writeInfoToFunctor(functor, endOfLineChars);
+}
+
+const char *OvMapSimple::getInfoName(int infoType)
+{
+  return myMapInfo->getInfoName(infoType);
+}
+
+OvMapObject *OvMapSimple::findFirstMapObject(const char *name,
+                                             const char *type,
+                                             bool isIncludeWithHeading)
+{
+  return myMapObjects->findFirstMapObject(name, type, isIncludeWithHeading);
+}
+
+OvMapObject *OvMapSimple::findMapObject(const char *name, const char *type,
+                                        bool isIncludeWithHeading)
+{
+  return myMapObjects->findMapObject(name, type, isIncludeWithHeading);
+}
+
+std::list<OvMapObject *>
+OvMapSimple::findMapObjectsOfType(const char *type, bool isIncludeWithHeading)
+{
+  return myMapObjects->findMapObjectsOfType(type, isIncludeWithHeading);
+}
+
+std::list<OvMapObject *> *OvMapSimple::getMapObjects()
+{
+  return myMapObjects->getMapObjects();
+}
+
+void OvMapSimple::setMapObjects(const std::list<OvMapObject *> *mapObjects,
+                                bool isSortedObjects,
+                                OvMapChangeDetails *changeDetails)
+{
+  myMapObjects->setMapObjects(mapObjects, isSortedObjects, changeDetails);
+}
+
+void OvMapSimple::writeObjectListToFunctor(OvFunctor1<const char *> *functor,
+                                           const char *endOfLineChars)
+{
+  myMapObjects->writeObjectListToFunctor(functor, endOfLineChars);
+}
+
+bool OvMapSimple::hasOriginLatLongAlt()
+{
+  return myMapSupplement->hasOriginLatLongAlt();
+}
+
+OvPose OvMapSimple::getOriginLatLong()
+{
+  return myMapSupplement->getOriginLatLong();
+}
+
+double OvMapSimple::getOriginAltitude()
+{
+  return myMapSupplement->getOriginAltitude();
+}
+
+void OvMapSimple::setOriginLatLongAlt(bool hasOriginLatLong,
+                                      const OvPose &originLatLong,
+                                      double altitude,
+                                      OvMapChangeDetails *changeDetails)
+{
+  myMapSupplement->setOriginLatLongAlt(hasOriginLatLong, originLatLong,
+                                       altitude, changeDetails);
+}
+
+void OvMapSimple::writeSupplementToFunctor(OvFunctor1<const char *> *functor,
+                                           const char *endOfLineChars)
+{
+  myMapSupplement->writeSupplementToFunctor(functor, endOfLineChars);
+}
+
+OvMapInfoInterface *OvMapSimple::getInactiveInfo() { return myInactiveInfo; }
+
+OvMapObjectsInterface *OvMapSimple::getInactiveObjects()
+{
+  return myInactiveObjects;
+}
+
+std::list<OvArgumentBuilder *> *OvMapSimple::getRemainderList()
+{
+  return &myRemainderList;
+}
+
+// ---------------------------------------------------------------------------
+// Locking, accessors, identity
+
+int OvMapSimple::lock() { return myMutex.lock(); }
+int OvMapSimple::tryLock() { return myMutex.tryLock(); }
+int OvMapSimple::unlock() { return myMutex.unlock(); }
+
+const char *OvMapSimple::getBaseDirectory() { return myBaseDirectory.c_str(); }
+
+void OvMapSimple::setBaseDirectory(const char *baseDirectory)
+{
+  myBaseDirectory = (baseDirectory != nullptr) ? baseDirectory : "";
+}
+
+const char *OvMapSimple::getTempDirectory()
+{
+  return myIsWriteToTempFile ? myTempDirectory.c_str() : nullptr;
+}
+
+void OvMapSimple::setTempDirectory(const char *tempDirectory)
+{
+  myIsWriteToTempFile = (tempDirectory != nullptr);
+  myTempDirectory = (tempDirectory != nullptr) ? tempDirectory : "";
+}
+
+std::string OvMapSimple::createRealFileName(const char *fileName)
+{
+  return OvMapFilePath::createRealFileName(myBaseDirectory.c_str(), fileName,
+                                           myIsMatchCase);
+}
+
+const char *OvMapSimple::getFileName() { return myFileName.c_str(); }
+
+struct stat OvMapSimple::getReadFileStat() { return myReadFileStat; }
+
+void OvMapSimple::setSpareFlag(bool spareFlag) { mySpareFlag = spareFlag; }
+bool OvMapSimple::getSpareFlag() { return mySpareFlag; }
+void OvMapSimple::setMatchCase(bool isMatchCase) { myIsMatchCase = isMatchCase; }
+bool OvMapSimple::getMatchCase() { return myIsMatchCase; }
+void OvMapSimple::setQuietParsing(bool isQuiet) { myIsQuietParsing = isQuiet; }
+
+bool OvMapSimple::isPointsSectionStarted()
+{
+  return myLoadingPointsSectionStarted;
+}
+
+bool OvMapSimple::isLinesSectionStarted()
+{
+  return myLoadingLinesSectionStarted;
+}
+
+bool OvMapSimple::refresh()
+{
+  OvLog::log(OvLog::Terse, "OvMapSimple::refresh() not implemented");
+  return true;
+}
+
+bool OvMapSimple::parseLine(char *line)
+{
+  if (line == nullptr)
+    return false;
+  if (myLoadingScan == nullptr ||
+      (!myLoadingPointsSectionStarted && !myLoadingLinesSectionStarted))
+    return myLoadingParser->parseLine(line);
+
+  // Past the first section marker the parser knows no keyword any more: the
+  // lines are the data a file read takes in its own loop. The data scanner
+  // wants a character after the last number, which a line handed over
+  // without its end-of-line lacks.
+  char buffer[LINE_BUFFER_SIZE];
+  size_t length = strnlen(line, LINE_BUFFER_SIZE - 2);
+  memcpy(buffer, line, length);
+  if (length == 0 || buffer[length - 1] != '\n')
+    buffer[length++] = '\n';
+  buffer[length] = '\0';
+  return readDataLine(buffer, &myLoadingIsLineData) == DATA_LINE_OK;
+}
+
+void OvMapSimple::finishLineParsing()
+{
+  lock();
+  // Loaded points and segments leave the scans' change times alone, so the
+  // summary would not be brought up to date by mapChanged.
+  updateSummaryScan();
+  mapChanged();
+  unlock();
+}
+
+bool OvMapSimple::getMapId(OvMapId *mapIdOut, bool isInternalCall)
+{
+  if (mapIdOut == nullptr)
+  {
+    OvLog::log(OvLog::Normal, "OvMapSimple::getMapId() null map ID param");
+    return false;
+  }
+  if (!isInternalCall)
+    lock();
+  *mapIdOut = myMapId;
+  if (!isInternalCall)
+    unlock();
+  return true;
+}
+
+void OvMapSimple::setSourceFileName(const char *sourceName,
+                                    const char *fileName, bool isInternalCall)
+{
+  if (fileName == nullptr)
+    fileName = "";
+  // A name a peer sent must not lead out of the map directory.
+  if (!OvUtil::isStrEmpty(sourceName) && fileName[0] != '\0' &&
+      !OvMapFilePath::isSafePeerFileName(fileName))
+  {
+    OvLog::log(OvLog::Normal,
+               "OvMapSimple::setSourceFileName(%s, %s) file name refused, map "
+               "id unchanged",
+               sourceName, fileName);
+    return;
+  }
+
+  if (!isInternalCall)
+    lock();
+  myMapId.setSourceName(sourceName);
+
+  // The base directory is compared as it stands. Without a trailing
+  // separator it only matches up to a separator in the name, so "maps" never
+  // strips "mapsOld/a.map".
+  const char *result = fileName;
+  size_t baseLength = myBaseDirectory.size();
+  if (baseLength > 0 &&
+      strncmp(fileName, myBaseDirectory.c_str(), baseLength) == 0)
+  {
+    char last = myBaseDirectory[baseLength - 1];
+    bool isBaseSeparated = (last == '/' || last == '\\');
+    char next = fileName[baseLength];
+    if (isBaseSeparated)
+      result = fileName + baseLength;
+    else if (next == '/' || next == '\\')
+      result = fileName + baseLength + 1;
+    if (result != fileName)
+      OvLog::log(OvLog::Normal,
+                 "OvMapSimple::setSourceFileName(%s, %s) stripped base dir = %s",
+                 sourceName != nullptr ? sourceName : "", fileName, result);
+  }
+  myMapId.setFileName(result);
+  if (!isInternalCall)
+    unlock();
+}
+
+void OvMapSimple::updateMapFileInfo(const char *realFileName)
+{
+  if (realFileName == nullptr || stat(realFileName, &myReadFileStat) != 0)
+    memset(&myReadFileStat, 0, sizeof(myReadFileStat));
+
+  const unsigned char *digest = nullptr;
+  size_t digestLength = 0;
+  if (myChecksumCalculator != nullptr)
+  {
+    digest = myChecksumCalculator->getDigest();
+    digestLength = DIGEST_LENGTH;
+  }
+  OvMapId newMapId(myMapId.getSourceName(), myMapId.getFileName(), digest,
+                   digestLength, static_cast<int>(myReadFileStat.st_size),
+                   myReadFileStat.st_mtime);
+  myMapId = newMapId;
+  myMapId.log("OvMapSimple::updateMapFileInfo");
+}
+
+// ---------------------------------------------------------------------------
+// Callbacks and change notification
+
+bool OvMapSimple::addToCallbackList(OvFunctor *functor, int position,
+                                    std::list<OvFunctor *> *cbList)
+{
+  if (functor == nullptr)
+  {
+    OvLog::log(OvLog::Terse,
+               "OvMapSimple::addToCallbackList cannot add null functor");
+    return false;
+  }
+  if (position == 1)
+    cbList->push_front(functor);
+  else if (position == 2)
+    cbList->push_back(functor);
+  else
+  {
+    OvLog::log(OvLog::Terse,
+               "OvMapSimple::addToCallbackList invalid position (%i)", position);
+    return false;
+  }
+  return true;
+}
+
+void OvMapSimple::remFromCallbackList(OvFunctor *functor,
+                                      std::list<OvFunctor *> *cbList)
+{
+  if (functor == nullptr)
+  {
+    OvLog::log(OvLog::Terse,
+               "OvMapSimple::remFromCallbackList cannot remove null functor");
+    return;
+  }
+  cbList->remove(functor);
+}
+
+void OvMapSimple::invokeCallbackList(std::list<OvFunctor *> *cbList)
+{
+  // A callback may remove itself (or another) while the list runs.
+  std::list<OvFunctor *> callbacks = *cbList;
+  for (OvFunctor *functor : callbacks)
+    if (functor != nullptr)
+      functor->invoke();
+}
+
+void OvMapSimple::addPreWriteFileCB(OvFunctor *functor, int position)
+{
+  addToCallbackList(functor, position, &myPreWriteCBList);
+}
+
+void OvMapSimple::remPreWriteFileCB(OvFunctor *functor)
+{
+  remFromCallbackList(functor, &myPreWriteCBList);
+}
+
+void OvMapSimple::addPostWriteFileCB(OvFunctor *functor, int position)
+{
+  addToCallbackList(functor, position, &myPostWriteCBList);
+}
+
+void OvMapSimple::remPostWriteFileCB(OvFunctor *functor)
+{
+  remFromCallbackList(functor, &myPostWriteCBList);
+}
+
+void OvMapSimple::addMapChangedCB(OvFunctor *functor, int position)
+{
+  myMapChangedHelper->addMapChangedCB(functor, position);
+}
+
+void OvMapSimple::remMapChangedCB(OvFunctor *functor)
+{
+  myMapChangedHelper->removeMapChangedCB(functor);
+}
+
+void OvMapSimple::addPreMapChangedCB(OvFunctor *functor, int position)
+{
+  myMapChangedHelper->addPreMapChangedCB(functor, position);
+}
+
+void OvMapSimple::remPreMapChangedCB(OvFunctor *functor)
+{
+  myMapChangedHelper->removePreMapChangedCB(functor);
+}
+
+void OvMapSimple::setMapChangedLogLevel(OvLog::LogLevel level)
+{
+  myMapChangedHelper->setCallbackLogLevel(level);
+}
+
+OvLog::LogLevel OvMapSimple::getMapChangedLogLevel()
+{
+  return myMapChangedHelper->getCallbackLogLevel();
+}
+
+void OvMapSimple::mapChanged()
+{
+  OvTime infoTime = myMapInfo->getTimeChanged();
+  OvTime objectsTime = myMapObjects->getTimeChanged();
+  OvTime supplementTime = myMapSupplement->getTimeChanged();
+  OvTime scanTime = getEarliestScanTime();
+
+  bool isInfoChanged = myTimeMapInfoChanged.msecUntil(infoTime) > 0;
+  bool isChanged = isInfoChanged ||
+                   myTimeMapObjectsChanged.msecUntil(objectsTime) > 0 ||
+                   myTimeMapSupplementChanged.msecUntil(supplementTime) > 0 ||
+                   myTimeMapScanChanged.msecUntil(scanTime) > 0;
+
+  if (isChanged)
+  {
+    int level = myMapChangedHelper->getCallbackLogLevel();
+    OvLog::log(level,
+               "OvMapSimple::mapChanged() msecs-objects: %i, msecs-points: %i, "
+               "msecs-mapInfo: %i msecs-supplement: %i",
+               abs(myTimeMapObjectsChanged.msecUntil(objectsTime)),
+               abs(myTimeMapScanChanged.msecUntil(scanTime)),
+               abs(myTimeMapInfoChanged.msecUntil(infoTime)),
+               abs(myTimeMapSupplementChanged.msecUntil(supplementTime)));
+    if (isInfoChanged)
+      updateMapCategory(nullptr);
+    if (myTimeMapScanChanged.msecUntil(scanTime) != 0)
+      updateSummaryScan();
+    myMapChangedHelper->callMapChangedCallbacks();
+    OvLog::log(level, "OvMapSimple: Done calling mapChanged callbacks");
+  }
+  else
+  {
+    OvLog::log(OvLog::Verbose,
+               "OvMapSimple::mapChanged(): Map was not changed");
+  }
+
+  myTimeMapObjectsChanged = objectsTime;
+  myTimeMapSupplementChanged = supplementTime;
+  myTimeMapInfoChanged = infoTime;
+  myTimeMapScanChanged = scanTime;
+}
+
+// ---------------------------------------------------------------------------
+// Category
+
+const char *OvMapSimple::getMapCategory()
+{
+  if (strcasecmp(myMapCategory.c_str(), MAP_CATEGORY_2D_MULTI_SOURCES) == 0 &&
+      myScanTypeList.size() == 1 &&
+      (myScanTypeList.front().empty() ||
+       strcasecmp(myScanTypeList.front().c_str(), LASER_SCAN_TYPE) == 0))
+    myMapCategory = MAP_CATEGORY_2D;
+  return myMapCategory.c_str();
+}
+
+void OvMapSimple::updateMapCategory(const char *infoNameChanged)
+{
+  if (strcasecmp(myMapCategory.c_str(), MAP_CATEGORY_2D_EXTENDED) == 0)
+    return;
+
+  std::string old = myMapCategory;
+  const char *extendedInfoNames[] = {CUSTOM_INFO_NAME, VIVAZ_INFO_NAME};
+  for (const char *infoName : extendedInfoNames)
+  {
+    if (infoNameChanged != nullptr &&
+        strcasecmp(infoNameChanged, infoName) != 0)
+      continue;
+    std::list<OvArgumentBuilder *> *lines = myMapInfo->getInfo(infoName);
+    if (lines != nullptr && !lines->empty())
+    {
+      myMapCategory = MAP_CATEGORY_2D_EXTENDED;
+      OvLog::log(OvLog::Normal,
+                 "OvMapSimple::updateMapCategory() changing category to %s "
+                 "from %s because %s found",
+                 myMapCategory.c_str(), old.c_str(), infoName);
+      return;
+    }
+  }
+
+  if (infoNameChanged == nullptr ||
+      strcasecmp(infoNameChanged, MAP_INFO_NAME) == 0)
+  {
+    std::list<OvArgumentBuilder *> *lines = myMapInfo->getInfo(MAP_INFO_NAME);
+    if (lines != nullptr)
+    {
+      for (OvArgumentBuilder *line : *lines)
+      {
+        if (line != nullptr && line->getArgc() >= 1 &&
+            strcasecmp(line->getArg(0), ARG_DESC) == 0)
+        {
+          myMapCategory = MAP_CATEGORY_2D_EXTENDED;
+          OvLog::log(OvLog::Normal,
+                     "OvMapSimple::updateMapCategory() changing category to %s "
+                     "from %s because %s found",
+                     myMapCategory.c_str(), old.c_str(), ARG_DESC);
+          return;
+        }
+      }
+    }
+  }
+
+  if (strcasecmp(myMapCategory.c_str(), MAP_CATEGORY_2D_MULTI_SOURCES) == 0)
+    return;
+
+  if (myScanTypeList.size() >= 2)
+  {
+    myMapCategory = MAP_CATEGORY_2D_MULTI_SOURCES;
+    OvLog::log(OvLog::Normal,
+               "OvMapSimple::updateMapCategory() changing category to %s from "
+               "%s because %i scan types",
+               myMapCategory.c_str(), old.c_str(),
+               static_cast<int>(myScanTypeList.size()));
+  }
+  else if (myScanTypeList.size() == 1 && !myScanTypeList.front().empty() &&
+           strcasecmp(myScanTypeList.front().c_str(), LASER_SCAN_TYPE) != 0)
+  {
+    myMapCategory = MAP_CATEGORY_2D_MULTI_SOURCES;
+    OvLog::log(OvLog::Normal,
+               "OvMapSimple::updateMapCategory() changing category to %s from "
+               "%s because scan type is %s",
+               myMapCategory.c_str(), old.c_str(),
+               myScanTypeList.front().c_str());
+  }
+  else if (strcasecmp(myMapCategory.c_str(), MAP_CATEGORY_2D) != 0)
+  {
+    myMapCategory = MAP_CATEGORY_2D;
+    OvLog::log(OvLog::Normal,
+               "OvMapSimple::updateMapCategory() changing category to %s from "
+               "%s because no special cases found",
+               myMapCategory.c_str(), old.c_str());
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Header handlers
+
+bool OvMapSimple::handleMapCategory(OvArgumentBuilder *arg)
+{
+  const char *keyword = (arg != nullptr) ? arg->getExtraString() : "";
+  OvLog::log(OvLog::Verbose, "OvMapSimple::handleMapCategory() read category %s",
+             keyword);
+
+  if (!addScansToParser() ||
+      !myLoadingParser->addHandler(SOURCES_KEYWORD, &mySourcesCB) ||
+      !myMapInfo->addToFileParser(myLoadingParser) ||
+      !myMapSupplement->addToFileParser(myLoadingParser) ||
+      !myMapObjects->addToFileParser(myLoadingParser) ||
+      !myInactiveInfo->addToFileParser(myLoadingParser) ||
+      !myInactiveObjects->addToFileParser(myLoadingParser) ||
+      !myLoadingParser->addHandler(nullptr, &myRemCB))
+  {
+    OvLog::log(OvLog::Terse,
+               "OvMapSimple::handleMapCategory: could not add handlers");
+    return false;
+  }
+
+  // The longest category the keyword starts with wins; each category is
+  // accepted once, so a second category line is an unknown line.
+  myMapCategory.clear();
+  for (const std::string &category : myMapCategoryList)
+  {
+    if (strncasecmp(category.c_str(), keyword, category.size()) == 0)
+      myMapCategory = category;
+    myLoadingParser->remHandler(category.c_str());
+  }
+  if (myMapCategory.empty())
+    OvLog::log(OvLog::Normal,
+               "OvMapSimple::handleMapCategory() error finding category for %s",
+               keyword);
+
+  myLoadingGotMapCategory = true;
+  return true;
+}
+
+bool OvMapSimple::handleSources(OvArgumentBuilder *arg)
+{
+  std::list<std::string> scanTypeList;
+  unsigned int argc = (arg != nullptr) ? arg->getArgc() : 0;
+  for (unsigned int i = 0; i < argc; i++)
+  {
+    const char *type = arg->getArg(i);
+    OvLog::log(OvLog::Normal, "OvMapSimple::handleSources() source #%i = %s",
+               static_cast<int>(i), type);
+    scanTypeList.push_back(type);
+  }
+  if (scanTypeList.empty())
+  {
+    OvLog::log(OvLog::Terse,
+               "OvMapSimple::handleSources() at least one source must be "
+               "specified");
+    return false;
+  }
+
+  remScansFromParser(true);
+  createScans(scanTypeList);
+  addScansToParser();
+  return true;
+}
+
+bool OvMapSimple::handleDataIntro(OvArgumentBuilder *arg)
+{
+  remScansFromParser(false);
+  myMapSupplement->remFromFileParser(myLoadingParser);
+  myMapInfo->remFromFileParser(myLoadingParser);
+  myMapObjects->remFromFileParser(myLoadingParser);
+  myInactiveInfo->remFromFileParser(myLoadingParser);
+  myInactiveObjects->remFromFileParser(myLoadingParser);
+  myLoadingParser->remHandler(SOURCES_KEYWORD);
+  myLoadingParser->remHandler(nullptr);
+
+  updateMapCategory(nullptr);
+
+  const char *keyword = (arg != nullptr) ? arg->getExtraString() : "";
+  OvLog::log(OvLog::Verbose, "OvMapSimple::handleDataIntro %s", keyword);
+  myLoadingDataTag = (keyword != nullptr) ? keyword : "";
+  myLoadingScan =
+      findScanWithDataKeyword(myLoadingDataTag.c_str(), &myLoadingIsLineData);
+  // Stops the parser: the data sections are read line by line.
+  return false;
+}
+
+bool OvMapSimple::handleRemainder(OvArgumentBuilder *arg)
+{
+  if (arg != nullptr)
+    myRemainderList.push_back(new OvArgumentBuilder(*arg));
+  return true;
+}
+
+bool OvMapSimple::addScansToParser()
+{
+  if (myLoadingParser == nullptr)
+  {
+    OvLog::log(OvLog::Normal,
+               "OvMapSimple::addScansToParser() error, loading parser is null");
+    return false;
+  }
+  if (myTypeToScanMap.empty())
+  {
+    OvLog::log(OvLog::Normal,
+               "OvMapSimple::addScansToParser() error, no maps scans");
+    return false;
+  }
+
+  bool isOk = true;
+  for (auto &entry : myTypeToScanMap)
+  {
+    OvMapScan *scan = entry.second;
+    if (!scan->addToFileParser(myLoadingParser))
+    {
+      OvLog::log(OvLog::Normal,
+                 "OvMapSimple::addScansToParser() error, could not add scan "
+                 "for %s",
+                 entry.first.c_str());
+      isOk = false;
+      continue;
+    }
+    OvLog::log(OvLog::Verbose,
+               "OvMapSimple::addScansToParser() adding for type %s points "
+               "keyword %s lines keyword %s",
+               entry.first.c_str(), scan->getPointsKeyword(),
+               scan->getLinesKeyword());
+    const char *keywords[] = {scan->getPointsKeyword(), scan->getLinesKeyword()};
+    for (const char *keyword : keywords)
+    {
+      if (OvUtil::isStrEmpty(keyword))
+        continue;
+      myDataTagToScanTypeMap.erase(std::string(keyword));
+      myDataTagToScanTypeMap.emplace(keyword, entry.first);
+      unsigned char first = static_cast<unsigned char>(keyword[0]);
+      myDataTagFirstChars[tolower(first)] = true;
+      myDataTagFirstChars[toupper(first)] = true;
+      if (!myLoadingParser->addHandler(keyword, &myDataIntroCB))
+      {
+        OvLog::log(OvLog::Normal,
+                   "OvMapSimple::addScansToParser() error, could not handler "
+                   "for %s",
+                   keyword);
+        isOk = false;
+      }
+    }
+  }
+  return isOk;
+}
+
+bool OvMapSimple::remScansFromParser(bool isRemovePointsAndLinesKeywords)
+{
+  if (myLoadingParser == nullptr || myTypeToScanMap.empty())
+    return false;
+  bool isOk = true;
+  for (auto &entry : myTypeToScanMap)
+  {
+    OvMapScan *scan = entry.second;
+    if (!scan->remFromFileParser(myLoadingParser))
+      isOk = false;
+    if (!isRemovePointsAndLinesKeywords)
+      continue;
+    const char *keywords[] = {scan->getPointsKeyword(), scan->getLinesKeyword()};
+    for (const char *keyword : keywords)
+      if (!OvUtil::isStrEmpty(keyword) &&
+          !myLoadingParser->remHandler(keyword, true))
+        isOk = false;
+  }
+  return isOk;
+}
+
+bool OvMapSimple::isDataTag(const char *line)
+{
+  if (line == nullptr ||
+      !myDataTagFirstChars[static_cast<unsigned char>(line[0])])
+    return false;
+  auto it = myDataTagToScanTypeMap.find(line);
+  if (it == myDataTagToScanTypeMap.end())
+    return false;
+  myLoadingDataTag = it->first;
+  return true;
+}
+
+OvMapScan *OvMapSimple::findScanWithDataKeyword(const char *dataTag,
+                                                bool *isLineDataOut)
+{
+  if (OvUtil::isStrEmpty(dataTag))
+    return nullptr;
+  auto tagIt = myDataTagToScanTypeMap.find(dataTag);
+  if (tagIt == myDataTagToScanTypeMap.end())
+    return nullptr;
+  auto scanIt = myTypeToScanMap.find(tagIt->second);
+  if (scanIt == myTypeToScanMap.end())
+    return nullptr;
+  OvMapScan *scan = scanIt->second;
+  bool isLineData = strcasecmp(dataTag, scan->getLinesKeyword()) == 0;
+  if (isLineData)
+    myLoadingLinesSectionStarted = true;
+  else
+    myLoadingPointsSectionStarted = true;
+  if (isLineDataOut != nullptr)
+    *isLineDataOut = isLineData;
+  return scan;
+}
+
+int OvMapSimple::readDataLine(char *line, bool *isLineData)
+{
+  if (isDataTag(line))
+  {
+    myLoadingScan = findScanWithDataKeyword(myLoadingDataTag.c_str(), isLineData);
+    if (myLoadingScan == nullptr)
+    {
+      OvLog::log(OvLog::Normal,
+                 "OvMapSimple::readFile() cannot find scan for data tag %s (is "
+                 "line = %i)",
+                 myLoadingDataTag.c_str(), *isLineData ? 1 : 0);
+      return DATA_LINE_NO_SCAN;
+    }
+    OvLog::log(OvLog::Verbose,
+               "OvMapSimple::readFile() found scan type %s for data tag %s (is "
+               "line = %i)",
+               myLoadingScan->getScanType(), myLoadingDataTag.c_str(),
+               *isLineData ? 1 : 0);
+    return DATA_LINE_OK;
+  }
+
+  if (*isLineData)
+  {
+    if (!readLineSegment(line))
+    {
+      OvLog::log(OvLog::Normal,
+                 "OvMapSimple::readFile() error reading line data '%s'", line);
+      return DATA_LINE_BAD;
+    }
+    return DATA_LINE_OK;
+  }
+  return readDataPoint(line) ? DATA_LINE_OK : DATA_LINE_BAD;
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+bool OvMapSimple::readFile(const char *fileName, char *errorBuffer,
+                           size_t errorBufferLen,
+                           unsigned char *md5DigestBuffer,
+                           size_t md5DigestBufferLen)
+{
+  if (fileName == nullptr)
+    fileName = "";
+  bool hasErrorBuffer = (errorBuffer != nullptr && errorBufferLen > 0);
+  if (hasErrorBuffer)
+    errorBuffer[0] = '\0';
+
+  lock();
+  myMapInfo->clear();
+  myMapObjects->clear();
+  myMapSupplement->clear();
+  for (auto &entry : myTypeToScanMap)
+    entry.second->clear();
+  myInactiveInfo->clear();
+  myInactiveObjects->clear();
+  deleteRemainder();
+  // What an earlier read met must not make this one look further along.
+  myLoadingDataTag.clear();
+  myLoadingScan = nullptr;
+  myLoadingIsLineData = false;
+  reset();
+
+  std::string realFileName = createRealFileName(fileName);
+  OvLog::log(OvLog::Normal, "Opening map file %s, given %s",
+             realFileName.c_str(), fileName);
+  FILE *file = realFileName.empty()
+                   ? nullptr
+                   : OvUtil::fopen(realFileName.c_str(), "rb", true);
+  if (file == nullptr)
+  {
+    OvLog::log(OvLog::Terse, "Cannot open file '%s'", realFileName.c_str());
+    if (hasErrorBuffer)
+      snprintf(errorBuffer, errorBufferLen,
+               "Map invalid: cannot open file '%s'", fileName);
+    OvLog::log(OvLog::Normal,
+               "OvMapSimple::readFile() '%s' not read; the map was emptied",
+               fileName);
+    unlock();
+    return false;
+  }
+
+  OvTime started;
+  if (myChecksumCalculator != nullptr)
+  {
+    myChecksumCalculator->reset();
+    myLoadingParser->setPreParseFunctor(myChecksumCalculator->getFunctor());
+  }
+  else
+  {
+    myLoadingParser->setPreParseFunctor(nullptr);
+  }
+
+  char line[LINE_BUFFER_SIZE];
+  std::vector<char> parseError;
+  if (hasErrorBuffer)
+    parseError.assign(errorBufferLen, '\0');
+  bool isOk = myLoadingParser->parseFile(
+      file, line, LINE_BUFFER_SIZE, false,
+      hasErrorBuffer ? parseError.data() : nullptr, errorBufferLen);
+
+  if (!isOk && myLoadingDataTag.empty())
+  {
+    if (hasErrorBuffer)
+    {
+      parseError[errorBufferLen - 1] = '\0';
+      snprintf(errorBuffer, errorBufferLen,
+               "Map invalid: '%s' not a valid map (%s)", fileName,
+               parseError.data());
+      errorBuffer[errorBufferLen - 1] = '\0';
+    }
+    OvLog::log(OvLog::Terse, "Could not load map file '%s'", fileName);
+  }
+  if (!myLoadingGotMapCategory)
+  {
+    if (hasErrorBuffer && errorBuffer[0] == '\0')
+      snprintf(errorBuffer, errorBufferLen,
+               "Map invalid, '%s' was not a map file", fileName);
+    OvLog::log(OvLog::Terse,
+               "Could not load map file '%s' it was not a recognized map format",
+               fileName);
+  }
+
+  // The header ended well only at the marker of a scan the map has.
+  bool isLineData = false;
+  myLoadingScan = findScanWithDataKeyword(myLoadingDataTag.c_str(), &isLineData);
+  isOk = (myLoadingScan != nullptr);
+
+  // The lines are digested in batches: the digest of the concatenation is
+  // that of the lines one by one, without a call per short line.
+  std::string digestBatch;
+  if (myChecksumCalculator != nullptr)
+    digestBatch.reserve(DIGEST_BATCH_SIZE + LINE_BUFFER_SIZE);
+  while (isOk)
+  {
+    if (fgets(line, LINE_BUFFER_SIZE, file) == nullptr)
+    {
+      OvLog::log(OvLog::Verbose, "OvMapSimple::readFile() end of file found");
+      break;
+    }
+    if (myChecksumCalculator != nullptr)
+    {
+      digestBatch.append(line);
+      if (digestBatch.size() >= DIGEST_BATCH_SIZE)
+      {
+        myChecksumCalculator->append(digestBatch.c_str());
+        digestBatch.clear();
+      }
+    }
+    if (readDataLine(line, &isLineData) == DATA_LINE_NO_SCAN)
+      isOk = false;
+  }
+  if (myChecksumCalculator != nullptr && !digestBatch.empty())
+    myChecksumCalculator->append(digestBatch.c_str());
+  myLoadingIsLineData = isLineData;
+  // An I/O error must not pass for the end of the file.
+  if (ferror(file))
+  {
+    OvLog::log(OvLog::Terse, "OvMapSimple::readFile() error reading %s: %s",
+               realFileName.c_str(), strerror(errno));
+    if (hasErrorBuffer && errorBuffer[0] == '\0')
+      snprintf(errorBuffer, errorBufferLen,
+               "Map invalid: error reading file '%s'", fileName);
+    isOk = false;
+  }
+
+  updateSummaryScan();
+  OvLog::log(OvLog::Normal,
+             "OvMapSimple::readFile() %s took %i msecs to read map of %i points",
+             realFileName.c_str(), started.elapsedMsec(),
+             getNumPoints(nullptr));
+  fclose(file);
+
+  updateMapFileInfo(realFileName.c_str());
+
+  if (myChecksumCalculator != nullptr)
+  {
+    if (md5DigestBuffer != nullptr && md5DigestBufferLen > 0)
+    {
+      memset(md5DigestBuffer, 0, md5DigestBufferLen);
+      memcpy(md5DigestBuffer, myChecksumCalculator->getDigest(),
+             std::min(md5DigestBufferLen, DIGEST_LENGTH));
+    }
+    myLoadingParser->setPreParseFunctor(nullptr);
+  }
+
+  if (isOk)
+  {
+    myFileName = fileName;
+    int level = myMapChangedHelper->getCallbackLogLevel();
+    OvLog::log(level, "OvMapSimple:: Calling mapChanged()");
+    mapChanged();
+    OvLog::log(level, "OvMapSimple:: Finished mapChanged()");
+  }
+  else
+  {
+    // The parts keep what was read before the failure; the caller must not
+    // take them for the file's content.
+    if (hasErrorBuffer && errorBuffer[0] == '\0')
+      snprintf(errorBuffer, errorBufferLen,
+               "Map invalid: '%s' has no data section of a known scan",
+               fileName);
+    OvLog::log(OvLog::Normal,
+               "OvMapSimple::readFile() '%s' not read completely; the map "
+               "holds only what was read before the failure",
+               fileName);
+  }
+  unlock();
+  return isOk;
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+int OvMapSimple::getNextTempFileNumber()
+{
+  ourTempFileNumberMutex.lock();
+  int number = ++ourTempFileNumber;
+  ourTempFileNumberMutex.unlock();
+  return number;
+}
+
+bool OvMapSimple::moveFile(const char *from, const char *to,
+                           std::string *errorText)
+{
+  if (from == nullptr || to == nullptr)
+  {
+    if (errorText != nullptr)
+      *errorText = "no file name";
+    return false;
+  }
+  if (::rename(from, to) == 0)
+    return true;
+  if (errno != EXDEV)
+  {
+    if (errorText != nullptr)
+      *errorText = errnoText("rename", std::string(from) + " to " + to, errno);
+    return false;
+  }
+
+  // Across file systems: copy next to the target and rename there, so that
+  // the target is still replaced in one step.
+  int in = OvUtil::open(from, O_RDONLY, true);
+  if (in < 0)
+  {
+    if (errorText != nullptr)
+      *errorText = errnoText("open", from, errno);
+    return false;
+  }
+  std::string copyName;
+  int out = createFileBeside(to, "OvMap.copy.", &copyName);
+  if (out < 0)
+  {
+    if (errorText != nullptr)
+      *errorText = errnoText("create", copyName, errno);
+    close(in);
+    return false;
+  }
+
+  struct stat info;
+  if (fstat(in, &info) == 0)
+    fchmod(out, info.st_mode & 07777);
+
+  int error = 0;
+  std::string failed;
+  char buffer[65536];
+  for (;;)
+  {
+    ssize_t got = read(in, buffer, sizeof(buffer));
+    if (got == 0)
+      break;
+    if (got < 0)
+    {
+      if (errno == EINTR)
+        continue;
+      error = errno;
+      failed = errnoText("read", from, error);
+      break;
+    }
+    ssize_t done = 0;
+    while (done < got)
+    {
+      ssize_t put = write(out, buffer + done, static_cast<size_t>(got - done));
+      if (put < 0)
+      {
+        if (errno == EINTR)
+          continue;
+        error = errno;
+        failed = errnoText("write", copyName, error);
+        break;
+      }
+      done += put;
+    }
+    if (error != 0)
+      break;
+  }
+  close(in);
+  if (error == 0 && fsync(out) != 0)
+  {
+    error = errno;
+    failed = errnoText("fsync", copyName, error);
+  }
+  if (close(out) != 0 && error == 0)
+  {
+    error = errno;
+    failed = errnoText("close", copyName, error);
+  }
+  if (error == 0 && ::rename(copyName.c_str(), to) != 0)
+  {
+    error = errno;
+    failed = errnoText("rename", copyName + " to " + to, error);
+  }
+  if (error != 0)
+  {
+    unlink(copyName.c_str());
+    if (errorText != nullptr)
+      *errorText = failed;
+    return false;
+  }
+  unlink(from);
+  return true;
+}
+
+bool OvMapSimple::writeFile(const char *fileName, bool isInternalCall,
+                            unsigned char *md5DigestBuffer,
+                            size_t md5DigestBufferLen, time_t fileTimestamp)
+{
+  if (fileName == nullptr)
+    fileName = "";
+  if (!isInternalCall)
+    lock();
+  updateMapCategory(nullptr);
+  invokeCallbackList(&myPreWriteCBList);
+
+  std::string realFileName = createRealFileName(fileName);
+  // The file a symbolic link names is replaced, not the link.
+  std::string targetName = realFileName;
+  struct stat linkInfo;
+  if (!realFileName.empty() && lstat(realFileName.c_str(), &linkInfo) == 0 &&
+      S_ISLNK(linkInfo.st_mode))
+  {
+    char *resolved = realpath(realFileName.c_str(), nullptr);
+    if (resolved != nullptr)
+    {
+      targetName = resolved;
+      free(resolved);
+    }
+  }
+
+  // The text goes to a new file beside the target, which replaces the
+  // target only once it is complete: a failed write leaves the old file.
+  std::string tempName;
+  int fd = -1;
+  int createErrno = EINVAL;
+  if (!realFileName.empty())
+  {
+    char prefix[64];
+    snprintf(prefix, sizeof(prefix), "OvMap.%d.%d.", static_cast<int>(getpid()),
+             getNextTempFileNumber());
+    fd = createFileBeside(targetName, prefix, &tempName);
+    createErrno = errno;
+  }
+  if (myIsWriteToTempFile && fd >= 0)
+    OvLog::log(OvLog::Normal, "Writing map %s to temp file %s\n", fileName,
+               tempName.c_str());
+  FILE *file = nullptr;
+  if (fd >= 0)
+  {
+    setModeFor(fd, targetName);
+    file = fdopen(fd, "wb");
+    if (file == nullptr)
+    {
+      createErrno = errno;
+      close(fd);
+      unlink(tempName.c_str());
+    }
+  }
+  if (file == nullptr)
+  {
+    OvLog::log(OvLog::Terse, "OvMap: Cannot open file '%s' for writing",
+               realFileName.c_str());
+    if (!realFileName.empty())
+      OvLog::log(OvLog::Normal,
+                 "OvMapSimple::writeFile() cannot create a file beside %s: %s",
+                 targetName.c_str(), strerror(createErrno));
+    invokeCallbackList(&myPostWriteCBList);
+    if (!isInternalCall)
+      unlock();
+    return false;
+  }
+
+  OvTime started;
+  CheckedFileWriter fileWriter(file);
+  OvFunctor1<const char *> *sink = &fileWriter;
+  if (myChecksumCalculator != nullptr)
+  {
+    OvLog::log(OvLog::Normal, "OvMapSimple::writeFile() recalculating checksum");
+    myChecksumCalculator->reset();
+    myChecksumCalculator->setSecondFunctor(&fileWriter);
+    sink = myChecksumCalculator->getFunctor();
+  }
+
+  writeToFunctor(sink, "\n");
+
+  OvLog::log(OvLog::Normal,
+             "OvMapSimple::writeFile() took %i msecs to write map of %i points",
+             started.elapsedMsec(), getNumPoints(""));
+
+  // Every byte has to be on disk before the old file is given up.
+  std::string failed;
+  if (fileWriter.getErrno() != 0)
+    failed = errnoText("write", tempName, fileWriter.getErrno());
+  if (fflush(file) != 0 && failed.empty())
+    failed = errnoText("write", tempName, errno);
+  if (fsync(fileno(file)) != 0 && failed.empty())
+    failed = errnoText("fsync", tempName, errno);
+  if (fclose(file) != 0 && failed.empty())
+    failed = errnoText("close", tempName, errno);
+  if (!failed.empty())
+  {
+    OvLog::log(OvLog::Terse,
+               "Error saving map file %s.  Temp file cannot be written. (%s)",
+               fileName, failed.c_str());
+    unlink(tempName.c_str());
+    if (myChecksumCalculator != nullptr)
+      myChecksumCalculator->setSecondFunctor(nullptr);
+    if (!isInternalCall)
+      unlock();
+    return false;
+  }
+
+  if (!moveFile(tempName.c_str(), targetName.c_str(), &failed))
+  {
+    OvLog::log(OvLog::Terse,
+               "Error saving map file %s.  Temp file cannot be moved. (%s)",
+               fileName, failed.c_str());
+    unlink(tempName.c_str());
+    if (myChecksumCalculator != nullptr)
+      myChecksumCalculator->setSecondFunctor(nullptr);
+    if (!isInternalCall)
+      unlock();
+    return false;
+  }
+
+  if (fileTimestamp != -1)
+  {
+    OvLog::log(OvLog::Normal, "OvMapSimple::writeFile() setting time of %s",
+               realFileName.c_str());
+    OvUtil::changeFileTimestamp(realFileName.c_str(), fileTimestamp);
+  }
+
+  myFileName = fileName;
+  updateMapFileInfo(realFileName.c_str());
+
+  if (myChecksumCalculator != nullptr)
+  {
+    if (md5DigestBuffer != nullptr && md5DigestBufferLen > 0)
+    {
+      memset(md5DigestBuffer, 0, md5DigestBufferLen);
+      memcpy(md5DigestBuffer, myChecksumCalculator->getDigest(),
+             std::min(md5DigestBufferLen, DIGEST_LENGTH));
+    }
+    myChecksumCalculator->setSecondFunctor(nullptr);
+  }
+
+  invokeCallbackList(&myPostWriteCBList);
+  OvLog::log(OvLog::Normal, "Saved map file %s", fileName);
+  if (!isInternalCall)
+    unlock();
+  return true;
+}
+
+void OvMapSimple::writeSourcesToFunctor(OvFunctor1<const char *> *functor,
+                                        const char *endOfLineChars)
+{
+  if (myScanTypeList.empty() || myScanTypeList.front().empty())
+    return;
+  std::string line = SOURCES_KEYWORD;
+  for (const std::string &type : myScanTypeList)
+  {
+    line += " ";
+    line += type;
+  }
+  line += (endOfLineChars != nullptr) ? endOfLineChars : "";
+  functor->invoke(line.c_str());
+}
+
+void OvMapSimple::writeToFunctor(OvFunctor1<const char *> *functor,
+                                 const char *endOfLineChars)
+{
+  if (functor == nullptr)
+    return;
+  if (endOfLineChars == nullptr)
+    endOfLineChars = "";
+
+  OvUtil::functorPrintf(functor, "%s%s", getMapCategory(), endOfLineChars);
+  writeSourcesToFunctor(functor, endOfLineChars);
+  for (const std::string &type : myScanTypeList)
+  {
+    OvMapScan *scan = getScan(type.c_str());
+    if (scan != nullptr)
+      scan->writeScanToFunctor(functor, endOfLineChars, type.c_str());
+  }
+
+  myMapSupplement->writeSupplementToFunctor(functor, endOfLineChars);
+  myMapInfo->writeInfoToFunctor(functor, endOfLineChars);
+  myMapObjects->writeObjectListToFunctor(functor, endOfLineChars);
+  myInactiveInfo->writeInfoToFunctor(functor, endOfLineChars);
+  myInactiveObjects->writeObjectListToFunctor(functor, endOfLineChars);
+
+  for (OvArgumentBuilder *line : myRemainderList)
+    if (line != nullptr)
+      OvUtil::functorPrintf(functor, "%s%s", line->getFullString(),
+                            endOfLineChars);
+
+  for (const std::string &type : myScanTypeList)
+  {
+    OvMapScan *scan = getScan(type.c_str());
+    if (scan != nullptr)
+      scan->writeLinesToFunctor(functor, endOfLineChars, type.c_str());
+  }
+  for (const std::string &type : myScanTypeList)
+  {
+    OvMapScan *scan = getScan(type.c_str());
+    if (scan != nullptr)
+      scan->writePointsToFunctor(functor, endOfLineChars, type.c_str());
+  }
+}
+
+void OvMapSimple::writeHeaderToFunctor(OvFunctor1<const char *> *functor,
+                                       const char *endOfLineChars,
+                                       bool isOverrideAsSingleScan,
+                                       const char *maxCategory)
+{
+  if (functor == nullptr)
+    return;
+  if (endOfLineChars == nullptr)
+    endOfLineChars = "";
+
+  std::string category = getMapCategory();
+  if (maxCategory != nullptr)
+  {
+    if (strcasecmp(maxCategory, MAP_CATEGORY_2D_EXTENDED) == 0)
+      category = MAP_CATEGORY_2D_EXTENDED;
+    else if (strcasecmp(maxCategory, MAP_CATEGORY_2D_MULTI_SOURCES) == 0)
+      category = MAP_CATEGORY_2D_MULTI_SOURCES;
+    else
+    {
+      category = MAP_CATEGORY_2D;
+      isOverrideAsSingleScan = true;
+    }
+  }
+  else if (isOverrideAsSingleScan)
+  {
+    category = MAP_CATEGORY_2D;
+  }
+
+  OvUtil::functorPrintf(functor, "%s%s", category.c_str(), endOfLineChars);
+  if (isOverrideAsSingleScan)
+  {
+    OvMapScan *scan = getScan(nullptr);
+    if (scan != nullptr)
+      scan->writeScanToFunctor(functor, endOfLineChars, nullptr);
+  }
+  else
+  {
+    writeSourcesToFunctor(functor, endOfLineChars);
+    for (const std::string &type : myScanTypeList)
+    {
+      OvMapScan *scan = getScan(type.c_str());
+      if (scan != nullptr)
+        scan->writeScanToFunctor(functor, endOfLineChars, type.c_str());
+    }
+  }
+
+  myMapSupplement->writeSupplementToFunctor(functor, endOfLineChars);
+  myMapInfo->writeInfoToFunctor(functor, endOfLineChars);
+  myMapObjects->writeObjectListToFunctor(functor, endOfLineChars);
+}
+
+bool OvMapSimple::calculateChecksum(unsigned char *md5DigestBuffer,
+                                    size_t md5DigestBufferLen)
+{
+  if (md5DigestBuffer == nullptr || md5DigestBufferLen < DIGEST_LENGTH)
+    return false;
+
+  lock();
+  OvMD5Calculator *calculator = myChecksumCalculator;
+  OvMD5Calculator *temporary = nullptr;
+  if (calculator == nullptr)
+    calculator = temporary = new OvMD5Calculator();
+  calculator->reset();
+  memset(md5DigestBuffer, 0, md5DigestBufferLen);
+  writeToFunctor(calculator->getFunctor(), "\n");
+  memcpy(md5DigestBuffer, calculator->getDigest(), DIGEST_LENGTH);
+  delete temporary;
+  unlock();
+  return true;
+}

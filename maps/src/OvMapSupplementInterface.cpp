@@ -1,0 +1,3 @@
+#include "OvMapSupplementInterface.h"
+
+OvMapSupplementInterface::~OvMapSupplementInterface() {}

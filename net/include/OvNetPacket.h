@@ -1,0 +1,88 @@
+#ifndef OVNETPACKET_H
+#define OVNETPACKET_H
+
+#include <cstdint>
+#include <string>
+
+#include "OvBasePacket.h"
+
+/// The unit that client and server exchange over TCP and UDP.
+///
+/// On the wire a packet is: the sync bytes 0x0F 0x0C, the length of the whole
+/// packet (unsigned 16-bit, low byte first), the command (unsigned 16-bit, low
+/// byte first), the command's data, and a 16-bit checksum (high byte first).
+/// A packet of n data bytes is n + 8 bytes long.
+///
+/// The header is written at construction, so a fresh packet can be filled
+/// with data at once; finalizePacket rewrites the header and appends the
+/// checksum, and may be called again after more data was added.
+class OvNetPacket : public OvBasePacket
+{
+public:
+  enum
+  {
+    HEADER_LENGTH = 6,
+    FOOTER_LENGTH = 2,
+    /// Largest packet that is sent or accepted, header and checksum included.
+    MAX_LENGTH = 32000,
+    /// Buffer size the network code gives every packet it builds or receives.
+    MAX_BUFFER_SIZE = 32005
+  };
+
+  enum Source
+  {
+    TCP = 0,
+    UDP = 1
+  };
+
+  explicit OvNetPacket(std::uint16_t bufferSize = MAX_BUFFER_SIZE);
+  OvNetPacket(const OvNetPacket &other);
+  OvNetPacket &operator=(const OvNetPacket &other);
+  ~OvNetPacket() override;
+
+  /// Command 0, no data, no checksum, valid. The header bytes are rewritten
+  /// by the next finalizePacket.
+  void empty() override;
+  /// Writes the header and appends the checksum; calling it again recomputes
+  /// both without growing the packet.
+  void finalizePacket() override;
+  /// Reads the command from the header and puts the read position at the
+  /// first data byte.
+  void resetRead() override;
+
+  /// Appends a double as text ("%g", or "INF" / "-INF").
+  virtual void doubleToBuf(double val);
+  /// Reads a double written by doubleToBuf; 0 for text that is no number.
+  virtual double bufToDouble();
+  /// An exact copy of another network packet, debug text included.
+  virtual void duplicatePacket(OvNetPacket *packet);
+  using OvBasePacket::duplicatePacket;
+
+  /// Whether the last two bytes hold the checksum of the rest.
+  bool verifyCheckSum();
+  /// Checksum of the packet as it stands now.
+  std::uint16_t calcCheckSum();
+
+  void setCommand(std::uint16_t command) { myCommand = command; }
+  std::uint16_t getCommand() const { return myCommand; }
+
+  /// 0 when the packet arrived over TCP, 1 over UDP.
+  void setPacketSource(int source) { myPacketSource = source; }
+  int getPacketSource() const { return myPacketSource; }
+
+  bool getAddedFooter() const { return myAddedFooter; }
+
+  void setDebugText(const char *text) { myDebugText = (text != nullptr) ? text : ""; }
+  const char *getDebugText() const { return myDebugText.c_str(); }
+
+protected:
+  /// Writes sync bytes, length and command at the front, keeping the length.
+  void writeHeader();
+
+  int myPacketSource;
+  bool myAddedFooter;
+  std::string myDebugText;
+  std::uint16_t myCommand;
+};
+
+#endif // OVNETPACKET_H

@@ -1,0 +1,91 @@
+#ifndef OVNETPACKETRECEIVERTCP_H
+#define OVNETPACKETRECEIVERTCP_H
+
+#include <string>
+
+#include "OvFunctor.h"
+#include "OvNetPacket.h"
+#include "OvTime.h"
+
+class OvSocket;
+
+/// Finds packets in a TCP byte stream and hands each good one to a callback.
+///
+/// A small state machine (sync1, sync2, length1, length2, data) keeps its
+/// place between calls, so a packet may arrive in any number of pieces. Bad
+/// bytes, bad lengths and bad checksums are logged and dropped; the machine
+/// then looks for the next sync bytes. The socket is read without waiting;
+/// the owner's servicing loop drives the receiver.
+///
+/// The packet given to the callback is the receiver's own and is overwritten
+/// by the next one: a handler that keeps a packet copies it.
+class OvNetPacketReceiverTcp
+{
+public:
+  /// Results of readPacket.
+  enum Ret
+  {
+    RET_CONN_CLOSED = 0,
+    RET_GOOD_PACKET = 1,
+    RET_BAD_PACKET = 2,
+    RET_FAILED_READ = 3,
+    RET_TIMED_OUT = 4
+  };
+
+  OvNetPacketReceiverTcp();
+  ~OvNetPacketReceiverTcp();
+
+  OvNetPacketReceiverTcp(const OvNetPacketReceiverTcp &) = delete;
+  OvNetPacketReceiverTcp &operator=(const OvNetPacketReceiverTcp &) = delete;
+
+  void setSocket(OvSocket *socket) { mySocket = socket; }
+  OvSocket *getSocket() const { return mySocket; }
+  /// Called with each good packet and true (it came over TCP); not owned.
+  void setProcessPacketCB(OvFunctor2<OvNetPacket *, bool> *functor)
+  { myProcessPacketCB = functor; }
+  OvFunctor2<OvNetPacket *, bool> *getProcessPacketCB() const
+  { return myProcessPacketCB; }
+  /// Text put in front of every message; null or empty for none.
+  void setLoggingPrefix(const char *prefix);
+  const char *getLoggingPrefix() const { return myLoggingPrefix.c_str(); }
+  /// Suppresses the connection-level messages (closed, failed read, time-out,
+  /// bad length).
+  void setQuiet(bool quiet) { myQuiet = quiet; }
+  bool getQuiet() const { return myQuiet; }
+
+  /// Delivers every packet the socket has ready. True while the connection
+  /// is alive, false once it closed or failed.
+  bool readData();
+  /// One step of the state machine within msWait milliseconds; a Ret value.
+  int readPacket(int msWait);
+
+protected:
+  enum State
+  {
+    STATE_SYNC1 = 0,
+    STATE_SYNC2 = 1,
+    STATE_LENGTH1 = 2,
+    STATE_LENGTH2 = 3,
+    STATE_DATA = 4
+  };
+
+  enum
+  {
+    READ_BUFFER_SIZE = 32008
+  };
+
+  State myState;
+  OvFunctor2<OvNetPacket *, bool> *myProcessPacketCB;
+  bool myQuiet;
+  OvSocket *mySocket;
+  OvTime myLastPacket;
+  OvNetPacket myPacket;
+  char myReadBuff[READ_BUFFER_SIZE];
+  int myReadCount;
+  int myLength;
+  unsigned char mySync1;
+  unsigned char mySync2;
+  std::string myLoggingPrefix;
+};
+
+#endif // OVNETPACKETRECEIVERTCP_H

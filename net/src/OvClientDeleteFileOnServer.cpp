@@ -1,0 +1,149 @@
+#include "OvClientDeleteFileOnServer.h"
+
+#include "OvClientBase.h"
+#include "OvClientFileToClient.h"
+#include "OvLog.h"
+#include "OvNetPacket.h"
+#include "OvUtil.h"
+
+namespace
+{
+const char *const DELETE_FILE = "deleteFile";
+}
+
+OvClientDeleteFileOnServer::OvClientDeleteFileOnServer(OvClientBase *client)
+  : myClient(client),
+    myIsBusy(false),
+    myDeleteFileCB(this, &OvClientDeleteFileOnServer::netDeleteFile)
+{
+  myDataMutex.setLogName("OvClientDeleteFileOnServer::myDataMutex");
+  myCallbackMutex.setLogName("OvClientDeleteFileOnServer::myCallbackMutex");
+  myClient->addHandler(DELETE_FILE, &myDeleteFileCB);
+}
+
+// The handler stays registered with the client (it may already be gone).
+OvClientDeleteFileOnServer::~OvClientDeleteFileOnServer() {}
+
+bool OvClientDeleteFileOnServer::isAvailable()
+{
+  return myClient->hasData(DELETE_FILE);
+}
+
+bool OvClientDeleteFileOnServer::deleteFileFromDirectory(const char *directory,
+                                                         const char *fileName)
+{
+  myDataMutex.lock();
+  if (OvUtil::isStrEmpty(fileName))
+  {
+    OvLog::log(OvLog::Terse,
+               "OvClientDeleteFileOnServer: NULL or empty fileName ('%s')",
+               fileName != nullptr ? fileName : "NULL");
+    myDataMutex.unlock();
+    return false;
+  }
+  if (!isAvailable())
+  {
+    OvLog::log(OvLog::Normal,
+               "OvClientDeleteFileOnServer::deleteFileFromDirectory: Tried to "
+               "delete file but the server doesn't support it.");
+    myDataMutex.unlock();
+    return false;
+  }
+  if (myIsBusy)
+  {
+    OvLog::log(OvLog::Terse,
+               "OvClientDeleteFileOnServer: already busy deleting a file '%s' "
+               "cannot delete '%s'",
+               myFileName.c_str(), fileName);
+    myDataMutex.unlock();
+    return false;
+  }
+  myDirectory = (directory != nullptr) ? directory : "";
+  myFileName = fileName;
+  myServerPath = OvClientFileToClient::buildServerPath(directory, fileName);
+  myIsBusy = true;
+  myLastRequested.setToNow();
+  std::string serverPath = myServerPath;
+  myDataMutex.unlock();
+
+  myClient->requestOnceWithText(DELETE_FILE, serverPath.c_str());
+  OvLog::log(OvLog::Normal, "Requested delete of file %s", serverPath.c_str());
+  return true;
+}
+
+bool OvClientDeleteFileOnServer::isBusy()
+{
+  myDataMutex.lock();
+  bool ret = myIsBusy;
+  myDataMutex.unlock();
+  return ret;
+}
+
+std::string OvClientDeleteFileOnServer::getDirectory()
+{
+  myDataMutex.lock();
+  std::string ret = myDirectory;
+  myDataMutex.unlock();
+  return ret;
+}
+
+std::string OvClientDeleteFileOnServer::getFileName()
+{
+  myDataMutex.lock();
+  std::string ret = myFileName;
+  myDataMutex.unlock();
+  return ret;
+}
+
+OvTime OvClientDeleteFileOnServer::getLastRequestedTime()
+{
+  myDataMutex.lock();
+  OvTime ret = myLastRequested;
+  myDataMutex.unlock();
+  return ret;
+}
+
+void OvClientDeleteFileOnServer::addUpdateCallback(OvFunctor1<int> *functor,
+                                                   int position)
+{
+  myCallbackMutex.lock();
+  if (position == 1)
+    myCallbacks.push_front(functor);
+  else if (position == 2)
+    myCallbacks.push_back(functor);
+  else
+    OvLog::log(OvLog::Terse,
+               "OvClientDeleteFileOnServer::addUpdateCallback: Invalid position.");
+  myCallbackMutex.unlock();
+}
+
+void OvClientDeleteFileOnServer::remUpdateCallback(OvFunctor1<int> *functor)
+{
+  myCallbackMutex.lock();
+  myCallbacks.remove(functor);
+  myCallbackMutex.unlock();
+}
+
+void OvClientDeleteFileOnServer::callUpdateCallbacks(int code)
+{
+  myCallbackMutex.lock();
+  for (OvFunctor1<int> *functor : myCallbacks)
+    functor->invoke(code);
+  myCallbackMutex.unlock();
+}
+
+void OvClientDeleteFileOnServer::netDeleteFile(OvNetPacket *packet)
+{
+  myDataMutex.lock();
+  if (!myIsBusy)
+  {
+    myDataMutex.unlock();
+    return;
+  }
+  int ret = packet->bufToUByte2();
+  char fileName[MAX_PATH_LENGTH];
+  packet->bufToStr(fileName, sizeof(fileName));
+  myIsBusy = false;
+  myDataMutex.unlock();
+  callUpdateCallbacks(ret);
+}

@@ -1,0 +1,322 @@
+#include "OvNetPacketSenderTcp.h"
+
+#include <sys/socket.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "LogCapture.h"
+#include "OvNetPacketReceiverTcp.h"
+#include "PacketTestHelpers.h"
+
+using namespace packettest;
+
+namespace
+{
+
+std::string payload(int index, size_t size)
+{
+  std::string data(size, static_cast<char>('A' + index % 26));
+  data[0] = static_cast<char>(index);
+  return data;
+}
+
+class OvNetPacketSenderTcpTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(pair.make());
+    shrinkBuffers(pair.client, pair.server);
+    ASSERT_TRUE(pair.client.setNonBlock());
+    ASSERT_TRUE(pair.server.setNonBlock());
+    sender.setSocket(&pair.client);
+    receiver.setSocket(&pair.server);
+    receiver.setProcessPacketCB(&collector.tcpCB);
+  }
+
+  // Runs both ends until count packets arrived.
+  bool drain(size_t count)
+  {
+    return waitFor([&] {
+      EXPECT_TRUE(sender.sendData());
+      EXPECT_TRUE(receiver.readData());
+      return collector.seen.size() >= count;
+    });
+  }
+
+  // Queues packets until sendData leaves some waiting on the full socket.
+  int fillUntilBackedUp(std::uint16_t command = 300)
+  {
+    int queued = 0;
+    OvTime start;
+    while (start.elapsedMsec() < 10000)
+    {
+      OvNetPacket packet = makePacket(command, payload(queued, 10000));
+      sender.sendPacket(&packet);
+      ++queued;
+      EXPECT_TRUE(sender.sendData());
+      if (sender.getPacketsQueued() > 0)
+        break;
+    }
+    return queued;
+  }
+
+  TcpPair pair;
+  OvNetPacketSenderTcp sender;
+  OvNetPacketReceiverTcp receiver;
+  PacketCollector collector;
+};
+
+} // namespace
+
+TEST_F(OvNetPacketSenderTcpTest, SendsQueuedPacketsInOrder)
+{
+  EXPECT_EQ(&pair.client, sender.getSocket());
+  EXPECT_TRUE(sender.sendData()); // nothing queued
+  for (int i = 0; i < 10; ++i)
+  {
+    OvNetPacket packet = makePacket(static_cast<std::uint16_t>(i + 1), payload(i, 50));
+    sender.sendPacket(&packet);
+  }
+  EXPECT_EQ(10, sender.getPacketsQueued());
+  ASSERT_TRUE(drain(10));
+  EXPECT_EQ(0, sender.getPacketsQueued());
+  for (int i = 0; i < 10; ++i)
+  {
+    EXPECT_EQ(static_cast<unsigned int>(i + 1), collector.seen[static_cast<size_t>(i)].command);
+    EXPECT_EQ(payload(i, 50), collector.seen[static_cast<size_t>(i)].data);
+  }
+}
+
+TEST_F(OvNetPacketSenderTcpTest, CallerKeepsItsPacket)
+{
+  OvNetPacket packet = makePacket(5, "mine");
+  const std::string before = wire(packet);
+  sender.sendPacket(&packet);
+  packet.empty();
+  packet.setCommand(6);
+  packet.strToBuf("changed");
+  packet.finalizePacket();
+  ASSERT_TRUE(drain(1));
+  EXPECT_EQ(5u, collector.seen[0].command);
+  EXPECT_EQ("mine", collector.seen[0].data);
+}
+
+// The receiving end does not read until the sender's queue backs up; then it
+// drains, and every packet must arrive whole, in order, with no interleaving.
+TEST_F(OvNetPacketSenderTcpTest, FullSocketQueuesAndPartialWritesAreFinished)
+{
+  const int queued = fillUntilBackedUp();
+  ASSERT_GT(sender.getPacketsQueued(), 0);
+  const int waiting = sender.getPacketsQueued();
+
+  // Still full: nothing moves, nothing is lost.
+  EXPECT_TRUE(sender.sendData());
+  EXPECT_EQ(waiting, sender.getPacketsQueued());
+
+  // More packets from "another thread" while backed up.
+  for (int i = queued; i < queued + 5; ++i)
+  {
+    OvNetPacket packet = makePacket(300, payload(i, 10000));
+    sender.sendPacket(&packet);
+  }
+
+  const size_t total = static_cast<size_t>(queued + 5);
+  ASSERT_TRUE(drain(total));
+  EXPECT_EQ(0, sender.getPacketsQueued());
+  ASSERT_EQ(total, collector.seen.size());
+  for (size_t i = 0; i < total; ++i)
+  {
+    EXPECT_EQ(300u, collector.seen[i].command);
+    EXPECT_EQ(payload(static_cast<int>(i), 10000), collector.seen[i].data) << i;
+  }
+}
+
+TEST_F(OvNetPacketSenderTcpTest, DebugLoggingTracesSmallCommands)
+{
+  LogCapture capture;
+  sender.setLoggingPrefix("conn: ");
+  sender.setDebugLogging(true);
+  EXPECT_TRUE(sender.getDebugLogging());
+  OvNetPacket small = makePacket(17, "x");
+  OvNetPacket large = makePacket(300, "y");
+  OvNetPacket zero = makePacket(0, "");
+  sender.sendPacket(&small, "[dbg]");
+  sender.sendPacket(&large, "[dbg]");
+  sender.sendPacket(&zero, "[dbg]");
+  ASSERT_TRUE(drain(3));
+  EXPECT_TRUE(capture.contains("conn:  [dbg] Starting sending tcp command 17"));
+  EXPECT_TRUE(capture.contains("conn: [dbg]Finished sending tcp command 17"));
+  EXPECT_FALSE(capture.contains("command 300"));
+  EXPECT_TRUE(capture.contains("conn: getCommand is 0 when it probably shouldn't be"));
+
+  // Without debug logging the packets are not traced.
+  capture.clear();
+  sender.setDebugLogging(false);
+  sender.sendPacket(&small, "[dbg]");
+  ASSERT_TRUE(drain(4));
+  EXPECT_FALSE(capture.contains("sending tcp command"));
+}
+
+TEST_F(OvNetPacketSenderTcpTest, FullSocketIsReportedAtTheSendersLevel)
+{
+  fillUntilBackedUp(9);
+  LogCapture capture(OvLog::Verbose);
+  EXPECT_TRUE(sender.sendData());
+  EXPECT_TRUE(capture.contains("Couldn't send packet with command 9 and length 10008: No "
+                               "data could be sent through socket ("));
+  capture.setLevel(OvLog::Normal);
+  capture.clear();
+  EXPECT_TRUE(sender.sendData());
+  EXPECT_FALSE(capture.contains("Couldn't send packet"));
+  sender.setDebugLogging(true);
+  EXPECT_TRUE(sender.sendData());
+  EXPECT_TRUE(capture.contains("Couldn't send packet"));
+}
+
+TEST_F(OvNetPacketSenderTcpTest, OverlongPacketIsDroppedAndNextSent)
+{
+  LogCapture capture;
+  OvNetPacket huge = makePacket(55, std::string(32100, 'h'), 33000);
+  ASSERT_EQ(32108, huge.getLength());
+  sender.sendPacket(&huge);
+  OvNetPacket next = makePacket(56, "ok");
+  sender.sendPacket(&next);
+  ASSERT_TRUE(drain(1));
+  EXPECT_EQ(56u, collector.seen[0].command);
+  EXPECT_TRUE(capture.contains("OvNetPacketSenderTcp: getLength for command 55 packet is bad "
+                               "at 32108"));
+}
+
+TEST_F(OvNetPacketSenderTcpTest, ResetConnectionIsLost)
+{
+  LogCapture capture;
+  struct linger lin = {1, 0};
+  setsockopt(pair.server.getFD(), SOL_SOCKET, SO_LINGER, &lin, sizeof(lin));
+  pair.server.close();
+  bool lost = false;
+  ASSERT_TRUE(waitFor([&] {
+    OvNetPacket packet = makePacket(7, "after reset");
+    sender.sendPacket(&packet);
+    lost = !sender.sendData();
+    return lost;
+  }));
+  EXPECT_TRUE(capture.contains("Linux failed write with error"));
+  EXPECT_GT(sender.getPacketsQueued(), 0); // left for the owner
+}
+
+TEST_F(OvNetPacketSenderTcpTest, ClosedSocketIsNoFailure)
+{
+  pair.client.close();
+  OvNetPacket packet = makePacket(7, "nowhere");
+  sender.sendPacket(&packet);
+  EXPECT_TRUE(sender.sendData());
+  EXPECT_EQ(1, sender.getPacketsQueued());
+}
+
+TEST(OvNetPacketSenderTcpAloneTest, DestructorDeletesQueueAndSaysSo)
+{
+  LogCapture capture;
+  {
+    OvNetPacketSenderTcp sender;
+    OvNetPacket a = makePacket(1, "12");
+    OvNetPacket b = makePacket(2, "3456");
+    sender.sendPacket(&a);
+    sender.sendPacket(&b);
+  }
+  EXPECT_TRUE(capture.contains("Deleted 2 packets of 22 bytes"));
+  capture.clear();
+  {
+    OvNetPacketSenderTcp sender;
+  }
+  EXPECT_FALSE(capture.contains("Deleted"));
+}
+
+TEST(OvNetPacketSenderTcpAloneTest, Settings)
+{
+  OvNetPacketSenderTcp sender;
+  EXPECT_EQ(nullptr, sender.getSocket());
+  EXPECT_FALSE(sender.getDebugLogging());
+  EXPECT_EQ(-1, sender.getBackupTimeout());
+  sender.setBackupTimeout(2.5);
+  EXPECT_EQ(2.5, sender.getBackupTimeout());
+  sender.setLoggingPrefix("p");
+  EXPECT_STREQ("p", sender.getLoggingPrefix());
+  sender.setLoggingPrefix("");
+  EXPECT_STREQ("", sender.getLoggingPrefix());
+}
+
+// A queue that makes no progress for the backup time-out (here 0 minutes, so
+// the 4-second floor applies) is given up; with -1 it never is; and time with
+// an empty queue does not count.
+TEST(OvNetPacketSenderTcpBackupTest, BackedUpQueueIsGivenUpOnlyWithTimeout)
+{
+  TcpPair stuck;
+  TcpPair patient;
+  TcpPair idle;
+  ASSERT_TRUE(stuck.make());
+  ASSERT_TRUE(patient.make());
+  ASSERT_TRUE(idle.make());
+  TcpPair *pairs[] = {&stuck, &patient, &idle};
+  for (TcpPair *p : pairs)
+  {
+    shrinkBuffers(p->client, p->server);
+    ASSERT_TRUE(p->client.setNonBlock());
+  }
+
+  OvNetPacketSenderTcp stuckSender;
+  OvNetPacketSenderTcp patientSender;
+  OvNetPacketSenderTcp idleSender;
+  stuckSender.setSocket(&stuck.client);
+  patientSender.setSocket(&patient.client);
+  idleSender.setSocket(&idle.client);
+  stuckSender.setBackupTimeout(0);
+  idleSender.setBackupTimeout(0);
+  stuckSender.setLoggingPrefix("stuck: ");
+
+  auto fill = [](OvNetPacketSenderTcp &sender) {
+    OvTime start;
+    while (sender.getPacketsQueued() == 0 && start.elapsedMsec() < 10000)
+    {
+      OvNetPacket packet = makePacket(4, std::string(10000, 'b'));
+      sender.sendPacket(&packet);
+      EXPECT_TRUE(sender.sendData());
+    }
+    return sender.getPacketsQueued() > 0;
+  };
+  ASSERT_TRUE(fill(stuckSender));
+  ASSERT_TRUE(fill(patientSender));
+  // The idle sender's socket is full before it ever has something to send.
+  {
+    static char junk[8192];
+    OvTime begin;
+    while (idle.client.write(junk, sizeof(junk)) > 0 && begin.elapsedMsec() < 10000)
+    {
+    }
+  }
+
+  LogCapture capture;
+  OvTime start;
+  bool gaveUp = false;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        EXPECT_TRUE(patientSender.sendData());
+        EXPECT_TRUE(idleSender.sendData());
+        gaveUp = !stuckSender.sendData();
+        return gaveUp;
+      },
+      20000));
+  EXPECT_GE(start.elapsedMsec(), 3900);
+  EXPECT_TRUE(capture.contains("stuck: Connection to 127.0.0.1 backed up for 0 minutes and "
+                               "is being closed"));
+  EXPECT_TRUE(patientSender.sendData());
+
+  // The idle sender has waited as long, but with nothing to send: a full
+  // socket now is not yet backed up.
+  OvNetPacket late = makePacket(4, "late");
+  idleSender.sendPacket(&late);
+  EXPECT_TRUE(idleSender.sendData());
+  EXPECT_EQ(1, idleSender.getPacketsQueued());
+}

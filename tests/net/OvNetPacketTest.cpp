@@ -1,0 +1,325 @@
+#include "OvNetPacket.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+std::vector<unsigned char> bytesOf(const OvNetPacket &packet)
+{
+  const unsigned char *buf = reinterpret_cast<const unsigned char *>(packet.getBuf());
+  return std::vector<unsigned char>(buf, buf + packet.getLength());
+}
+
+OvNetPacket makePacket(std::uint16_t command, const std::vector<unsigned char> &data)
+{
+  OvNetPacket packet;
+  packet.setCommand(command);
+  for (unsigned char c : data)
+    packet.uByteToBuf(c);
+  packet.finalizePacket();
+  return packet;
+}
+
+} // namespace
+
+TEST(OvNetPacketTest, NewPacketHoldsHeaderForEmptyPacket)
+{
+  OvNetPacket packet;
+  EXPECT_EQ(6, packet.getLength());
+  EXPECT_EQ(32005, packet.getMaxLength());
+  EXPECT_EQ(6, packet.getHeaderLength());
+  EXPECT_EQ(2, packet.getFooterLength());
+  EXPECT_EQ(0, packet.getCommand());
+  EXPECT_EQ(0, packet.getPacketSource());
+  EXPECT_FALSE(packet.getAddedFooter());
+  EXPECT_STREQ("", packet.getDebugText());
+  EXPECT_EQ((std::vector<unsigned char>{0x0F, 0x0C, 0x08, 0x00, 0x00, 0x00}),
+            bytesOf(packet));
+}
+
+struct WorkedExample
+{
+  std::vector<unsigned char> data;
+  std::vector<unsigned char> wire;
+  std::uint16_t checksum;
+};
+
+void PrintTo(const WorkedExample &example, std::ostream *os)
+{
+  *os << example.data.size() << " data bytes";
+}
+
+class OvNetPacketWorkedExampleTest : public ::testing::TestWithParam<WorkedExample>
+{
+};
+
+TEST_P(OvNetPacketWorkedExampleTest, FinalizedBytesAndChecksum)
+{
+  const WorkedExample &example = GetParam();
+  OvNetPacket packet = makePacket(0x0102, example.data);
+  EXPECT_EQ(example.wire, bytesOf(packet));
+  EXPECT_TRUE(packet.getAddedFooter());
+  EXPECT_TRUE(packet.verifyCheckSum());
+
+  // The checksum over the packet without its footer.
+  packet.setLength(static_cast<std::uint16_t>(packet.getLength() - 2));
+  EXPECT_EQ(example.checksum, packet.calcCheckSum());
+  packet.setLength(static_cast<std::uint16_t>(packet.getLength() + 2));
+
+  // Finalizing again gives the same bytes.
+  packet.finalizePacket();
+  EXPECT_EQ(example.wire, bytesOf(packet));
+
+  // Read back as a receiver does.
+  packet.setCommand(0);
+  packet.resetRead();
+  EXPECT_EQ(0x0102, packet.getCommand());
+  EXPECT_EQ(6, packet.getReadLength());
+  for (unsigned char c : example.data)
+    EXPECT_EQ(c, packet.bufToUByte());
+  EXPECT_TRUE(packet.isValid());
+  packet.bufToUByte(); // the checksum is not data
+  EXPECT_FALSE(packet.isValid());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, OvNetPacketWorkedExampleTest,
+    ::testing::Values(
+        WorkedExample{{}, {0x0F, 0x0C, 0x08, 0x00, 0x02, 0x01, 0x00, 0x03}, 0x0003},
+        WorkedExample{{0x41}, {0x0F, 0x0C, 0x09, 0x00, 0x02, 0x01, 0x41, 0x00, 0x03}, 0x0003},
+        WorkedExample{{0x41, 0x42},
+                      {0x0F, 0x0C, 0x0A, 0x00, 0x02, 0x01, 0x41, 0x42, 0x01, 0x01},
+                      0x0101},
+        WorkedExample{{0x41, 0x42, 0x43},
+                      {0x0F, 0x0C, 0x0B, 0x00, 0x02, 0x01, 0x41, 0x42, 0x43, 0x01, 0x01},
+                      0x0101}),
+    [](const ::testing::TestParamInfo<WorkedExample> &info) {
+      return "DataBytes" + std::to_string(info.param.data.size());
+    });
+
+TEST(OvNetPacketTest, LastDataByteOfOddPacketIsOutsideChecksum)
+{
+  for (int odd : {1, 3, 5, 101})
+  {
+    std::vector<unsigned char> data(static_cast<size_t>(odd), 0x33);
+    OvNetPacket a = makePacket(7, data);
+    data.back() = 0x99;
+    OvNetPacket b = makePacket(7, data);
+    const std::vector<unsigned char> wa = bytesOf(a);
+    const std::vector<unsigned char> wb = bytesOf(b);
+    EXPECT_EQ(std::vector<unsigned char>(wa.end() - 2, wa.end()),
+              std::vector<unsigned char>(wb.end() - 2, wb.end()))
+        << odd;
+  }
+  // With an even count every data byte counts.
+  OvNetPacket a = makePacket(7, {1, 2});
+  OvNetPacket b = makePacket(7, {1, 3});
+  EXPECT_NE(bytesOf(a), bytesOf(b));
+}
+
+TEST(OvNetPacketTest, ChecksumSkipsSyncBytesAndLowLengthByteButCoversCommand)
+{
+  OvNetPacket packet = makePacket(0x0102, {0x41, 0x42});
+  char *buf = packet.getBuf();
+  buf[0] = 0x55;
+  buf[1] = 0x55;
+  buf[2] = 0x55;
+  EXPECT_TRUE(packet.verifyCheckSum());
+  buf[4] = 0x03;
+  EXPECT_FALSE(packet.verifyCheckSum());
+}
+
+TEST(OvNetPacketTest, VerifyRefusesShortOrCorruptPackets)
+{
+  for (int length = 0; length < 8; ++length)
+  {
+    OvNetPacket packet = makePacket(0, {});
+    packet.setLength(static_cast<std::uint16_t>(length));
+    EXPECT_FALSE(packet.verifyCheckSum()) << length;
+  }
+  OvNetPacket packet = makePacket(300, {1, 2, 3, 4});
+  EXPECT_TRUE(packet.verifyCheckSum());
+  packet.getBuf()[packet.getLength() - 1] ^= 0x01;
+  EXPECT_FALSE(packet.verifyCheckSum());
+  EXPECT_EQ(12, packet.getLength()); // verification leaves the length
+}
+
+TEST(OvNetPacketTest, FinalizeAfterMoreDataRecomputesHeaderAndChecksum)
+{
+  OvNetPacket packet;
+  packet.setCommand(9);
+  packet.uByte2ToBuf(0x1234);
+  packet.finalizePacket();
+  EXPECT_EQ(10, packet.getLength());
+  packet.uByteToBuf(0x56);
+  packet.uByteToBuf(0x78);
+  // Data added after a finalize lands after the old checksum; finalizing again
+  // recomputes the header and checksum over everything but the old footer.
+  packet.finalizePacket();
+  EXPECT_EQ(12, packet.getLength());
+  EXPECT_EQ(12, static_cast<unsigned char>(packet.getBuf()[2]));
+  EXPECT_TRUE(packet.verifyCheckSum());
+}
+
+TEST(OvNetPacketTest, EmptyStartsAFreshPacket)
+{
+  OvNetPacket packet = makePacket(44, {1, 2, 3});
+  packet.empty();
+  EXPECT_EQ(0, packet.getCommand());
+  EXPECT_EQ(6, packet.getLength());
+  EXPECT_FALSE(packet.getAddedFooter());
+  EXPECT_TRUE(packet.isValid());
+  packet.setCommand(0x0102);
+  packet.finalizePacket();
+  EXPECT_EQ((std::vector<unsigned char>{0x0F, 0x0C, 0x08, 0x00, 0x02, 0x01, 0x00, 0x03}),
+            bytesOf(packet));
+}
+
+TEST(OvNetPacketTest, ResetReadTakesCommandLittleEndianFromBytes4And5)
+{
+  OvNetPacket packet = makePacket(0, {});
+  packet.getBuf()[4] = 0x34;
+  packet.getBuf()[5] = 0x12;
+  packet.setReadLength(7);
+  packet.bufToStr(nullptr, 0); // leaves the packet invalid
+  packet.resetRead();
+  EXPECT_EQ(0x1234, packet.getCommand());
+  EXPECT_EQ(6, packet.getReadLength());
+  EXPECT_TRUE(packet.isValid());
+}
+
+TEST(OvNetPacketTest, FinalizeWithoutRoomForChecksumLeavesItOut)
+{
+  OvNetPacket packet(9);
+  packet.setCommand(1);
+  packet.uByteToBuf(0xAA);
+  packet.uByteToBuf(0xBB);
+  packet.finalizePacket();
+  EXPECT_FALSE(packet.isValid());
+  EXPECT_FALSE(packet.getAddedFooter());
+  EXPECT_EQ(8, packet.getLength());
+  // A second try must not eat the data bytes.
+  packet.finalizePacket();
+  EXPECT_EQ(8, packet.getLength());
+  EXPECT_EQ(static_cast<char>(0xBB), packet.getBuf()[7]);
+}
+
+TEST(OvNetPacketTest, DuplicateCopiesEverythingAndGrowsBuffer)
+{
+  OvNetPacket source = makePacket(0x0203, {9, 8, 7, 6, 5});
+  source.setDebugText("dbg");
+  source.setReadLength(8);
+  OvNetPacket copy(10);
+  copy.duplicatePacket(&source);
+  EXPECT_GE(copy.getMaxLength(), source.getLength() + 2);
+  EXPECT_EQ(bytesOf(source), bytesOf(copy));
+  EXPECT_EQ(0x0203, copy.getCommand());
+  EXPECT_EQ(8, copy.getReadLength());
+  EXPECT_TRUE(copy.getAddedFooter());
+  EXPECT_STREQ("dbg", copy.getDebugText());
+  EXPECT_TRUE(copy.verifyCheckSum());
+
+  // A copy sized like the sender's queue copies (length plus 5).
+  OvNetPacket queued(static_cast<std::uint16_t>(source.getLength() + 5));
+  queued.duplicatePacket(&source);
+  EXPECT_EQ(bytesOf(source), bytesOf(queued));
+  // And a copy of that copy, whose buffer is only just big enough.
+  OvNetPacket again(1);
+  again.duplicatePacket(&queued);
+  EXPECT_EQ(bytesOf(source), bytesOf(again));
+}
+
+TEST(OvNetPacketTest, CopyConstructionAndAssignmentKeepNetworkFields)
+{
+  OvNetPacket source = makePacket(77, {1, 2});
+  source.setPacketSource(1);
+  source.setDebugText("x");
+  OvNetPacket copy(source);
+  EXPECT_EQ(77, copy.getCommand());
+  EXPECT_EQ(1, copy.getPacketSource());
+  EXPECT_TRUE(copy.getAddedFooter());
+  EXPECT_STREQ("x", copy.getDebugText());
+  EXPECT_EQ(bytesOf(source), bytesOf(copy));
+
+  OvNetPacket assigned;
+  assigned = source;
+  EXPECT_EQ(77, assigned.getCommand());
+  EXPECT_EQ(1, assigned.getPacketSource());
+  EXPECT_STREQ("x", assigned.getDebugText());
+  EXPECT_EQ(bytesOf(source), bytesOf(assigned));
+}
+
+struct DoubleText
+{
+  double value;
+  const char *text;
+};
+
+void PrintTo(const DoubleText &example, std::ostream *os) { *os << example.text; }
+
+class OvNetPacketDoubleTest : public ::testing::TestWithParam<DoubleText>
+{
+};
+
+TEST_P(OvNetPacketDoubleTest, WrittenAsTextAndReadBack)
+{
+  const DoubleText &example = GetParam();
+  OvNetPacket packet;
+  packet.doubleToBuf(example.value);
+  const size_t len = std::strlen(example.text) + 1;
+  ASSERT_EQ(6 + len, packet.getLength());
+  EXPECT_EQ(0, std::memcmp(packet.getBuf() + 6, example.text, len));
+
+  packet.finalizePacket();
+  packet.resetRead();
+  const double back = packet.bufToDouble();
+  if (std::isnan(example.value))
+    EXPECT_TRUE(std::isnan(back));
+  else
+    EXPECT_EQ(std::isinf(example.value) ? example.value
+                                        : std::strtod(example.text, nullptr),
+              back);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, OvNetPacketDoubleTest,
+    ::testing::Values(DoubleText{0.1, "0.1"}, DoubleText{1234567.0, "1.23457e+06"},
+                      DoubleText{-2.5, "-2.5"}, DoubleText{0.0, "0"},
+                      DoubleText{std::numeric_limits<double>::infinity(), "INF"},
+                      DoubleText{-std::numeric_limits<double>::infinity(), "-INF"},
+                      DoubleText{std::nan(""), "nan"}),
+    [](const ::testing::TestParamInfo<DoubleText> &info) {
+      std::string name;
+      for (const char *p = info.param.text; *p != '\0'; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+      return "Text_" + name;
+    });
+
+TEST(OvNetPacketTest, BufToDoubleOfTextThatIsNoNumberIsZero)
+{
+  const struct
+  {
+    const char *text;
+    double expected;
+  } cases[] = {
+      {"12abc", 0}, {"abc", 0}, {"", 0}, {"1.5 ", 0}, {"-INF", -std::numeric_limits<double>::infinity()},
+      {"INF", std::numeric_limits<double>::infinity()}, {"-3e2", -300}, {"inf", std::numeric_limits<double>::infinity()},
+  };
+  for (const auto &c : cases)
+  {
+    OvNetPacket packet;
+    packet.strToBuf(c.text);
+    packet.finalizePacket();
+    packet.resetRead();
+    EXPECT_EQ(c.expected, packet.bufToDouble()) << c.text;
+  }
+}
