@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <ctime>
 #include <list>
 #include <map>
@@ -296,6 +297,9 @@ protected:
   /// One line of the data sections: a marker switches the loading scan (and
   /// isLineData), any other line is a point or segment of it.
   int readDataLine(char *line, bool *isLineData);
+  /// The data loop of readFile, from the line after the first marker to the
+  /// end of the file; false when a marker's scan is gone.
+  bool readDataSections(FILE *file, bool *isLineData);
   void writeSourcesToFunctor(OvFunctor1<const char *> *functor,
                              const char *endOfLineChars);
 

@@ -2,7 +2,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <limits.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,7 +38,7 @@ const char *LASER_SCAN_TYPE = "SickLaser";
 const char *ARG_DESC = "ArgDesc";
 
 const size_t DIGEST_LENGTH = 16;
-const size_t DIGEST_BATCH_SIZE = 65536;
+const size_t DATA_BLOCK_SIZE = 256 * 1024;
 
 /// The line sink of writeFile: writes each text to the file and keeps the
 /// first failure, so that a full disk or an I/O error is reported instead of
@@ -64,6 +63,41 @@ public:
 private:
   FILE *myFile;
   int myErrno;
+};
+
+/// Gathers the many short lines of a map into large texts before they reach
+/// the digest and the file: the digest of the concatenation is the digest of
+/// the lines, and the file gets the same bytes, with one call per block
+/// instead of one per line.
+class BatchingSink : public OvFunctor1<const char *>
+{
+public:
+  explicit BatchingSink(OvFunctor1<const char *> *target) : myTarget(target)
+  {
+    myText.reserve(BATCH_SIZE + 10000);
+  }
+  ~BatchingSink() override { flush(); }
+
+  void invoke() override {}
+  void invoke(const char *text) override
+  {
+    if (text == nullptr)
+      return;
+    myText.append(text);
+    if (myText.size() >= BATCH_SIZE)
+      flush();
+  }
+  void flush()
+  {
+    if (!myText.empty())
+      myTarget->invoke(myText.c_str());
+    myText.clear();
+  }
+
+private:
+  static const size_t BATCH_SIZE = 64 * 1024;
+  OvFunctor1<const char *> *myTarget;
+  std::string myText;
 };
 
 std::string errnoText(const char *what, const std::string &name, int error)
@@ -1588,6 +1622,69 @@ int OvMapSimple::readDataLine(char *line, bool *isLineData)
 // ---------------------------------------------------------------------------
 // Reading
 
+bool OvMapSimple::readDataSections(FILE *file, bool *isLineData)
+{
+  // The file is read in large blocks, which are digested as they come; the
+  // blocks are then cut into the lines fgets would give (each at most
+  // LINE_BUFFER_SIZE - 1 characters, a longer line cut up). A line at a
+  // time through stdio and the digest would cost more than the scanning.
+  std::vector<char> block(DATA_BLOCK_SIZE + 1);
+  char line[LINE_BUFFER_SIZE];
+  const size_t maxLineLength = LINE_BUFFER_SIZE - 1;
+  size_t begin = 0;
+  size_t end = 0;
+  bool isEndOfFile = false;
+  for (;;)
+  {
+    const char *start = block.data() + begin;
+    size_t available = end - begin;
+    const char *newline = static_cast<const char *>(
+        memchr(start, '\n', std::min(available, maxLineLength)));
+    size_t length;
+    if (newline != nullptr)
+      length = static_cast<size_t>(newline - start) + 1;
+    else if (available >= maxLineLength)
+      length = maxLineLength;
+    else if (!isEndOfFile)
+    {
+      memmove(block.data(), start, available);
+      begin = 0;
+      end = available;
+      size_t got = fread(block.data() + end, 1, DATA_BLOCK_SIZE - end, file);
+      if (got == 0)
+        isEndOfFile = true;
+      else if (myChecksumCalculator != nullptr)
+      {
+        // The calculator takes texts: a zero byte ends one, and, as in a
+        // line read by fgets, the zero itself is not digested.
+        char *text = block.data() + end;
+        char *textEnd = text + got;
+        *textEnd = '\0';
+        while (text < textEnd)
+        {
+          myChecksumCalculator->append(text);
+          text += strlen(text) + 1;
+        }
+      }
+      end += got;
+      continue;
+    }
+    else if (available == 0)
+    {
+      OvLog::log(OvLog::Verbose, "OvMapSimple::readFile() end of file found");
+      return true;
+    }
+    else
+      length = available;
+
+    memcpy(line, start, length);
+    line[length] = '\0';
+    begin += length;
+    if (readDataLine(line, isLineData) == DATA_LINE_NO_SCAN)
+      return false;
+  }
+}
+
 bool OvMapSimple::readFile(const char *fileName, char *errorBuffer,
                            size_t errorBufferLen,
                            unsigned char *md5DigestBuffer,
@@ -1614,7 +1711,9 @@ bool OvMapSimple::readFile(const char *fileName, char *errorBuffer,
   myLoadingIsLineData = false;
   reset();
 
-  std::string realFileName = createRealFileName(fileName);
+  // Without a name the base directory itself would be opened.
+  std::string realFileName =
+      (fileName[0] != '\0') ? createRealFileName(fileName) : std::string();
   OvLog::log(OvLog::Normal, "Opening map file %s, given %s",
              realFileName.c_str(), fileName);
   FILE *file = realFileName.empty()
@@ -1679,32 +1778,8 @@ bool OvMapSimple::readFile(const char *fileName, char *errorBuffer,
   myLoadingScan = findScanWithDataKeyword(myLoadingDataTag.c_str(), &isLineData);
   isOk = (myLoadingScan != nullptr);
 
-  // The lines are digested in batches: the digest of the concatenation is
-  // that of the lines one by one, without a call per short line.
-  std::string digestBatch;
-  if (myChecksumCalculator != nullptr)
-    digestBatch.reserve(DIGEST_BATCH_SIZE + LINE_BUFFER_SIZE);
-  while (isOk)
-  {
-    if (fgets(line, LINE_BUFFER_SIZE, file) == nullptr)
-    {
-      OvLog::log(OvLog::Verbose, "OvMapSimple::readFile() end of file found");
-      break;
-    }
-    if (myChecksumCalculator != nullptr)
-    {
-      digestBatch.append(line);
-      if (digestBatch.size() >= DIGEST_BATCH_SIZE)
-      {
-        myChecksumCalculator->append(digestBatch.c_str());
-        digestBatch.clear();
-      }
-    }
-    if (readDataLine(line, &isLineData) == DATA_LINE_NO_SCAN)
-      isOk = false;
-  }
-  if (myChecksumCalculator != nullptr && !digestBatch.empty())
-    myChecksumCalculator->append(digestBatch.c_str());
+  if (isOk)
+    isOk = readDataSections(file, &isLineData);
   myLoadingIsLineData = isLineData;
   // An I/O error must not pass for the end of the file.
   if (ferror(file))
@@ -1885,7 +1960,8 @@ bool OvMapSimple::writeFile(const char *fileName, bool isInternalCall,
   updateMapCategory(nullptr);
   invokeCallbackList(&myPreWriteCBList);
 
-  std::string realFileName = createRealFileName(fileName);
+  std::string realFileName =
+      (fileName[0] != '\0') ? createRealFileName(fileName) : std::string();
   // The file a symbolic link names is replaced, not the link.
   std::string targetName = realFileName;
   struct stat linkInfo;
@@ -1953,7 +2029,9 @@ bool OvMapSimple::writeFile(const char *fileName, bool isInternalCall,
     sink = myChecksumCalculator->getFunctor();
   }
 
-  writeToFunctor(sink, "\n");
+  BatchingSink batcher(sink);
+  writeToFunctor(&batcher, "\n");
+  batcher.flush();
 
   OvLog::log(OvLog::Normal,
              "OvMapSimple::writeFile() took %i msecs to write map of %i points",

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -184,6 +185,48 @@ TEST_F(OvMapSimpleFileTest, SimpleMapRoundTripsAndMarkersMatchWithoutCase)
             mapText(map));
 }
 
+TEST_F(OvMapSimpleFileTest, LargeMapSurvivesAWriteReadWriteCycle)
+{
+  // Large enough that the data arrive in several blocks, with lines cut at
+  // the block ends.
+  OvMapSimple source(myDir.path().c_str());
+  std::vector<OvPose> points;
+  for (int i = 0; i < 40000; i++)
+    points.push_back(OvPose(i * 7 - 123456, 98765 - i * 3));
+  std::vector<OvLineSegment> lines;
+  for (int i = 0; i < 5000; i++)
+    lines.push_back(OvLineSegment(i, -i, i + 1000, -i - 1000));
+  source.setPoints(&points);
+  source.setLines(&lines);
+  ASSERT_TRUE(source.writeFile("first.map"));
+  std::string first = readText(myDir.file("first.map"));
+  ASSERT_GT(first.size(), 600000u);
+
+  OvMapSimple copy(myDir.path().c_str());
+  unsigned char digest[16];
+  ASSERT_TRUE(copy.readFile("first.map", nullptr, 0, digest, sizeof(digest)));
+  EXPECT_EQ(fileMd5(myDir.file("first.map")), hex(digest, 16));
+  EXPECT_EQ(40000u, copy.getPoints()->size());
+  EXPECT_EQ(5000u, copy.getLines()->size());
+  ASSERT_TRUE(copy.writeFile("second.map"));
+  EXPECT_TRUE(first == readText(myDir.file("second.map")));
+}
+
+TEST_F(OvMapSimpleFileTest, OverlongDataLineArrivesInLineBufferSizedParts)
+{
+  // A data line longer than the line buffer is taken in parts of at most
+  // 9999 characters: the first part is the point, the rest a bad line.
+  std::string text = "2D-Map\nDATA\n1 2" + std::string(12000, ' ') + "\n3 4\n";
+  writeMap("long.map", text);
+  OvMapSimple map(myDir.path().c_str());
+  LogCapture capture(OvLog::Normal);
+  unsigned char digest[16];
+  ASSERT_TRUE(map.readFile("long.map", nullptr, 0, digest, sizeof(digest)));
+  ASSERT_EQ(2u, map.getPoints()->size());
+  EXPECT_EQ(1u, capture.count("error parsing x"));
+  EXPECT_EQ(fileMd5(myDir.file("long.map")), hex(digest, 16));
+}
+
 TEST_F(OvMapSimpleFileTest, EmptyMapWritesCategoryResolutionAndDataMarker)
 {
   OvMapSimple map(myDir.path().c_str());
@@ -223,6 +266,8 @@ struct BadMapCase
   const char *errorText; // expected in the error buffer (name substituted)
   const char *logText;   // expected among the log lines, or null
 };
+
+void PrintTo(const BadMapCase &c, std::ostream *os) { *os << c.name; }
 
 class OvMapSimpleBadInputTest
   : public OvMapSimpleFileTest,
@@ -409,6 +454,20 @@ TEST_F(OvMapSimpleFileTest, UncreatableFileRunsPostCallbacksAndFails)
                                myDir.file("no/such/dir/x.map") +
                                "' for writing"));
   EXPECT_EQ(1, post.myCount);
+}
+
+TEST_F(OvMapSimpleFileTest, EmptyFileNameOpensNothing)
+{
+  OvMapSimple map(myDir.path().c_str());
+  LogCapture capture(OvLog::Terse);
+  char error[128];
+  EXPECT_FALSE(map.readFile(nullptr, error, sizeof(error)));
+  EXPECT_STREQ("Map invalid: cannot open file ''", error);
+  EXPECT_FALSE(map.readFile(""));
+  EXPECT_FALSE(map.writeFile(""));
+  EXPECT_FALSE(map.writeFile(nullptr));
+  EXPECT_EQ(2u, capture.count("OvMap: Cannot open file '' for writing"));
+  EXPECT_TRUE(myDir.entries().empty());
 }
 
 TEST_F(OvMapSimpleFileTest, TemporaryFileIsNamedAfterProcessAndCounter)

@@ -1,7 +1,7 @@
 #ifndef TOLVANE_TESTS_NET_CLIENTTESTSUPPORT_H
 #define TOLVANE_TESTS_NET_CLIENTTESTSUPPORT_H
 
-// Pieces shared by the client connection tests: functors made from lambdas,
+// Helpers shared by the client connection tests: functors made from lambdas,
 // a servicing loop with a deadline, and the client packet in wire bytes.
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "OvClientBase.h"
@@ -24,7 +25,10 @@ namespace clienttest
 class HandlerFn : public OvFunctor1<OvNetPacket *>
 {
 public:
-  explicit HandlerFn(std::function<void(OvNetPacket *)> fn) : myFn(fn) {}
+  template <typename F>
+  explicit HandlerFn(F fn) : myFn(std::move(fn))
+  {
+  }
   void invoke() override {}
   void invoke(OvNetPacket *packet) override { myFn(packet); }
 
@@ -36,7 +40,10 @@ private:
 class CallbackFn : public OvFunctor
 {
 public:
-  explicit CallbackFn(std::function<void()> fn) : myFn(fn) {}
+  template <typename F>
+  explicit CallbackFn(F fn) : myFn(std::move(fn))
+  {
+  }
   void invoke() override { myFn(); }
 
 private:

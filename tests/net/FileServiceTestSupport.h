@@ -1,7 +1,7 @@
 #ifndef TOLVANE_TESTS_NET_FILESERVICETESTSUPPORT_H
 #define TOLVANE_TESTS_NET_FILESERVICETESTSUPPORT_H
 
-// Shared pieces of the file service tests: a scratch directory, a recorder
+// Helpers shared by the file service tests: a scratch directory, a recorder
 // for update callbacks, and a client connected to the scripted server with
 // its own servicing thread.
 

@@ -17,6 +17,7 @@
 #include "OvClientBase.h"
 #include "OvMD5Calculator.h"
 #include "OvNetPacket.h"
+#include "OvSocket.h"
 #include "ScriptedServer.h"
 
 using clienttest::HandlerFn;
@@ -76,9 +77,11 @@ TEST_F(ConnectTest, HandshakeLogsInAndSettlesOnUdpBothWays)
   EXPECT_EQ(server.loginAnswerBytes(), md5Of("srvkey" + server.seed() + "pw"));
   EXPECT_GE(server.clientUdpPort(), 10000);
   EXPECT_TRUE(server.clientUdpIntroduced());
-  // The client confirmed the server's UDP introduction and never asked for
-  // TCP only.
-  EXPECT_EQ(server.countCommand(ScriptedServer::CLIENT_UDP_CONFIRMED), 1u);
+  // The client confirmed the server's UDP introduction (the confirmation may
+  // still be queued when the connect returns) and never asked for TCP only.
+  EXPECT_TRUE(serviceUntil(client, [&] {
+    return server.countCommand(ScriptedServer::CLIENT_UDP_CONFIRMED) == 1;
+  }));
   EXPECT_EQ(server.countCommand(ScriptedServer::CLIENT_TCP_ONLY), 0u);
   EXPECT_EQ(std::string(client.getHost()), "127.0.0.1");
 
@@ -431,4 +434,16 @@ TEST_F(ConnectTest, PacketsAreRefusedWithoutConnectionOrAboveTheLimit)
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].wire.size(), 32000u);
   EXPECT_TRUE(got[0].checksumOk);
+}
+
+TEST_F(ConnectTest, AlreadyOpenSocketIsTakenOver)
+{
+  ASSERT_TRUE(server.start());
+  OvSocket socket;
+  ASSERT_TRUE(socket.connect("127.0.0.1", server.port(), OvSocket::TCP));
+  ASSERT_TRUE(client.blockingConnect("127.0.0.1", server.port(), true, "", "",
+                                     &socket));
+  EXPECT_EQ(client.getState(), OvClientBase::STATE_CONNECTED);
+  EXPECT_FALSE(client.isTcpOnlyFromServer());
+  EXPECT_EQ(server.connections(), 1);
 }

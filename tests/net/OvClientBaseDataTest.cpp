@@ -211,7 +211,12 @@ TEST_F(DataListTest, PacketWithoutHandlerOrNumberIsLoggedAndNotCounted)
 TEST_F(DataListTest, RequestsPutTheExactBytesOnTheWire)
 {
   ASSERT_TRUE(startAndConnect());
-  ASSERT_TRUE(serviceUntil(client, [&] { return client.getReceivedGroupAndFlagsList(); }));
+  // The confirmation of the server's UDP introduction may still be queued
+  // when the connect returns: let it out before counting.
+  ASSERT_TRUE(serviceUntil(client, [&] {
+    return client.getReceivedGroupAndFlagsList() &&
+           server.countCommand(ScriptedServer::CLIENT_UDP_CONFIRMED) == 1;
+  }));
   server.clearPackets();
   LogCapture log(OvLog::Verbose);
 

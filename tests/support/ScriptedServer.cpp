@@ -545,33 +545,50 @@ void ScriptedServer::acceptClient()
 
 void ScriptedServer::readClient()
 {
+  // Only this thread changes the client descriptor, so it reads without the
+  // lock; the test thread may be polling the counters meanwhile.
+  int fd;
+  {
+    std::lock_guard<std::mutex> lock(myMutex);
+    fd = myClientFd;
+  }
+  if (fd < 0)
+    return;
+  std::vector<unsigned char> got;
+  bool closed = false;
+  unsigned char buf[65536];
+  for (;;)
+  {
+    ssize_t n = ::read(fd, buf, sizeof(buf));
+    if (n > 0)
+    {
+      got.insert(got.end(), buf, buf + n);
+      continue;
+    }
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+      closed = true;
+    break;
+  }
+
   std::vector<ScriptedPacket> arrived;
   {
     std::lock_guard<std::mutex> lock(myMutex);
-    if (myClientFd < 0)
-      return;
-    unsigned char buf[65536];
-    for (;;)
-    {
-      ssize_t got = ::read(myClientFd, buf, sizeof(buf));
-      if (got > 0)
-      {
-        myIn.insert(myIn.end(), buf, buf + got);
-        continue;
-      }
-      if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
-      {
-        closeClientLocked();
-        myCondition.notify_all();
-      }
-      break;
-    }
+    myIn.insert(myIn.end(), got.begin(), got.end());
     ScriptedPacket packet;
     while (takePacket(myIn, packet))
       arrived.push_back(packet);
   }
+  // Everything the client sent before closing is recorded before the close
+  // shows.
   for (const ScriptedPacket &packet : arrived)
     handlePacket(packet);
+  if (closed)
+  {
+    std::lock_guard<std::mutex> lock(myMutex);
+    if (myClientFd == fd)
+      closeClientLocked();
+    myCondition.notify_all();
+  }
 }
 
 void ScriptedServer::writeClient()
