@@ -138,6 +138,24 @@ public:
                                 size_t strLen);
   /// Sets access and modification time of fileName to timestamp.
   static bool changeFileTimestamp(const char *fileName, time_t timestamp);
+
+  /// "what name: " followed by strerror(error), the reason text of a failed
+  /// file operation.
+  static std::string errnoText(const char *what, const std::string &name,
+                               int error);
+  /// Creates an empty, unique file in the directory of target (so that a
+  /// rename onto target never crosses file systems), named prefix plus six
+  /// characters. Returns the descriptor (close-on-exec, mode 0600) or -1 with
+  /// errno set; nameOut receives the name.
+  static int createFileBeside(const char *target, const char *prefix,
+                              std::string *nameOut);
+  /// Renames from onto to, replacing to. Across file systems the bytes are
+  /// copied to a file beside to (keeping from's mode), synced and renamed
+  /// over to, then from is removed; on failure the copy is removed and to is
+  /// left as it was. errorText (may be null) receives the reason of a
+  /// failure. Logs nothing, so the log itself may use it under its lock.
+  static bool moveFile(const char *from, const char *to,
+                       std::string *errorText = nullptr);
 };
 
 #endif // OVUTIL_H

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "OvUtil.h"
+
 // Constructed ahead of the other static objects of the process, so that
 // constructors of statics elsewhere may already log.
 OvMutex OvLog::ourMutex __attribute__((init_priority(101)));
@@ -66,68 +68,11 @@ FILE *openLogFile(const char *fileName)
     ::close(fd);
   return fp;
 }
-
-// Moves a file across file systems, where rename(2) cannot: copy, then unlink.
-bool copyAndUnlink(const char *from, const char *to)
-{
-  int in = ::open(from, O_RDONLY | O_CLOEXEC);
-  if (in < 0)
-    return false;
-  int out = ::open(to, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (out < 0)
-  {
-    ::close(in);
-    return false;
-  }
-  char buf[65536];
-  bool ok = true;
-  for (;;)
-  {
-    ssize_t n = ::read(in, buf, sizeof(buf));
-    if (n == 0)
-      break;
-    if (n < 0)
-    {
-      if (errno == EINTR)
-        continue;
-      ok = false;
-      break;
-    }
-    ssize_t done = 0;
-    while (done < n)
-    {
-      ssize_t w = ::write(out, buf + done, static_cast<size_t>(n - done));
-      if (w < 0)
-      {
-        if (errno == EINTR)
-          continue;
-        ok = false;
-        break;
-      }
-      done += w;
-    }
-    if (!ok)
-      break;
-  }
-  ::close(in);
-  if (::close(out) != 0)
-    ok = false;
-  if (!ok)
-  {
-    ::unlink(to);
-    return false;
-  }
-  return ::unlink(from) == 0;
-}
 } // namespace
 
 bool OvLog::moveFile(const char *from, const char *to)
 {
-  if (::rename(from, to) == 0)
-    return true;
-  if (errno == EXDEV)
-    return copyAndUnlink(from, to);
-  return false;
+  return OvUtil::moveFile(from, to);
 }
 
 void OvLog::writeLine(char *line, bool noLock)

@@ -14,6 +14,8 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <vector>
+
 #include "OvLog.h"
 
 const char *OvUtil::TRUESTRING = "true";
@@ -660,5 +662,147 @@ bool OvUtil::changeFileTimestamp(const char *fileName, time_t timestamp)
   times.actime = timestamp;
   times.modtime = timestamp;
   utime(fileName, &times);
+  return true;
+}
+
+int OvUtil::createFileBeside(const char *target, const char *prefix,
+                             std::string *nameOut)
+{
+  if (target == NULL || prefix == NULL || nameOut == NULL)
+  {
+    errno = EFAULT;
+    return -1;
+  }
+  std::string pattern = target;
+  size_t slash = pattern.find_last_of('/');
+  pattern.erase(slash == std::string::npos ? 0 : slash + 1);
+  pattern += prefix;
+  pattern += "XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  int fd = mkostemp(name.data(), O_CLOEXEC);
+  *nameOut = name.data();
+  return fd;
+}
+
+std::string OvUtil::errnoText(const char *what, const std::string &name,
+                              int error)
+{
+  std::string text = what != NULL ? what : "";
+  text += " ";
+  text += name;
+  text += ": ";
+  text += strerror(error);
+  return text;
+}
+
+namespace
+{
+// Copies every byte of in to out; on failure fills *failed and returns the
+// errno of it, else 0.
+int copyContents(int in, int out, const char *inName,
+                 const std::string &outName, std::string *failed)
+{
+  char buffer[65536];
+  for (;;)
+  {
+    ssize_t got = ::read(in, buffer, sizeof(buffer));
+    if (got == 0)
+      return 0;
+    if (got < 0)
+    {
+      if (errno == EINTR)
+        continue;
+      int error = errno;
+      *failed = OvUtil::errnoText("read", inName, error);
+      return error;
+    }
+    ssize_t done = 0;
+    while (done < got)
+    {
+      ssize_t put =
+          ::write(out, buffer + done, static_cast<size_t>(got - done));
+      if (put < 0)
+      {
+        if (errno == EINTR)
+          continue;
+        int error = errno;
+        *failed = OvUtil::errnoText("write", outName, error);
+        return error;
+      }
+      done += put;
+    }
+  }
+}
+} // namespace
+
+bool OvUtil::moveFile(const char *from, const char *to, std::string *errorText)
+{
+  // No OvLog here: the log moves its own files with this while holding its
+  // lock, so failures only go back through errorText.
+  if (from == NULL || to == NULL)
+  {
+    if (errorText != NULL)
+      *errorText = "no file name";
+    return false;
+  }
+  if (::rename(from, to) == 0)
+    return true;
+  if (errno != EXDEV)
+  {
+    if (errorText != NULL)
+      *errorText = errnoText("rename", std::string(from) + " to " + to, errno);
+    return false;
+  }
+
+  // Across file systems: copy next to the target and rename there, so that
+  // the target is still replaced in one step.
+  int in = OvUtil::open(from, O_RDONLY, true);
+  if (in < 0)
+  {
+    if (errorText != NULL)
+      *errorText = errnoText("open", from, errno);
+    return false;
+  }
+  std::string copyName;
+  int out = createFileBeside(to, "OvUtil.copy.", &copyName);
+  if (out < 0)
+  {
+    if (errorText != NULL)
+      *errorText = errnoText("create", copyName, errno);
+    ::close(in);
+    return false;
+  }
+
+  struct stat info;
+  if (fstat(in, &info) == 0)
+    fchmod(out, info.st_mode & 07777);
+
+  std::string failed;
+  int error = copyContents(in, out, from, copyName, &failed);
+  ::close(in);
+  if (error == 0 && fsync(out) != 0)
+  {
+    error = errno;
+    failed = errnoText("fsync", copyName, error);
+  }
+  if (::close(out) != 0 && error == 0)
+  {
+    error = errno;
+    failed = errnoText("close", copyName, error);
+  }
+  if (error == 0 && ::rename(copyName.c_str(), to) != 0)
+  {
+    error = errno;
+    failed = errnoText("rename", copyName + " to " + to, error);
+  }
+  if (error != 0)
+  {
+    ::unlink(copyName.c_str());
+    if (errorText != NULL)
+      *errorText = failed;
+    return false;
+  }
+  ::unlink(from);
   return true;
 }

@@ -83,6 +83,72 @@ void recordSummaryPair(OvMapFileLineSetWriter *deleted,
                           OvMapScan::EOL_CHARS);
 }
 
+// The change search walks the old and the new data in order: the old data is
+// sorted once and remembered as sorted, and unsorted new data is sorted into
+// sortedCopy. Returns the new data to use (null when incoming is null).
+template <class T>
+const std::vector<T> *sortForChangeSearch(std::vector<T> *mine,
+                                          bool *isMineSorted,
+                                          const std::vector<T> *incoming,
+                                          bool isIncomingSorted,
+                                          std::vector<T> *sortedCopy)
+{
+  if (!*isMineSorted)
+  {
+    std::sort(mine->begin(), mine->end());
+    *isMineSorted = true;
+  }
+  if (incoming == nullptr || isIncomingSorted)
+    return incoming;
+  *sortedCopy = *incoming;
+  std::sort(sortedCopy->begin(), sortedCopy->end());
+  return sortedCopy;
+}
+
+// Appends what left the sorted oldData to deleted and what came into the
+// sorted newData to added; the counts say how many each got.
+template <class T>
+void findChanges(const std::vector<T> &oldData, const std::vector<T> &newData,
+                 std::vector<T> *deleted, std::vector<T> *added,
+                 int *deletedCount, int *addedCount)
+{
+  const size_t deletedBefore = deleted->size();
+  const size_t addedBefore = added->size();
+  std::set_difference(oldData.begin(), oldData.end(), newData.begin(),
+                      newData.end(), std::back_inserter(*deleted));
+  std::set_difference(newData.begin(), newData.end(), oldData.begin(),
+                      oldData.end(), std::back_inserter(*added));
+  *deletedCount = static_cast<int>(deleted->size() - deletedBefore);
+  *addedCount = static_cast<int>(added->size() - addedBefore);
+}
+
+// Records the summary lines of a count and its bounds that a setter changed.
+void recordCountAndBounds(OvMapChangeDetails *changeDetails,
+                          const char *scanType, const char *prefix,
+                          const char *countKeyword, int oldCount, int newCount,
+                          const char *minKeyword, const OvPose &oldMin,
+                          const OvPose &newMin, const char *maxKeyword,
+                          const OvPose &oldMax, const OvPose &newMax)
+{
+  OvMapFileLineSetWriter deleted(changeDetails->getChangedSummaryLines(
+      OvMapChangeDetails::DELETED_LINES, scanType));
+  OvMapFileLineSetWriter added(changeDetails->getChangedSummaryLines(
+      OvMapChangeDetails::ADDED_LINES, scanType));
+  if (oldCount != newCount)
+  {
+    OvUtil::functorPrintf(&deleted, "%s%s %d%s", prefix, countKeyword,
+                          oldCount, OvMapScan::EOL_CHARS);
+    OvUtil::functorPrintf(&added, "%s%s %d%s", prefix, countKeyword, newCount,
+                          OvMapScan::EOL_CHARS);
+  }
+  if (oldMin != newMin)
+    recordSummaryPair(&deleted, &added, prefix, minKeyword, oldMin,
+                      oldCount != 0, newMin, newCount != 0);
+  if (oldMax != newMax)
+    recordSummaryPair(&deleted, &added, prefix, maxKeyword, oldMax,
+                      oldCount != 0, newMax, newCount != 0);
+}
+
 } // namespace
 
 OvMapScan::OvMapScan(const char *scanType)
@@ -278,22 +344,9 @@ void OvMapScan::setPoints(const std::vector<OvPose> *points,
                           const char *scanType, bool isSortedPoints,
                           OvMapChangeDetails *changeDetails)
 {
-  // The change search walks both lists in order, so the old data is sorted
-  // once and remembered as sorted.
-  if (!myIsSortedPoints)
-  {
-    std::sort(myPoints.begin(), myPoints.end());
-    myIsSortedPoints = true;
-  }
-
   std::vector<OvPose> sortedCopy;
-  const std::vector<OvPose> *newPoints = points;
-  if (points != nullptr && !isSortedPoints)
-  {
-    sortedCopy = *points;
-    std::sort(sortedCopy.begin(), sortedCopy.end());
-    newPoints = &sortedCopy;
-  }
+  const std::vector<OvPose> *newPoints = sortForChangeSearch(
+      &myPoints, &myIsSortedPoints, points, isSortedPoints, &sortedCopy);
 
   if (changeDetails != nullptr)
   {
@@ -304,19 +357,13 @@ void OvMapScan::setPoints(const std::vector<OvPose> *points,
     if (newPoints != nullptr)
     {
       OvTime started;
-      const size_t deletedBefore = deleted->size();
-      const size_t addedBefore = added->size();
-      std::set_difference(myPoints.begin(), myPoints.end(),
-                          newPoints->begin(), newPoints->end(),
-                          std::back_inserter(*deleted));
-      std::set_difference(newPoints->begin(), newPoints->end(),
-                          myPoints.begin(), myPoints.end(),
-                          std::back_inserter(*added));
+      int deletedCount;
+      int addedCount;
+      findChanges(myPoints, *newPoints, deleted, added, &deletedCount,
+                  &addedCount);
       OvLog::log(OvLog::Normal,
                  "%sOvMapScan::setPoints() %i points were deleted, %i added",
-                 myLogPrefix.c_str(),
-                 static_cast<int>(deleted->size() - deletedBefore),
-                 static_cast<int>(added->size() - addedBefore));
+                 myLogPrefix.c_str(), deletedCount, addedCount);
       OvLog::log(OvLog::Normal,
                  "%sOvMapScan::setPoints() took %i msecs to find changes in "
                  "%i points for %s",
@@ -373,47 +420,19 @@ void OvMapScan::setPoints(const std::vector<OvPose> *points,
   }
 
   if (changeDetails != nullptr)
-  {
-    OvMapFileLineSetWriter deleted(changeDetails->getChangedSummaryLines(
-        OvMapChangeDetails::DELETED_LINES, scanType));
-    OvMapFileLineSetWriter added(changeDetails->getChangedSummaryLines(
-        OvMapChangeDetails::ADDED_LINES, scanType));
-    if (oldNumPoints != myNumPoints)
-    {
-      OvUtil::functorPrintf(&deleted, "%sNumPoints: %d%s",
-                            myKeywordPrefix.c_str(), oldNumPoints, EOL_CHARS);
-      OvUtil::functorPrintf(&added, "%sNumPoints: %d%s",
-                            myKeywordPrefix.c_str(), myNumPoints, EOL_CHARS);
-    }
-    if (oldMinPose != myMinPose)
-      recordSummaryPair(&deleted, &added, myKeywordPrefix.c_str(), "MinPos:",
-                        oldMinPose, oldNumPoints != 0, myMinPose,
-                        myNumPoints != 0);
-    if (oldMaxPose != myMaxPose)
-      recordSummaryPair(&deleted, &added, myKeywordPrefix.c_str(), "MaxPos:",
-                        oldMaxPose, oldNumPoints != 0, myMaxPose,
-                        myNumPoints != 0);
-  }
+    recordCountAndBounds(changeDetails, scanType, myKeywordPrefix.c_str(),
+                         "NumPoints:", oldNumPoints, myNumPoints, "MinPos:",
+                         oldMinPose, myMinPose, "MaxPos:", oldMaxPose,
+                         myMaxPose);
 }
 
 void OvMapScan::setLines(const std::vector<OvLineSegment> *lines,
                          const char *scanType, bool isSortedLines,
                          OvMapChangeDetails *changeDetails)
 {
-  if (!myIsSortedLines)
-  {
-    std::sort(myLines.begin(), myLines.end());
-    myIsSortedLines = true;
-  }
-
   std::vector<OvLineSegment> sortedCopy;
-  const std::vector<OvLineSegment> *newLines = lines;
-  if (lines != nullptr && !isSortedLines)
-  {
-    sortedCopy = *lines;
-    std::sort(sortedCopy.begin(), sortedCopy.end());
-    newLines = &sortedCopy;
-  }
+  const std::vector<OvLineSegment> *newLines = sortForChangeSearch(
+      &myLines, &myIsSortedLines, lines, isSortedLines, &sortedCopy);
 
   if (changeDetails != nullptr)
   {
@@ -424,18 +443,13 @@ void OvMapScan::setLines(const std::vector<OvLineSegment> *lines,
         OvMapChangeDetails::ADDED_LINES, scanType);
     if (newLines != nullptr)
     {
-      const size_t deletedBefore = deleted->size();
-      const size_t addedBefore = added->size();
-      std::set_difference(myLines.begin(), myLines.end(), newLines->begin(),
-                          newLines->end(), std::back_inserter(*deleted));
-      std::set_difference(newLines->begin(), newLines->end(),
-                          myLines.begin(), myLines.end(),
-                          std::back_inserter(*added));
+      int deletedCount;
+      int addedCount;
+      findChanges(myLines, *newLines, deleted, added, &deletedCount,
+                  &addedCount);
       OvLog::log(OvLog::Normal,
                  "%sOvMapScan::setLines() %i lines were deleted, %i added",
-                 myLogPrefix.c_str(),
-                 static_cast<int>(deleted->size() - deletedBefore),
-                 static_cast<int>(added->size() - addedBefore));
+                 myLogPrefix.c_str(), deletedCount, addedCount);
     }
     else
     {
@@ -486,27 +500,10 @@ void OvMapScan::setLines(const std::vector<OvLineSegment> *lines,
   }
 
   if (changeDetails != nullptr)
-  {
-    OvMapFileLineSetWriter deleted(changeDetails->getChangedSummaryLines(
-        OvMapChangeDetails::DELETED_LINES, scanType));
-    OvMapFileLineSetWriter added(changeDetails->getChangedSummaryLines(
-        OvMapChangeDetails::ADDED_LINES, scanType));
-    if (oldNumLines != myNumLines)
-    {
-      OvUtil::functorPrintf(&deleted, "%sNumLines: %d%s",
-                            myKeywordPrefix.c_str(), oldNumLines, EOL_CHARS);
-      OvUtil::functorPrintf(&added, "%sNumLines: %d%s",
-                            myKeywordPrefix.c_str(), myNumLines, EOL_CHARS);
-    }
-    if (oldMinPose != myLineMinPose)
-      recordSummaryPair(&deleted, &added, myKeywordPrefix.c_str(),
-                        "LineMinPos:", oldMinPose, oldNumLines != 0,
-                        myLineMinPose, myNumLines != 0);
-    if (oldMaxPose != myLineMaxPose)
-      recordSummaryPair(&deleted, &added, myKeywordPrefix.c_str(),
-                        "LineMaxPos:", oldMaxPose, oldNumLines != 0,
-                        myLineMaxPose, myNumLines != 0);
-  }
+    recordCountAndBounds(changeDetails, scanType, myKeywordPrefix.c_str(),
+                         "NumLines:", oldNumLines, myNumLines, "LineMinPos:",
+                         oldMinPose, myLineMinPose, "LineMaxPos:", oldMaxPose,
+                         myLineMaxPose);
 }
 
 void OvMapScan::setResolution(int resolution, const char *scanType,

@@ -100,25 +100,6 @@ private:
   std::string myText;
 };
 
-std::string errnoText(const char *what, const std::string &name, int error)
-{
-  std::string text = what;
-  text += " ";
-  text += name;
-  text += ": ";
-  text += strerror(error);
-  return text;
-}
-
-/// The directory part of path, ending in '/', or empty for a bare name.
-std::string directoryOf(const std::string &path)
-{
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos)
-    return std::string();
-  return path.substr(0, slash + 1);
-}
-
 /// The permission bits a newly created file gets from this process: 0666
 /// less the umask. The umask is read from /proc, since asking umask(2) means
 /// changing it for every thread for a moment.
@@ -140,21 +121,6 @@ mode_t newFileMode()
     fclose(status);
   }
   return 0666 & ~mask;
-}
-
-/// Creates an empty, unique file next to path (same directory, so that a
-/// rename onto path never crosses file systems) named after prefix. Returns
-/// the descriptor (close-on-exec) or -1 with errno set; nameOut receives the
-/// name.
-int createFileBeside(const std::string &path, const std::string &prefix,
-                     std::string *nameOut)
-{
-  std::string pattern = directoryOf(path) + prefix + "XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  int fd = mkostemp(name.data(), O_CLOEXEC);
-  *nameOut = name.data();
-  return fd;
 }
 
 /// Gives the temporary file the permissions the target has, or those a new
@@ -1851,102 +1817,7 @@ int OvMapSimple::getNextTempFileNumber()
 bool OvMapSimple::moveFile(const char *from, const char *to,
                            std::string *errorText)
 {
-  if (from == nullptr || to == nullptr)
-  {
-    if (errorText != nullptr)
-      *errorText = "no file name";
-    return false;
-  }
-  if (::rename(from, to) == 0)
-    return true;
-  if (errno != EXDEV)
-  {
-    if (errorText != nullptr)
-      *errorText = errnoText("rename", std::string(from) + " to " + to, errno);
-    return false;
-  }
-
-  // Across file systems: copy next to the target and rename there, so that
-  // the target is still replaced in one step.
-  int in = OvUtil::open(from, O_RDONLY, true);
-  if (in < 0)
-  {
-    if (errorText != nullptr)
-      *errorText = errnoText("open", from, errno);
-    return false;
-  }
-  std::string copyName;
-  int out = createFileBeside(to, "OvMap.copy.", &copyName);
-  if (out < 0)
-  {
-    if (errorText != nullptr)
-      *errorText = errnoText("create", copyName, errno);
-    close(in);
-    return false;
-  }
-
-  struct stat info;
-  if (fstat(in, &info) == 0)
-    fchmod(out, info.st_mode & 07777);
-
-  int error = 0;
-  std::string failed;
-  char buffer[65536];
-  for (;;)
-  {
-    ssize_t got = read(in, buffer, sizeof(buffer));
-    if (got == 0)
-      break;
-    if (got < 0)
-    {
-      if (errno == EINTR)
-        continue;
-      error = errno;
-      failed = errnoText("read", from, error);
-      break;
-    }
-    ssize_t done = 0;
-    while (done < got)
-    {
-      ssize_t put = write(out, buffer + done, static_cast<size_t>(got - done));
-      if (put < 0)
-      {
-        if (errno == EINTR)
-          continue;
-        error = errno;
-        failed = errnoText("write", copyName, error);
-        break;
-      }
-      done += put;
-    }
-    if (error != 0)
-      break;
-  }
-  close(in);
-  if (error == 0 && fsync(out) != 0)
-  {
-    error = errno;
-    failed = errnoText("fsync", copyName, error);
-  }
-  if (close(out) != 0 && error == 0)
-  {
-    error = errno;
-    failed = errnoText("close", copyName, error);
-  }
-  if (error == 0 && ::rename(copyName.c_str(), to) != 0)
-  {
-    error = errno;
-    failed = errnoText("rename", copyName + " to " + to, error);
-  }
-  if (error != 0)
-  {
-    unlink(copyName.c_str());
-    if (errorText != nullptr)
-      *errorText = failed;
-    return false;
-  }
-  unlink(from);
-  return true;
+  return OvUtil::moveFile(from, to, errorText);
 }
 
 bool OvMapSimple::writeFile(const char *fileName, bool isInternalCall,
@@ -1986,7 +1857,7 @@ bool OvMapSimple::writeFile(const char *fileName, bool isInternalCall,
     char prefix[64];
     snprintf(prefix, sizeof(prefix), "OvMap.%d.%d.", static_cast<int>(getpid()),
              getNextTempFileNumber());
-    fd = createFileBeside(targetName, prefix, &tempName);
+    fd = OvUtil::createFileBeside(targetName.c_str(), prefix, &tempName);
     createErrno = errno;
   }
   if (myIsWriteToTempFile && fd >= 0)
@@ -2040,13 +1911,13 @@ bool OvMapSimple::writeFile(const char *fileName, bool isInternalCall,
   // Every byte has to be on disk before the old file is given up.
   std::string failed;
   if (fileWriter.getErrno() != 0)
-    failed = errnoText("write", tempName, fileWriter.getErrno());
+    failed = OvUtil::errnoText("write", tempName, fileWriter.getErrno());
   if (fflush(file) != 0 && failed.empty())
-    failed = errnoText("write", tempName, errno);
+    failed = OvUtil::errnoText("write", tempName, errno);
   if (fsync(fileno(file)) != 0 && failed.empty())
-    failed = errnoText("fsync", tempName, errno);
+    failed = OvUtil::errnoText("fsync", tempName, errno);
   if (fclose(file) != 0 && failed.empty())
-    failed = errnoText("close", tempName, errno);
+    failed = OvUtil::errnoText("close", tempName, errno);
   if (!failed.empty())
   {
     OvLog::log(OvLog::Terse,

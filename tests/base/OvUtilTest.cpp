@@ -748,3 +748,149 @@ TEST(OvUtilTest, ChangeFileTimestamp)
   EXPECT_FALSE(OvUtil::changeFileTimestamp(nullptr, when));
   EXPECT_TRUE(log.contains("Cannot change date on file with empty name"));
 }
+
+namespace
+{
+std::string readAll(const std::string &name)
+{
+  std::string text;
+  FILE *f = ::fopen(name.c_str(), "rb");
+  if (f == nullptr)
+    return "<missing>";
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
+    text.append(buf, n);
+  fclose(f);
+  return text;
+}
+
+std::vector<std::string> entriesOf(const std::string &dirName)
+{
+  std::vector<std::string> names;
+  DIR *dir = opendir(dirName.c_str());
+  if (dir == nullptr)
+    return names;
+  while (struct dirent *ent = readdir(dir))
+  {
+    std::string name = ent->d_name;
+    if (name != "." && name != "..")
+      names.push_back(name);
+  }
+  closedir(dir);
+  return names;
+}
+} // namespace
+
+TEST(OvUtilTest, MoveFileRenamesInPlaceReplacingTheTarget)
+{
+  TempDir dir;
+  dir.writeFile("from", "new contents");
+  dir.writeFile("to", "old contents that are longer");
+  LogCapture log;
+  std::string error = "untouched";
+  EXPECT_TRUE(OvUtil::moveFile(dir.file("from").c_str(), dir.file("to").c_str(),
+                               &error));
+  EXPECT_EQ("untouched", error);
+  EXPECT_EQ("new contents", readAll(dir.file("to")));
+  EXPECT_EQ(std::vector<std::string>{"to"}, entriesOf(dir.path()));
+  // The log moves its own files under its lock: this must never log.
+  EXPECT_TRUE(log.lines().empty());
+}
+
+TEST(OvUtilTest, MoveFileCopiesAcrossFileSystemsKeepingTheMode)
+{
+  struct stat shm;
+  if (stat("/dev/shm", &shm) != 0 || !S_ISDIR(shm.st_mode))
+    GTEST_SKIP() << "no /dev/shm";
+  char templ[] = "/dev/shm/ovutiltest.XXXXXX";
+  int fd = mkstemp(templ);
+  ASSERT_GE(fd, 0);
+  std::string contents(200000, 'x'); // more than one buffer of the copy
+  contents += "end";
+  ASSERT_EQ(static_cast<ssize_t>(contents.size()),
+            write(fd, contents.data(), contents.size()));
+  fchmod(fd, 0640);
+  close(fd);
+
+  TempDir dir;
+  struct stat tmp;
+  ASSERT_EQ(0, stat(dir.path().c_str(), &tmp));
+  if (tmp.st_dev == shm.st_dev)
+  {
+    unlink(templ);
+    GTEST_SKIP() << "/dev/shm and /tmp are one file system";
+  }
+  dir.writeFile("to", "old");
+  LogCapture log;
+  std::string error;
+  EXPECT_TRUE(OvUtil::moveFile(templ, dir.file("to").c_str(), &error)) << error;
+  EXPECT_EQ(contents, readAll(dir.file("to")));
+  struct stat st;
+  EXPECT_NE(0, stat(templ, &st));
+  ASSERT_EQ(0, stat(dir.file("to").c_str(), &st));
+  EXPECT_EQ(0640u, st.st_mode & 07777);
+  EXPECT_EQ(std::vector<std::string>{"to"}, entriesOf(dir.path()));
+  EXPECT_TRUE(log.lines().empty());
+  unlink(templ);
+}
+
+TEST(OvUtilTest, MoveFileFailuresLeaveBothFilesAndSayWhy)
+{
+  TempDir dir;
+  dir.writeFile("to", "kept");
+  std::string error;
+  EXPECT_FALSE(OvUtil::moveFile(dir.file("none").c_str(),
+                                dir.file("to").c_str(), &error));
+  EXPECT_NE(std::string::npos, error.find("rename " + dir.file("none")));
+  EXPECT_NE(std::string::npos, error.find(strerror(ENOENT)));
+  EXPECT_EQ("kept", readAll(dir.file("to")));
+  EXPECT_FALSE(OvUtil::moveFile(dir.file("none").c_str(), dir.file("to").c_str()));
+
+  EXPECT_EQ(std::string("open f: ") + strerror(ENOENT),
+            OvUtil::errnoText("open", "f", ENOENT));
+
+  error.clear();
+  EXPECT_FALSE(OvUtil::moveFile(nullptr, dir.file("to").c_str(), &error));
+  EXPECT_EQ("no file name", error);
+
+  // A target in a directory that does not exist, across file systems: the
+  // copy cannot be created and the source stays.
+  struct stat shm;
+  if (stat("/dev/shm", &shm) == 0 && S_ISDIR(shm.st_mode))
+  {
+    char templ[] = "/dev/shm/ovutiltest.XXXXXX";
+    int fd = mkstemp(templ);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    error.clear();
+    EXPECT_FALSE(OvUtil::moveFile(templ, dir.file("gone/to").c_str(), &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(0, access(templ, F_OK));
+    unlink(templ);
+  }
+}
+
+TEST(OvUtilTest, CreateFileBesidePutsAUniqueFileInTheTargetsDirectory)
+{
+  TempDir dir;
+  std::string first;
+  std::string second;
+  int a = OvUtil::createFileBeside(dir.file("target.txt").c_str(), "pre.", &first);
+  int b = OvUtil::createFileBeside(dir.file("target.txt").c_str(), "pre.", &second);
+  ASSERT_GE(a, 0);
+  ASSERT_GE(b, 0);
+  EXPECT_TRUE(hasCloseOnExec(a));
+  close(a);
+  close(b);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(0u, first.find(dir.file("pre.")));
+  EXPECT_EQ(dir.file("pre.").size() + 6, first.size());
+  EXPECT_EQ(2u, entriesOf(dir.path()).size());
+
+  std::string missing;
+  errno = 0;
+  EXPECT_EQ(-1, OvUtil::createFileBeside(dir.file("no/target").c_str(), "pre.",
+                                         &missing));
+  EXPECT_EQ(ENOENT, errno);
+}
