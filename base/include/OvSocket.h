@@ -2,6 +2,7 @@
 #define OVSOCKET_H
 
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -209,6 +210,13 @@ public:
 protected:
   void clearError();
   void setError(int code, const char *text);
+  /// Fills mySin with the host's address (this machine when host is null)
+  /// and port. setOwnHostCode: a failure to learn this machine's name sets
+  /// ERR_OWN_HOST as well as the error text.
+  bool setHostAddress(const char *host, int port, bool setOwnHostCode);
+  /// Sets a SOL_SOCKET option; on failure records errorText as the error.
+  bool setSocketOption(int name, const void *value, socklen_t length,
+                       const char *errorText);
   /// Makes a stream or datagram socket for the type; UNKNOWN makes none.
   bool makeSocket(Type type, bool setCode);
   /// Writes what arrived since the last echo, when echo applies.

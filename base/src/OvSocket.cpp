@@ -126,18 +126,16 @@ bool OvSocket::makeSocket(Type type, bool setCode)
 // ---------------------------------------------------------------------------
 // Opening
 
-bool OvSocket::connect(const char *host, int port, Type type,
-                       const char *openOnIP)
+bool OvSocket::setHostAddress(const char *host, int port, bool setOwnHostCode)
 {
-  clearError();
-
   std::string hostName;
   if (host == nullptr)
   {
     char localhost[65] = {0};
     if (::gethostname(localhost, getMaxHostNameLength()) != 0)
     {
-      myError = ERR_OWN_HOST;
+      if (setOwnHostCode)
+        myError = ERR_OWN_HOST;
       myErrorStr = std::string("Failure to locate host '") + localhost + "'";
       printSystemError("gethostname");
       return false;
@@ -158,6 +156,16 @@ bool OvSocket::connect(const char *host, int port, Type type,
   setIpStringFromAddress();
   mySin.sin_family = AF_INET;
   mySin.sin_port = hostToNetOrder(port);
+  return true;
+}
+
+bool OvSocket::connect(const char *host, int port, Type type,
+                       const char *openOnIP)
+{
+  clearError();
+
+  if (!setHostAddress(host, port, true))
+    return false;
 
   if (!makeSocket(type, true))
     return false;
@@ -352,30 +360,8 @@ bool OvSocket::connectTo(const char *host, int port)
   if (myFD < 0)
     return false;
 
-  std::string hostName;
-  if (host == nullptr)
-  {
-    char localhost[65] = {0};
-    if (::gethostname(localhost, getMaxHostNameLength()) != 0)
-    {
-      myErrorStr = std::string("Failure to locate host '") + localhost + "'";
-      printSystemError("gethostname");
-      return false;
-    }
-    localhost[sizeof(localhost) - 1] = '\0';
-    hostName = localhost;
-  }
-  else
-  {
-    hostName = host;
-  }
-
-  std::memset(&mySin, 0, sizeof(mySin));
-  if (!lookupHostAddress(hostName.c_str(), &mySin.sin_addr))
+  if (!setHostAddress(host, port, false))
     return false;
-  setIpStringFromAddress();
-  mySin.sin_family = AF_INET;
-  mySin.sin_port = hostToNetOrder(port);
   return connectTo(&mySin);
 }
 
@@ -486,45 +472,40 @@ bool OvSocket::close()
 // ---------------------------------------------------------------------------
 // Options
 
-bool OvSocket::setLinger(int seconds)
+bool OvSocket::setSocketOption(int name, const void *value, socklen_t length,
+                               const char *errorText)
 {
   clearError();
-  struct linger lin;
-  lin.l_onoff = (seconds != 0) ? 1 : 0;
-  lin.l_linger = seconds;
-  if (::setsockopt(myFD, SOL_SOCKET, SO_LINGER, &lin, sizeof(lin)) != 0)
+  if (::setsockopt(myFD, SOL_SOCKET, name, value, length) != 0)
   {
-    setError(ERR_NETWORK, "Failure to setsockopt LINGER");
+    setError(ERR_NETWORK, errorText);
     printSystemError("setsockopt");
     return false;
   }
   return true;
+}
+
+bool OvSocket::setLinger(int seconds)
+{
+  struct linger lin;
+  lin.l_onoff = (seconds != 0) ? 1 : 0;
+  lin.l_linger = seconds;
+  return setSocketOption(SO_LINGER, &lin, sizeof(lin),
+                         "Failure to setsockopt LINGER");
 }
 
 bool OvSocket::setBroadcast()
 {
-  clearError();
   int opt = 1;
-  if (::setsockopt(myFD, SOL_SOCKET, SO_BROADCAST, &opt, sizeof(opt)) != 0)
-  {
-    setError(ERR_NETWORK, "Failure to setsockopt BROADCAST");
-    printSystemError("setsockopt");
-    return false;
-  }
-  return true;
+  return setSocketOption(SO_BROADCAST, &opt, sizeof(opt),
+                         "Failure to setsockopt BROADCAST");
 }
 
 bool OvSocket::setReuseAddress()
 {
-  clearError();
   int opt = 1;
-  if (::setsockopt(myFD, SOL_SOCKET, SO_REUSEADDR, &opt, sizeof(opt)) != 0)
-  {
-    setError(ERR_NETWORK, "Failure to setsockopt REUSEADDR");
-    printSystemError("setsockopt");
-    return false;
-  }
-  return true;
+  return setSocketOption(SO_REUSEADDR, &opt, sizeof(opt),
+                         "Failure to setsockopt REUSEADDR");
 }
 
 bool OvSocket::setNonBlock()

@@ -243,6 +243,19 @@ protected:
   typedef std::map<std::string, unsigned int> NameMap;
   typedef std::map<unsigned int, Tracker> TrackerMap;
 
+  /// A copy of value taken while holding mutex.
+  template <typename T>
+  static T lockedCopy(OvMutex &mutex, const T &value)
+  {
+    mutex.lock();
+    T ret = value;
+    mutex.unlock();
+    return ret;
+  }
+
+  /// Counts the packet in the tracker of its command in trackers.
+  void trackPacket(TrackerMap &trackers, OvNetPacket *packet, bool tcp);
+
   bool setupPacket(OvNetPacket *packet);
   bool openSockets(const char *host, int port, const char *localAddress);
   void openUdpSocket();

@@ -4,6 +4,7 @@
 #include <list>
 #include <string>
 
+#include "OvClientUpdateCallbacks.h"
 #include "OvFunctor.h"
 #include "OvMutex.h"
 #include "OvTime.h"
@@ -47,14 +48,13 @@ protected:
   void callUpdateCallbacks(int code);
 
   OvMutex myDataMutex;
-  OvMutex myCallbackMutex;
+  OvClientUpdateCallbacks myUpdateCallbacks;
   OvClientBase *myClient;
   bool myIsBusy;
   std::string myDirectory;
   std::string myFileName;
   std::string myServerPath;
   OvTime myLastRequested;
-  std::list<OvFunctor1<int> *> myCallbacks;
   OvFunctor1C<OvClientDeleteFileOnServer, OvNetPacket *> myDeleteFileCB;
 };
 

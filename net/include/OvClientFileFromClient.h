@@ -4,6 +4,7 @@
 #include <list>
 #include <string>
 
+#include "OvClientUpdateCallbacks.h"
 #include "OvFunctor.h"
 #include "OvMutex.h"
 #include "OvTime.h"
@@ -105,7 +106,7 @@ protected:
   void callUpdateCallbacks(int code);
 
   OvMutex myDataMutex;
-  OvMutex myCallbackMutex;
+  OvClientUpdateCallbacks myUpdateCallbacks;
   OvClientBase *myClient;
   bool myIsBusy;
   std::string myDirectory;
@@ -118,7 +119,6 @@ protected:
   std::string myClientFileName;
   bool myReadyForNext;
   int myAckTimeoutSeconds;
-  std::list<OvFunctor1<int> *> myCallbacks;
   OvFunctor1C<OvClientFileFromClient, OvNetPacket *> myPutFileCB;
 };
 

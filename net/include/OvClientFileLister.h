@@ -5,6 +5,7 @@
 #include <string>
 
 #include "OvClientFileListerItem.h"
+#include "OvClientUpdateCallbacks.h"
 #include "OvFunctor.h"
 #include "OvMutex.h"
 #include "OvTime.h"
@@ -71,7 +72,7 @@ protected:
   static void copyPath(char *dest, const char *src);
 
   OvMutex myDataMutex;
-  OvMutex myCallbackMutex;
+  OvClientUpdateCallbacks myUpdateCallbacks;
   OvClientBase *myClient;
   char myCurrentDir[MAX_PATH_LENGTH];
   char myPendingDir[MAX_PATH_LENGTH];
@@ -80,7 +81,6 @@ protected:
   OvTime myLastRequested;
   std::list<OvClientFileListerItem> myDirectories;
   std::list<OvClientFileListerItem> myFiles;
-  std::list<OvFunctor1<int> *> myCallbacks;
   OvFunctor1C<OvClientFileLister, OvNetPacket *> myGetDirListingCB;
   OvFunctor1C<OvClientFileLister, OvNetPacket *> myGetDirListingMultiplePacketsCB;
 };

@@ -5,6 +5,7 @@
 #include <list>
 #include <string>
 
+#include "OvClientUpdateCallbacks.h"
 #include "OvFunctor.h"
 #include "OvMutex.h"
 #include "OvTime.h"
@@ -88,7 +89,7 @@ protected:
   void callUpdateCallbacks(int code);
 
   OvMutex myDataMutex;
-  OvMutex myCallbackMutex;
+  OvClientUpdateCallbacks myUpdateCallbacks;
   OvClientBase *myClient;
   bool myIsBusy;
   std::string myDirectory;
@@ -98,7 +99,6 @@ protected:
   FILE *myFile;
   OvTime myLastRequested;
   OvTime myLastCompleted;
-  std::list<OvFunctor1<int> *> myCallbacks;
   OvFunctor1C<OvClientFileToClient, OvNetPacket *> myGetFileCB;
   OvFunctor1C<OvClientFileToClient, OvNetPacket *> myGetFileWithTimestampCB;
 };

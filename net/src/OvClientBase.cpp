@@ -202,10 +202,7 @@ void OvClientBase::setConnectTimeout(int sec)
 
 int OvClientBase::getConnectTimeout()
 {
-  myDataMutex.lock();
-  int ret = myConnectTimeout;
-  myDataMutex.unlock();
-  return ret;
+  return lockedCopy(myDataMutex, myConnectTimeout);
 }
 
 void OvClientBase::setUdpWaitMSec(int mSec)
@@ -217,10 +214,7 @@ void OvClientBase::setUdpWaitMSec(int mSec)
 
 int OvClientBase::getUdpWaitMSec()
 {
-  myDataMutex.lock();
-  int ret = myUdpWaitMSec;
-  myDataMutex.unlock();
-  return ret;
+  return lockedCopy(myDataMutex, myUdpWaitMSec);
 }
 
 void OvClientBase::changeServerKey(const char *serverKey, bool log)
@@ -245,10 +239,7 @@ int OvClientBase::getState() { return myState; }
 
 int OvClientBase::getRejected()
 {
-  myDataMutex.lock();
-  int ret = myRejected;
-  myDataMutex.unlock();
-  return ret;
+  return lockedCopy(myDataMutex, myRejected);
 }
 
 const char *OvClientBase::getRejectedString()
@@ -286,50 +277,32 @@ void OvClientBase::setTcpOnlyToServer()
 
 bool OvClientBase::isTcpOnlyFromServer()
 {
-  myDataMutex.lock();
-  bool ret = myTcpOnlyFrom;
-  myDataMutex.unlock();
-  return ret;
+  return lockedCopy(myDataMutex, myTcpOnlyFrom);
 }
 
 bool OvClientBase::isTcpOnlyToServer()
 {
-  myDataMutex.lock();
-  bool ret = myTcpOnlyTo;
-  myDataMutex.unlock();
-  return ret;
+  return lockedCopy(myDataMutex, myTcpOnlyTo);
 }
 
 OvTime OvClientBase::getLastPacketTime()
 {
-  myDataMutex.lock();
-  OvTime ret = myLastPacketTime;
-  myDataMutex.unlock();
-  return ret;
+  return lockedCopy(myDataMutex, myLastPacketTime);
 }
 
 bool OvClientBase::getReceivedDataList()
 {
-  myMapsMutex.lock();
-  bool ret = myReceivedDataList;
-  myMapsMutex.unlock();
-  return ret;
+  return lockedCopy(myMapsMutex, myReceivedDataList);
 }
 
 bool OvClientBase::getReceivedArgRetList()
 {
-  myMapsMutex.lock();
-  bool ret = myReceivedArgRetList;
-  myMapsMutex.unlock();
-  return ret;
+  return lockedCopy(myMapsMutex, myReceivedArgRetList);
 }
 
 bool OvClientBase::getReceivedGroupAndFlagsList()
 {
-  myMapsMutex.lock();
-  bool ret = myReceivedGroupAndFlagsList;
-  myMapsMutex.unlock();
-  return ret;
+  return lockedCopy(myMapsMutex, myReceivedGroupAndFlagsList);
 }
 
 void OvClientBase::setState(int state, bool stampTime)
@@ -1770,10 +1743,11 @@ void OvClientBase::setBackupTimeout(double minutes)
 
 // --- Traffic ------------------------------------------------------------------
 
-void OvClientBase::trackPacketSent(OvNetPacket *packet, bool tcp)
+void OvClientBase::trackPacket(TrackerMap &trackers, OvNetPacket *packet,
+                               bool tcp)
 {
   myPacketTrackingMutex.lock();
-  Tracker &tracker = myTrackingSentMap[packet->getCommand()];
+  Tracker &tracker = trackers[packet->getCommand()];
   if (tcp)
   {
     tracker.myPacketsTcp++;
@@ -1787,21 +1761,14 @@ void OvClientBase::trackPacketSent(OvNetPacket *packet, bool tcp)
   myPacketTrackingMutex.unlock();
 }
 
+void OvClientBase::trackPacketSent(OvNetPacket *packet, bool tcp)
+{
+  trackPacket(myTrackingSentMap, packet, tcp);
+}
+
 void OvClientBase::trackPacketReceived(OvNetPacket *packet, bool tcp)
 {
-  myPacketTrackingMutex.lock();
-  Tracker &tracker = myTrackingReceivedMap[packet->getCommand()];
-  if (tcp)
-  {
-    tracker.myPacketsTcp++;
-    tracker.myBytesTcp += packet->getLength();
-  }
-  else
-  {
-    tracker.myPacketsUdp++;
-    tracker.myBytesUdp += packet->getLength();
-  }
-  myPacketTrackingMutex.unlock();
+  trackPacket(myTrackingReceivedMap, packet, tcp);
 }
 
 void OvClientBase::resetTracking()

@@ -12,12 +12,13 @@ const char *const DELETE_FILE = "deleteFile";
 }
 
 OvClientDeleteFileOnServer::OvClientDeleteFileOnServer(OvClientBase *client)
-  : myClient(client),
+  : myUpdateCallbacks("OvClientDeleteFileOnServer::myCallbackMutex",
+                      "OvClientDeleteFileOnServer::addUpdateCallback: Invalid position."),
+    myClient(client),
     myIsBusy(false),
     myDeleteFileCB(this, &OvClientDeleteFileOnServer::netDeleteFile)
 {
   myDataMutex.setLogName("OvClientDeleteFileOnServer::myDataMutex");
-  myCallbackMutex.setLogName("OvClientDeleteFileOnServer::myCallbackMutex");
   myClient->addHandler(DELETE_FILE, &myDeleteFileCB);
 }
 
@@ -106,30 +107,17 @@ OvTime OvClientDeleteFileOnServer::getLastRequestedTime()
 void OvClientDeleteFileOnServer::addUpdateCallback(OvFunctor1<int> *functor,
                                                    int position)
 {
-  myCallbackMutex.lock();
-  if (position == 1)
-    myCallbacks.push_front(functor);
-  else if (position == 2)
-    myCallbacks.push_back(functor);
-  else
-    OvLog::log(OvLog::Terse,
-               "OvClientDeleteFileOnServer::addUpdateCallback: Invalid position.");
-  myCallbackMutex.unlock();
+  myUpdateCallbacks.add(functor, position);
 }
 
 void OvClientDeleteFileOnServer::remUpdateCallback(OvFunctor1<int> *functor)
 {
-  myCallbackMutex.lock();
-  myCallbacks.remove(functor);
-  myCallbackMutex.unlock();
+  myUpdateCallbacks.remove(functor);
 }
 
 void OvClientDeleteFileOnServer::callUpdateCallbacks(int code)
 {
-  myCallbackMutex.lock();
-  for (OvFunctor1<int> *functor : myCallbacks)
-    functor->invoke(code);
-  myCallbackMutex.unlock();
+  myUpdateCallbacks.invoke(code);
 }
 
 void OvClientDeleteFileOnServer::netDeleteFile(OvNetPacket *packet)

@@ -22,7 +22,9 @@ const char *const PUT_FILE_WITH_TIMESTAMP_INTERLEAVED =
 }
 
 OvClientFileFromClient::OvClientFileFromClient(OvClientBase *client)
-  : myClient(client),
+  : myUpdateCallbacks("OvClientFileFromClient::myCallbackMutex",
+                      "OvClientFileFromClient::addUpdateCallback: Invalid position."),
+    myClient(client),
     myIsBusy(false),
     myInterleaved(false),
     myUseTimestamp(false),
@@ -31,7 +33,6 @@ OvClientFileFromClient::OvClientFileFromClient(OvClientBase *client)
     myPutFileCB(this, &OvClientFileFromClient::netPutFile)
 {
   myDataMutex.setLogName("OvClientFileFromClient::myDataMutex");
-  myCallbackMutex.setLogName("OvClientFileFromClient::myCallbackMutex");
   myClient->addHandler(PUT_FILE, &myPutFileCB);
   myClient->addHandler(PUT_FILE_INTERLEAVED, &myPutFileCB);
   myClient->addHandler(PUT_FILE_WITH_TIMESTAMP, &myPutFileCB);
@@ -365,28 +366,15 @@ int OvClientFileFromClient::getAcknowledgementTimeout()
 void OvClientFileFromClient::addUpdateCallback(OvFunctor1<int> *functor,
                                                int position)
 {
-  myCallbackMutex.lock();
-  if (position == 1)
-    myCallbacks.push_front(functor);
-  else if (position == 2)
-    myCallbacks.push_back(functor);
-  else
-    OvLog::log(OvLog::Terse,
-               "OvClientFileFromClient::addUpdateCallback: Invalid position.");
-  myCallbackMutex.unlock();
+  myUpdateCallbacks.add(functor, position);
 }
 
 void OvClientFileFromClient::remUpdateCallback(OvFunctor1<int> *functor)
 {
-  myCallbackMutex.lock();
-  myCallbacks.remove(functor);
-  myCallbackMutex.unlock();
+  myUpdateCallbacks.remove(functor);
 }
 
 void OvClientFileFromClient::callUpdateCallbacks(int code)
 {
-  myCallbackMutex.lock();
-  for (OvFunctor1<int> *functor : myCallbacks)
-    functor->invoke(code);
-  myCallbackMutex.unlock();
+  myUpdateCallbacks.invoke(code);
 }

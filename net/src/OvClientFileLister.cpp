@@ -33,7 +33,9 @@ OvClientFileListerItem readItem(OvNetPacket *packet)
 }
 
 OvClientFileLister::OvClientFileLister(OvClientBase *client)
-  : myClient(client),
+  : myUpdateCallbacks("OvClientFileLister::myCallbackMutex",
+                      "OvClientFileListt::addUpdateCallback: Invalid position."),
+    myClient(client),
     myListingMatched(false),
     myNewListing(false),
     myGetDirListingCB(this, &OvClientFileLister::netGetDirListing),
@@ -41,7 +43,6 @@ OvClientFileLister::OvClientFileLister(OvClientBase *client)
         this, &OvClientFileLister::netGetDirListingMultiplePackets)
 {
   myDataMutex.setLogName("OvClientFileLister::myDataMutex");
-  myCallbackMutex.setLogName("OvClientFileLister::myCallbackMutex");
   myCurrentDir[0] = '\0';
   myPendingDir[0] = '\0';
 
@@ -204,30 +205,17 @@ OvTime OvClientFileLister::getLastRequested()
 void OvClientFileLister::addUpdateCallback(OvFunctor1<int> *functor,
                                            int position)
 {
-  myCallbackMutex.lock();
-  if (position == 1)
-    myCallbacks.push_front(functor);
-  else if (position == 2)
-    myCallbacks.push_back(functor);
-  else
-    OvLog::log(OvLog::Terse,
-               "OvClientFileListt::addUpdateCallback: Invalid position.");
-  myCallbackMutex.unlock();
+  myUpdateCallbacks.add(functor, position);
 }
 
 void OvClientFileLister::remUpdateCallback(OvFunctor1<int> *functor)
 {
-  myCallbackMutex.lock();
-  myCallbacks.remove(functor);
-  myCallbackMutex.unlock();
+  myUpdateCallbacks.remove(functor);
 }
 
 void OvClientFileLister::callUpdateCallbacks(int code)
 {
-  myCallbackMutex.lock();
-  for (OvFunctor1<int> *functor : myCallbacks)
-    functor->invoke(code);
-  myCallbackMutex.unlock();
+  myUpdateCallbacks.invoke(code);
 }
 
 namespace

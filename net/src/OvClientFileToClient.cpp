@@ -17,14 +17,15 @@ const char *const GET_FILE_WITH_TIMESTAMP = "getFileWithTimestamp";
 }
 
 OvClientFileToClient::OvClientFileToClient(OvClientBase *client)
-  : myClient(client),
+  : myUpdateCallbacks("OvClientFileToClient::myCallbackMutex",
+                      "OvClientFileToClient::addUpdateCallback: Invalid position."),
+    myClient(client),
     myIsBusy(false),
     myFile(nullptr),
     myGetFileCB(this, &OvClientFileToClient::netGetFile),
     myGetFileWithTimestampCB(this, &OvClientFileToClient::netGetFileWithTimestamp)
 {
   myDataMutex.setLogName("OvClientFileToClient::myDataMutex");
-  myCallbackMutex.setLogName("OvClientFileToClient::myCallbackMutex");
   myClient->addHandler(GET_FILE, &myGetFileCB);
   myClient->addHandler(GET_FILE_WITH_TIMESTAMP, &myGetFileWithTimestampCB);
 }
@@ -174,30 +175,17 @@ OvTime OvClientFileToClient::getLastCompletedTime()
 void OvClientFileToClient::addUpdateCallback(OvFunctor1<int> *functor,
                                              int position)
 {
-  myCallbackMutex.lock();
-  if (position == 1)
-    myCallbacks.push_front(functor);
-  else if (position == 2)
-    myCallbacks.push_back(functor);
-  else
-    OvLog::log(OvLog::Terse,
-               "OvClientFileToClient::addUpdateCallback: Invalid position.");
-  myCallbackMutex.unlock();
+  myUpdateCallbacks.add(functor, position);
 }
 
 void OvClientFileToClient::remUpdateCallback(OvFunctor1<int> *functor)
 {
-  myCallbackMutex.lock();
-  myCallbacks.remove(functor);
-  myCallbackMutex.unlock();
+  myUpdateCallbacks.remove(functor);
 }
 
 void OvClientFileToClient::callUpdateCallbacks(int code)
 {
-  myCallbackMutex.lock();
-  for (OvFunctor1<int> *functor : myCallbacks)
-    functor->invoke(code);
-  myCallbackMutex.unlock();
+  myUpdateCallbacks.invoke(code);
 }
 
 void OvClientFileToClient::netGetFile(OvNetPacket *packet)
