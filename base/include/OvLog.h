@@ -4,7 +4,10 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "OvFunctor.h"
 #include "OvMutex.h"
+
+class OvConfig;
 
 /// Process-wide log: static members only.
 ///
@@ -73,6 +76,36 @@ public:
 
   /// Guards output and settings; recursive, innermost of all locks.
   static OvMutex ourMutex;
+
+  // Settings from a configuration (OvLogConfig.cpp).
+
+  /// Adds the LogConfig section to config; the log is initialised again
+  /// whenever config has processed a file.
+  static void addToConfig(OvConfig *config);
+  /// Process-file callback of LogConfig: re-initialises the log unless the
+  /// configured settings equal the current ones.
+  static bool processFile();
+  /// Switches to the application-manager mode: log1.txt under prefix (a
+  /// directory), with time prefix and also-print, rotated through six files
+  /// once logSizeMegabytes is passed (0 for no limit); adds the "Log Config"
+  /// section to the library-wide configuration.
+  static void fennInit(const char *prefix = "", int level = Normal,
+                       double logSizeMegabytes = 0);
+  /// Process-file callback of "Log Config": size limit and level.
+  static bool fennProcessFile();
+
+  // Values of the LogConfig section.
+  static int ourConfigLogType;
+  static int ourConfigLogLevel;
+  static char ourConfigFileName[NAME_BUFFER_SIZE];
+  static bool ourConfigLogTime;
+  static bool ourConfigAlsoPrint;
+  static OvGlobalRetFunctor<bool> ourConfigProcessFileCB;
+
+  // Values of the "Log Config" section.
+  static char ourFennConfigLogLevel[NAME_BUFFER_SIZE];
+  static double ourFennConfigLogSize;
+  static OvGlobalRetFunctor<bool> ourFennConfigProcessFileCB;
 
   static int getType() { return ourType; }
   static int getLevel() { return ourLevel; }

@@ -7,14 +7,9 @@
 
 #include "OvLog.h"
 
+#include "Orvo.h"
 #include "OvFunctor.h"
 #include "OvThread.h"
-// The library life cycle class sits above this file in the base layer and is
-// not always present yet; without it a self-deadlock ends the process directly.
-#if __has_include("Orvo.h")
-#include "Orvo.h"
-#define OV_HAVE_ORVO 1
-#endif
 
 double OvMutex::ourLockWarningSeconds = 0;
 double OvMutex::ourUnlockWarningSeconds = 0;
@@ -130,9 +125,7 @@ void OvMutex::checkNonRecursive()
                      "OvMutex: '%s' tried to lock recursively even though it is nonrecursive, from thread '%s' %d pid %d, calling Orvo::shutdown",
                      myLogName.c_str(), threadName(), threadNumber(),
                      static_cast<int>(getpid()));
-#ifdef OV_HAVE_ORVO
     Orvo::shutdown();
-#endif
   }
   exit(255);
 }

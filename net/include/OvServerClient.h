@@ -1,0 +1,294 @@
+#ifndef OVSERVERCLIENT_H
+#define OVSERVERCLIENT_H
+
+#include <netinet/in.h>
+#include <pthread.h>
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <set>
+#include <stack>
+#include <string>
+
+#include "OvFunctor.h"
+#include "OvMutex.h"
+#include "OvNetPacket.h"
+#include "OvNetPacketReceiverTcp.h"
+#include "OvNetPacketSenderTcp.h"
+#include "OvServerClientIdentifier.h"
+#include "OvSocket.h"
+#include "OvTime.h"
+
+class OvServerClientData;
+class OvServerData;
+class OvServerUserInfo;
+
+/// The server's side of one client connection.
+///
+/// It owns the accepted TCP socket, introduces the server, checks the login,
+/// keeps the logged-in user's groups, hands every packet the client sends to
+/// the handler registered for its command, answers repeating requests at
+/// their intervals, queues slow and idle commands for the server's second
+/// thread and sends replies over TCP or UDP.
+///
+/// Threads: the server's cycle thread runs the TCP service, the packet
+/// dispatch (TCP and UDP), the request cycle and the broadcasts; the server's
+/// slow/idle thread runs the slow and idle callbacks. Each of the two has its
+/// own command and force-TCP stacks, chosen by the calling thread. Replies
+/// may be queued from either thread (the TCP sender locks itself). Other
+/// threads may ask for frequencies, broadcast, log or reset the statistics;
+/// the request list and the statistics have locks of their own for that.
+///
+/// A UDP introduction is taken only once the client has logged in and only
+/// from the address of its TCP peer, so nobody else can redirect a
+/// connection's UDP traffic by guessing its key.
+class OvServerClient
+{
+public:
+  /// States; the values appear in the log as numbers.
+  enum ServerState
+  {
+    STATE_INTRO = 0,
+    STATE_REJECTED = 1,
+    STATE_CONNECTED = 2,
+    STATE_DISCONNECTED = 3
+  };
+
+  /// Command numbers of the handshake and of the request protocol.
+  enum
+  {
+    CMD_SHUTDOWN = 1,
+    CMD_INTRODUCTION = 2,
+    CMD_UDP_INTRODUCTION = 3,
+    CMD_UDP_CONFIRMED = 4,
+    CMD_CONNECTED = 5,
+    CMD_REJECTED = 6,
+    CMD_TCP_ONLY = 7,
+    CMD_LIST = 129,
+    CMD_LIST_ARGRET = 131,
+    CMD_LIST_GROUP_AND_FLAGS = 133
+  };
+  /// Client to server (sharing numbers with the above where they coincide).
+  enum
+  {
+    CLIENT_DISCONNECT = 1,
+    CLIENT_INTRO_REPLY = 2,
+    CLIENT_UDP_INTRODUCTION = 3,
+    CLIENT_UDP_CONFIRMED = 4,
+    CLIENT_TCP_ONLY = 5,
+    CLIENT_REQUEST = 129,
+    CLIENT_REQUEST_STOP = 130
+  };
+
+  /// Seconds without an introduction reply after which the client is
+  /// dropped.
+  static const int INTRO_TIMEOUT_SEC = 60;
+  /// Length of the login digest.
+  static const int DIGEST_LENGTH = 16;
+  /// Buffer for the user name of the introduction reply, terminator
+  /// included.
+  static const int USER_NAME_LENGTH = 512;
+
+  /// The server's registry of data by command number.
+  typedef std::map<unsigned int, OvServerData *> DataMap;
+  /// The server's UDP send: (packet, address) -> sent.
+  typedef OvRetFunctor2<bool, OvNetPacket *, struct sockaddr_in *> UdpSendFunctor;
+
+  /// Packet statistics of one command: packets and bytes over each path.
+  class Tracker
+  {
+  public:
+    Tracker() {}
+    virtual ~Tracker() {}
+    void reset()
+    {
+      myPacketsTcp = 0;
+      myBytesTcp = 0;
+      myPacketsUdp = 0;
+      myBytesUdp = 0;
+    }
+    std::int32_t myPacketsTcp = 0;
+    std::int32_t myBytesTcp = 0;
+    std::int32_t myPacketsUdp = 0;
+    std::int32_t myBytesUdp = 0;
+  };
+
+  /// Takes over tcpSocket's descriptor and sends the introduction before it
+  /// returns. serverUdpPort 0 means the server has no UDP port: everything
+  /// goes over TCP. userInfo may be null: then nobody needs a user name or a
+  /// password and every command group is open. rejectionText may be null.
+  /// dataMutex, when given, is held around every look-up in dataMap, so that
+  /// the server may register data while the connection is being served.
+  OvServerClient(OvSocket *tcpSocket, unsigned int serverUdpPort,
+                 std::uint32_t authKey, std::uint32_t introKey,
+                 UdpSendFunctor *sendUdpFunctor, DataMap *dataMap,
+                 const char *passwordKey, const char *serverKey,
+                 std::shared_ptr<const OvServerUserInfo> userInfo,
+                 int rejecting, const char *rejectingString,
+                 bool debugLogging, const char *serverClientName,
+                 bool logPasswordFailureVerbosely, bool allowSlowPackets,
+                 bool allowIdlePackets, OvMutex *dataMutex = nullptr);
+  /// Closes the socket, ends every repeating request (telling its data) and
+  /// frees everything still queued.
+  virtual ~OvServerClient();
+
+  OvServerClient(const OvServerClient &) = delete;
+  OvServerClient &operator=(const OvServerClient &) = delete;
+
+  // --- Service (the server base) --------------------------------------------
+
+  /// One TCP service; false when the server should remove the connection.
+  bool tcpCallback();
+  /// Answers the repeating requests that are due.
+  void handleRequests();
+  /// One packet from the client; tcp tells whether it came over TCP.
+  void processPacket(OvNetPacket *packet, bool tcp = true);
+  /// The client's UDP introduction, sent from sin.
+  void processUdpIntroduction(OvNetPacket *packet, struct sockaddr_in *sin);
+  /// Run on the server's slow/idle thread; false means the server should
+  /// disconnect the connection.
+  bool slowPacketCallback();
+  bool idlePacketCallback();
+  bool hasSlowPackets() const { return myHaveSlowPackets.load(); }
+  bool hasIdlePackets() const { return myHaveIdlePackets.load(); }
+  /// Logs (unless quiet) and enters STATE_DISCONNECTED.
+  void forceDisconnect(bool quiet);
+  /// Sends the shutdown notice and flushes the TCP queue at once.
+  void shutdown();
+
+  std::uint32_t getAuthKey() const { return myAuthKey; }
+  struct sockaddr_in *getUdpAddress() { return &myUdpAddress; }
+  /// Peer address, and the identifier's text when it has one.
+  const char *getIPString() const { return myIPString.c_str(); }
+  int getState() const { return myState.load(); }
+  bool isTcpOnly() const { return myTcpOnly.load(); }
+  const char *getLogPrefix() const { return myLogPrefix.c_str(); }
+
+  OvServerClientIdentifier getIdentifier() const;
+  void setIdentifier(const OvServerClientIdentifier &identifier);
+
+  /// -2 when the client has no repeating request for the command, -1 when it
+  /// asked only for changes, else the interval in ms.
+  long getFrequency(std::uint16_t command);
+  void setBackupTimeout(double timeoutInMins);
+
+  void logTracking(bool terse);
+  void resetTracking();
+
+  // --- Replies (handlers, modes) ----------------------------------------------
+
+  bool sendPacketTcp(OvNetPacket *packet);
+  /// Goes over TCP when the client is TCP-only or the reply is forced to TCP.
+  bool sendPacketUdp(OvNetPacket *packet);
+  /// Sends only when one of this client's repeating requests is for the
+  /// packet's command; true when it was sent.
+  bool broadcastPacketTcp(OvNetPacket *packet);
+  bool broadcastPacketUdp(OvNetPacket *packet);
+
+  /// The command being handled by the calling thread, 0 when none.
+  unsigned int getCommand();
+  bool hasGroupAccess(const char *group) const;
+  /// 0 for a null or empty name or one that is not registered.
+  unsigned int findCommandFromName(const char *commandName);
+  /// The registered name, or null when the command is not registered.
+  const char *getCommandName(unsigned int command);
+
+  void pushCommand(unsigned int command);
+  void popCommand();
+  void pushSlowIdleCommand(unsigned int command);
+  void popSlowIdleCommand();
+  void pushForceTcpFlag(bool forceTcp);
+  void popForceTcpFlag();
+  void pushSlowIdleForceTcpFlag(bool forceTcp);
+  void popSlowIdleForceTcpFlag();
+  /// Whether replies of the command being handled by the calling thread must
+  /// go over TCP; false when none is.
+  bool getForceTcpFlag();
+
+protected:
+  /// Stamps the state start; logs the switch with debug logging.
+  void setState(int state);
+  void processIntroReply(OvNetPacket *packet);
+  void processRequest(OvNetPacket *packet);
+  void processRequestStop(OvNetPacket *packet);
+  void processCommand(OvNetPacket *packet, bool tcp);
+  void sendListPacket();
+  /// Finishes a reply for sending; false (logged) when it cannot go.
+  bool setupPacket(OvNetPacket *packet);
+  /// Runs every packet of one queued list through its handler.
+  bool processQueuedPackets(bool idle);
+  /// The registered data of a command, or null; under the data mutex.
+  OvServerData *findData(unsigned int command, bool *known = nullptr);
+  /// The data's name, or the number in text when it has none.
+  std::string commandText(unsigned int command);
+  /// Whether the calling thread is the remembered slow/idle thread.
+  bool onSlowIdleThread() const;
+  void trackPacketSent(OvNetPacket *packet, bool tcp);
+  void trackPacketReceived(OvNetPacket *packet, unsigned int command);
+  void logTrackingMap(bool terse, bool sent, long seconds,
+                      std::map<std::uint16_t, Tracker *> *trackers,
+                      long *packetsTcp, long *bytesTcp, long *packetsUdp,
+                      long *bytesUdp);
+
+  std::stack<unsigned int> myCommandStack;
+  std::stack<bool> myForceTcpStack;
+  std::stack<unsigned int> mySlowIdleCommandStack;
+  std::stack<bool> mySlowIdleForceTcpStack;
+
+  std::shared_ptr<const OvServerUserInfo> myUserInfo;
+  std::set<std::string> myGroups;
+  OvNetPacketSenderTcp myTcpSender;
+  DataMap *myDataMap;
+  OvMutex *myDataMapMutex;
+  // Changed only on the server thread, always under myRequestsMutex; other
+  // threads (frequencies, broadcasts) read it under that mutex.
+  std::list<OvServerClientData *> myRequests;
+  OvMutex myRequestsMutex;
+  std::atomic<int> myState;
+  OvTime myStateStart;
+  OvSocket myTcpSocket;
+  OvNetPacketReceiverTcp myTcpReceiver;
+  OvFunctor2C<OvServerClient, OvNetPacket *, bool> myProcessPacketCB;
+  UdpSendFunctor *mySendUdpCB;
+  struct sockaddr_in myUdpAddress;
+  std::uint32_t myAuthKey;
+  std::uint32_t myIntroKey;
+  std::atomic<bool> myTcpOnly;
+  bool mySentTcpOnly;
+  std::string myPasswordKey;
+  std::string myServerKey;
+  bool myDebugLogging;
+  int myVerboseLogLevel;
+  std::string myLogPrefix;
+  // Guards the identifier, the client text, the UDP address and the state
+  // start, which the server thread changes while others may read them.
+  mutable OvMutex myInfoMutex;
+  OvServerClientIdentifier myIdentifier;
+  std::string myRawIP;
+  std::string myIPString;
+  double myBackupTimeout;
+  int myRejecting;
+  std::string myRejectingString;
+  // The statistics are updated by replies from both server threads and read
+  // or reset from any thread.
+  OvMutex myTrackingMutex;
+  OvTime myTrackingStarted;
+  std::map<std::uint16_t, Tracker *> myTrackingSentMap;
+  std::map<std::uint16_t, Tracker *> myTrackingReceivedMap;
+  bool myLogPasswordFailureVerbosely;
+  bool myAllowSlowPackets;
+  bool myAllowIdlePackets;
+  std::atomic<bool> myHaveSlowIdleThread;
+  pthread_t mySlowIdleThread;
+  std::atomic<bool> myHaveSlowPackets;
+  std::atomic<bool> myHaveIdlePackets;
+  OvMutex mySlowPacketsMutex;
+  std::list<OvNetPacket *> mySlowPackets;
+  OvMutex myIdlePacketsMutex;
+  std::list<OvNetPacket *> myIdlePackets;
+};
+
+#endif // OVSERVERCLIENT_H

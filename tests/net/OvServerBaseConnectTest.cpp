@@ -1,0 +1,777 @@
+// The server with the project's own client on loopback, in one process.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "LogCapture.h"
+#include "OvClientBase.h"
+#include "OvServerBase.h"
+#include "OvServerClient.h"
+#include "OvServerUserInfo.h"
+#include "OvThread.h"
+#include "ServerTestSupport.h"
+
+using clienttest::HandlerFn;
+using clienttest::restOf;
+using servertest::RawClient;
+using servertest::RawPacket;
+using servertest::RawUdp;
+using servertest::ServerHandlerFn;
+using servertest::TempDir;
+using servertest::waitFor;
+
+namespace
+{
+/// One packet a client received for a data item.
+struct Received
+{
+  std::vector<unsigned char> data;
+  int source = -1;
+};
+
+std::string textOf(const std::vector<unsigned char> &data)
+{
+  std::string text(data.begin(), data.end());
+  size_t end = text.find('\0');
+  return (end == std::string::npos) ? text : text.substr(0, end);
+}
+
+/// An OvClientBase with a recording handler per data item, serviced by its
+/// own thread once connected.
+class TestClient
+{
+public:
+  ~TestClient()
+  {
+    stop();
+    if (myClient.getState() == OvClientBase::STATE_CONNECTED)
+      myClient.disconnect();
+  }
+
+  bool connect(unsigned int port, const char *user = nullptr,
+               const char *password = nullptr)
+  {
+    myClient.setConnectTimeout(10);
+    return myClient.blockingConnect("127.0.0.1", static_cast<int>(port), true,
+                                    user, password);
+  }
+
+  /// Records every packet of the named data. Call before start.
+  void record(const char *name)
+  {
+    std::string key = name;
+    myHandlers.emplace_back(new HandlerFn([this, key](OvNetPacket *packet) {
+      Received got;
+      got.data = restOf(packet);
+      got.source = packet->getPacketSource();
+      std::lock_guard<std::mutex> lock(myMutex);
+      myReceived[key].push_back(got);
+    }));
+    myClient.addHandler(name, myHandlers.back().get());
+  }
+
+  void start()
+  {
+    myClient.runAsync();
+    myRunning = true;
+  }
+
+  void stop()
+  {
+    if (!myRunning)
+      return;
+    myClient.stopRunning();
+    myClient.join();
+    myRunning = false;
+  }
+
+  /// Stops servicing and says goodbye.
+  void disconnect()
+  {
+    stop();
+    myClient.disconnect();
+  }
+
+  std::vector<Received> received(const std::string &name)
+  {
+    std::lock_guard<std::mutex> lock(myMutex);
+    return myReceived[name];
+  }
+
+  size_t count(const std::string &name) { return received(name).size(); }
+
+  bool waitForCount(const std::string &name, size_t n, int timeoutMs = 5000)
+  {
+    return waitFor([&]() { return count(name) >= n; }, timeoutMs);
+  }
+
+  OvClientBase &client() { return myClient; }
+
+private:
+  OvClientBase myClient;
+  std::vector<std::unique_ptr<HandlerFn>> myHandlers;
+  std::mutex myMutex;
+  std::map<std::string, std::vector<Received>> myReceived;
+  bool myRunning = false;
+};
+
+struct OvServerBaseConnectTest : public ::testing::Test
+{
+  void TearDown() override
+  {
+    clients.clear();
+    server.reset();
+  }
+
+  /// Makes the server (not yet open) with the handlers every test shares.
+  void makeServer(bool master = false)
+  {
+    server = servertest::makeServer(true, true, master, false);
+    // "echo" answers with the string it was given.
+    server->addData("echo", "echoes a string", &echo, "string: text",
+                    "string: text", "Motion");
+    server->addData("udpEcho", "echoes over udp", &udpEcho, "string: text",
+                    "string: text");
+    server->addData("ticks", "a tick per request", &ticks, "none",
+                    "ubyte4: count");
+    server->addData("news", "broadcast only", nullptr, "none", "string: news");
+    server->addData("secret", "admins only", &echo, "string: text",
+                    "string: text", "Admin");
+  }
+
+  void open(bool tcpOnly = false)
+  {
+    ASSERT_TRUE(server->open(0, "127.0.0.1", tcpOnly));
+    server->runAsync();
+  }
+
+  std::string writeUsers()
+  {
+    dir.write("users.txt", "UserInfoVersion1\n"
+                           "user alice alicePw Motion\n"
+                           "user root rootPw all\n");
+    return dir.path() + "/";
+  }
+
+  TestClient *addClient(const char *user = nullptr, const char *password = nullptr)
+  {
+    clients.emplace_back(new TestClient);
+    TestClient *client = clients.back().get();
+    EXPECT_TRUE(client->connect(server->getTcpPort(), user, password));
+    return client;
+  }
+
+  /// A round trip through "echo": once it returns, everything the client
+  /// sent before has been handled by the server.
+  bool sync(TestClient *client, const std::string &text)
+  {
+    size_t before = client->count("echo");
+    OvNetPacket packet;
+    packet.strToBuf(text.c_str());
+    client->client().requestOnce("echo", &packet);
+    return client->waitForCount("echo", before + 1);
+  }
+
+  ServerHandlerFn echo{[](OvServerClient *client, OvNetPacket *packet) {
+    char buf[512];
+    packet->bufToStr(buf, sizeof(buf));
+    OvNetPacket reply;
+    reply.strToBuf(buf);
+    client->sendPacketTcp(&reply);
+  }};
+  std::atomic<int> udpEchoSource{-1};
+  ServerHandlerFn udpEcho{[this](OvServerClient *client, OvNetPacket *packet) {
+    udpEchoSource = packet->getPacketSource();
+    char buf[512];
+    packet->bufToStr(buf, sizeof(buf));
+    OvNetPacket reply;
+    reply.strToBuf(buf);
+    client->sendPacketUdp(&reply);
+  }};
+  std::mutex tickMutex;
+  std::vector<std::chrono::steady_clock::time_point> tickTimes;
+  ServerHandlerFn ticks{[this](OvServerClient *client, OvNetPacket *packet) {
+    std::lock_guard<std::mutex> lock(tickMutex);
+    tickTimes.push_back(std::chrono::steady_clock::now());
+    OvNetPacket reply;
+    reply.uByte4ToBuf(static_cast<std::uint32_t>(tickTimes.size()));
+    client->sendPacketUdp(&reply);
+  }};
+
+  TempDir dir;
+  std::unique_ptr<OvServerBase> server;
+  std::vector<std::unique_ptr<TestClient>> clients;
+};
+
+/// Counts its calls; optionally remembers the thread.
+class CountingFn : public OvFunctor
+{
+public:
+  void invoke() override
+  {
+    threadName = OvThread::getThisThreadName();
+    ++calls;
+  }
+  std::atomic<int> calls{0};
+  std::string threadName;
+};
+
+class ActivityFn : public OvRetFunctor<int>
+{
+public:
+  int invokeR() override { return seconds; }
+  std::atomic<int> seconds{-1};
+};
+
+class RemovedFn : public OvFunctor1<OvServerClient *>
+{
+public:
+  void invoke() override {}
+  void invoke(OvServerClient *client) override { ++calls; }
+  std::atomic<int> calls{0};
+};
+} // namespace
+
+TEST_F(OvServerBaseConnectTest, LoginDataListRequestsAndUdpBothWays)
+{
+  makeServer();
+  ASSERT_TRUE(server->loadUserInfo("users.txt", writeUsers().c_str()));
+  open();
+
+  TestClient *alice = addClient("alice", "alicePw");
+  ASSERT_EQ(OvClientBase::STATE_CONNECTED, alice->client().getState());
+  // UDP was confirmed in both directions, or the client would have fallen
+  // back to TCP.
+  EXPECT_FALSE(alice->client().isTcpOnlyFromServer());
+  EXPECT_FALSE(alice->client().isTcpOnlyToServer());
+
+  // The data list holds what her groups admit: her group and the open data.
+  EXPECT_TRUE(alice->client().hasData("echo"));
+  EXPECT_TRUE(alice->client().hasData("ticks"));
+  EXPECT_FALSE(alice->client().hasData("secret"));
+  EXPECT_FALSE(alice->client().hasData("identSetHereGoal"));
+
+  alice->record("echo");
+  alice->record("udpEcho");
+  alice->record("ticks");
+  alice->start();
+
+  ASSERT_TRUE(sync(alice, "hello"));
+  EXPECT_EQ("hello", textOf(alice->received("echo")[0].data));
+
+  // A one-off request that came over TCP is answered over TCP even when the
+  // handler asks for UDP; one that came over UDP may be answered over UDP.
+  OvNetPacket tcpPacket;
+  tcpPacket.strToBuf("via tcp");
+  ASSERT_TRUE(alice->client().requestOnce("udpEcho", &tcpPacket));
+  ASSERT_TRUE(alice->waitForCount("udpEcho", 1));
+  EXPECT_EQ(OvNetPacket::TCP, udpEchoSource.load());
+  EXPECT_EQ("via tcp", textOf(alice->received("udpEcho")[0].data));
+  EXPECT_EQ(OvNetPacket::TCP, alice->received("udpEcho")[0].source);
+
+  OvNetPacket udpPacket;
+  udpPacket.strToBuf("via udp");
+  ASSERT_TRUE(alice->client().requestOnceUdp("udpEcho", &udpPacket));
+  ASSERT_TRUE(alice->waitForCount("udpEcho", 2));
+  EXPECT_EQ(OvNetPacket::UDP, udpEchoSource.load());
+  EXPECT_EQ("via udp", textOf(alice->received("udpEcho")[1].data));
+  EXPECT_EQ(OvNetPacket::UDP, alice->received("udpEcho")[1].source);
+
+  // A repeating request is answered at once and then at its interval; its
+  // answers go out over UDP.
+  ASSERT_TRUE(alice->client().requestRepeating("ticks", 100));
+  ASSERT_TRUE(alice->waitForCount("ticks", 4));
+  std::vector<Received> got = alice->received("ticks");
+  EXPECT_EQ(OvNetPacket::UDP, got.back().source);
+  {
+    std::lock_guard<std::mutex> lock(tickMutex);
+    for (size_t i = 1; i < tickTimes.size(); ++i)
+      EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(
+                    tickTimes[i] - tickTimes[i - 1])
+                    .count(),
+                95)
+          << "answer " << i;
+  }
+  EXPECT_EQ(100, server->getFrequency(server->findCommandFromName("ticks")));
+
+  ASSERT_TRUE(alice->client().stopRequesting("ticks"));
+  ASSERT_TRUE(sync(alice, "after stop"));
+  EXPECT_EQ(-2, server->getFrequency(server->findCommandFromName("ticks")));
+
+  LogCapture cap(OvLog::Normal);
+  server->logConnections("> ");
+  EXPECT_TRUE(cap.contains("> Connections for TestServer (1 now, 1 max)"));
+  EXPECT_TRUE(cap.contains("> \t127.0.0.1")) << cap.text();
+  server->logTracking(false);
+  EXPECT_TRUE(cap.contains("Received tracking for 127.0.0.1"));
+  EXPECT_TRUE(cap.contains("Low Level UDP Received (all conns)"));
+  EXPECT_TRUE(cap.contains("Low Level UDP Sent (all conns)"));
+}
+
+TEST_F(OvServerBaseConnectTest, UserWithAllSeesEverything)
+{
+  makeServer();
+  ASSERT_TRUE(server->loadUserInfo("users.txt", writeUsers().c_str()));
+  open();
+  TestClient *root = addClient("root", "rootPw");
+  EXPECT_TRUE(root->client().hasData("secret"));
+  EXPECT_TRUE(root->client().hasData("identSetHereGoal"));
+}
+
+TEST_F(OvServerBaseConnectTest, WrongPasswordIsRefusedAndDropped)
+{
+  makeServer();
+  ASSERT_TRUE(server->loadUserInfo("users.txt", writeUsers().c_str()));
+  open();
+  LogCapture cap(OvLog::Verbose);
+
+  TestClient client;
+  EXPECT_FALSE(client.connect(server->getTcpPort(), "alice", "wrongPw"));
+  EXPECT_EQ(1, client.client().getRejected());
+  EXPECT_STREQ("", client.client().getRejectedString());
+
+  // The same by hand: command 6 holds byte2 1 and an empty string, nothing
+  // else is sent, and the server closes the connection.
+  RawClient raw;
+  ASSERT_TRUE(raw.connect(server->getTcpPort()));
+  ASSERT_TRUE(raw.login("alice", "wrongPw"));
+  RawPacket rejected;
+  ASSERT_TRUE(raw.waitForCommand(OvServerClient::CMD_REJECTED, &rejected));
+  EXPECT_EQ((std::vector<unsigned char>{1, 0, 0}), rejected.data);
+  EXPECT_TRUE(raw.waitForClose());
+  for (const RawPacket &packet : raw.packets())
+    EXPECT_TRUE(packet.command == OvServerClient::CMD_INTRODUCTION ||
+                packet.command == OvServerClient::CMD_REJECTED)
+        << packet.command;
+
+  EXPECT_TRUE(cap.contains("Rejected user 'alice' or password from"));
+  EXPECT_TRUE(waitFor([&]() { return server->getNumClients() == 0; }));
+  // Neither the password nor the seed of either connection was logged.
+  EXPECT_FALSE(cap.contains("wrongPw"));
+  EXPECT_FALSE(cap.contains("alicePw"));
+  if (raw.seed.size() >= 8)
+  {
+    EXPECT_FALSE(cap.contains(raw.seed));
+  }
+}
+
+TEST_F(OvServerBaseConnectTest, TcpOnlyServerServesEverythingOverTcp)
+{
+  makeServer();
+  open(true);
+  EXPECT_EQ(0u, server->getUdpPort());
+  TestClient *client = addClient();
+  ASSERT_EQ(OvClientBase::STATE_CONNECTED, client->client().getState());
+  EXPECT_TRUE(client->client().isTcpOnlyFromServer());
+  EXPECT_TRUE(client->client().isTcpOnlyToServer());
+  client->record("echo");
+  client->record("ticks");
+  client->start();
+  ASSERT_TRUE(sync(client, "tcp"));
+  ASSERT_TRUE(client->client().requestRepeating("ticks", 20));
+  ASSERT_TRUE(client->waitForCount("ticks", 3));
+  for (const Received &got : client->received("ticks"))
+    EXPECT_EQ(OvNetPacket::TCP, got.source);
+}
+
+TEST_F(OvServerBaseConnectTest, BroadcastsReachEveryRequestingClient)
+{
+  makeServer();
+  open();
+  std::vector<TestClient *> listeners;
+  for (int i = 0; i < 3; ++i)
+  {
+    TestClient *client = addClient();
+    client->record("news");
+    client->record("echo");
+    client->start();
+    ASSERT_TRUE(client->client().requestRepeating("news", -1));
+    ASSERT_TRUE(sync(client, "registered"));
+    listeners.push_back(client);
+  }
+  TestClient *bystander = addClient();
+  bystander->record("news");
+  bystander->record("echo");
+  bystander->start();
+
+  OvNetPacket packet;
+  packet.strToBuf("tcp news");
+  EXPECT_TRUE(server->broadcastPacketTcp(&packet, "news"));
+  OvNetPacket udpPacket;
+  udpPacket.strToBuf("udp news");
+  EXPECT_TRUE(server->broadcastPacketUdp(&udpPacket, "news"));
+  for (TestClient *client : listeners)
+  {
+    ASSERT_TRUE(client->waitForCount("news", 2));
+    std::vector<Received> got = client->received("news");
+    std::map<std::string, int> sources;
+    for (const Received &r : got)
+      sources[textOf(r.data)] = r.source;
+    EXPECT_EQ(OvNetPacket::TCP, sources["tcp news"]);
+    EXPECT_EQ(OvNetPacket::UDP, sources["udp news"]);
+  }
+  // Only requesting clients hear broadcasts: the bystander's round trip
+  // comes after both broadcasts on its TCP stream.
+  ASSERT_TRUE(sync(bystander, "done"));
+  EXPECT_EQ(0u, bystander->count("news"));
+  EXPECT_FALSE(server->broadcastPacketTcp(&packet, "noSuchData"));
+}
+
+TEST_F(OvServerBaseConnectTest, DepartingClientsAreRemovedWithoutDisturbingOthers)
+{
+  makeServer();
+  RemovedFn removed;
+  server->addClientRemovedCallback(&removed);
+  open();
+  TestClient *first = addClient();
+  TestClient *leaving = addClient();
+  TestClient *last = addClient();
+  for (TestClient *client : {first, leaving, last})
+  {
+    client->record("echo");
+    client->record("ticks");
+    client->start();
+  }
+  ASSERT_TRUE(waitFor([&]() { return server->getNumClients() == 3; }));
+  ASSERT_TRUE(first->client().requestRepeating("ticks", 10));
+  ASSERT_TRUE(last->client().requestRepeating("ticks", 10));
+
+  leaving->disconnect();
+  ASSERT_TRUE(waitFor([&]() { return server->getNumClients() == 2; }));
+  EXPECT_EQ(1, removed.calls.load());
+  EXPECT_EQ(3, server->getMostClients());
+
+  // A client that vanishes without a word is removed as well.
+  {
+    RawClient raw;
+    ASSERT_TRUE(raw.connect(server->getTcpPort()));
+    ASSERT_TRUE(raw.login("", ""));
+    ASSERT_TRUE(raw.waitForCommand(OvServerClient::CMD_CONNECTED));
+    ASSERT_TRUE(waitFor([&]() { return server->getNumClients() == 3; }));
+  }
+  ASSERT_TRUE(waitFor([&]() { return server->getNumClients() == 2; }));
+  EXPECT_EQ(2, removed.calls.load());
+
+  size_t firstTicks = first->count("ticks");
+  size_t lastTicks = last->count("ticks");
+  ASSERT_TRUE(sync(first, "still here"));
+  ASSERT_TRUE(sync(last, "me too"));
+  EXPECT_TRUE(first->waitForCount("ticks", firstTicks + 3));
+  EXPECT_TRUE(last->waitForCount("ticks", lastTicks + 3));
+  server->remClientRemovedCallback(&removed);
+}
+
+TEST_F(OvServerBaseConnectTest, IdleProcessingPendingIsBroadcastBothWays)
+{
+  makeServer();
+  ActivityFn activity;
+  activity.seconds = 0; // a mode is busy with the robot
+  server->setActivityTimeSecSinceFunctor(&activity);
+  std::atomic<int> idleCalls{0};
+  std::string idleThread;
+  ServerHandlerFn idleHandler([&](OvServerClient *client, OvNetPacket *packet) {
+    idleThread = OvThread::getThisThreadName();
+    ++idleCalls;
+    OvNetPacket reply;
+    reply.strToBuf("idle done");
+    client->sendPacketUdp(&reply);
+  });
+  server->addData("idleWork", "runs when idle", &idleHandler, "none",
+                  "string: done", "", "IDLE_PACKET");
+  open();
+
+  TestClient *client = addClient();
+  client->record("idleProcessingPending");
+  client->record("idleWork");
+  client->record("echo");
+  client->start();
+  ASSERT_TRUE(client->client().requestRepeating("idleProcessingPending", -1));
+  ASSERT_TRUE(client->waitForCount("idleProcessingPending", 1));
+  EXPECT_EQ(std::vector<unsigned char>{0},
+            client->received("idleProcessingPending")[0].data);
+
+  // While the robot is busy an idle callback waits and the pending state is
+  // announced.
+  CountingFn callback;
+  callback.setName("testIdle");
+  ASSERT_TRUE(server->addIdleSingleShotCallback(&callback));
+  ASSERT_TRUE(client->waitForCount("idleProcessingPending", 2));
+  EXPECT_EQ(std::vector<unsigned char>{1},
+            client->received("idleProcessingPending")[1].data);
+  EXPECT_TRUE(server->idleProcessingPending());
+  EXPECT_EQ(0, callback.calls.load());
+
+  // A command flagged IDLE_PACKET waits too.
+  ASSERT_TRUE(client->client().requestOnce("idleWork"));
+  ASSERT_TRUE(sync(client, "queued"));
+  ASSERT_TRUE(waitFor([&]() { return server->hasIdlePackets(); }));
+  EXPECT_EQ(0, idleCalls.load());
+
+  // Once the robot is idle both run on the slow/idle thread, their reply
+  // goes over TCP, and the end of pending work is announced.
+  activity.seconds = 5;
+  ASSERT_TRUE(client->waitForCount("idleWork", 1));
+  ASSERT_TRUE(waitFor([&]() { return callback.calls.load() == 1; }));
+  EXPECT_EQ("OvServerBase::SlowIdleThread", callback.threadName);
+  EXPECT_EQ("OvServerBase::SlowIdleThread", idleThread);
+  EXPECT_EQ(OvNetPacket::TCP, client->received("idleWork")[0].source);
+  ASSERT_TRUE(client->waitForCount("idleProcessingPending", 3));
+  EXPECT_EQ(std::vector<unsigned char>{0},
+            client->received("idleProcessingPending").back().data);
+  EXPECT_FALSE(server->idleProcessingPending());
+  server->setActivityTimeSecSinceFunctor(nullptr);
+}
+
+TEST_F(OvServerBaseConnectTest, SlowCommandsRunOnTheSlowIdleThread)
+{
+  makeServer();
+  std::string slowThread;
+  ServerHandlerFn slowHandler([&](OvServerClient *client, OvNetPacket *packet) {
+    slowThread = OvThread::getThisThreadName();
+    OvNetPacket reply;
+    reply.strToBuf("slow done");
+    client->sendPacketUdp(&reply);
+  });
+  server->addData("slowWork", "slow", &slowHandler, "none", "string: done",
+                  nullptr, "SLOW_PACKET");
+  open();
+  TestClient *client = addClient();
+  client->record("slowWork");
+  client->start();
+  ASSERT_TRUE(client->client().requestOnce("slowWork"));
+  ASSERT_TRUE(client->waitForCount("slowWork", 1));
+  EXPECT_EQ("OvServerBase::SlowIdleThread", slowThread);
+  EXPECT_EQ("slow done", textOf(client->received("slowWork")[0].data));
+}
+
+TEST_F(OvServerBaseConnectTest, ConnectionIdentifiers)
+{
+  makeServer(true);
+  open();
+  TestClient *one = addClient();
+  TestClient *two = addClient();
+  for (TestClient *client : {one, two})
+  {
+    client->record("identGetConnectionID");
+    client->record("news");
+    client->record("echo");
+    client->start();
+  }
+  auto idOf = [](TestClient *client, size_t index) {
+    WireReader reader(client->received("identGetConnectionID")[index].data);
+    return reader.u32();
+  };
+  ASSERT_TRUE(one->client().requestOnce("identGetConnectionID"));
+  ASSERT_TRUE(one->waitForCount("identGetConnectionID", 1));
+  ASSERT_TRUE(two->client().requestOnce("identGetConnectionID"));
+  ASSERT_TRUE(two->waitForCount("identGetConnectionID", 1));
+  EXPECT_EQ(1u, idOf(one, 0));
+  EXPECT_EQ(2u, idOf(two, 0));
+  // Asking again gives the same id.
+  ASSERT_TRUE(one->client().requestOnce("identGetConnectionID"));
+  ASSERT_TRUE(one->waitForCount("identGetConnectionID", 2));
+  EXPECT_EQ(1u, idOf(one, 1));
+
+  // Broadcasts to matching identifiers.
+  ASSERT_TRUE(one->client().requestOnceWithText("identSetSelfIdentifier", "kiosk"));
+  // Without a here goal of its own the second would match any self id.
+  ASSERT_TRUE(two->client().requestOnceWithText("identSetHereGoal", "dock"));
+  for (TestClient *client : {one, two})
+  {
+    ASSERT_TRUE(client->client().requestRepeating("news", -1));
+    ASSERT_TRUE(sync(client, "ready"));
+  }
+  OvServerClientIdentifier kiosk;
+  kiosk.setSelfIdentifier("KIOSK");
+  kiosk.setHereGoal("anywhere");
+  OvNetPacket packet;
+  packet.strToBuf("for the kiosk");
+  ASSERT_TRUE(server->broadcastPacketTcpToMatching(&packet, "news", kiosk));
+  OvServerClientIdentifier second;
+  second.setConnectionID(2);
+  OvNetPacket packet2;
+  packet2.strToBuf("for id 2");
+  ASSERT_TRUE(server->broadcastPacketTcpToMatching(&packet2, "news", second, true));
+  ASSERT_TRUE(one->waitForCount("news", 1));
+  ASSERT_TRUE(two->waitForCount("news", 1));
+  ASSERT_TRUE(sync(one, "a"));
+  ASSERT_TRUE(sync(two, "b"));
+  EXPECT_EQ(1u, one->count("news"));
+  EXPECT_EQ("for the kiosk", textOf(one->received("news")[0].data));
+  EXPECT_EQ(1u, two->count("news"));
+  EXPECT_EQ("for id 2", textOf(two->received("news")[0].data));
+
+  // Dropping an id drops that connection only.
+  LogCapture cap(OvLog::Normal);
+  server->closeConnectionID(1);
+  ASSERT_TRUE(waitFor([&]() { return server->getNumClients() == 1; }));
+  ASSERT_TRUE(sync(two, "still served"));
+}
+
+TEST_F(OvServerBaseConnectTest, NewUserInformationSparesConnectionsMadeBefore)
+{
+  makeServer();
+  std::string base = writeUsers();
+  dir.write("other.txt", "UserInfoVersion1\nuser bob bobPw\n");
+  dir.write("broken.txt", "UserInfoVersion1\nuser bad-name x\n");
+  ASSERT_TRUE(server->loadUserInfo("users.txt", base.c_str()));
+  open();
+
+  // This connection was made, and holds the first information, before the
+  // second file replaces it.
+  RawClient early;
+  ASSERT_TRUE(early.connect(server->getTcpPort()));
+  ASSERT_TRUE(early.waitForCommand(OvServerClient::CMD_INTRODUCTION));
+  ASSERT_TRUE(server->loadUserInfo("other.txt", base.c_str()));
+  ASSERT_TRUE(early.login("alice", "alicePw"));
+  EXPECT_TRUE(early.waitForCommand(OvServerClient::CMD_CONNECTED));
+
+  TestClient alice;
+  EXPECT_FALSE(alice.connect(server->getTcpPort(), "alice", "alicePw"));
+  TestClient bob;
+  EXPECT_TRUE(bob.connect(server->getTcpPort(), "bob", "bobPw"));
+
+  // A file that fails to load leaves the working information in place.
+  EXPECT_FALSE(server->loadUserInfo("broken.txt", base.c_str()));
+  TestClient bobAgain;
+  EXPECT_TRUE(bobAgain.connect(server->getTcpPort(), "bob", "bobPw"));
+  TestClient anybody;
+  EXPECT_FALSE(anybody.connect(server->getTcpPort(), "", ""));
+}
+
+TEST_F(OvServerBaseConnectTest, FailedFirstLoadRefusesEveryLogin)
+{
+  makeServer();
+  dir.write("broken.txt", "no header\n");
+  EXPECT_FALSE(server->loadUserInfo("broken.txt", (dir.path() + "/").c_str()));
+  open();
+  TestClient client;
+  EXPECT_FALSE(client.connect(server->getTcpPort(), "", ""));
+  EXPECT_EQ(1, client.client().getRejected());
+}
+
+TEST_F(OvServerBaseConnectTest, UdpIntroductionOnlyAfterLoginFromThePeer)
+{
+  makeServer();
+  open();
+  RawUdp udp("127.0.0.1");
+  RawUdp stranger("127.0.0.2");
+  ASSERT_TRUE(udp.bound());
+  if (!stranger.bound())
+    GTEST_SKIP() << "127.0.0.2 is not available here";
+
+  RawClient raw;
+  ASSERT_TRUE(raw.connect(server->getTcpPort()));
+  ASSERT_TRUE(raw.waitForCommand(OvServerClient::CMD_INTRODUCTION, nullptr));
+  RawPacket intro;
+  ASSERT_TRUE(raw.findCommand(OvServerClient::CMD_INTRODUCTION, &intro));
+  WireReader reader(intro.data);
+  reader.str();
+  std::uint16_t serverUdp = reader.u16();
+  std::uint32_t authKey = reader.u32();
+  ASSERT_EQ(server->getUdpPort(), serverUdp);
+
+  // Before login: ignored.
+  ASSERT_TRUE(udp.send(serverUdp, OvServerClient::CLIENT_UDP_INTRODUCTION,
+                       WireWriter().u32(authKey).data()));
+  ASSERT_TRUE(raw.login("", "", "", udp.port()));
+  ASSERT_TRUE(raw.waitForCommand(OvServerClient::CMD_CONNECTED));
+  std::vector<RawPacket> packets = raw.packets();
+  for (const RawPacket &packet : packets)
+  {
+    if (packet.command == OvServerClient::CMD_CONNECTED)
+      break;
+    EXPECT_NE(OvServerClient::CMD_UDP_CONFIRMED, packet.command);
+  }
+
+  // From an address other than the TCP peer's: ignored. From the peer: the
+  // server introduces itself over UDP and confirms over TCP.
+  ASSERT_TRUE(stranger.send(serverUdp, OvServerClient::CLIENT_UDP_INTRODUCTION,
+                            WireWriter().u32(authKey).data()));
+  ASSERT_TRUE(udp.send(serverUdp, OvServerClient::CLIENT_UDP_INTRODUCTION,
+                       WireWriter().u32(authKey).data()));
+  ASSERT_TRUE(raw.waitForCommand(OvServerClient::CMD_UDP_CONFIRMED));
+  std::vector<unsigned char> datagram;
+  EXPECT_TRUE(udp.receive(&datagram, 5000));
+  EXPECT_FALSE(stranger.receive(nullptr, 1));
+}
+
+TEST_F(OvServerBaseConnectTest, DataRegisteredWhileClientsAreServed)
+{
+  makeServer();
+  open();
+  TestClient *busy = addClient();
+  busy->record("ticks");
+  busy->record("echo");
+  busy->start();
+  ASSERT_TRUE(busy->client().requestRepeating("ticks", 0));
+
+  // Another thread registers while the server thread looks commands up for
+  // the busy client and builds each new connection's data list. The adder
+  // is paced so that the connections are made while it works.
+  std::atomic<bool> stop{false};
+  std::atomic<int> added{0};
+  std::thread adder([&]() {
+    for (int i = 0; i < 300 && !stop; ++i)
+    {
+      server->addData(("late" + std::to_string(i)).c_str(), "d", &echo,
+                      "string: text", "string: text");
+      ++added;
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+  });
+  std::vector<std::unique_ptr<TestClient>> joiners;
+  for (int i = 0; i < 4; ++i)
+  {
+    joiners.emplace_back(new TestClient);
+    EXPECT_TRUE(joiners.back()->connect(server->getTcpPort()));
+  }
+  stop = true;
+  adder.join();
+  ASSERT_GT(added.load(), 0);
+  std::string lastName = "late" + std::to_string(added.load() - 1);
+
+  TestClient *last = addClient();
+  EXPECT_TRUE(last->client().hasData(lastName.c_str()));
+  last->record(lastName.c_str());
+  last->start();
+  OvNetPacket packet;
+  packet.strToBuf("late answer");
+  ASSERT_TRUE(last->client().requestOnce(lastName.c_str(), &packet));
+  ASSERT_TRUE(last->waitForCount(lastName, 1));
+  ASSERT_TRUE(sync(busy, "still busy"));
+}
+
+TEST_F(OvServerBaseConnectTest, CloseFromAnotherThreadWhileServing)
+{
+  makeServer();
+  open();
+  std::vector<TestClient *> busy;
+  for (int i = 0; i < 3; ++i)
+  {
+    TestClient *client = addClient();
+    client->record("ticks");
+    client->start();
+    ASSERT_TRUE(client->client().requestRepeating("ticks", 0));
+    busy.push_back(client);
+  }
+  for (TestClient *client : busy)
+    ASSERT_TRUE(client->waitForCount("ticks", 5));
+
+  server->close();
+  EXPECT_FALSE(server->isOpen());
+  EXPECT_EQ(0, server->getNumClients());
+  // Each client hears the shutdown and leaves the connected state.
+  for (TestClient *client : busy)
+    EXPECT_TRUE(waitFor([&]() {
+      return client->client().getState() != OvClientBase::STATE_CONNECTED;
+    }));
+}
