@@ -1,5 +1,8 @@
 #include "OvArgumentParser.h"
 
+#include <cerrno>
+#include <climits>
+
 #include "OvArgumentBuilder.h"
 #include "OvLog.h"
 #include "OvUtil.h"
@@ -294,8 +297,11 @@ bool OvArgumentParser::internalCheckInteger(const char *argument, int *dest,
     return false;
   }
   char *end = nullptr;
+  errno = 0;
   long result = strtol(value, &end, 10);
-  if (end == nullptr || *end != '\0')
+  // A number the int cannot hold is no integer option: it would wrap.
+  if (end == nullptr || *end != '\0' || errno == ERANGE || result < INT_MIN ||
+      result > INT_MAX)
   {
     OvLog::log(OvLog::Normal,
                "Argument given to %s was not an integer it was the string %s",

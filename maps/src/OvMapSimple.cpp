@@ -769,6 +769,10 @@ bool OvMapSimple::addToFileParser(OvFileParser *fileParser)
   for (auto &entry : myTypeToScanMap)
     if (!entry.second->addToFileParser(fileParser))
       isOk = false;
+  // Changes received as map-file lines carry the origin too: without its
+  // handler a supplement line would be skipped as unknown.
+  if (!myMapSupplement->addToFileParser(fileParser))
+    isOk = false;
   return isOk;
 }
 
@@ -780,6 +784,8 @@ bool OvMapSimple::remFromFileParser(OvFileParser *fileParser)
   for (auto &entry : myTypeToScanMap)
     if (!entry.second->remFromFileParser(fileParser))
       isOk = false;
+  if (!myMapSupplement->remFromFileParser(fileParser))
+    isOk = false;
   return isOk;
 }
 

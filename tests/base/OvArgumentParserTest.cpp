@@ -382,6 +382,13 @@ const TypedCase typedCases[] = {
     {Kind::Integer, {"-opt", "12abc"}, false, 0,
      "Argument given to opt was not an integer it was the string 12abc"},
     {Kind::Integer, {"-opt"}, false, 0, "No argument given to opt"},
+    {Kind::Integer, {"-opt", "2147483647"}, true, 2147483647, nullptr},
+    {Kind::Integer, {"-opt", "-2147483648"}, true, -2147483648.0, nullptr},
+    {Kind::Integer, {"-opt", "2147483648"}, false, 0,
+     "Argument given to opt was not an integer it was the string 2147483648"},
+    {Kind::Integer, {"-opt", "99999999999999999999"}, false, 0,
+     "Argument given to opt was not an integer it was the string "
+     "99999999999999999999"},
     {Kind::Float, {"-opt", "1.5"}, true, 1.5, nullptr},
     {Kind::Float, {"-opt", "abc"}, false, 0,
      "Argument given with opt was not a valid number"},

@@ -1,0 +1,487 @@
+// Both sides of the map change over loopback: the editing client's changer
+// against the project's own server with the owning changer, and the client
+// side alone against a scripted server.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "LogCapture.h"
+#include "MapChangerTestSupport.h"
+#include "OvClientBase.h"
+#include "OvMapChangeDetails.h"
+#include "OvMapChanger.h"
+#include "OvServerBase.h"
+#include "OvServerClient.h"
+#include "ScriptedServer.h"
+
+using namespace mapchangertest;
+using clienttest::HandlerFn;
+using servertest::waitFor;
+
+namespace
+{
+const OvMapChangeDetails::MapLineChangeType ADDED = OvMapChangeDetails::ADDED_LINES;
+
+/// A client connection with its map changer, serviced by its own thread,
+/// recording the replies and in-progress notices it receives.
+class Peer
+{
+public:
+  ~Peer()
+  {
+    changer.reset();
+    if (myRunning)
+    {
+      client.stopRunning();
+      client.join();
+    }
+    if (client.getState() == OvClientBase::STATE_CONNECTED)
+      client.disconnect();
+  }
+
+  bool connect(int port, std::list<std::string> infoNames)
+  {
+    client.setConnectTimeout(10);
+    if (!client.blockingConnect("127.0.0.1", port, true))
+      return false;
+    changer.reset(new OvMapChanger(&client, infoNames));
+    if (client.hasData(OvMapChanger::PROCESS_CHANGES_PACKET_NAME))
+      client.addHandler(OvMapChanger::PROCESS_CHANGES_PACKET_NAME, &myReplyHandler);
+    if (client.hasData(OvMapChanger::CHANGES_IN_PROGRESS_PACKET_NAME))
+      client.addHandler(OvMapChanger::CHANGES_IN_PROGRESS_PACKET_NAME,
+                        &myProgressHandler);
+    if (client.hasData(OvMapChanger::GET_MAP_ID_PACKET_NAME))
+      client.addHandler(OvMapChanger::GET_MAP_ID_PACKET_NAME, &myMapIdHandler);
+    client.runAsync();
+    myRunning = true;
+    return true;
+  }
+
+  /// Sends one packet under "processMapChanges" and takes it back.
+  void send(OvNetPacket *packet)
+  {
+    client.requestOnce(OvMapChanger::PROCESS_CHANGES_PACKET_NAME, packet);
+    delete packet;
+  }
+
+  std::vector<int> replies()
+  {
+    std::lock_guard<std::mutex> lock(myMutex);
+    return myReplies;
+  }
+  std::vector<int> progress()
+  {
+    std::lock_guard<std::mutex> lock(myMutex);
+    return myProgress;
+  }
+  std::vector<OvMapId> mapIds()
+  {
+    std::lock_guard<std::mutex> lock(myMutex);
+    return myMapIds;
+  }
+  bool waitForReplies(size_t count)
+  {
+    return waitFor([&]() { return replies().size() >= count; }, 10000);
+  }
+  bool waitForProgress(size_t count)
+  {
+    return waitFor([&]() { return progress().size() >= count; }, 10000);
+  }
+
+  OvClientBase client;
+  std::unique_ptr<OvMapChanger> changer;
+
+private:
+  HandlerFn myReplyHandler{[this](OvNetPacket *packet) {
+    std::lock_guard<std::mutex> lock(myMutex);
+    myReplies.push_back(packet->bufToUByte2());
+  }};
+  HandlerFn myProgressHandler{[this](OvNetPacket *packet) {
+    // The server answers the changer's one-time request with nothing; only
+    // broadcasts carry a value.
+    if (packet->getDataLength() == 0)
+      return;
+    std::lock_guard<std::mutex> lock(myMutex);
+    myProgress.push_back(packet->bufToUByte());
+  }};
+  HandlerFn myMapIdHandler{[this](OvNetPacket *packet) {
+    OvMapId mapId;
+    if (!OvMapId::readFromPacket(packet, &mapId))
+      return;
+    std::lock_guard<std::mutex> lock(myMutex);
+    myMapIds.push_back(mapId);
+  }};
+  std::mutex myMutex;
+  std::vector<int> myReplies;
+  std::vector<int> myProgress;
+  std::vector<OvMapId> myMapIds;
+  bool myRunning = false;
+};
+
+class OvMapChangerServerTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(writeBaseMap(serverDir.path()));
+    map = loadMap(serverDir.path());
+    serverFile = serverDir.path() + "/" + MAP_FILE;
+    originalText = readFileText(serverFile);
+
+    server = servertest::makeServer();
+    // Served elsewhere in a real server; here only its command number counts.
+    server->addData(OvMapChanger::GET_MAP_ID_PACKET_NAME, "the map's id", nullptr,
+                    "none", "map id", "Map");
+    serverChanger.reset(new OvMapChanger(server.get(), map.get()));
+    ASSERT_TRUE(server->open(0, "127.0.0.1"));
+    server->runAsync();
+  }
+
+  void TearDown() override
+  {
+    peers.clear();
+    // The server holds the changer's functors until it is gone.
+    server.reset();
+    serverChanger.reset();
+  }
+
+  Peer *connect()
+  {
+    peers.emplace_back(new Peer);
+    EXPECT_TRUE(peers.back()->connect(static_cast<int>(server->getTcpPort()),
+                                      map->getInfoNames()));
+    return peers.back().get();
+  }
+
+  OvMapId serverMapId()
+  {
+    OvMapId mapId;
+    map->getMapId(&mapId);
+    return mapId;
+  }
+
+  TempDir serverDir;
+  TempDir clientDir;
+  std::unique_ptr<OvMapSimple> map;
+  std::string serverFile;
+  std::string originalText;
+  std::unique_ptr<OvServerBase> server;
+  std::unique_ptr<OvMapChanger> serverChanger;
+  std::vector<std::unique_ptr<Peer>> peers;
+};
+} // namespace
+
+TEST_F(OvMapChangerServerTest, ClientSendsThousandsOfPointsAndServerWritesThem)
+{
+  Peer *peer = connect();
+  std::unique_ptr<EditedMap> edited = editMap(map.get(), clientDir.path(), pointEdit(4000));
+
+  std::atomic<int> relays{0};
+  std::atomic<size_t> relayedPackets{0};
+  ChangeCallbackFn relay([&](OvServerClient *client, OvMapChanger::PacketList *list) {
+    if (client != nullptr && list != nullptr)
+      relayedPackets = list->size();
+    relays++;
+  });
+  serverChanger->addChangeCB(&relay);
+
+  ASSERT_TRUE(peer->changer->sendMapChanges(&edited->details));
+  EXPECT_EQ(readFileText(edited->fileName), readFileText(serverFile));
+  EXPECT_EQ(static_cast<size_t>(4000 + 201 - 10), map->getPoints()->size());
+  EXPECT_EQ(std::vector<int>{OvMapChanger::CHANGES_SUCCEEDED}, peer->replies());
+  ASSERT_TRUE(peer->waitForProgress(2));
+  EXPECT_EQ((std::vector<int>{1, 0}), peer->progress());
+
+  // The client's time was kept, so the packets are relayed as received.
+  EXPECT_EQ(1, relays.load());
+  OwnedPacketList local;
+  peer->changer->convertChangeDetailsToPacketList(&edited->details, &local.list, true);
+  EXPECT_EQ(local.list.size(), relayedPackets.load());
+  // The details keep the ids they were sent with.
+  OvMapId newMapId;
+  edited->details.getNewMapId(&newMapId);
+  EXPECT_TRUE(newMapId == edited->newMapId);
+  serverChanger->remChangeCB(&relay);
+}
+
+TEST_F(OvMapChangerServerTest, WrongChecksumIsRefusedAndTheFileStays)
+{
+  Peer *peer = connect();
+  std::unique_ptr<EditedMap> edited = editMap(map.get(), clientDir.path(), pointEdit(1500));
+  OvMapId wrongId(edited->newMapId);
+  unsigned char wrong[16] = {9, 9, 9};
+  wrongId.setChecksumBytes(wrong, sizeof(wrong));
+  edited->details.setNewMapId(wrongId);
+
+  LogCapture capture(OvLog::Normal);
+  EXPECT_FALSE(peer->changer->sendMapChanges(&edited->details));
+  EXPECT_TRUE(capture.contains("OvMapChanger::waitForReply: Put was cancelled or failed."));
+  EXPECT_TRUE(capture.contains("Map Checksums different after applying changes"));
+  EXPECT_EQ(std::vector<int>{OvMapChanger::CHANGES_FAILED}, peer->replies());
+  EXPECT_EQ(originalText, readFileText(serverFile));
+  EXPECT_EQ(201u, map->getPoints()->size());
+  ASSERT_TRUE(peer->waitForProgress(2));
+  EXPECT_EQ((std::vector<int>{1, 0}), peer->progress());
+}
+
+TEST_F(OvMapChangerServerTest, MalformedPacketsAreLoggedAndDroppedAndTheServerGoesOn)
+{
+  Peer *peer = connect();
+  const OvMapId mapId = serverMapId();
+  OvMapId otherId(mapId);
+  otherId.setFileName("other.map");
+  LogCapture capture(OvLog::Normal);
+
+  // A header that cannot be read.
+  peer->send(PacketBuilder(9, mapId, mapId).finish());
+  ASSERT_TRUE(peer->waitForReplies(1));
+  EXPECT_TRUE(capture.contains("OvMapChanger::handleChangePacket() cannot unpack header"));
+
+  // A change with a data packet of an unknown data type.
+  peer->send(PacketBuilder(OvMapChanger::START_CHANGES, mapId, mapId).finish());
+  peer->send(PacketBuilder(OvMapChanger::CONTINUE_CHANGES, mapId, mapId)
+                 .data(7, ADDED).i32(1).finish());
+  peer->send(PacketBuilder(OvMapChanger::FINISH_CHANGES, mapId, mapId).finish());
+  ASSERT_TRUE(peer->waitForReplies(2));
+  EXPECT_TRUE(capture.contains(
+      "OvMapChanger::internalChangeMap Error converting packet list to map change details"));
+
+  // Points cut short.
+  peer->send(PacketBuilder(OvMapChanger::START_CHANGES, mapId, mapId).finish());
+  peer->send(PacketBuilder(OvMapChanger::CONTINUE_CHANGES, mapId, mapId)
+                 .data(OvMapChanger::POINTS_DATA, ADDED)
+                 .i32(3).i32(1).i32(2).i32(3).finish());
+  peer->send(PacketBuilder(OvMapChanger::FINISH_CHANGES, mapId, mapId).finish());
+  ASSERT_TRUE(peer->waitForReplies(3));
+  EXPECT_TRUE(capture.contains("OvMapChanger::unpackPoints() packet not valid"));
+
+  // Packets for another map: a data packet gets nothing, a finish gets the
+  // failure and this map's id.
+  peer->send(PacketBuilder(OvMapChanger::CONTINUE_CHANGES, otherId, otherId)
+                 .data(OvMapChanger::POINTS_DATA, ADDED).i32(1).i32(1).i32(1).finish());
+  peer->send(PacketBuilder(OvMapChanger::FINISH_CHANGES, otherId, otherId).finish());
+  ASSERT_TRUE(peer->waitForReplies(4));
+  ASSERT_TRUE(waitFor([&]() { return peer->mapIds().size() == 1; }));
+  EXPECT_TRUE(peer->mapIds().front() == mapId);
+  EXPECT_TRUE(capture.contains("OvMapChanger::handleChangePacket() packet received for other map"));
+
+  // A cancel with no change in progress.
+  peer->send(PacketBuilder(OvMapChanger::CANCEL_CHANGES, mapId, mapId).finish());
+  ASSERT_TRUE(peer->waitForReplies(5));
+  EXPECT_TRUE(capture.contains(
+      "OvMapChanger::handleChangePacket() cannot cancel changes from other client"));
+
+  EXPECT_EQ(std::vector<int>(5, OvMapChanger::CHANGES_FAILED), peer->replies());
+  EXPECT_EQ(originalText, readFileText(serverFile));
+  // Two changes started and ended, and the cancel ended none; packets whose
+  // header or map did not fit were answered without a notice.
+  ASSERT_TRUE(peer->waitForProgress(5));
+  EXPECT_EQ((std::vector<int>{1, 0, 1, 0, 0}), peer->progress());
+
+  // And a sound change goes through afterwards.
+  std::unique_ptr<EditedMap> edited = editMap(map.get(), clientDir.path(), pointEdit(20));
+  ASSERT_TRUE(peer->changer->sendMapChanges(&edited->details));
+  EXPECT_EQ(readFileText(edited->fileName), readFileText(serverFile));
+}
+
+TEST_F(OvMapChangerServerTest, ChangeOfAnotherClientHoldsOffANewStart)
+{
+  Peer *first = connect();
+  Peer *second = connect();
+  const OvMapId mapId = serverMapId();
+
+  first->send(PacketBuilder(OvMapChanger::START_CHANGES, mapId, mapId).finish());
+  ASSERT_TRUE(first->waitForProgress(1));
+
+  // The second client's start is dropped, so its finish is refused.
+  std::unique_ptr<EditedMap> edited = editMap(map.get(), clientDir.path(), pointEdit(5));
+  LogCapture capture(OvLog::Normal);
+  EXPECT_FALSE(second->changer->sendMapChanges(&edited->details));
+  EXPECT_TRUE(capture.contains(
+      "OvMapChanger::handleChangePacket() cannot finish changes from other client"));
+  EXPECT_EQ(originalText, readFileText(serverFile));
+
+  // The first client's change is still its own to cancel.
+  first->send(PacketBuilder(OvMapChanger::CANCEL_CHANGES, mapId, mapId).finish());
+  ASSERT_TRUE(first->waitForReplies(1));
+  EXPECT_EQ(OvMapChanger::CHANGES_SUCCEEDED, first->replies().front());
+  EXPECT_TRUE(capture.contains("OvMapChanger::handleChangePacket() cancelling changes"));
+
+  // With nothing in progress the second client gets through.
+  ASSERT_TRUE(second->changer->sendMapChanges(&edited->details));
+  EXPECT_EQ(readFileText(edited->fileName), readFileText(serverFile));
+}
+
+// A client whose connection is named like the map's source sends the ids
+// without source and time; the server relays packets re-created with the id
+// of the file it wrote.
+TEST_F(OvMapChangerServerTest, MapOfTheConnectedRobotIsRelayedWithTheWrittenId)
+{
+  peers.emplace_back(new Peer);
+  Peer *peer = peers.back().get();
+  peer->client.setLogName("RobotA");
+  ASSERT_TRUE(peer->connect(static_cast<int>(server->getTcpPort()), map->getInfoNames()));
+
+  std::unique_ptr<EditedMap> edited = editMap(map.get(), clientDir.path(), pointEdit(30));
+  OvMapId origMapId;
+  edited->details.getOrigMapId(&origMapId);
+  origMapId.setSourceName("robota");
+  edited->details.setOrigMapId(origMapId);
+  OvMapId newMapId(edited->newMapId);
+  newMapId.setSourceName("ROBOTA");
+  edited->details.setNewMapId(newMapId);
+
+  std::mutex relayMutex;
+  OvMapId relayedNewId;
+  std::vector<OvPose> relayedPoints;
+  OvMapChanger decoder(static_cast<OvClientBase *>(nullptr), map->getInfoNames());
+  ChangeCallbackFn relay([&](OvServerClient *, OvMapChanger::PacketList *list) {
+    OvMapChangeDetails relayed;
+    if (!decoder.convertPacketListToChangeDetails(list, &relayed))
+      return;
+    std::lock_guard<std::mutex> lock(relayMutex);
+    relayed.getNewMapId(&relayedNewId);
+    relayedPoints = *relayed.getChangedPoints(ADDED, "");
+  });
+  serverChanger->addChangeCB(&relay);
+
+  ASSERT_TRUE(peer->changer->sendMapChanges(&edited->details));
+  std::lock_guard<std::mutex> lock(relayMutex);
+  OvMapId written = serverMapId();
+  EXPECT_TRUE(relayedNewId == written);
+  EXPECT_NE(-1, relayedNewId.getTimestamp());
+  EXPECT_STREQ("", relayedNewId.getSourceName());
+  EXPECT_EQ(30u, relayedPoints.size());
+  EXPECT_EQ(readFileText(edited->fileName), readFileText(serverFile));
+
+  // The caller's details are given back their own ids.
+  OvMapId kept;
+  edited->details.getNewMapId(&kept);
+  EXPECT_STREQ("ROBOTA", kept.getSourceName());
+  EXPECT_EQ(edited->newMapId.getTimestamp(), kept.getTimestamp());
+  serverChanger->remChangeCB(&relay);
+}
+
+// --- The client side against a scripted server -------------------------------
+
+namespace
+{
+enum : std::uint16_t
+{
+  CMD_PROCESS = 300,
+  CMD_IN_PROGRESS = 301,
+  CMD_IDLE = 302
+};
+
+class OvMapChangerClientTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    server.addData(CMD_PROCESS, OvMapChanger::PROCESS_CHANGES_PACKET_NAME);
+    server.addData(CMD_IN_PROGRESS, OvMapChanger::CHANGES_IN_PROGRESS_PACKET_NAME);
+    server.addData(CMD_IDLE, OvMapChanger::IDLE_PROCESSING_PENDING_PACKET_NAME);
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(peer.connect(server.port(), {"MapInfo:"}));
+    details.setOrigMapId(OvMapId("", "a.map", nullptr, 0, 10, -1));
+    details.setNewMapId(OvMapId("", "a.map", nullptr, 0, 12, -1));
+  }
+
+  /// Answers every finish with the reply value.
+  void answerFinishWith(int reply)
+  {
+    server.onCommand(CMD_PROCESS, [reply](ScriptedServer &s, const ScriptedPacket &p) {
+      WireReader reader(p.data);
+      if (reader.u16() == OvMapChanger::FINISH_CHANGES)
+        s.sendPacket(CMD_PROCESS, WireWriter().u16(static_cast<std::uint16_t>(reply)));
+    });
+  }
+
+  ScriptedServer server;
+  Peer peer;
+  OvMapChangeDetails details;
+};
+} // namespace
+
+TEST_F(OvMapChangerClientTest, RequestsTheNoticesItUnderstands)
+{
+  // Each notice is asked for once and then on every change.
+  ASSERT_TRUE(server.waitUntil([&]() {
+    return server.countCommand(CMD_IN_PROGRESS) >= 1 && server.countCommand(CMD_IDLE) >= 1 &&
+           server.countCommand(ScriptedServer::CLIENT_REQUEST) >= 2;
+  }));
+  for (const ScriptedPacket &packet :
+       server.packetsWithCommand(ScriptedServer::CLIENT_REQUEST))
+  {
+    WireReader reader(packet.data);
+    std::uint16_t command = reader.u16();
+    EXPECT_TRUE(command == CMD_IN_PROGRESS || command == CMD_IDLE) << command;
+    EXPECT_EQ(-1, static_cast<std::int32_t>(reader.u32()));
+  }
+}
+
+TEST_F(OvMapChangerClientTest, FailureReplyFailsTheSendAndTheNextSendIsTaken)
+{
+  answerFinishWith(OvMapChanger::CHANGES_FAILED);
+  {
+    LogCapture capture(OvLog::Normal);
+    EXPECT_FALSE(peer.changer->sendMapChanges(&details));
+    EXPECT_TRUE(capture.contains("OvMapChanger::waitForReply: Put was cancelled or failed."));
+  }
+  answerFinishWith(OvMapChanger::CHANGES_SUCCEEDED);
+  EXPECT_TRUE(peer.changer->sendMapChanges(&details));
+  // START and FINISH of each of the two changes.
+  EXPECT_EQ(4u, server.countCommand(CMD_PROCESS));
+}
+
+TEST_F(OvMapChangerClientTest, SecondSendWhileWaitingIsBusyAndShutdownEndsTheWait)
+{
+  std::atomic<bool> firstDone{false};
+  std::atomic<bool> firstResult{true};
+  LogCapture capture(OvLog::Normal);
+  std::thread first([&]() {
+    firstResult = peer.changer->sendMapChanges(&details);
+    firstDone = true;
+  });
+  ASSERT_TRUE(server.waitForCommand(CMD_PROCESS, 2));
+
+  EXPECT_FALSE(peer.changer->sendMapChanges(&details));
+  EXPECT_TRUE(capture.contains("OvMapChanger: already busy sending changes"));
+  EXPECT_FALSE(firstDone.load());
+
+  server.sendPacket(ScriptedServer::SHUTDOWN);
+  ASSERT_TRUE(waitFor([&]() { return firstDone.load(); }, 10000));
+  first.join();
+  EXPECT_FALSE(firstResult.load());
+  EXPECT_TRUE(capture.contains("OvMapChanger::handleClientShutdown() received"));
+  EXPECT_TRUE(capture.contains("OvMapChanger::waitForReply: Client was shutdown."));
+
+  // Without its client the changer fails at once.
+  EXPECT_FALSE(peer.changer->sendMapChanges(&details));
+}
+
+TEST_F(OvMapChangerClientTest, IdleProcessingNoticeIsKept)
+{
+  EXPECT_FALSE(peer.changer->isIdleProcessingPending());
+  server.sendPacket(CMD_IDLE, WireWriter().i8(1));
+  EXPECT_TRUE(waitFor([&]() { return peer.changer->isIdleProcessingPending(); }));
+  server.sendPacket(CMD_IDLE, WireWriter().i8(0));
+  EXPECT_TRUE(waitFor([&]() { return !peer.changer->isIdleProcessingPending(); }));
+}
+
+TEST_F(OvMapChangerClientTest, ReplyWhileNotSendingIsIgnored)
+{
+  server.sendPacket(CMD_PROCESS, WireWriter().u16(OvMapChanger::CHANGES_SUCCEEDED));
+  ASSERT_TRUE(peer.waitForReplies(1));
+  // A stale success must not answer the next change.
+  answerFinishWith(OvMapChanger::CHANGES_FAILED);
+  EXPECT_FALSE(peer.changer->sendMapChanges(&details));
+}
