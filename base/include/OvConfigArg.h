@@ -172,6 +172,15 @@ public:
   /// withBounds is set.
   void print(bool withBounds = true) const;
 
+private:
+  /// Every member to its default; owned storage is not touched.
+  void resetMembers();
+  /// What every typed constructor sets: type, name and description (null
+  /// counts as empty).
+  void setUp(Type type, const char *name, const char *description);
+  void setUpInt(const char *name, const char *description, IntType intType,
+                int minInt, int maxInt);
+
 protected:
   /// Back to the defaults, deleting owned storage.
   void clear();

@@ -13,6 +13,17 @@ std::string textOf(const char *str)
   return str != nullptr ? std::string(str) : std::string();
 }
 
+// A setter whose target was never given logs it and refuses the value.
+bool missingTarget(const void *target, const std::string &name,
+                   const char *setter)
+{
+  if (target != nullptr)
+    return false;
+  OvLog::log(OvLog::Normal, "OvArg of %s: %s called with NULL pointer.",
+             name.c_str(), setter);
+  return true;
+}
+
 } // namespace
 
 OvArg::OvArg()
@@ -205,48 +216,32 @@ bool OvArg::setDouble(double val)
                myName.c_str(), val, myMinDouble, myMaxDouble);
     return false;
   }
-  if (myDoublePointer == nullptr)
-  {
-    OvLog::log(OvLog::Normal, "OvArg of %s: setDouble called with NULL pointer.",
-               myName.c_str());
+  if (missingTarget(myDoublePointer, myName, "setDouble"))
     return false;
-  }
   *myDoublePointer = val;
   return true;
 }
 
 bool OvArg::setBool(bool val)
 {
-  if (myBoolPointer == nullptr)
-  {
-    OvLog::log(OvLog::Normal, "OvArg of %s: setBool called with NULL pointer.",
-               myName.c_str());
+  if (missingTarget(myBoolPointer, myName, "setBool"))
     return false;
-  }
   *myBoolPointer = val;
   return true;
 }
 
 bool OvArg::setPose(const OvPose &pose)
 {
-  if (myPosePointer == nullptr)
-  {
-    OvLog::log(OvLog::Normal, "OvArg of %s: setPose called with NULL pointer.",
-               myName.c_str());
+  if (missingTarget(myPosePointer, myName, "setPose"))
     return false;
-  }
   *myPosePointer = pose;
   return true;
 }
 
 bool OvArg::setString(const char *str)
 {
-  if (myStringPointer == nullptr)
-  {
-    OvLog::log(OvLog::Normal, "OvArg of %s: setString called with NULL pointer.",
-               myName.c_str());
+  if (missingTarget(myStringPointer, myName, "setString"))
     return false;
-  }
   size_t len = strlen(str);
   // The buffer also has to hold the end mark.
   if (len >= myMaxStrLen)
@@ -264,13 +259,8 @@ bool OvArg::setString(const char *str)
 
 bool OvArg::setArgWithFunctor(OvArgumentBuilder *argument)
 {
-  if (mySetFunctor == nullptr)
-  {
-    OvLog::log(OvLog::Normal,
-               "OvArg of %s: setArgWithFunctor called with NULL pointer.",
-               myName.c_str());
+  if (missingTarget(mySetFunctor, myName, "setArgWithFunctor"))
     return false;
-  }
   return mySetFunctor->invokeR(argument);
 }
 

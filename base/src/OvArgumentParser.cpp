@@ -30,6 +30,15 @@ std::string &defaultArgumentFileName()
   return fileName;
 }
 
+// The Var forms take the option name as a printf format; the name starts
+// empty so that a failed format still leaves a valid string.
+void formatVarName(char (&name)[VAR_NAME_SIZE], const char *format,
+                   va_list ptr)
+{
+  name[0] = '\0';
+  vsnprintf(name, sizeof(name), format, ptr);
+}
+
 bool isEmptyValue(const char *value)
 {
   return value == nullptr || value[0] == '\0';
@@ -170,10 +179,9 @@ bool OvArgumentParser::checkArgument(const char *argument)
 bool OvArgumentParser::checkArgumentVar(const char *argument, ...)
 {
   char name[VAR_NAME_SIZE];
-  name[0] = '\0';
   va_list ptr;
   va_start(ptr, argument);
-  vsnprintf(name, sizeof(name), argument, ptr);
+  formatVarName(name, argument, ptr);
   va_end(ptr);
   return internalCheckArgument(name);
 }
@@ -212,10 +220,9 @@ char *OvArgumentParser::checkParameterArgument(const char *argument,
 char *OvArgumentParser::checkParameterArgumentVar(const char *argument, ...)
 {
   char name[VAR_NAME_SIZE];
-  name[0] = '\0';
   va_list ptr;
   va_start(ptr, argument);
-  vsnprintf(name, sizeof(name), argument, ptr);
+  formatVarName(name, argument, ptr);
   va_end(ptr);
   return internalCheckParameterArgument(name, false);
 }
@@ -407,10 +414,9 @@ bool OvArgumentParser::checkParameterArgumentStringVar(bool *wasReallySet,
                                                        ...)
 {
   char name[VAR_NAME_SIZE];
-  name[0] = '\0';
   va_list ptr;
   va_start(ptr, argument);
-  vsnprintf(name, sizeof(name), argument, ptr);
+  formatVarName(name, argument, ptr);
   va_end(ptr);
   return internalCheckString(name, dest, wasReallySet, false);
 }
@@ -420,10 +426,9 @@ bool OvArgumentParser::checkParameterArgumentBoolVar(bool *wasReallySet,
                                                      const char *argument, ...)
 {
   char name[VAR_NAME_SIZE];
-  name[0] = '\0';
   va_list ptr;
   va_start(ptr, argument);
-  vsnprintf(name, sizeof(name), argument, ptr);
+  formatVarName(name, argument, ptr);
   va_end(ptr);
   return internalCheckBool(name, dest, wasReallySet, false);
 }
@@ -434,10 +439,9 @@ bool OvArgumentParser::checkParameterArgumentIntegerVar(bool *wasReallySet,
                                                         ...)
 {
   char name[VAR_NAME_SIZE];
-  name[0] = '\0';
   va_list ptr;
   va_start(ptr, argument);
-  vsnprintf(name, sizeof(name), argument, ptr);
+  formatVarName(name, argument, ptr);
   va_end(ptr);
   return internalCheckInteger(name, dest, wasReallySet, false);
 }
@@ -448,10 +452,9 @@ bool OvArgumentParser::checkParameterArgumentFloatVar(bool *wasReallySet,
                                                       ...)
 {
   char name[VAR_NAME_SIZE];
-  name[0] = '\0';
   va_list ptr;
   va_start(ptr, argument);
-  vsnprintf(name, sizeof(name), argument, ptr);
+  formatVarName(name, argument, ptr);
   va_end(ptr);
   return internalCheckFloat(name, dest, wasReallySet, false);
 }
@@ -462,10 +465,9 @@ bool OvArgumentParser::checkParameterArgumentDoubleVar(bool *wasReallySet,
                                                        ...)
 {
   char name[VAR_NAME_SIZE];
-  name[0] = '\0';
   va_list ptr;
   va_start(ptr, argument);
-  vsnprintf(name, sizeof(name), argument, ptr);
+  formatVarName(name, argument, ptr);
   va_end(ptr);
   return internalCheckDouble(name, dest, wasReallySet, false);
 }

@@ -95,6 +95,22 @@ void writeLine(FILE *file, const std::string &line)
   fputc('\n', file);
 }
 
+// A typed parameter was given a word that does not read as its type: said
+// in the log and, if nothing was said there before, in the error buffer.
+bool refuseValue(const char *prefix, const char *name, const char *article,
+                 const char *kind, const char *given, char *errorBuffer,
+                 size_t errorBufferLen)
+{
+  OvLog::log(OvLog::Terse,
+             "%sparameter '%s' is %s %s parameter but was given non-%s "
+             "argument of '%s'",
+             prefix, name, article, kind, kind, given);
+  writeFirstError(errorBuffer, errorBufferLen,
+                  "%s is %s %s parameter but was given non-%s argument of '%s'",
+                  name, article, kind, kind, given);
+  return false;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -849,15 +865,8 @@ bool OvConfig::setParamFromLine(OvConfigArg &param, OvArgumentBuilder *arg,
     int value = arg->getArgInt(0, &ok);
     if (!ok)
     {
-      OvLog::log(OvLog::Terse,
-                 "%sparameter '%s' is an integer parameter but was given "
-                 "non-integer argument of '%s'",
-                 prefix, name, arg->getArg(0));
-      writeFirstError(errorBuffer, errorBufferLen,
-                      "%s is an integer parameter but was given non-integer "
-                      "argument of '%s'",
-                      name, arg->getArg(0));
-      return false;
+      return refuseValue(prefix, name, "an", "integer", arg->getArg(0),
+                         errorBuffer, errorBufferLen);
     }
     if (!param.setInt(value, setterBuffer, setterBufferLen))
     {
@@ -874,15 +883,8 @@ bool OvConfig::setParamFromLine(OvConfigArg &param, OvArgumentBuilder *arg,
     double value = arg->getArgDouble(0, &ok);
     if (!ok)
     {
-      OvLog::log(OvLog::Terse,
-                 "%sparameter '%s' is a double parameter but was given "
-                 "non-double argument of '%s'",
-                 prefix, name, arg->getArg(0));
-      writeFirstError(errorBuffer, errorBufferLen,
-                      "%s is a double parameter but was given non-double "
-                      "argument of '%s'",
-                      name, arg->getArg(0));
-      return false;
+      return refuseValue(prefix, name, "a", "double", arg->getArg(0),
+                         errorBuffer, errorBufferLen);
     }
     if (!param.setDouble(value, setterBuffer, setterBufferLen))
     {
@@ -899,15 +901,8 @@ bool OvConfig::setParamFromLine(OvConfigArg &param, OvArgumentBuilder *arg,
     bool value = arg->getArgBool(0, &ok);
     if (!ok)
     {
-      OvLog::log(OvLog::Terse,
-                 "%sparameter '%s' is a bool parameter but was given non-bool "
-                 "argument of '%s'",
-                 prefix, name, arg->getArg(0));
-      writeFirstError(errorBuffer, errorBufferLen,
-                      "%s is a bool parameter but was given non-bool argument "
-                      "of '%s'",
-                      name, arg->getArg(0));
-      return false;
+      return refuseValue(prefix, name, "a", "bool", arg->getArg(0),
+                         errorBuffer, errorBufferLen);
     }
     if (!param.setBool(value, setterBuffer, setterBufferLen))
     {

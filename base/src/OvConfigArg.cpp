@@ -7,69 +7,40 @@
 #include "OvLog.h"
 
 OvConfigArg::OvConfigArg()
-    : myType(INVALID), myOwnPointedTo(false), myIntPointer(nullptr),
-      myIntShortPointer(nullptr), myIntUnsignedShortPointer(nullptr),
-      myIntUnsignedCharPointer(nullptr), myMinInt(INT_MIN), myMaxInt(INT_MAX),
-      myDoublePointer(nullptr),
-      myMinDouble(-std::numeric_limits<double>::infinity()),
-      myMaxDouble(std::numeric_limits<double>::infinity()),
-      myBoolPointer(nullptr), myStringPointer(nullptr), myMaxStrLen(0),
-      myUsingOwnedString(false), myConfigPriority(OvPriority::LEVEL_INTERMEDIATE),
-      myIntType(INT_NOT), myIgnoreBounds(false), mySetFunctor(nullptr),
-      myGetFunctor(nullptr), myValueSet(false)
 {
+  resetMembers();
 }
 
 OvConfigArg::OvConfigArg(const char *name, int *pointer,
                          const char *description, int minInt, int maxInt)
     : OvConfigArg()
 {
-  myType = INT;
-  myName = (name != nullptr) ? name : "";
-  myDescription = (description != nullptr) ? description : "";
-  myIntType = INT_INT;
+  setUpInt(name, description, INT_INT, minInt, maxInt);
   myIntPointer = pointer;
-  myMinInt = minInt;
-  myMaxInt = maxInt;
 }
 
 OvConfigArg::OvConfigArg(const char *name, short *pointer,
                          const char *description, int minInt, int maxInt)
     : OvConfigArg()
 {
-  myType = INT;
-  myName = (name != nullptr) ? name : "";
-  myDescription = (description != nullptr) ? description : "";
-  myIntType = INT_SHORT;
+  setUpInt(name, description, INT_SHORT, minInt, maxInt);
   myIntShortPointer = pointer;
-  myMinInt = minInt;
-  myMaxInt = maxInt;
 }
 
 OvConfigArg::OvConfigArg(const char *name, unsigned short *pointer,
                          const char *description, int minInt, int maxInt)
     : OvConfigArg()
 {
-  myType = INT;
-  myName = (name != nullptr) ? name : "";
-  myDescription = (description != nullptr) ? description : "";
-  myIntType = INT_UNSIGNED_SHORT;
+  setUpInt(name, description, INT_UNSIGNED_SHORT, minInt, maxInt);
   myIntUnsignedShortPointer = pointer;
-  myMinInt = minInt;
-  myMaxInt = maxInt;
 }
 
 OvConfigArg::OvConfigArg(const char *name, unsigned char *pointer,
                          const char *description, int minInt, int maxInt)
     : OvConfigArg()
 {
-  myType = INT;
-  myName = (name != nullptr) ? name : "";
-  myDescription = (description != nullptr) ? description : "";
-  myIntType = INT_UNSIGNED_CHAR;
+  setUpInt(name, description, INT_UNSIGNED_CHAR, minInt, maxInt);
   myIntUnsignedCharPointer = pointer;
-  myMinInt = minInt;
-  myMaxInt = maxInt;
 }
 
 OvConfigArg::OvConfigArg(const char *name, double *pointer,
@@ -77,9 +48,7 @@ OvConfigArg::OvConfigArg(const char *name, double *pointer,
                          double maxDouble)
     : OvConfigArg()
 {
-  myType = DOUBLE;
-  myName = (name != nullptr) ? name : "";
-  myDescription = (description != nullptr) ? description : "";
+  setUp(DOUBLE, name, description);
   myDoublePointer = pointer;
   myMinDouble = minDouble;
   myMaxDouble = maxDouble;
@@ -89,9 +58,7 @@ OvConfigArg::OvConfigArg(const char *name, bool *pointer,
                          const char *description)
     : OvConfigArg()
 {
-  myType = BOOL;
-  myName = (name != nullptr) ? name : "";
-  myDescription = (description != nullptr) ? description : "";
+  setUp(BOOL, name, description);
   myBoolPointer = pointer;
 }
 
@@ -120,9 +87,7 @@ OvConfigArg::OvConfigArg(const char *name, char *str, const char *description,
                          size_t maxStrLen)
     : OvConfigArg()
 {
-  myType = STRING;
-  myName = (name != nullptr) ? name : "";
-  myDescription = (description != nullptr) ? description : "";
+  setUp(STRING, name, description);
   if (maxStrLen == 0)
   {
     myUsingOwnedString = true;
@@ -145,9 +110,7 @@ OvConfigArg::OvConfigArg(const char *name, SetFunctor *setFunctor,
                          GetFunctor *getFunctor, const char *description)
     : OvConfigArg()
 {
-  myType = FUNCTOR;
-  myName = (name != nullptr) ? name : "";
-  myDescription = (description != nullptr) ? description : "";
+  setUp(FUNCTOR, name, description);
   mySetFunctor = setFunctor;
   myGetFunctor = getFunctor;
 }
@@ -156,8 +119,7 @@ OvConfigArg::OvConfigArg(const char *str, Type type) : OvConfigArg()
 {
   if (type == DESCRIPTION_HOLDER)
   {
-    myType = DESCRIPTION_HOLDER;
-    myDescription = (str != nullptr) ? str : "";
+    setUp(DESCRIPTION_HOLDER, nullptr, str);
   }
   else
   {
@@ -173,8 +135,7 @@ OvConfigArg::OvConfigArg(Type type) : OvConfigArg()
 
 OvConfigArg::OvConfigArg(const char *name, const char *str) : OvConfigArg()
 {
-  myType = STRING_HOLDER;
-  myName = (name != nullptr) ? name : "";
+  setUp(STRING_HOLDER, name, nullptr);
   myUsingOwnedString = true;
   myString = (str != nullptr) ? str : "";
 }
@@ -210,6 +171,11 @@ void OvConfigArg::clear()
     delete myDoublePointer;
     delete myBoolPointer;
   }
+  resetMembers();
+}
+
+void OvConfigArg::resetMembers()
+{
   myType = INVALID;
   myName.clear();
   myDescription.clear();
@@ -235,6 +201,22 @@ void OvConfigArg::clear()
   myGetFunctor = nullptr;
   myDisplayHint.clear();
   myValueSet = false;
+}
+
+void OvConfigArg::setUp(Type type, const char *name, const char *description)
+{
+  myType = type;
+  myName = (name != nullptr) ? name : "";
+  myDescription = (description != nullptr) ? description : "";
+}
+
+void OvConfigArg::setUpInt(const char *name, const char *description,
+                           IntType intType, int minInt, int maxInt)
+{
+  setUp(INT, name, description);
+  myIntType = intType;
+  myMinInt = minInt;
+  myMaxInt = maxInt;
 }
 
 // Expects a cleared object.

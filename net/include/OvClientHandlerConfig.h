@@ -113,6 +113,10 @@ protected:
   void callSaveFailedCallbacks(const char *errorText);
   // Clears the pending defaults state when the request could not be sent.
   bool defaultsRequestSent(bool sent);
+  // Whether a defaults request may go out now; logs why not under the
+  // caller's names (the requests name themselves differently in the log).
+  bool canRequestDefaults(const char *busyPrefix, const char *busyName,
+                          const char *unavailableName);
 
   template <typename F>
   void addCB(std::list<F *> &list, F *functor, int position,

@@ -228,6 +228,8 @@ protected:
   bool onSlowIdleThread() const;
   void trackPacketSent(OvNetPacket *packet, bool tcp);
   void trackPacketReceived(OvNetPacket *packet, unsigned int command);
+  void trackPacket(std::map<std::uint16_t, Tracker *> *trackers,
+                   std::uint16_t command, OvNetPacket *packet, bool tcp);
   void logTrackingMap(bool terse, bool sent, long seconds,
                       std::map<std::uint16_t, Tracker *> *trackers,
                       long *packetsTcp, long *bytesTcp, long *packetsUdp,

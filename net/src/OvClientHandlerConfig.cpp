@@ -328,23 +328,33 @@ bool OvClientHandlerConfig::reloadConfigOnServer()
   return myClient->requestOnce(RELOAD_CONFIG);
 }
 
-bool OvClientHandlerConfig::requestConfigDefaults()
+bool OvClientHandlerConfig::canRequestDefaults(const char *busyPrefix,
+                                               const char *busyName,
+                                               const char *unavailableName)
 {
   if (isRequestingDefaults())
   {
     OvLog::log(OvLog::Normal,
-               "%sRequestConfigDefaults: Cannot request defaults as there are "
-               "already some being requested",
-               myLogPrefix.c_str());
+               "%s%s: Cannot request defaults as there are already some being "
+               "requested",
+               busyPrefix, busyName);
     return false;
   }
   if (!myClient->hasData(GET_CONFIG_DEFAULTS))
   {
     OvLog::log(OvLog::Normal,
-               "%sRequestConfigDefaults: Defaults requested but not available",
-               myLogPrefix.c_str());
+               "%s%s: Defaults requested but not available",
+               myLogPrefix.c_str(), unavailableName);
     return false;
   }
+  return true;
+}
+
+bool OvClientHandlerConfig::requestConfigDefaults()
+{
+  if (!canRequestDefaults(myLogPrefix.c_str(), "RequestConfigDefaults",
+                          "RequestConfigDefaults"))
+    return false;
   OvLog::log(OvLog::Normal, "%sRequesting config reset to default",
              myLogPrefix.c_str());
   myDataMutex.lock();
@@ -357,21 +367,9 @@ bool OvClientHandlerConfig::requestConfigDefaults()
 
 bool OvClientHandlerConfig::requestDefaultConfigFromServer()
 {
-  if (isRequestingDefaults())
-  {
-    OvLog::log(OvLog::Normal,
-               "%sRequestDefaultConfigFromServer: Cannot request defaults as "
-               "there are already some being requested",
-               myLogPrefix.c_str());
+  if (!canRequestDefaults(myLogPrefix.c_str(), "RequestDefaultConfigFromServer",
+                          "RequestConfigDefaults"))
     return false;
-  }
-  if (!myClient->hasData(GET_CONFIG_DEFAULTS))
-  {
-    OvLog::log(OvLog::Normal,
-               "%sRequestConfigDefaults: Defaults requested but not available",
-               myLogPrefix.c_str());
-    return false;
-  }
   myDataMutex.lock();
   myHaveRequestedDefaults = false;
   myHaveGottenDefaults = false;
@@ -384,20 +382,9 @@ bool OvClientHandlerConfig::requestSectionDefaults(const char *section)
 {
   if (section == nullptr)
     section = "";
-  if (isRequestingDefaults())
-  {
-    OvLog::log(OvLog::Normal,
-               "RequestSectionDefaults: Cannot request defaults as there are "
-               "already some being requested");
+  if (!canRequestDefaults("", "RequestSectionDefaults",
+                          "RequestSectionDefaults"))
     return false;
-  }
-  if (!myClient->hasData(GET_CONFIG_DEFAULTS))
-  {
-    OvLog::log(OvLog::Normal,
-               "%sRequestSectionDefaults: Defaults requested but not available",
-               myLogPrefix.c_str());
-    return false;
-  }
   myDataMutex.lock();
   if (myConfig.findSection(section) == nullptr)
   {

@@ -83,6 +83,90 @@ void reserveFor(std::vector<T> *data, int wanted, size_t limit)
   data->reserve(std::min(room, limit));
 }
 
+// Spreads a list over as many packets as it needs: the first carries the
+// whole count, each continuation -1, so the reader knows where a list starts.
+// An absent or empty list writes nothing and is no failure.
+template <class List, class T, class Append, class Write>
+bool packCounted(List *packetList, const std::vector<T> *items, int perPacket,
+                 Append appendPacket, Write writeItem)
+{
+  if (packetList == nullptr)
+    return false;
+  if (items == nullptr || items->empty())
+    return true;
+
+  OvNetPacket *packet = appendPacket();
+  packet->byte4ToBuf(static_cast<std::int32_t>(items->size()));
+  int inPacket = 0;
+  for (const T &item : *items)
+  {
+    if (inPacket == perPacket)
+    {
+      packet = appendPacket();
+      packet->byte4ToBuf(-1);
+      inPacket = 0;
+    }
+    writeItem(packet, item);
+    inPacket++;
+  }
+  return true;
+}
+
+// Reads one packet's share of a list packed by packCounted; *remaining
+// carries what the list still expects into its continuation packets.
+// setCountFormat, when given, logs a new list's count verbosely.
+template <class GetItems, class Read>
+bool unpackCounted(OvNetPacket *packet, int *remaining,
+                   OvMapChangeDetails *changeDetails, int perPacket,
+                   const char *funcName, const char *noun,
+                   const char *setCountFormat, GetItems getItems,
+                   Read readItem)
+{
+  if (packet == nullptr || remaining == nullptr || changeDetails == nullptr)
+  {
+    OvLog::log(OvLog::Normal, "OvMapChanger::%s() param error", funcName);
+    return false;
+  }
+  std::int32_t count = packet->bufToByte4();
+  if (!packet->isValid())
+  {
+    OvLog::log(OvLog::Normal, "OvMapChanger::%s() packet not valid", funcName);
+    return false;
+  }
+  if (count >= 0)
+  {
+    *remaining = count;
+    if (setCountFormat != nullptr)
+      OvLog::log(OvLog::Verbose, setCountFormat, *remaining);
+  }
+  if (*remaining <= 0)
+  {
+    OvLog::log(OvLog::Normal, "OvMapChanger::%s() invalid %s count %i",
+               funcName, noun, count);
+    return false;
+  }
+
+  auto *items = getItems(changeDetails);
+  if (items == nullptr)
+    return false;
+  int inPacket = 0;
+  while (*remaining > 0 && inPacket < perPacket && isBeforeEnd(packet))
+  {
+    auto item = readItem(packet);
+    if (!packet->isValid())
+    {
+      OvLog::log(OvLog::Normal,
+                 "OvMapChanger::%s() packet not valid after %i %ss", funcName,
+                 inPacket, noun);
+      return false;
+    }
+    items->push_back(item);
+    (*remaining)--;
+    inPacket++;
+  }
+  return true;
+}
+
 // Applies deleted and added entries to the data of one scan: the difference
 // of the data and the deletions (each deletion takes out one equal entry),
 // merged with the additions. All three lists are sorted first, so a walk
@@ -856,58 +940,32 @@ bool OvMapChanger::addPointsToPacketList(
     OvMapChangeDetails::MapLineChangeType changeType, const char *scanType,
     std::vector<OvPose> *points, PacketList *packetList)
 {
-  if (packetList == nullptr)
-    return false;
-  if (points == nullptr || points->empty())
-    return true;
-
-  OvNetPacket *packet =
-      appendDataPacket(POINTS_DATA, changeType, scanType, packetList);
-  packet->byte4ToBuf(static_cast<std::int32_t>(points->size()));
-  int inPacket = 0;
-  for (const OvPose &point : *points)
-  {
-    if (inPacket == MAX_POINTS_PER_PACKET)
-    {
-      packet = appendDataPacket(POINTS_DATA, changeType, scanType, packetList);
-      packet->byte4ToBuf(-1);
-      inPacket = 0;
-    }
-    packet->byte4ToBuf(toWireCoord(point.getX()));
-    packet->byte4ToBuf(toWireCoord(point.getY()));
-    inPacket++;
-  }
-  return true;
+  return packCounted(
+      packetList, points, MAX_POINTS_PER_PACKET,
+      [&]() {
+        return appendDataPacket(POINTS_DATA, changeType, scanType, packetList);
+      },
+      [](OvNetPacket *packet, const OvPose &point) {
+        packet->byte4ToBuf(toWireCoord(point.getX()));
+        packet->byte4ToBuf(toWireCoord(point.getY()));
+      });
 }
 
 bool OvMapChanger::addLinesToPacketList(
     OvMapChangeDetails::MapLineChangeType changeType, const char *scanType,
     std::vector<OvLineSegment> *lines, PacketList *packetList)
 {
-  if (packetList == nullptr)
-    return false;
-  if (lines == nullptr || lines->empty())
-    return true;
-
-  OvNetPacket *packet =
-      appendDataPacket(LINES_DATA, changeType, scanType, packetList);
-  packet->byte4ToBuf(static_cast<std::int32_t>(lines->size()));
-  int inPacket = 0;
-  for (const OvLineSegment &line : *lines)
-  {
-    if (inPacket == MAX_LINES_PER_PACKET)
-    {
-      packet = appendDataPacket(LINES_DATA, changeType, scanType, packetList);
-      packet->byte4ToBuf(-1);
-      inPacket = 0;
-    }
-    packet->byte4ToBuf(toWireCoord(line.getX1()));
-    packet->byte4ToBuf(toWireCoord(line.getY1()));
-    packet->byte4ToBuf(toWireCoord(line.getX2()));
-    packet->byte4ToBuf(toWireCoord(line.getY2()));
-    inPacket++;
-  }
-  return true;
+  return packCounted(
+      packetList, lines, MAX_LINES_PER_PACKET,
+      [&]() {
+        return appendDataPacket(LINES_DATA, changeType, scanType, packetList);
+      },
+      [](OvNetPacket *packet, const OvLineSegment &line) {
+        packet->byte4ToBuf(toWireCoord(line.getX1()));
+        packet->byte4ToBuf(toWireCoord(line.getY1()));
+        packet->byte4ToBuf(toWireCoord(line.getX2()));
+        packet->byte4ToBuf(toWireCoord(line.getY2()));
+      });
 }
 
 // ---------------------------------------------------------------------------
@@ -1218,49 +1276,17 @@ bool OvMapChanger::unpackPoints(OvNetPacket *packet,
                                 const char *scanType, int *numPoints,
                                 OvMapChangeDetails *changeDetails)
 {
-  if (packet == nullptr || numPoints == nullptr || changeDetails == nullptr)
-  {
-    OvLog::log(OvLog::Normal, "OvMapChanger::unpackPoints() param error");
-    return false;
-  }
-  std::int32_t count = packet->bufToByte4();
-  if (!packet->isValid())
-  {
-    OvLog::log(OvLog::Normal, "OvMapChanger::unpackPoints() packet not valid");
-    return false;
-  }
-  if (count >= 0)
-  {
-    *numPoints = count;
-    OvLog::log(OvLog::Verbose, "Set numPoints = %i", *numPoints);
-  }
-  if (*numPoints <= 0)
-  {
-    OvLog::log(OvLog::Normal,
-               "OvMapChanger::unpackPoints() invalid point count %i", count);
-    return false;
-  }
-
-  std::vector<OvPose> *points = changeDetails->getChangedPoints(changeType, scanType);
-  if (points == nullptr)
-    return false;
-  int inPacket = 0;
-  while (*numPoints > 0 && inPacket < MAX_POINTS_PER_PACKET && isBeforeEnd(packet))
-  {
-    std::int32_t x = packet->bufToByte4();
-    std::int32_t y = packet->bufToByte4();
-    if (!packet->isValid())
-    {
-      OvLog::log(OvLog::Normal,
-                 "OvMapChanger::unpackPoints() packet not valid after %i points",
-                 inPacket);
-      return false;
-    }
-    points->push_back(OvPose(x, y, 0));
-    (*numPoints)--;
-    inPacket++;
-  }
-  return true;
+  return unpackCounted(
+      packet, numPoints, changeDetails, MAX_POINTS_PER_PACKET, "unpackPoints",
+      "point", "Set numPoints = %i",
+      [&](OvMapChangeDetails *details) {
+        return details->getChangedPoints(changeType, scanType);
+      },
+      [](OvNetPacket *source) {
+        std::int32_t x = source->bufToByte4();
+        std::int32_t y = source->bufToByte4();
+        return OvPose(x, y, 0);
+      });
 }
 
 bool OvMapChanger::unpackLines(OvNetPacket *packet,
@@ -1268,49 +1294,19 @@ bool OvMapChanger::unpackLines(OvNetPacket *packet,
                                const char *scanType, int *numLines,
                                OvMapChangeDetails *changeDetails)
 {
-  if (packet == nullptr || numLines == nullptr || changeDetails == nullptr)
-  {
-    OvLog::log(OvLog::Normal, "OvMapChanger::unpackLines() param error");
-    return false;
-  }
-  std::int32_t count = packet->bufToByte4();
-  if (!packet->isValid())
-  {
-    OvLog::log(OvLog::Normal, "OvMapChanger::unpackLines() packet not valid");
-    return false;
-  }
-  if (count >= 0)
-    *numLines = count;
-  if (*numLines <= 0)
-  {
-    OvLog::log(OvLog::Normal,
-               "OvMapChanger::unpackLines() invalid line count %i", count);
-    return false;
-  }
-
-  std::vector<OvLineSegment> *lines =
-      changeDetails->getChangedLineSegments(changeType, scanType);
-  if (lines == nullptr)
-    return false;
-  int inPacket = 0;
-  while (*numLines > 0 && inPacket < MAX_LINES_PER_PACKET && isBeforeEnd(packet))
-  {
-    std::int32_t x1 = packet->bufToByte4();
-    std::int32_t y1 = packet->bufToByte4();
-    std::int32_t x2 = packet->bufToByte4();
-    std::int32_t y2 = packet->bufToByte4();
-    if (!packet->isValid())
-    {
-      OvLog::log(OvLog::Normal,
-                 "OvMapChanger::unpackLines() packet not valid after %i lines",
-                 inPacket);
-      return false;
-    }
-    lines->push_back(OvLineSegment(x1, y1, x2, y2));
-    (*numLines)--;
-    inPacket++;
-  }
-  return true;
+  return unpackCounted(
+      packet, numLines, changeDetails, MAX_LINES_PER_PACKET, "unpackLines",
+      "line", nullptr,
+      [&](OvMapChangeDetails *details) {
+        return details->getChangedLineSegments(changeType, scanType);
+      },
+      [](OvNetPacket *source) {
+        std::int32_t x1 = source->bufToByte4();
+        std::int32_t y1 = source->bufToByte4();
+        std::int32_t x2 = source->bufToByte4();
+        std::int32_t y2 = source->bufToByte4();
+        return OvLineSegment(x1, y1, x2, y2);
+      });
 }
 
 // ---------------------------------------------------------------------------

@@ -39,6 +39,18 @@ int finishedLength(OvNetPacket *packet)
   return packet->getLength() +
          (packet->getAddedFooter() ? 0 : OvNetPacket::FOOTER_LENGTH);
 }
+
+/// An unbalanced pop is a caller's fault worth a log line, not a crash.
+template <typename T>
+void popOrLog(std::stack<T> &stack, const char *emptyText)
+{
+  if (stack.empty())
+  {
+    OvLog::log(OvLog::Terse, "%s", emptyText);
+    return;
+  }
+  stack.pop();
+}
 } // namespace
 
 OvServerClient::OvServerClient(
@@ -1015,13 +1027,8 @@ void OvServerClient::pushCommand(unsigned int command) { myCommandStack.push(com
 
 void OvServerClient::popCommand()
 {
-  if (myCommandStack.empty())
-  {
-    OvLog::log(OvLog::Terse,
-               "OvServerClient::popCommand: popCommand tried to be called when stack empty.");
-    return;
-  }
-  myCommandStack.pop();
+  popOrLog(myCommandStack,
+           "OvServerClient::popCommand: popCommand tried to be called when stack empty.");
 }
 
 void OvServerClient::pushSlowIdleCommand(unsigned int command)
@@ -1031,26 +1038,16 @@ void OvServerClient::pushSlowIdleCommand(unsigned int command)
 
 void OvServerClient::popSlowIdleCommand()
 {
-  if (mySlowIdleCommandStack.empty())
-  {
-    OvLog::log(OvLog::Terse,
-               "OvServerClient::popCommand: popSlowIdleCommand tried to be called when stack empty.");
-    return;
-  }
-  mySlowIdleCommandStack.pop();
+  popOrLog(mySlowIdleCommandStack,
+           "OvServerClient::popCommand: popSlowIdleCommand tried to be called when stack empty.");
 }
 
 void OvServerClient::pushForceTcpFlag(bool forceTcp) { myForceTcpStack.push(forceTcp); }
 
 void OvServerClient::popForceTcpFlag()
 {
-  if (myForceTcpStack.empty())
-  {
-    OvLog::log(OvLog::Terse,
-               "OvServerClient::popForceTcp: popForceTcpFlag tried to be called when stack empty.");
-    return;
-  }
-  myForceTcpStack.pop();
+  popOrLog(myForceTcpStack,
+           "OvServerClient::popForceTcp: popForceTcpFlag tried to be called when stack empty.");
 }
 
 void OvServerClient::pushSlowIdleForceTcpFlag(bool forceTcp)
@@ -1060,13 +1057,8 @@ void OvServerClient::pushSlowIdleForceTcpFlag(bool forceTcp)
 
 void OvServerClient::popSlowIdleForceTcpFlag()
 {
-  if (mySlowIdleForceTcpStack.empty())
-  {
-    OvLog::log(OvLog::Terse,
-               "OvServerClient::popForceTcp: popSlowIdleForceTcpFlag tried to be called when stack empty.");
-    return;
-  }
-  mySlowIdleForceTcpStack.pop();
+  popOrLog(mySlowIdleForceTcpStack,
+           "OvServerClient::popForceTcp: popSlowIdleForceTcpFlag tried to be called when stack empty.");
 }
 
 // ---------------------------------------------------------------------------
@@ -1074,30 +1066,24 @@ void OvServerClient::popSlowIdleForceTcpFlag()
 
 void OvServerClient::trackPacketSent(OvNetPacket *packet, bool tcp)
 {
-  myTrackingMutex.lock();
-  Tracker *&tracker = myTrackingSentMap[packet->getCommand()];
-  if (tracker == nullptr)
-    tracker = new Tracker;
-  if (tcp)
-  {
-    tracker->myPacketsTcp++;
-    tracker->myBytesTcp += packet->getLength();
-  }
-  else
-  {
-    tracker->myPacketsUdp++;
-    tracker->myBytesUdp += packet->getLength();
-  }
-  myTrackingMutex.unlock();
+  trackPacket(&myTrackingSentMap, packet->getCommand(), packet, tcp);
 }
 
 void OvServerClient::trackPacketReceived(OvNetPacket *packet, unsigned int command)
 {
+  trackPacket(&myTrackingReceivedMap, static_cast<std::uint16_t>(command),
+              packet, packet->getPacketSource() == OvNetPacket::TCP);
+}
+
+void OvServerClient::trackPacket(std::map<std::uint16_t, Tracker *> *trackers,
+                                 std::uint16_t command, OvNetPacket *packet,
+                                 bool tcp)
+{
   myTrackingMutex.lock();
-  Tracker *&tracker = myTrackingReceivedMap[static_cast<std::uint16_t>(command)];
+  Tracker *&tracker = (*trackers)[command];
   if (tracker == nullptr)
     tracker = new Tracker;
-  if (packet->getPacketSource() == OvNetPacket::TCP)
+  if (tcp)
   {
     tracker->myPacketsTcp++;
     tracker->myBytesTcp += packet->getLength();

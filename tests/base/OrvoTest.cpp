@@ -18,6 +18,7 @@
 #include "OvSignalHandler.h"
 #include "OvTime.h"
 #include "OvUtil.h"
+#include "TempDir.h"
 #include "modules/TestModule.h"
 
 // The library's start and end change process-wide state that cannot be put
@@ -113,49 +114,16 @@ protected:
   void SetUp() override { GTEST_FLAG_SET(death_test_style, "fast"); }
 };
 
-class TempDir
-{
-public:
-  TempDir()
-  {
-    char pattern[] = "/tmp/orvo-test-XXXXXX";
-    if (mkdtemp(pattern) != nullptr)
-      myPath = pattern;
-  }
-  ~TempDir()
-  {
-    if (!myPath.empty())
-    {
-      // Only files made by the tests lie in it.
-      for (const char *name : {"Orvo", "Orvo.args", "empty"})
-        unlink((myPath + "/" + name).c_str());
-      rmdir(myPath.c_str());
-    }
-  }
-  std::string path(const char *name) const { return myPath + "/" + name; }
-  bool ok() const { return !myPath.empty(); }
-  void write(const char *name, const char *text) const
-  {
-    FILE *file = fopen(path(name).c_str(), "w");
-    if (file == nullptr)
-      return;
-    fputs(text, file);
-    fclose(file);
-  }
-
-private:
-  std::string myPath;
-};
 } // namespace
 
 TEST_F(OrvoDeathTest, InitRunsInitCallbacksInOrderOnceAndSecondInitChangesNothing)
 {
-  TempDir dir;
+  TempDir dir("orvo-test", "/tmp");
   ASSERT_TRUE(dir.ok());
   auto child = [&]() {
     prepareChild();
     setenv("ORVO", "/opt/x", 1);
-    OvArgumentParser::setDefaultArgumentFileName(dir.path("Orvo.args").c_str());
+    OvArgumentParser::setDefaultArgumentFileName(dir.file("Orvo.args").c_str());
     SayingFunctor a("a"), b("b"), c("c"), late("late");
     Orvo::addInitCallBack(&a, 2);
     Orvo::addInitCallBack(&b, 1);
@@ -188,12 +156,12 @@ TEST_F(OrvoDeathTest, InitRunsInitCallbacksInOrderOnceAndSecondInitChangesNothin
 
 TEST_F(OrvoDeathTest, InstallationDirectoryComesFromTheDirectoryFile)
 {
-  TempDir dir;
+  TempDir dir("orvo-test", "/tmp");
   ASSERT_TRUE(dir.ok());
   dir.write("Orvo", "/srv/robot\nsecond line\n");
   auto child = [&]() {
     prepareChild();
-    Orvo::setDirectoryFileName(dir.path("Orvo").c_str());
+    Orvo::setDirectoryFileName(dir.file("Orvo").c_str());
     Orvo::init(Orvo::SIGHANDLE_NONE, false, false);
     say("directory %s", Orvo::getDirectory());
     _exit(0);
@@ -204,14 +172,14 @@ TEST_F(OrvoDeathTest, InstallationDirectoryComesFromTheDirectoryFile)
 
 TEST_F(OrvoDeathTest, MissingOrEmptyDirectoryFileIsLoggedNotFatal)
 {
-  TempDir dir;
+  TempDir dir("orvo-test", "/tmp");
   ASSERT_TRUE(dir.ok());
   dir.write("empty", "\n");
   for (const char *name : {"absent", "empty"})
   {
     auto child = [&]() {
       prepareChild();
-      Orvo::setDirectoryFileName(dir.path(name).c_str());
+      Orvo::setDirectoryFileName(dir.file(name).c_str());
       Orvo::init(Orvo::SIGHANDLE_NONE, false, false);
       say("directory '%s' running %d", Orvo::getDirectory(), Orvo::getRunning());
       _exit(0);

@@ -18,21 +18,11 @@
 
 #include "LogCapture.h"
 #include "OvTime.h"
+#include "WaitFor.h"
 
 namespace
 {
 
-bool waitFor(const std::function<bool()> &condition, int ms = 5000)
-{
-  OvTime start;
-  while (!condition())
-  {
-    if (start.elapsedMsec() > ms)
-      return false;
-    usleep(500);
-  }
-  return true;
-}
 
 js_event axisEvent(unsigned char number, short value, bool initial = false)
 {

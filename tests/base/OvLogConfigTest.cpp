@@ -18,45 +18,10 @@
 #include "OvConfigArg.h"
 #include "OvConfigSection.h"
 #include "OvLog.h"
+#include "TempDir.h"
 
 namespace
 {
-class TempDir
-{
-public:
-  TempDir()
-  {
-    char pattern[] = "/tmp/ovlogconfig-test-XXXXXX";
-    if (mkdtemp(pattern) != nullptr)
-      myPath = pattern;
-  }
-  ~TempDir()
-  {
-    if (myPath.empty())
-      return;
-    for (const char *name : {"log.cfg", "out.txt", "fenn.cfg", "logs/log1.txt",
-                             "logs/log2.txt", "logs/log3.txt"})
-      unlink(path(name).c_str());
-    rmdir(path("logs").c_str());
-    rmdir(myPath.c_str());
-  }
-  bool ok() const { return !myPath.empty(); }
-  std::string path(const char *name) const { return myPath + "/" + name; }
-  void write(const char *name, const std::string &text) const
-  {
-    std::ofstream(path(name)) << text;
-  }
-  std::string read(const char *name) const
-  {
-    std::ifstream in(path(name));
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
-private:
-  std::string myPath;
-};
 
 class OvLogConfigTest : public ::testing::Test
 {
@@ -137,15 +102,15 @@ TEST_F(OvLogConfigTest, ReadingAFileReinitialisesTheLog)
 
   LogCapture cap(OvLog::Normal);
   dir.write("log.cfg", "Section LogConfig\nLogType 4\nLogLevel 2\n");
-  ASSERT_TRUE(config.parseFile(dir.path("log.cfg").c_str()));
+  ASSERT_TRUE(config.parseFile(dir.file("log.cfg").c_str()));
   EXPECT_TRUE(cap.contains("Initializing log from config")) << cap.text();
   EXPECT_EQ(OvLog::None, OvLog::getType());
   EXPECT_EQ(OvLog::Verbose, OvLog::getLevel());
 
-  std::string out = dir.path("out.txt");
+  std::string out = dir.file("out.txt");
   dir.write("log.cfg", "Section LogConfig\nLogType 2\nLogLevel 0\nLogFileName " + out +
                            "\nLogTime true\n");
-  ASSERT_TRUE(config.parseFile(dir.path("log.cfg").c_str()));
+  ASSERT_TRUE(config.parseFile(dir.file("log.cfg").c_str()));
   EXPECT_EQ(OvLog::File, OvLog::getType());
   EXPECT_EQ(OvLog::Terse, OvLog::getLevel());
   EXPECT_STREQ(out.c_str(), OvLog::getFileName());
@@ -215,7 +180,7 @@ TEST_F(OvLogConfigTest, ApplicationManagerModeWritesAndRotatesItsFiles)
   GTEST_FLAG_SET(death_test_style, "fast");
   TempDir dir;
   ASSERT_TRUE(dir.ok());
-  ASSERT_EQ(0, mkdir(dir.path("logs").c_str(), 0700));
+  ASSERT_EQ(0, mkdir(dir.file("logs").c_str(), 0700));
   dir.write("fenn.cfg", "Section Log Config\nLevel verbose\nLogFileSize 0\n");
 
   auto child = [&]() {
@@ -224,9 +189,9 @@ TEST_F(OvLogConfigTest, ApplicationManagerModeWritesAndRotatesItsFiles)
     int devNull = open("/dev/null", O_WRONLY);
     dup2(devNull, STDOUT_FILENO);
 
-    OvLog::fennInit(dir.path("logs").c_str(), OvLog::Normal, 0.001);
-    say("prefix %s", OvLog::ourFennPrefix + dir.path("").size());
-    say("file %s", OvLog::getFileName() + dir.path("").size());
+    OvLog::fennInit(dir.file("logs").c_str(), OvLog::Normal, 0.001);
+    say("prefix %s", OvLog::ourFennPrefix + dir.file("").size());
+    say("file %s", OvLog::getFileName() + dir.file("").size());
     OvConfigSection *section = Orvo::getConfig()->findSection("Log Config");
     OvConfigArg *level = section != nullptr ? section->findParam("Level") : nullptr;
     OvConfigArg *size = section != nullptr ? section->findParam("LogFileSize") : nullptr;
@@ -239,7 +204,7 @@ TEST_F(OvLogConfigTest, ApplicationManagerModeWritesAndRotatesItsFiles)
     for (int i = 1; i <= 15; ++i)
       OvLog::log(OvLog::Normal, "line %02d %s", i, std::string(71, '.').c_str());
 
-    Orvo::getConfig()->parseFile(dir.path("fenn.cfg").c_str());
+    Orvo::getConfig()->parseFile(dir.file("fenn.cfg").c_str());
     say("after file level %d limit %zu", OvLog::getLevel(), OvLog::ourFennLogSize);
     _exit(0);
   };
@@ -270,5 +235,5 @@ TEST_F(OvLogConfigTest, ApplicationManagerModeWritesAndRotatesItsFiles)
   EXPECT_EQ(std::string::npos, older.find("line 12 "));
   EXPECT_EQ(20u, newer.find("line 12 ", 20)) << newer;
   EXPECT_NE(std::string::npos, newer.find("line 15 ")) << newer;
-  EXPECT_EQ(-1, access(dir.path("logs/log3.txt").c_str(), F_OK));
+  EXPECT_EQ(-1, access(dir.file("logs/log3.txt").c_str(), F_OK));
 }

@@ -16,6 +16,7 @@
 
 #include "LogCapture.h"
 #include "OvTime.h"
+#include "TempDir.h"
 
 namespace
 {
@@ -85,30 +86,6 @@ public:
 private:
   int myMaster = -1;
   std::string mySlaveName;
-};
-
-class TempDir
-{
-public:
-  TempDir()
-  {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "ovserial-XXXXXX").string();
-    if (mkdtemp(&pattern[0]) != nullptr)
-      myPath = pattern;
-  }
-  ~TempDir()
-  {
-    if (!myPath.empty())
-    {
-      std::error_code ec;
-      std::filesystem::remove_all(myPath, ec);
-    }
-  }
-  std::string path(const std::string &name) const { return myPath + "/" + name; }
-
-private:
-  std::string myPath;
 };
 
 class OvSerialConnectionTest : public ::testing::Test
@@ -335,7 +312,7 @@ TEST(OvSerialConnectionOpenTest, PortThatCannotBeOpenedKeepsItsStatus)
 {
   LogCapture log(OvLog::Terse);
   TempDir dir;
-  const std::string missing = dir.path("ttyMissing");
+  const std::string missing = dir.file("ttyMissing");
 
   OvSerialConnection conn;
   EXPECT_EQ(OvSerialConnection::OPEN_COULD_NOT_OPEN_PORT, conn.open(missing.c_str()));
@@ -353,7 +330,7 @@ TEST(OvSerialConnectionOpenTest, FileThatIsNoTerminalFailsSetUp)
 {
   LogCapture log(OvLog::Verbose);
   TempDir dir;
-  const std::string plain = dir.path("notATty");
+  const std::string plain = dir.file("notATty");
   std::ofstream(plain) << "x";
 
   OvSerialConnection conn;

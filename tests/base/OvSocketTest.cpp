@@ -15,21 +15,11 @@
 #include "LogCapture.h"
 #include "OvFunctor.h"
 #include "OvTime.h"
+#include "WaitFor.h"
 
 namespace
 {
 
-bool waitFor(const std::function<bool()> &condition, int ms = 5000)
-{
-  OvTime start;
-  while (!condition())
-  {
-    if (start.elapsedMsec() > ms)
-      return false;
-    usleep(1000);
-  }
-  return true;
-}
 
 int localPort(OvSocket &sock)
 {

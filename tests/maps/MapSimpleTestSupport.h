@@ -15,6 +15,7 @@
 
 #include "OvFunctor.h"
 #include "OvMD5Calculator.h"
+#include "TempDir.h"
 
 namespace mapsimple_test {
 
@@ -35,98 +36,7 @@ public:
   int myCount = 0;
 };
 
-/// A fresh directory under base (default /tmp), removed with its contents.
-class TempDir
-{
-public:
-  explicit TempDir(const char *base = "/tmp")
-  {
-    std::string pattern = std::string(base) + "/mapsimple.XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (mkdtemp(name.data()) != nullptr)
-      myPath = name.data();
-  }
-  ~TempDir()
-  {
-    if (!myPath.empty())
-      removeTree(myPath);
-  }
-  TempDir(const TempDir &) = delete;
-  TempDir &operator=(const TempDir &) = delete;
-
-  bool isValid() const { return !myPath.empty(); }
-  const std::string &path() const { return myPath; }
-  std::string file(const std::string &name) const { return myPath + "/" + name; }
-
-  /// Names in the directory, without "." and "..".
-  std::vector<std::string> entries() const
-  {
-    std::vector<std::string> names;
-    DIR *dir = opendir(myPath.c_str());
-    if (dir == nullptr)
-      return names;
-    while (struct dirent *entry = readdir(dir))
-      if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
-        names.push_back(entry->d_name);
-    closedir(dir);
-    return names;
-  }
-
-  static void removeTree(const std::string &path)
-  {
-    struct stat info;
-    if (lstat(path.c_str(), &info) != 0)
-      return;
-    if (S_ISDIR(info.st_mode))
-    {
-      chmod(path.c_str(), 0700);
-      DIR *dir = opendir(path.c_str());
-      if (dir != nullptr)
-      {
-        std::vector<std::string> names;
-        while (struct dirent *entry = readdir(dir))
-          if (strcmp(entry->d_name, ".") != 0 &&
-              strcmp(entry->d_name, "..") != 0)
-            names.push_back(entry->d_name);
-        closedir(dir);
-        for (const std::string &name : names)
-          removeTree(path + "/" + name);
-      }
-      rmdir(path.c_str());
-    }
-    else
-    {
-      unlink(path.c_str());
-    }
-  }
-
-private:
-  std::string myPath;
-};
-
-inline bool writeText(const std::string &path, const std::string &text)
-{
-  FILE *file = fopen(path.c_str(), "wb");
-  if (file == nullptr)
-    return false;
-  bool isOk = fwrite(text.data(), 1, text.size(), file) == text.size();
-  return fclose(file) == 0 && isOk;
-}
-
-inline std::string readText(const std::string &path)
-{
-  std::string text;
-  FILE *file = fopen(path.c_str(), "rb");
-  if (file == nullptr)
-    return text;
-  char buffer[65536];
-  size_t got;
-  while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0)
-    text.append(buffer, got);
-  fclose(file);
-  return text;
-}
+using ::TempDir;
 
 inline std::string hex(const unsigned char *bytes, size_t count)
 {

@@ -28,12 +28,12 @@ namespace {
 class OvMapSimpleFileTest : public ::testing::Test
 {
 protected:
-  void SetUp() override { ASSERT_TRUE(myDir.isValid()); }
+  void SetUp() override { ASSERT_TRUE(myDir.ok()); }
 
   std::string writeMap(const std::string &name, const std::string &text)
   {
     std::string path = myDir.file(name);
-    EXPECT_TRUE(writeText(path, text));
+    EXPECT_TRUE(writeFileText(path, text));
     return path;
   }
 
@@ -133,7 +133,7 @@ TEST_F(OvMapSimpleFileTest, FullMapReadsIntoPartsAndWritesBackByteIdentical)
 
   unsigned char writeDigest[16];
   ASSERT_TRUE(map.writeFile("out.map", false, writeDigest, sizeof(writeDigest)));
-  EXPECT_EQ(fullMapText(), readText(myDir.file("out.map")));
+  EXPECT_EQ(fullMapText(), readFileText(myDir.file("out.map")));
 
   // One digest for the text read, the text written and the bytes on disk.
   std::string fileDigest = fileMd5(source);
@@ -199,7 +199,7 @@ TEST_F(OvMapSimpleFileTest, LargeMapSurvivesAWriteReadWriteCycle)
   source.setPoints(&points);
   source.setLines(&lines);
   ASSERT_TRUE(source.writeFile("first.map"));
-  std::string first = readText(myDir.file("first.map"));
+  std::string first = readFileText(myDir.file("first.map"));
   ASSERT_GT(first.size(), 600000u);
 
   OvMapSimple copy(myDir.path().c_str());
@@ -209,7 +209,7 @@ TEST_F(OvMapSimpleFileTest, LargeMapSurvivesAWriteReadWriteCycle)
   EXPECT_EQ(40000u, copy.getPoints()->size());
   EXPECT_EQ(5000u, copy.getLines()->size());
   ASSERT_TRUE(copy.writeFile("second.map"));
-  EXPECT_TRUE(first == readText(myDir.file("second.map")));
+  EXPECT_TRUE(first == readFileText(myDir.file("second.map")));
 }
 
 TEST_F(OvMapSimpleFileTest, OverlongDataLineArrivesInLineBufferSizedParts)
@@ -231,7 +231,7 @@ TEST_F(OvMapSimpleFileTest, EmptyMapWritesCategoryResolutionAndDataMarker)
 {
   OvMapSimple map(myDir.path().c_str());
   ASSERT_TRUE(map.writeFile("empty.map"));
-  EXPECT_EQ("2D-Map\nResolution: 0\nDATA\n", readText(myDir.file("empty.map")));
+  EXPECT_EQ("2D-Map\nResolution: 0\nDATA\n", readFileText(myDir.file("empty.map")));
 }
 
 TEST_F(OvMapSimpleFileTest, BadDataLinesAreSkippedAndTheReadGoesOn)
@@ -382,7 +382,7 @@ TEST_F(OvMapSimpleFileTest, FailedReadAfterGoodOneIsNotTakenForSuccess)
 TEST_F(OvMapSimpleFileTest, FailingWriteLeavesTheOldFileAndNoTemporary)
 {
   std::string target = writeMap("keep.map", "2D-Map\nDATA\n1 2\n");
-  std::string before = readText(target);
+  std::string before = readFileText(target);
 
   OvMapSimple map(myDir.path().c_str(), myDir.path().c_str());
   std::vector<OvPose> points;
@@ -403,7 +403,7 @@ TEST_F(OvMapSimpleFileTest, FailingWriteLeavesTheOldFileAndNoTemporary)
   EXPECT_TRUE(capture.contains("Error saving map file keep.map.  Temp file "
                                "cannot be written."))
       << capture.text();
-  EXPECT_EQ(before, readText(target));
+  EXPECT_EQ(before, readFileText(target));
   EXPECT_TRUE(leftovers().empty());
   EXPECT_EQ(1, pre.myCount);
   EXPECT_EQ(0, post.myCount);
@@ -425,7 +425,7 @@ TEST_F(OvMapSimpleFileTest, RenameFailureKeepsTargetAndRunsNoPostCallback)
   // A directory where the file should go cannot be replaced by it.
   std::string target = myDir.file("taken");
   ASSERT_EQ(0, mkdir(target.c_str(), 0755));
-  ASSERT_TRUE(writeText(target + "/inside", "x"));
+  ASSERT_TRUE(writeFileText(target + "/inside", "x"));
 
   OvMapSimple map(myDir.path().c_str(), "/somewhere/else");
   CountingFunctor post;
@@ -436,7 +436,7 @@ TEST_F(OvMapSimpleFileTest, RenameFailureKeepsTargetAndRunsNoPostCallback)
                                "be moved."))
       << capture.text();
   EXPECT_EQ(0, post.myCount);
-  EXPECT_EQ("x", readText(target + "/inside"));
+  EXPECT_EQ("x", readFileText(target + "/inside"));
   EXPECT_TRUE(leftovers().empty());
 
   unsigned char digest[16];
@@ -504,7 +504,7 @@ TEST_F(OvMapSimpleFileTest, ReplacedFileKeepsItsPermissionsAndLinks)
   struct stat info;
   ASSERT_EQ(0, lstat(link.c_str(), &info));
   EXPECT_TRUE(S_ISLNK(info.st_mode));
-  EXPECT_EQ("2D-Map\nResolution: 0\nDATA\n", readText(real));
+  EXPECT_EQ("2D-Map\nResolution: 0\nDATA\n", readFileText(real));
   ASSERT_EQ(0, stat(real.c_str(), &info));
   EXPECT_EQ(0640u, info.st_mode & 07777);
 
@@ -532,20 +532,20 @@ TEST_F(OvMapSimpleFileTest, FileTimestampIsSetWhenAsked)
 
 TEST_F(OvMapSimpleFileTest, MoveAcrossFileSystemsCopiesAndRemovesTheSource)
 {
-  TempDir other("/dev/shm");
+  TempDir other("mapsimple", "/dev/shm");
   struct stat here, there;
-  if (!other.isValid() || stat(other.path().c_str(), &there) != 0 ||
+  if (!other.ok() || stat(other.path().c_str(), &there) != 0 ||
       stat(myDir.path().c_str(), &here) != 0 || here.st_dev == there.st_dev)
     GTEST_SKIP() << "no second file system to move across";
 
   std::string from = other.file("moved");
-  ASSERT_TRUE(writeText(from, "across\n"));
+  ASSERT_TRUE(writeFileText(from, "across\n"));
   ASSERT_EQ(0, chmod(from.c_str(), 0604));
   std::string to = myDir.file("arrived");
-  ASSERT_TRUE(writeText(to, "old\n"));
+  ASSERT_TRUE(writeFileText(to, "old\n"));
   std::string error;
   ASSERT_TRUE(MoveProbe::moveFile(from.c_str(), to.c_str(), &error)) << error;
-  EXPECT_EQ("across\n", readText(to));
+  EXPECT_EQ("across\n", readFileText(to));
   EXPECT_NE(0, access(from.c_str(), F_OK));
   struct stat info;
   ASSERT_EQ(0, stat(to.c_str(), &info));
@@ -584,7 +584,7 @@ TEST_F(OvMapSimpleFileTest, ConcurrentWritersOfSeveralMapsNeverCollide)
     EXPECT_EQ("2D-Map\nMinPos: " + n + " " + n + "\nMaxPos: " + n + " " + n +
                   "\nNumPoints: 1\nPointsAreSorted: true\nResolution: 0\nDATA\n" +
                   n + " " + n + "\n",
-              readText(myDir.file("m" + n + ".map")));
+              readFileText(myDir.file("m" + n + ".map")));
   }
 }
 
@@ -626,7 +626,7 @@ TEST_F(OvMapSimpleFileTest, BaseDirectoryWithoutSeparatorStillJoinsPaths)
   OvMapSimple map(myDir.path().c_str()); // no trailing '/'
   ASSERT_TRUE(map.writeFile("joined.map"));
   EXPECT_EQ(myDir.path(), map.getBaseDirectory());
-  EXPECT_EQ("2D-Map\nResolution: 0\nDATA\n", readText(myDir.file("joined.map")));
+  EXPECT_EQ("2D-Map\nResolution: 0\nDATA\n", readFileText(myDir.file("joined.map")));
   ASSERT_TRUE(map.readFile("joined.map"));
 }
 

@@ -80,8 +80,8 @@ class OvMapSimpleLoadedTest : public ::testing::Test
 protected:
   void SetUp() override
   {
-    ASSERT_TRUE(myDir.isValid());
-    ASSERT_TRUE(writeText(myDir.file("full.map"), fullMapText()));
+    ASSERT_TRUE(myDir.ok());
+    ASSERT_TRUE(writeFileText(myDir.file("full.map"), fullMapText()));
     ASSERT_TRUE(myMap.readFile("full.map"));
   }
 
@@ -270,7 +270,7 @@ TEST(OvMapSimpleTest, CategoryFollowsScanTypesAndExtendedInfo)
 
 TEST_F(OvMapSimpleLoadedTest, ReadCategoryWinsOverItsLowerForms)
 {
-  ASSERT_TRUE(writeText(myDir.file("ex.map"), "2D-MAP-EX\nSources: Laser\nLaser_DATA\n"));
+  ASSERT_TRUE(writeFileText(myDir.file("ex.map"), "2D-MAP-EX\nSources: Laser\nLaser_DATA\n"));
   ASSERT_TRUE(myMap.readFile("ex.map"));
   EXPECT_STREQ("2D-Map-Ex", myMap.getMapCategory());
   EXPECT_EQ("2D-Map-Ex\nSources: Laser\nLaserDisplay: \"Laser\"\n"

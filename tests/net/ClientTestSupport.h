@@ -16,6 +16,7 @@
 
 #include "OvClientBase.h"
 #include "OvFunctor.h"
+#include "WaitFor.h"
 #include "OvNetPacket.h"
 #include "ScriptedServer.h"
 
@@ -67,19 +68,7 @@ inline bool serviceUntil(OvClientBase &client, const std::function<bool()> &pred
   }
 }
 
-/// Waits (without servicing) until pred holds or the deadline passes.
-inline bool waitFor(const std::function<bool()> &pred, int timeoutMs = 5000)
-{
-  std::chrono::steady_clock::time_point deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!pred())
-  {
-    if (std::chrono::steady_clock::now() >= deadline)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+using ::waitFor;
 
 /// Data bytes of a packet from its read position to its end.
 inline std::vector<unsigned char> restOf(OvNetPacket *packet)

@@ -27,7 +27,9 @@
 
 #include "OvClientBase.h"
 #include "OvFunctor.h"
+#include "WaitFor.h"
 #include "ScriptedServer.h"
+#include "TempDir.h"
 
 namespace filetest
 {
@@ -64,33 +66,7 @@ inline std::uint16_t commandOf(const std::string &name)
   return 0;
 }
 
-/// A fresh directory under /tmp, removed with its contents at the end.
-class TempDir
-{
-public:
-  TempDir()
-  {
-    char templ[] = "/tmp/tolvane-netfiles-XXXXXX";
-    const char *made = mkdtemp(templ);
-    EXPECT_NE(made, nullptr);
-    if (made != nullptr)
-      myPath = made;
-  }
-  ~TempDir()
-  {
-    if (!myPath.empty())
-    {
-      std::string command = "rm -rf '" + myPath + "'";
-      int ignored = system(command.c_str());
-      (void)ignored;
-    }
-  }
-  const std::string &path() const { return myPath; }
-  std::string file(const std::string &name) const { return myPath + "/" + name; }
-
-private:
-  std::string myPath;
-};
+using ::TempDir;
 
 inline bool fileExists(const std::string &path)
 {
@@ -182,19 +158,7 @@ private:
   OvFunctor1C<PacketCounter, OvNetPacket *> myFunctor;
 };
 
-/// Polls pred until it holds or the deadline passes.
-inline bool waitFor(const std::function<bool()> &pred, int timeoutMs = 5000)
-{
-  auto deadline = std::chrono::steady_clock::now() +
-                  std::chrono::milliseconds(timeoutMs);
-  while (!pred())
-  {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+using ::waitFor;
 
 /// A scripted server offering the named requests and a client logged in to
 /// it over TCP only. The client services itself on its own thread once

@@ -24,6 +24,7 @@
 #include "OvMapSimple.h"
 #include "OvNetPacket.h"
 #include "ServerTestSupport.h"
+#include "TempDir.h"
 
 namespace mapchangertest
 {
@@ -31,19 +32,7 @@ using servertest::TempDir;
 
 const char MAP_FILE[] = "test.map";
 
-inline std::string readFileText(const std::string &path)
-{
-  std::string text;
-  FILE *file = fopen(path.c_str(), "rb");
-  if (file == nullptr)
-    return text;
-  char buf[4096];
-  size_t got;
-  while ((got = fread(buf, 1, sizeof(buf), file)) > 0)
-    text.append(buf, got);
-  fclose(file);
-  return text;
-}
+using ::readFileText;
 
 inline OvArgumentBuilder *infoLine(const char *text)
 {

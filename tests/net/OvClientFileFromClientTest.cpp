@@ -312,7 +312,12 @@ TEST_F(OvClientFileFromClientTest, RequestFollowsSpeedAndTimestampOffer)
       {
         EXPECT_EQ(packets[0].timestamp, 1234567890);
       }
-      EXPECT_EQ(peer.server.packets().size(), 3u);
+      // Exactly the upload's three packets; other traffic the connection may
+      // send meanwhile under load is not the upload's.
+      size_t uploadCount = 0;
+      for (std::uint16_t command : ALL_PUT_COMMANDS)
+        uploadCount += peer.server.countCommand(command);
+      EXPECT_EQ(uploadCount, 3u);
     }
     peer.stop();
   }

@@ -180,20 +180,12 @@ struct OvServerBaseConnectTest : public ::testing::Test
     return client->waitForCount("echo", before + 1);
   }
 
-  ServerHandlerFn echo{[](OvServerClient *client, OvNetPacket *packet) {
-    char buf[512];
-    packet->bufToStr(buf, sizeof(buf));
-    OvNetPacket reply;
-    reply.strToBuf(buf);
-    client->sendPacketTcp(&reply);
-  }};
+  ServerHandlerFn echo{servertest::echoTcp};
   std::atomic<int> udpEchoSource{-1};
   ServerHandlerFn udpEcho{[this](OvServerClient *client, OvNetPacket *packet) {
     udpEchoSource = packet->getPacketSource();
-    char buf[512];
-    packet->bufToStr(buf, sizeof(buf));
     OvNetPacket reply;
-    reply.strToBuf(buf);
+    servertest::echoInto(packet, &reply);
     client->sendPacketUdp(&reply);
   }};
   std::mutex tickMutex;

@@ -95,13 +95,7 @@ struct OvServerBaseJunkTest : public ::testing::Test
     reply.uByte4ToBuf(static_cast<std::uint32_t>(++tickCount));
     client->sendPacketUdp(&reply);
   }};
-  ServerHandlerFn echo{[](OvServerClient *client, OvNetPacket *packet) {
-    char buf[512];
-    packet->bufToStr(buf, sizeof(buf));
-    OvNetPacket reply;
-    reply.strToBuf(buf);
-    client->sendPacketTcp(&reply);
-  }};
+  ServerHandlerFn echo{servertest::echoTcp};
   std::atomic<int> goodTicks{0};
   HandlerFn tickHandler{[this](OvNetPacket *) { ++goodTicks; }};
   std::unique_ptr<OvServerBase> server;

@@ -32,6 +32,7 @@
 #include "OvTime.h"
 #include "PacketTestHelpers.h"
 #include "ScriptedServer.h"
+#include "TempDir.h"
 
 using packettest::PacketCollector;
 using packettest::Seen;
@@ -158,40 +159,6 @@ std::string hexOf(const std::vector<unsigned char> &bytes)
   return display;
 }
 
-class TempDir
-{
-public:
-  TempDir()
-  {
-    char pattern[] = "/tmp/ovserverclientXXXXXX";
-    char *made = mkdtemp(pattern);
-    myPath = made != nullptr ? made : "";
-  }
-  ~TempDir()
-  {
-    for (const std::string &file : myFiles)
-      unlink(file.c_str());
-    if (!myPath.empty())
-      rmdir(myPath.c_str());
-  }
-  std::string write(const std::string &name, const std::string &text)
-  {
-    std::string file = myPath + "/" + name;
-    FILE *fp = std::fopen(file.c_str(), "w");
-    if (fp != nullptr)
-    {
-      std::fputs(text.c_str(), fp);
-      std::fclose(fp);
-    }
-    myFiles.push_back(file);
-    return file;
-  }
-  const std::string &path() const { return myPath; }
-
-private:
-  std::string myPath;
-  std::vector<std::string> myFiles;
-};
 
 struct Options
 {

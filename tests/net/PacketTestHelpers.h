@@ -14,21 +14,12 @@
 #include "OvNetPacket.h"
 #include "OvSocket.h"
 #include "OvTime.h"
+#include "WaitFor.h"
 
 namespace packettest
 {
 
-inline bool waitFor(const std::function<bool()> &condition, int ms = 5000)
-{
-  OvTime start;
-  while (!condition())
-  {
-    if (start.elapsedMsec() > ms)
-      return false;
-    usleep(500);
-  }
-  return true;
-}
+using ::waitFor;
 
 inline int localPort(OvSocket &sock)
 {

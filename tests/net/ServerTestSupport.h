@@ -34,52 +34,29 @@
 #include "OvServerBase.h"
 #include "OvServerClient.h"
 #include "OvSocket.h"
+#include "TempDir.h"
 
 namespace servertest
 {
 using clienttest::waitFor;
 
-/// A fresh directory under the system's temporary directory, removed with
-/// everything in it at the end.
-class TempDir
-{
-public:
-  TempDir()
-  {
-    const char *base = getenv("TMPDIR");
-    std::string templ = std::string((base != nullptr && base[0] != '\0') ? base : "/tmp") +
-                        "/ovserverXXXXXX";
-    std::vector<char> buf(templ.begin(), templ.end());
-    buf.push_back('\0');
-    if (mkdtemp(buf.data()) != nullptr)
-      myPath = buf.data();
-  }
-  ~TempDir()
-  {
-    if (!myPath.empty())
-    {
-      std::string command = "rm -rf '" + myPath + "'";
-      if (system(command.c_str()) != 0)
-        ADD_FAILURE() << "could not remove " << myPath;
-    }
-  }
-  const std::string &path() const { return myPath; }
-  /// Writes text into a file of the directory; its full name.
-  std::string write(const std::string &name, const std::string &text) const
-  {
-    std::string full = myPath + "/" + name;
-    FILE *file = fopen(full.c_str(), "w");
-    if (file != nullptr)
-    {
-      fputs(text.c_str(), file);
-      fclose(file);
-    }
-    return full;
-  }
+using ::TempDir;
 
-private:
-  std::string myPath;
-};
+/// Puts the text of the request into the reply.
+inline void echoInto(OvNetPacket *packet, OvNetPacket *reply)
+{
+  char buf[512];
+  packet->bufToStr(buf, sizeof(buf));
+  reply->strToBuf(buf);
+}
+
+/// Answers a request over TCP with its own text.
+inline void echoTcp(OvServerClient *client, OvNetPacket *packet)
+{
+  OvNetPacket reply;
+  echoInto(packet, &reply);
+  client->sendPacketTcp(&reply);
+}
 
 /// A request handler that runs a lambda.
 class ServerHandlerFn : public OvFunctor2<OvServerClient *, OvNetPacket *>
