@@ -239,6 +239,9 @@ public:
   void processPacketUdp(OvNetPacket *packet, struct sockaddr_in *sin);
 
 protected:
+  // The command number announced for a name, looked up under the maps lock;
+  // false, with the number untouched, when no data has that name.
+  bool lookupCommand(const char *name, unsigned int *command);
   typedef std::map<unsigned int, std::shared_ptr<OvClientData>> NumberMap;
   typedef std::map<std::string, unsigned int> NameMap;
   typedef std::map<unsigned int, Tracker> TrackerMap;

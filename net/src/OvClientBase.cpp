@@ -1281,9 +1281,8 @@ bool OvClientBase::remHandler(const char *name, Handler *functor)
   return true;
 }
 
-unsigned int OvClientBase::findCommandFromName(const char *name)
+bool OvClientBase::lookupCommand(const char *name, unsigned int *command)
 {
-  unsigned int ret = 0;
   bool found = false;
   myMapsMutex.lock();
   if (name != nullptr)
@@ -1291,12 +1290,18 @@ unsigned int OvClientBase::findCommandFromName(const char *name)
     NameMap::iterator it = myNameIntMap.find(name);
     if (it != myNameIntMap.end())
     {
-      ret = it->second;
+      *command = it->second;
       found = true;
     }
   }
   myMapsMutex.unlock();
-  if (!found)
+  return found;
+}
+
+unsigned int OvClientBase::findCommandFromName(const char *name)
+{
+  unsigned int ret = 0;
+  if (!lookupCommand(name, &ret))
     OvLog::log(OvLog::Normal,
                "%sFinding command for \"%s\" but no data with that name "
                "exists",
@@ -1453,19 +1458,7 @@ bool OvClientBase::requestOnceUdpByCommand(unsigned int command,
 bool OvClientBase::requestOnceWithText(const char *name, const char *text)
 {
   unsigned int command = 0;
-  bool found = false;
-  myMapsMutex.lock();
-  if (name != nullptr)
-  {
-    NameMap::iterator it = myNameIntMap.find(name);
-    if (it != myNameIntMap.end())
-    {
-      command = it->second;
-      found = true;
-    }
-  }
-  myMapsMutex.unlock();
-  if (!found)
+  if (!lookupCommand(name, &command))
   {
     OvLog::log(OvLog::Normal,
                "%sRequesting data for \"%s\" but no data with that name "
