@@ -6,8 +6,11 @@ function(tolvane_layer target)
   cmake_parse_arguments(L "" "DIR" "DEPS" ${ARGN})
   set(dir "${CMAKE_CURRENT_SOURCE_DIR}")
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${dir}/src/*.cpp" "${dir}/src/*.c")
+  # Headers are listed too so that moc finds the Q_OBJECT classes declared
+  # in include/ of the Qt layers.
+  file(GLOB_RECURSE hdrs CONFIGURE_DEPENDS "${dir}/include/*.h")
   if(srcs)
-    add_library(${target} STATIC ${srcs})
+    add_library(${target} STATIC ${srcs} ${hdrs})
     target_include_directories(${target} PUBLIC "${dir}/include")
     target_link_libraries(${target} PUBLIC ${L_DEPS})
   else()
