@@ -1,0 +1,192 @@
+#include "OvQHasRobotServerInfo.h"
+#include "OvQRobotServerInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <vector>
+
+namespace
+{
+struct ServerTextCase
+{
+  const char *text;
+  const char *host;
+  int port;
+  const char *hostText;
+};
+
+std::ostream &operator<<(std::ostream &out, const ServerTextCase &c)
+{
+  return out << "\"" << c.text << "\"";
+}
+
+class OvQRobotServerInfoText : public ::testing::TestWithParam<ServerTextCase>
+{
+};
+
+TEST_P(OvQRobotServerInfoText, ParsesHostAndPort)
+{
+  const ServerTextCase &c = GetParam();
+  const QString text = QString::fromLatin1(c.text);
+
+  const QString host = OvQRobotServerInfo::parseHost(text);
+  EXPECT_EQ(host, QString::fromLatin1(c.host));
+  EXPECT_FALSE(host.isNull());
+  EXPECT_EQ(OvQRobotServerInfo::parsePort(text), c.port);
+
+  const OvQRobotServerInfo info(text);
+  EXPECT_STREQ(info.serverHostName(), c.host);
+  EXPECT_EQ(info.serverPort(), c.port);
+  EXPECT_STREQ(info.hostText(), c.hostText);
+  // Without a display name the server text is the host text.
+  EXPECT_STREQ(info.serverText(), c.hostText);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OvQRobotServerInfoText,
+    ::testing::Values(ServerTextCase{"robot1", "robot1", 7272, "robot1"},
+                      ServerTextCase{"robot1:7300", "robot1", 7300, "robot1:7300"},
+                      ServerTextCase{"robot1:7272", "robot1", 7272, "robot1"},
+                      // A port that is missing or no number falls back to the default.
+                      ServerTextCase{"robot1:", "robot1", 7272, "robot1"},
+                      ServerTextCase{"robot1:abc", "robot1", 7272, "robot1"},
+                      ServerTextCase{"a:1:2", "a", 7272, "a"},
+                      ServerTextCase{":7300", "", 7300, ":7300"},
+                      ServerTextCase{"", "", 7272, ""},
+                      ServerTextCase{"10.0.0.5:8000", "10.0.0.5", 8000, "10.0.0.5:8000"}));
+
+TEST(OvQRobotServerInfo, NullTextGivesAnEmptyHost)
+{
+  EXPECT_FALSE(OvQRobotServerInfo::parseHost(QString()).isNull());
+  EXPECT_EQ(OvQRobotServerInfo::parsePort(QString()), 7272);
+}
+
+struct ServerListCase
+{
+  const char *text;
+  QStringList servers;
+};
+
+class OvQRobotServerInfoList : public ::testing::TestWithParam<ServerListCase>
+{
+};
+
+TEST_P(OvQRobotServerInfoList, SplitsAtCommasAndStripsBlanks)
+{
+  const ServerListCase &c = GetParam();
+  const QStringList servers = OvQRobotServerInfo::parseServerList(QString::fromLatin1(c.text));
+  EXPECT_EQ(servers, c.servers) << c.text;
+  for (const QString &server : servers)
+    EXPECT_FALSE(server.isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OvQRobotServerInfoList,
+    ::testing::Values(ServerListCase{" a, b,,c ", {"a", "b", "c"}},
+                      // White space alone stays as an empty entry.
+                      ServerListCase{"a, ,b", {"a", "", "b"}},
+                      ServerListCase{"robot1:7300,robot2", {"robot1:7300", "robot2"}},
+                      ServerListCase{"", {}}, ServerListCase{",,", {}}));
+
+TEST(OvQRobotServerInfo, DefaultsAndTheNullServerInfo)
+{
+  const OvQRobotServerInfo info;
+  EXPECT_STREQ(info.serverHostName(), "");
+  EXPECT_EQ(info.serverPort(), 7272);
+  EXPECT_STREQ(info.hostText(), "");
+
+  const OvQRobotServerInfo &none = OvQRobotServerInfo::NULL_SERVER_INFO;
+  EXPECT_STREQ(none.serverHostName(), "");
+  EXPECT_EQ(none.serverPort(), 0);
+  EXPECT_STREQ(none.hostText(), ":0");
+  EXPECT_STREQ(none.serverText(), ":0");
+}
+
+TEST(OvQRobotServerInfo, HostTextFollowsHostAndPortChanges)
+{
+  OvQRobotServerInfo info("robot1:7300");
+  EXPECT_STREQ(info.hostText(), "robot1:7300");
+
+  info.setServerPort(7272);
+  EXPECT_STREQ(info.hostText(), "robot1");
+  info.setServerPort(7301);
+  EXPECT_STREQ(info.hostText(), "robot1:7301");
+  info.setServerHostName("robot2");
+  EXPECT_STREQ(info.hostText(), "robot2:7301");
+  info.set("robot3", 7302, "Third");
+  EXPECT_STREQ(info.hostText(), "robot3:7302");
+  EXPECT_STREQ(info.serverText(), "Third");
+  info.set(QString(), 7303, QString());
+  EXPECT_STREQ(info.hostText(), ":7303");
+  EXPECT_STREQ(info.serverText(), ":7303");
+}
+
+TEST(OvQRobotServerInfo, DisplayNameTakesOverTheServerTextOnly)
+{
+  OvQRobotServerInfo info("robot1", 7400, QString());
+  EXPECT_STREQ(info.serverText(), "robot1:7400");
+
+  info.setName("Kitchen");
+  EXPECT_STREQ(info.serverText(), "Kitchen");
+  EXPECT_STREQ(info.hostText(), "robot1:7400");
+
+  info.setName(QString());
+  EXPECT_STREQ(info.serverText(), "robot1:7400");
+}
+
+TEST(OvQRobotServerInfo, CopiesAreIndependent)
+{
+  OvQRobotServerInfo original("robot1", 7400, "One");
+  ASSERT_STREQ(original.hostText(), "robot1:7400");
+
+  OvQRobotServerInfo copy(original);
+  OvQRobotServerInfo assigned;
+  assigned = original;
+  original.set("robot9", 7900, "Nine");
+  EXPECT_STREQ(original.hostText(), "robot9:7900");
+
+  for (const OvQRobotServerInfo *info : {&copy, &assigned}) {
+    EXPECT_STREQ(info->serverHostName(), "robot1");
+    EXPECT_EQ(info->serverPort(), 7400);
+    EXPECT_STREQ(info->hostText(), "robot1:7400");
+    EXPECT_STREQ(info->serverText(), "One");
+  }
+
+  OvQRobotServerInfo &self = assigned;
+  assigned = self;
+  EXPECT_STREQ(assigned.hostText(), "robot1:7400");
+}
+
+// A list in the manner of the login box: servers from a comma-separated
+// field, the null server info past the end.
+class ServerField : public OvQHasRobotServerInfo
+{
+public:
+  explicit ServerField(const QString &text)
+  {
+    for (const QString &server : OvQRobotServerInfo::parseServerList(text))
+      myServers.emplace_back(server);
+  }
+  int getRobotServerInfoCount() override { return static_cast<int>(myServers.size()); }
+  OvQRobotServerInfo getRobotServerInfo(int index) override
+  {
+    if ((index < 0) || (index >= getRobotServerInfoCount()))
+      return OvQRobotServerInfo::NULL_SERVER_INFO;
+    return myServers[static_cast<size_t>(index)];
+  }
+
+private:
+  std::vector<OvQRobotServerInfo> myServers;
+};
+
+TEST(OvQRobotServerInfo, ListsHandOutCopiesThroughTheInterface)
+{
+  ServerField field("robot1, robot2:7300");
+  OvQHasRobotServerInfo &list = field;
+  ASSERT_EQ(list.getRobotServerInfoCount(), 2);
+  EXPECT_STREQ(list.getRobotServerInfo(0).hostText(), "robot1");
+  EXPECT_STREQ(list.getRobotServerInfo(1).hostText(), "robot2:7300");
+  EXPECT_EQ(list.getRobotServerInfo(2).serverPort(), 0);
+}
+}

@@ -1,0 +1,604 @@
+#include "OvQClientBaseManager.h"
+#include "OvQEmitSignalEvent.h"
+#include "OvQEnv.h"
+#include "OvQNullRobotToolkit.h"
+#include "OvQRobotToolkit.h"
+#include "OvQRobotUnionStartupToolkit.h"
+
+#include "LogCapture.h"
+#include "QtMessageCapture.h"
+#include "QtWaitFor.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QThread>
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+/// A toolkit with no connection whose name and central-server answer a test
+/// chooses; it tells the test when it is deleted.
+class FakeToolkit : public OvQNullRobotToolkit
+{
+public:
+  explicit FakeToolkit(int robotId, const QString &name = QString(), bool isCentral = false)
+    : OvQNullRobotToolkit(robotId), myName(name), myIsCentral(isCentral)
+  {
+  }
+  ~FakeToolkit() override
+  {
+    if (myDeletedFlag != nullptr)
+      *myDeletedFlag = true;
+  }
+
+  QString robotName() const override { return myName; }
+  bool isCentralServer() const override { return myIsCentral; }
+
+  void setDeletedFlag(bool *flag) { myDeletedFlag = flag; }
+  std::string prefix() const { return logPrefix(); }
+  int receiversOf(const char *signal) const { return receivers(signal); }
+
+private:
+  QString myName;
+  bool myIsCentral;
+  bool *myDeletedFlag = nullptr;
+};
+
+int freshRobotId()
+{
+  return OvQEnv::getIt()->getNextRobotId();
+}
+
+void post(QObject *target, int signalId, QVariant *param = nullptr)
+{
+  QCoreApplication::postEvent(target, new OvQEmitSignalEvent(signalId, param));
+}
+
+class OvQRobotToolkitFixture : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    myRobotId = freshRobotId();
+    myToolkit.reset(new FakeToolkit(myRobotId, QStringLiteral("alpha")));
+  }
+  void TearDown() override
+  {
+    myToolkit.reset();
+    processPostedEvents();
+  }
+
+  int myRobotId = 0;
+  std::unique_ptr<FakeToolkit> myToolkit;
+};
+
+} // namespace
+
+TEST_F(OvQRobotToolkitFixture, SetInitSignalsOnceOnlyWhenTurnedOn)
+{
+  QSignalSpy initSpy(myToolkit.get(), &OvQRobotToolkit::initialized);
+  QSignalSpy statusSpy(myToolkit.get(), &OvQRobotToolkit::statusMessageChanged);
+
+  myToolkit->setInit(true);
+  myToolkit->setInit();
+  processPostedEvents();
+  EXPECT_TRUE(myToolkit->isInitialized());
+  EXPECT_EQ(initSpy.count(), 1);
+  ASSERT_EQ(statusSpy.count(), 1);
+  EXPECT_EQ(statusSpy.at(0).at(0).toString(), QStringLiteral("Initialization complete."));
+
+  myToolkit->setInit(false);
+  processPostedEvents();
+  EXPECT_FALSE(myToolkit->isInitialized());
+  EXPECT_EQ(initSpy.count(), 1);
+  EXPECT_EQ(statusSpy.count(), 1);
+}
+
+TEST_F(OvQRobotToolkitFixture, StoredErrorMessageSuppressesCompletionStatus)
+{
+  QSignalSpy initSpy(myToolkit.get(), &OvQRobotToolkit::initialized);
+  QSignalSpy statusSpy(myToolkit.get(), &OvQRobotToolkit::statusMessageChanged);
+  QSignalSpy errorSpy(myToolkit.get(), &OvQRobotToolkit::errorMessageChanged);
+
+  myToolkit->setErrorMessage(QStringLiteral("Could not connect to robot."));
+  myToolkit->setInit(true);
+  processPostedEvents();
+
+  EXPECT_EQ(myToolkit->getErrorMessage(), QStringLiteral("Could not connect to robot."));
+  ASSERT_EQ(errorSpy.count(), 1);
+  EXPECT_EQ(errorSpy.at(0).at(0).toString(), QStringLiteral("Could not connect to robot."));
+  EXPECT_EQ(initSpy.count(), 1);
+  EXPECT_EQ(statusSpy.count(), 0);
+}
+
+TEST_F(OvQRobotToolkitFixture, SettersSignalOnlyOnChangeWhereTheyShould)
+{
+  QSignalSpy connSpy(myToolkit.get(), qOverload<bool>(&OvQRobotToolkit::connectionChanged));
+  QSignalSpy codeSpy(myToolkit.get(), &OvQRobotToolkit::exitErrorCodeChanged);
+  QSignalSpy statusSpy(myToolkit.get(), &OvQRobotToolkit::statusMessageChanged);
+  QSignalSpy errorSpy(myToolkit.get(), &OvQRobotToolkit::errorMessageChanged);
+  QSignalSpy mapSpy(myToolkit.get(), &OvQRobotToolkit::mapDataLoaded);
+
+  myToolkit->setConnected(false); // already so
+  myToolkit->setConnected(true);
+  myToolkit->setConnected(true);
+  myToolkit->setExitErrorCode(0); // already so
+  myToolkit->setExitErrorCode(2);
+  myToolkit->setExitErrorCode(2);
+  // These always post, even when repeated.
+  myToolkit->setStatusMessage(QStringLiteral("s"));
+  myToolkit->setStatusMessage(QStringLiteral("s"));
+  myToolkit->setErrorMessage(QStringLiteral("e"));
+  myToolkit->setErrorMessage(QStringLiteral("e"));
+  myToolkit->setMapDataLoaded(true);
+  myToolkit->setMapDataLoaded(true);
+  processPostedEvents();
+
+  EXPECT_TRUE(myToolkit->isConnected());
+  EXPECT_EQ(connSpy.count(), 1);
+  EXPECT_EQ(myToolkit->getExitErrorCode(), 2);
+  ASSERT_EQ(codeSpy.count(), 1);
+  EXPECT_EQ(codeSpy.at(0).at(0).toInt(), 2);
+  EXPECT_EQ(statusSpy.count(), 2);
+  EXPECT_EQ(errorSpy.count(), 2);
+  ASSERT_EQ(mapSpy.count(), 2);
+  // This toolkit has no map data, so the map name is empty.
+  EXPECT_EQ(mapSpy.at(0).at(0).toString(), QString());
+  EXPECT_TRUE(mapSpy.at(0).at(1).toBool());
+}
+
+TEST_F(OvQRobotToolkitFixture, ConnectionChangeSignalsPlainThenWithRobotIdAndLogs)
+{
+  LogCapture cap(OvLog::Verbose);
+  std::vector<std::string> order;
+  QObject::connect(myToolkit.get(), qOverload<bool>(&OvQRobotToolkit::connectionChanged),
+                   [&order](bool b) { order.push_back(b ? "plain true" : "plain false"); });
+  QObject::connect(myToolkit.get(), qOverload<int, bool>(&OvQRobotToolkit::connectionChanged),
+                   [&order, this](int id, bool b) {
+                     EXPECT_EQ(id, myRobotId);
+                     order.push_back(b ? "id true" : "id false");
+                   });
+
+  myToolkit->setConnected(true);
+  myToolkit->setConnected(false);
+  processPostedEvents();
+
+  EXPECT_EQ(order, (std::vector<std::string>{"plain true", "id true", "plain false", "id false"}));
+  std::string robot = std::to_string(myRobotId);
+  EXPECT_TRUE(cap.contains("OvQRobotToolkit: setConnected() robot = " + robot + ", connected = 1"));
+  EXPECT_TRUE(cap.contains("OvQRobotToolkit: setConnected() robot = " + robot + ", connected = 0"));
+}
+
+TEST_F(OvQRobotToolkitFixture, SetConnectedAfterShutdownStartNeitherLogsNorPosts)
+{
+  myToolkit->startNonBlockingShutdown();
+  LogCapture cap(OvLog::Verbose);
+  myToolkit->setConnected(true);
+  processPostedEvents();
+
+  EXPECT_FALSE(myToolkit->isConnected());
+  EXPECT_FALSE(cap.contains("setConnected()"));
+  // A posted event would have been dropped with a line of its own.
+  EXPECT_FALSE(cap.contains("dropping event"));
+}
+
+TEST_F(OvQRobotToolkitFixture, EventsWithoutParameterEmitEmptyValues)
+{
+  QSignalSpy statusSpy(myToolkit.get(), &OvQRobotToolkit::statusMessageChanged);
+  QSignalSpy errorSpy(myToolkit.get(), &OvQRobotToolkit::errorMessageChanged);
+  QSignalSpy connSpy(myToolkit.get(), qOverload<int, bool>(&OvQRobotToolkit::connectionChanged));
+  QSignalSpy mapSpy(myToolkit.get(), &OvQRobotToolkit::mapDataLoaded);
+  QSignalSpy routeSpy(myToolkit.get(), &OvQRobotToolkit::routeListDataLoaded);
+  QSignalSpy codeSpy(myToolkit.get(), &OvQRobotToolkit::exitErrorCodeChanged);
+
+  struct Case
+  {
+    int signalId;
+    QSignalSpy *spy;
+    int argument;
+    QVariant expected;
+  };
+  const Case cases[] = {
+    {OvQRobotToolkit::EMIT_STATUS_MESSAGE_CHANGED, &statusSpy, 0, QVariant(QString())},
+    {OvQRobotToolkit::EMIT_ERROR_MESSAGE_CHANGED, &errorSpy, 0, QVariant(QString())},
+    {OvQRobotToolkit::EMIT_CONNECTION_CHANGED, &connSpy, 1, QVariant(false)},
+    {OvQRobotToolkit::EMIT_MAP_DATA_LOADED, &mapSpy, 1, QVariant(false)},
+    {OvQRobotToolkit::EMIT_ROUTE_LIST_DATA_LOADED, &routeSpy, 0, QVariant(false)},
+    {OvQRobotToolkit::EMIT_EXIT_ERROR_CODE_CHANGED, &codeSpy, 0, QVariant(0)},
+  };
+  for (const Case &c : cases)
+    post(myToolkit.get(), c.signalId);
+  processPostedEvents();
+
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.signalId);
+    ASSERT_EQ(c.spy->count(), 1);
+    EXPECT_EQ(c.spy->at(0).at(c.argument), c.expected);
+  }
+}
+
+TEST_F(OvQRobotToolkitFixture, EventsAfterShutdownStartAreDroppedWithALogLine)
+{
+  QSignalSpy statusSpy(myToolkit.get(), &OvQRobotToolkit::statusMessageChanged);
+  QSignalSpy initSpy(myToolkit.get(), &OvQRobotToolkit::initialized);
+  // Posted before the shutdown starts, delivered after.
+  myToolkit->setStatusMessage(QStringLiteral("late"));
+  myToolkit->setInit(true);
+  myToolkit->startNonBlockingShutdown();
+
+  LogCapture cap(OvLog::Verbose);
+  processPostedEvents();
+
+  EXPECT_EQ(statusSpy.count(), 0);
+  EXPECT_EQ(initSpy.count(), 0);
+  std::string head = "OvQRobotToolkit: customEvent() robot " + std::to_string(myRobotId) +
+                     " dropping event due to shutdown (signal ID = ";
+  EXPECT_EQ(cap.count(head + "79703)"), 2u);
+  EXPECT_EQ(cap.count(head + "79701)"), 1u);
+}
+
+TEST_F(OvQRobotToolkitFixture, ShutdownAnnouncesStartAndCompletionOnce)
+{
+  QSignalSpy aboutSpy(myToolkit.get(), &OvQRobotToolkit::aboutToShutdown);
+  QSignalSpy completeSpy(myToolkit.get(), &OvQRobotToolkit::shutdownComplete);
+  LogCapture cap(OvLog::Verbose);
+
+  EXPECT_FALSE(myToolkit->isShuttingDown());
+  myToolkit->shutdown();
+  EXPECT_TRUE(myToolkit->isShuttingDown());
+  myToolkit->shutdown();
+  myToolkit->startNonBlockingShutdown();
+  myToolkit->finishNonBlockingShutdown();
+
+  ASSERT_EQ(aboutSpy.count(), 1);
+  EXPECT_EQ(aboutSpy.at(0).at(0).toInt(), myRobotId);
+  ASSERT_EQ(completeSpy.count(), 1);
+  EXPECT_EQ(completeSpy.at(0).at(0).toInt(), myRobotId);
+  EXPECT_EQ(cap.count("OvQRobotToolkit: shutdown in progress"), 2u);
+}
+
+TEST(OvQRobotToolkit, LogPrefixNamesTheRobotForCentralServersAndInMultiRobotMode)
+{
+  OvQEnv *env = OvQEnv::getIt();
+  const bool wasMultiRobot = env->isMultiRobot();
+  struct Case
+  {
+    const char *name;
+    bool isCentral;
+    bool isMultiRobot;
+    bool isNamed; // the prefix carries "<name>[<id>]: "
+  };
+  const Case cases[] = {
+    {"alpha", true, false, true},
+    {"alpha", false, true, true},
+    {"alpha", false, false, false},
+    {"", true, true, false},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(std::string(c.name) + (c.isCentral ? " central" : "") +
+                 (c.isMultiRobot ? " multi" : ""));
+    env->setMultiRobot(c.isMultiRobot);
+    int id = freshRobotId();
+    FakeToolkit toolkit(id, QString::fromLatin1(c.name), c.isCentral);
+    EXPECT_EQ(toolkit.prefix(), "OvQRobotToolkit: ");
+    toolkit.setInit(true);
+    std::string expected = "OvQRobotToolkit: ";
+    if (c.isNamed)
+      expected = std::string(c.name) + "[" + std::to_string(id) + "]: " + expected;
+    EXPECT_EQ(toolkit.prefix(), expected);
+
+    LogCapture cap(OvLog::Verbose);
+    toolkit.setConnected(true);
+    EXPECT_TRUE(cap.contains(expected + "setConnected() robot = " + std::to_string(id) +
+                             ", connected = 1"));
+  }
+  env->setMultiRobot(wasMultiRobot);
+  processPostedEvents();
+}
+
+TEST(OvQRobotToolkit, LongRobotNamesAreCutToTheLogPrefixLimit)
+{
+  FakeToolkit toolkit(freshRobotId(), QString(2000, QLatin1Char('n')), true);
+  toolkit.setInit(true);
+  std::string prefix = toolkit.prefix();
+  EXPECT_EQ(prefix.size(), 511u + std::string("OvQRobotToolkit: ").size());
+  EXPECT_EQ(prefix.compare(prefix.size() - 17, 17, "OvQRobotToolkit: "), 0);
+  processPostedEvents();
+}
+
+TEST(OvQRobotToolkit, RobotDescriptionFollowsCentralServerAndCapitalization)
+{
+  struct Case
+  {
+    bool isCentral;
+    bool capitalized;
+    const char *expected;
+  };
+  const Case cases[] = {
+    {true, true, "Central hub"},
+    {true, false, "central server hub"},
+    {false, true, "Robot hub"},
+    {false, false, "robot hub"},
+  };
+  for (const Case &c : cases)
+  {
+    FakeToolkit toolkit(freshRobotId(), QStringLiteral("hub"), c.isCentral);
+    EXPECT_EQ(toolkit.robotDescription(c.capitalized), QString::fromLatin1(c.expected));
+  }
+}
+
+TEST(OvQRobotToolkit, CentralServerIdIsOwnOnCentralServerElseParents)
+{
+  FakeToolkit central(freshRobotId(), QString(), true);
+  FakeToolkit ordinary(freshRobotId(), QString(), false);
+  EXPECT_EQ(central.centralServerRobotId(), central.robotId());
+  EXPECT_EQ(ordinary.centralServerRobotId(), 0);
+}
+
+TEST(OvQRobotToolkit, SettersFromAWorkerThreadSignalOnTheGuiThread)
+{
+  FakeToolkit toolkit(freshRobotId());
+  QThread *gui = QThread::currentThread();
+  std::vector<QThread *> threads;
+  std::vector<std::string> seen;
+  auto record = [&](const char *what) {
+    threads.push_back(QThread::currentThread());
+    seen.push_back(what);
+  };
+  QObject::connect(&toolkit, &OvQRobotToolkit::initialized, [&] { record("initialized"); });
+  QObject::connect(&toolkit, qOverload<int, bool>(&OvQRobotToolkit::connectionChanged),
+                   [&](int, bool) { record("connection"); });
+  QObject::connect(&toolkit, &OvQRobotToolkit::exitErrorCodeChanged,
+                   [&](int) { record("code"); });
+  QObject::connect(&toolkit, &OvQRobotToolkit::errorMessageChanged,
+                   [&](const QString &) { record("error"); });
+  QObject::connect(&toolkit, &OvQRobotToolkit::statusMessageChanged,
+                   [&](const QString &) { record("status"); });
+
+  std::thread worker([&toolkit] {
+    toolkit.setConnected(true);
+    toolkit.setExitErrorCode(4);
+    toolkit.setStatusMessage(QStringLiteral("working"));
+    toolkit.setInit(true);
+    toolkit.setErrorMessage(QStringLiteral("oops"));
+  });
+  worker.join();
+  // The flags are visible at once; the signals wait for the GUI thread.
+  EXPECT_TRUE(toolkit.isConnected());
+  EXPECT_TRUE(toolkit.isInitialized());
+  EXPECT_EQ(toolkit.getExitErrorCode(), 4);
+  EXPECT_TRUE(seen.empty());
+
+  ASSERT_TRUE(processEventsUntil([&] { return seen.size() >= 6; }));
+  EXPECT_EQ(seen, (std::vector<std::string>{"connection", "code", "status", "status",
+                                            "initialized", "error"}));
+  for (QThread *thread : threads)
+    EXPECT_EQ(thread, gui);
+}
+
+TEST(OvQRobotToolkit, ConcurrentSettersKeepOneSignalPerChange)
+{
+  FakeToolkit toolkit(freshRobotId());
+  QSignalSpy initSpy(&toolkit, &OvQRobotToolkit::initialized);
+  QSignalSpy connSpy(&toolkit, qOverload<bool>(&OvQRobotToolkit::connectionChanged));
+  std::vector<std::thread> workers;
+  for (int i = 0; i < 8; ++i)
+    workers.emplace_back([&toolkit] {
+      toolkit.setInit(true);
+      toolkit.setConnected(true);
+    });
+  for (std::thread &worker : workers)
+    worker.join();
+  processPostedEvents();
+  EXPECT_EQ(initSpy.count(), 1);
+  EXPECT_EQ(connSpy.count(), 1);
+}
+
+TEST(OvQRobotToolkit, DestroyTellsReceiversBeforeDeletionAndLetsThemGo)
+{
+  bool deleted = false;
+  int robotId = freshRobotId();
+  auto *toolkit = new FakeToolkit(robotId);
+  toolkit->setDeletedFlag(&deleted);
+  QPointer<FakeToolkit> guard(toolkit);
+  int destroyedCount = 0;
+  bool deletedWhenTold = true;
+  QObject::connect(toolkit, &QObject::destroyed, [&](QObject *object) {
+    ++destroyedCount;
+    deletedWhenTold = deleted;
+    EXPECT_EQ(object, toolkit);
+  });
+  QSignalSpy statusSpy(toolkit, &OvQRobotToolkit::statusMessageChanged);
+
+  LogCapture cap(OvLog::Verbose);
+  toolkit->destroy();
+  toolkit->setStatusMessage(QStringLiteral("after destroy"));
+  processPostedEvents();
+  EXPECT_EQ(destroyedCount, 1);
+  EXPECT_FALSE(deletedWhenTold);
+  EXPECT_EQ(statusSpy.count(), 0);
+
+  ASSERT_TRUE(processEventsUntil([&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return guard.isNull();
+  }));
+  EXPECT_TRUE(deleted);
+  // Qt's own destroyed() at deletion finds nobody left.
+  EXPECT_EQ(destroyedCount, 1);
+  std::string robot = std::to_string(robotId);
+  EXPECT_TRUE(cap.contains("OvQRobotToolkit: ~OvQRobotToolkit() destroying toolkit for robot " + robot));
+  EXPECT_TRUE(cap.contains("OvQRobotToolkit: ~OvQRobotToolkit() toolkit for robot " + robot + " destroyed"));
+}
+
+TEST(OvQRobotToolkit, DestroyNoticeGetsThroughAfterShutdownStarted)
+{
+  auto *toolkit = new FakeToolkit(freshRobotId());
+  QPointer<FakeToolkit> guard(toolkit);
+  QSignalSpy destroyedSpy(toolkit, SIGNAL(destroyed()));
+  toolkit->shutdown();
+  LogCapture cap(OvLog::Verbose);
+  toolkit->destroy();
+  processPostedEvents();
+  EXPECT_EQ(destroyedSpy.count(), 1);
+  EXPECT_FALSE(cap.contains("dropping event"));
+  ASSERT_TRUE(processEventsUntil([&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return guard.isNull();
+  }));
+}
+
+TEST(OvQRobotToolkit, ConnectInitializedConnectsOnceAndOnlyWhileUninitialized)
+{
+  FakeToolkit toolkit(freshRobotId());
+  FakeToolkit target(freshRobotId());
+  const char *initialized = SIGNAL(initialized());
+  const char *destroyed = SIGNAL(destroyed());
+
+  EXPECT_FALSE(toolkit.connectInitialized(&target, SLOT(setInit()), SLOT(setStartupComplete())));
+  EXPECT_FALSE(toolkit.connectInitialized(&target, SLOT(setInit()), SLOT(setStartupComplete())));
+  EXPECT_EQ(toolkit.receiversOf(initialized), 1);
+  EXPECT_EQ(toolkit.receiversOf(destroyed), 1);
+
+  QSignalSpy targetInit(&target, &OvQRobotToolkit::initialized);
+  toolkit.setInit(true);
+  ASSERT_TRUE(processEventsUntil([&] { return targetInit.count() > 0; }));
+  processPostedEvents();
+  EXPECT_EQ(targetInit.count(), 1);
+
+  // Once initialized, only the destroyed slot is (re)connected.
+  FakeToolkit late(freshRobotId());
+  EXPECT_TRUE(toolkit.connectInitialized(&late, SLOT(setInit()), SLOT(setStartupComplete())));
+  EXPECT_EQ(toolkit.receiversOf(initialized), 1);
+  EXPECT_EQ(toolkit.receiversOf(destroyed), 2);
+  EXPECT_TRUE(toolkit.connectInitialized(&late, nullptr, nullptr));
+}
+
+TEST(OvQRobotToolkit, GetItFindsRegisteredToolkitsAndTheNullToolkit)
+{
+  OvQEnv *env = OvQEnv::getIt();
+  OvQRobotToolkit *nullToolkit = OvQRobotToolkit::getIt(0);
+  ASSERT_NE(nullToolkit, nullptr);
+  EXPECT_NE(dynamic_cast<OvQNullRobotToolkit *>(nullToolkit), nullptr);
+  EXPECT_EQ(nullToolkit->robotId(), 0);
+
+  int unknownId = freshRobotId();
+  {
+    LogCapture cap(OvLog::Verbose);
+    EXPECT_EQ(OvQRobotToolkit::getIt(unknownId), nullptr);
+    EXPECT_TRUE(cap.contains("OvQRobotToolkit::getIt(" + std::to_string(unknownId) +
+                             ") called before toolkit initialized"));
+  }
+
+  int id = freshRobotId();
+  FakeToolkit toolkit(id);
+  OvQRobotToolkit::setIt(&toolkit);
+  EXPECT_EQ(OvQRobotToolkit::getIt(id), &toolkit);
+  env->removeToolkit(id);
+  {
+    LogCapture cap(OvLog::Verbose);
+    EXPECT_EQ(OvQRobotToolkit::getIt(id), nullptr);
+    EXPECT_FALSE(cap.contains("called before toolkit initialized"));
+  }
+  processPostedEvents();
+}
+
+TEST(OvQRobotToolkit, SetItRefusesNullAndATakenId)
+{
+  OvQEnv *env = OvQEnv::getIt();
+  {
+    QtMessageCapture qt;
+    OvQRobotToolkit::setIt(nullptr);
+    EXPECT_TRUE(qt.contains(QStringLiteral("ASSERT: \"it != NULL\"")));
+  }
+
+  int id = freshRobotId();
+  FakeToolkit first(id);
+  FakeToolkit second(id);
+  OvQRobotToolkit::setIt(&first);
+  {
+    LogCapture cap(OvLog::Verbose);
+    QtMessageCapture qt;
+    OvQRobotToolkit::setIt(&second);
+    EXPECT_TRUE(cap.contains("OvQRobotToolkit::setIt(), error setting toolkit for robot " +
+                             std::to_string(id)));
+  }
+  EXPECT_EQ(OvQRobotToolkit::getIt(id), &first);
+  env->removeToolkit(id);
+  processPostedEvents();
+}
+
+TEST(OvQNullRobotToolkit, InitReportsConnectedAndInitializedThroughEvents)
+{
+  OvQNullRobotToolkit toolkit(0);
+  QSignalSpy initSpy(&toolkit, &OvQRobotToolkit::initialized);
+  QSignalSpy connSpy(&toolkit, qOverload<int, bool>(&OvQRobotToolkit::connectionChanged));
+
+  toolkit.init();
+  EXPECT_EQ(initSpy.count(), 0);
+  processPostedEvents();
+
+  EXPECT_TRUE(toolkit.isInitialized());
+  EXPECT_TRUE(toolkit.isConnected());
+  EXPECT_EQ(initSpy.count(), 1);
+  ASSERT_EQ(connSpy.count(), 1);
+  EXPECT_EQ(connSpy.at(0).at(0).toInt(), 0);
+  EXPECT_TRUE(connSpy.at(0).at(1).toBool());
+}
+
+TEST(OvQNullRobotToolkit, OffersNoDataAndNoProducers)
+{
+  OvQNullRobotToolkit toolkit(0);
+  EXPECT_EQ(toolkit.robotName(), QString());
+  EXPECT_EQ(toolkit.robotDescription(true), QStringLiteral("Robot "));
+  EXPECT_EQ(toolkit.getRobotCommander(), nullptr);
+  EXPECT_EQ(toolkit.getAudioData(), nullptr);
+  EXPECT_TRUE(toolkit.getAuxDataNames().isEmpty());
+  for (const char *name : {"robotData", "mapData", "configData", ""})
+    EXPECT_FALSE(toolkit.dataExists(QString::fromLatin1(name))) << name;
+  EXPECT_FALSE(toolkit.hasMapData());
+  EXPECT_EQ(toolkit.getMapData(nullptr, nullptr), nullptr);
+  EXPECT_EQ(toolkit.getRobotData(), nullptr);
+  EXPECT_EQ(toolkit.getRobotStatusData(), nullptr);
+  EXPECT_EQ(toolkit.getConfigData(), nullptr);
+  EXPECT_EQ(toolkit.getAuxData(QString()), nullptr);
+  EXPECT_EQ(toolkit.getAuxData(QStringLiteral("drawing")), nullptr);
+  EXPECT_EQ(toolkit.getCameraData(QStringLiteral("Camera")), nullptr);
+  EXPECT_FALSE(toolkit.hasAuxTextData());
+  EXPECT_EQ(toolkit.getRobotProducer(), nullptr);
+  EXPECT_EQ(toolkit.getMapProducer(), nullptr);
+  EXPECT_EQ(toolkit.getAuxDataProducer(QStringLiteral("drawing")), nullptr);
+  EXPECT_TRUE(toolkit.isConnectFinished());
+  EXPECT_FALSE(toolkit.isCentralServer());
+  EXPECT_FALSE(toolkit.isSubRobot());
+}
+
+TEST(OvQRobotToolkit, UserFlagIsAPlainFlag)
+{
+  FakeToolkit toolkit(freshRobotId());
+  EXPECT_FALSE(toolkit.isUserFlagSet());
+  toolkit.setUserFlag(true);
+  EXPECT_TRUE(toolkit.isUserFlagSet());
+  toolkit.setUserFlag(false);
+  EXPECT_FALSE(toolkit.isUserFlagSet());
+}
+
+TEST(OvQRobotUnionStartupToolkit, IsAToolkitWithNoData)
+{
+  int id = freshRobotId();
+  OvQRobotUnionStartupToolkit toolkit(id);
+  EXPECT_EQ(toolkit.robotId(), id);
+  EXPECT_TRUE(toolkit.inherits("OvQRobotToolkit"));
+  EXPECT_FALSE(toolkit.dataExists(QStringLiteral("robotData")));
+  EXPECT_EQ(toolkit.getRobotProducer(), nullptr);
+  // Without a shared client loop there is nothing to stop.
+  OvQClientBaseManager::stopIt();
+}

@@ -1,0 +1,300 @@
+#include "OvQSystemEventFunctorImpl.h"
+#include "OvQSystemEventWraptor.h"
+
+#include "QtMessageCapture.h"
+
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct CallLog
+{
+  QObject *self = nullptr;
+  std::vector<std::string> calls;
+  int deleted = 0;
+
+  std::string who(QObject *sender) const
+  {
+    return sender == self ? "self" : (sender == nullptr ? "null" : "other");
+  }
+};
+
+std::string show(bool value) { return value ? "true" : "false"; }
+std::string show(const QPoint &p) { return "(" + std::to_string(p.x()) + "," + std::to_string(p.y()) + ")"; }
+std::string show(const QString &text) { return text.toStdString(); }
+
+/// Writes "<name>(<arguments>)" for each call it receives.
+struct Recorder
+{
+  Recorder(CallLog &log, const char *name) : myLog(log), myTag(name) {}
+  ~Recorder() { ++myLog.deleted; }
+  void note(const std::string &args) { myLog.calls.push_back(myTag + "(" + args + ")"); }
+  CallLog &myLog;
+  std::string myTag;
+};
+
+class PlainRec : public OvFunctor, Recorder
+{
+public:
+  PlainRec(CallLog &log, const char *name) : Recorder(log, name) {}
+  void invoke() override { note(""); }
+};
+
+class SenderRec : public OvFunctor1<QObject *>, Recorder
+{
+public:
+  SenderRec(CallLog &log, const char *name) : Recorder(log, name) {}
+  void invoke() override { note(""); }
+  void invoke(QObject *sender) override { note(myLog.who(sender)); }
+};
+
+class BoolRec : public OvFunctor2<QObject *, bool>, Recorder
+{
+public:
+  BoolRec(CallLog &log, const char *name) : Recorder(log, name) {}
+  void invoke() override { note(""); }
+  void invoke(QObject *sender) override { note(myLog.who(sender)); }
+  void invoke(QObject *sender, bool value) override { note(myLog.who(sender) + "," + show(value)); }
+};
+
+template <typename T>
+class FourRec : public OvFunctor4<QObject *, T, int, int>, Recorder
+{
+public:
+  FourRec(CallLog &log, const char *name) : Recorder(log, name) {}
+  void invoke() override { note(""); }
+  void invoke(QObject *sender) override { note(myLog.who(sender)); }
+  void invoke(QObject *sender, T value) override { note(myLog.who(sender) + "," + show(value) + ",-"); }
+  void invoke(QObject *sender, T value, int a) override
+  {
+    note(myLog.who(sender) + "," + show(value) + "," + std::to_string(a) + ",-");
+  }
+  void invoke(QObject *sender, T value, int a, int b) override
+  {
+    note(myLog.who(sender) + "," + show(value) + "," + std::to_string(a) + "," + std::to_string(b));
+  }
+};
+
+typedef FourRec<QPoint> PointRec;
+typedef FourRec<QString> TextRec;
+
+} // namespace
+
+/// A widget re-emitting its input in the four signal shapes.
+class InputWidget : public QWidget, public OvQSystemEventFunctorImpl
+{
+  Q_OBJECT
+
+public:
+  InputWidget() : QWidget(nullptr), OvQSystemEventFunctorImpl(this) {}
+
+  bool isKeyAutoRepeat() override { return myIsAutoRepeat; }
+  bool myIsAutoRepeat = false;
+
+  using OvQFunctorImpl::connect;
+
+  /// The wraptor kept first under the signal's name, or null.
+  QObject *firstWraptor(const char *signalName) const
+  {
+    auto it = myWraptors->find(QString::fromLatin1(signalName));
+    return it != myWraptors->end() ? it->second : nullptr;
+  }
+
+  void fireAll()
+  {
+    emit mouseEntered();
+    emit focusChanged(true);
+    emit mousePressed(QPoint(3, 4), 1, 2);
+    emit keyPressed(QString("a"), 5, 6);
+  }
+
+signals:
+  void mouseEntered();
+  void focusChanged(bool);
+  void mousePressed(QPoint, int, int);
+  void keyPressed(const QString &, int, int);
+};
+
+namespace {
+
+class SystemEventFunctorImplTest : public ::testing::Test
+{
+protected:
+  void SetUp() override { log.self = &widget; }
+
+  CallLog log;
+  InputWidget widget;
+};
+
+enum class Kind { Plain, Sender, Bool, Point, Text };
+
+OvFunctor *makeRec(Kind kind, CallLog &log)
+{
+  switch (kind)
+  {
+  case Kind::Plain: return new PlainRec(log, "f");
+  case Kind::Sender: return new SenderRec(log, "f");
+  case Kind::Bool: return new BoolRec(log, "f");
+  case Kind::Point: return new PointRec(log, "f");
+  case Kind::Text: return new TextRec(log, "f");
+  }
+  return nullptr;
+}
+
+enum class Via { ConnectSignal, Focus, Point, Text };
+
+bool connectVia(InputWidget &widget, Via via, const char *signal, OvFunctor *functor)
+{
+  switch (via)
+  {
+  case Via::ConnectSignal: return widget.connectSignal(signal, functor);
+  case Via::Focus: return widget.connectFocus(signal, functor);
+  case Via::Point: return widget.connectPoint(signal, functor);
+  case Via::Text: return widget.connectText(signal, functor);
+  }
+  return false;
+}
+
+struct RouteCase
+{
+  const char *label;
+  Kind kind;
+  Via via;
+  const char *signal;
+  std::vector<std::string> expected; // after fireAll()
+};
+
+} // namespace
+
+TEST_F(SystemEventFunctorImplTest, EachSignalShapeReachesItsFunctorWithTheWidgetAndTheValues)
+{
+  const RouteCase cases[] = {
+      {"point functor on a mouse signal", Kind::Point, Via::ConnectSignal,
+       SIGNAL(mousePressed(QPoint, int, int)), {"f(self,(3,4),1,2)"}},
+      {"text functor on a key signal", Kind::Text, Via::ConnectSignal,
+       SIGNAL(keyPressed(const QString &, int, int)), {"f(self,a,5,6)"}},
+      {"point functor through connectPoint", Kind::Point, Via::Point,
+       SIGNAL(mousePressed(QPoint,int,int)), {"f(self,(3,4),1,2)"}},
+      {"text functor through connectText", Kind::Text, Via::Text,
+       SIGNAL(keyPressed(QString,int,int)), {"f(self,a,5,6)"}},
+      {"bool functor through connectFocus", Kind::Bool, Via::Focus, SIGNAL(focusChanged(bool)),
+       {"f(self,true)"}},
+      // Functors of another shape than the slot get their plain call.
+      {"plain functor through connectFocus", Kind::Plain, Via::Focus, SIGNAL(focusChanged(bool)),
+       {"f()"}},
+      {"sender functor through connectPoint", Kind::Sender, Via::Point,
+       SIGNAL(mousePressed(QPoint, int, int)), {"f()"}},
+      {"point functor through connectText", Kind::Point, Via::Text,
+       SIGNAL(keyPressed(QString, int, int)), {"f()"}},
+      // connectSignal without a matching shape: the sender alone.
+      {"bool functor through connectSignal", Kind::Bool, Via::ConnectSignal,
+       SIGNAL(focusChanged(bool)), {"f(self)"}},
+      {"point functor on a signal without values", Kind::Point, Via::ConnectSignal,
+       SIGNAL(mouseEntered()), {"f(self)"}},
+      {"text functor on a mouse signal", Kind::Text, Via::ConnectSignal,
+       SIGNAL(mousePressed(QPoint, int, int)), {"f(self)"}},
+      {"plain functor on a mouse signal", Kind::Plain, Via::ConnectSignal,
+       SIGNAL(mousePressed(QPoint, int, int)), {"f()"}},
+  };
+  for (const RouteCase &c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    log.calls.clear();
+    OvFunctor *functor = makeRec(c.kind, log);
+    ASSERT_TRUE(connectVia(widget, c.via, c.signal, functor));
+    widget.fireAll();
+    EXPECT_EQ(log.calls, c.expected);
+    EXPECT_TRUE(widget.disconnectFunctor(functor, true));
+    EXPECT_FALSE(widget.isConnected(c.signal, functor));
+    delete functor;
+  }
+}
+
+TEST_F(SystemEventFunctorImplTest, FocusSignalCallsAPlainFunctorOnEveryEmission)
+{
+  ASSERT_TRUE(widget.connectFocus(SIGNAL(focusChanged(bool)), new PlainRec(log, "f")));
+  emit widget.focusChanged(true);
+  emit widget.focusChanged(false);
+  emit widget.focusChanged(true);
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"f()", "f()", "f()"}));
+}
+
+TEST_F(SystemEventFunctorImplTest, OneArgumentConnectionUsesTheEventWraptor)
+{
+  SenderRec *functor = new SenderRec(log, "f");
+  ASSERT_TRUE(widget.connectSignal(SIGNAL(mouseEntered()), functor));
+  EXPECT_NE(qobject_cast<OvQSystemEventWraptor *>(widget.firstWraptor(SIGNAL(mouseEntered()))),
+            nullptr);
+
+  emit widget.mouseEntered();
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"f(self)"}));
+  EXPECT_TRUE(widget.isConnected(SIGNAL(mouseEntered()), functor));
+}
+
+TEST_F(SystemEventFunctorImplTest, TheGenericAdapterOperationsServeEventConnections)
+{
+  ASSERT_TRUE(widget.connectPoint(SIGNAL(mousePressed(QPoint, int, int)), new PointRec(log, "p")));
+  ASSERT_TRUE(widget.connectText(SIGNAL(keyPressed(QString, int, int)), new TextRec(log, "t")));
+  // The adapter's own typed connections live beside the event ones.
+  ASSERT_TRUE(widget.connect(SIGNAL(focusChanged(bool)), new BoolRec(log, "b"), 2));
+
+  widget.fireAll();
+  EXPECT_EQ(log.calls,
+            (std::vector<std::string>{"b(self,true)", "p(self,(3,4),1,2)", "t(self,a,5,6)"}));
+
+  EXPECT_TRUE(widget.disconnectAll(SIGNAL(mousePressed(QPoint, int, int)), false));
+  EXPECT_EQ(log.deleted, 1);
+  log.calls.clear();
+  widget.fireAll();
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"b(self,true)", "t(self,a,5,6)"}));
+}
+
+TEST_F(SystemEventFunctorImplTest, ConnectionsThatCannotBeMadeDeleteTheFunctor)
+{
+  QtMessageCapture qt;
+  EXPECT_FALSE(widget.connectPoint(SIGNAL(mouseEntered()), new PointRec(log, "a")));
+  EXPECT_FALSE(widget.connectText(SIGNAL(noSuchKey(QString, int, int)), new TextRec(log, "b")));
+  EXPECT_FALSE(widget.connectFocus(nullptr, new BoolRec(log, "c")));
+  EXPECT_FALSE(
+      widget.connectSignal(SIGNAL(noSuchMouse(QPoint, int, int)), static_cast<OvFunctor *>(new PointRec(log, "d"))));
+  EXPECT_EQ(log.deleted, 4);
+  EXPECT_TRUE(qt.contains("ASSERT: \"signalName\""));
+
+  EXPECT_FALSE(widget.connectPoint(SIGNAL(mousePressed(QPoint, int, int)), nullptr));
+  EXPECT_FALSE(widget.connectSignal(SIGNAL(mouseEntered()), static_cast<OvFunctor1<QObject *> *>(nullptr)));
+
+  widget.fireAll();
+  EXPECT_TRUE(log.calls.empty());
+}
+
+TEST(OvQSystemEventFunctorImpl, DestroyingTheWidgetDeletesItsFunctors)
+{
+  CallLog log;
+  {
+    InputWidget widget;
+    log.self = &widget;
+    ASSERT_TRUE(widget.connectPoint(SIGNAL(mousePressed(QPoint, int, int)), new PointRec(log, "p")));
+    ASSERT_TRUE(widget.connectText(SIGNAL(keyPressed(QString, int, int)), new TextRec(log, "t")));
+    ASSERT_TRUE(widget.connectFocus(SIGNAL(focusChanged(bool)), new BoolRec(log, "b")));
+  }
+  EXPECT_EQ(log.deleted, 3);
+}
+
+TEST(OvQSystemEventWraptor, SlotsWithoutAFunctorDoNothing)
+{
+  OvQSystemEventWraptor wraptor(nullptr, nullptr);
+  wraptor.invoke();
+  wraptor.invoke(true);
+  wraptor.invoke(QPoint(1, 1), 2, 3);
+  wraptor.invoke(QString("x"), 2, 3);
+  SUCCEED();
+}
+
+#include "OvQSystemEventFunctorImplTest.moc"
