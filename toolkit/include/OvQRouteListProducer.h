@@ -1,0 +1,16 @@
+#ifndef OVQROUTELISTPRODUCER_H
+#define OVQROUTELISTPRODUCER_H
+
+#include "OvQDataProducer.h"
+
+/// The producer of a robot's route list: it fills the routes from the
+/// server and reports the patrol notices (route and goal in progress,
+/// resumable route) through the route list's setters. The route list holds
+/// it without owning it.
+class OvQRouteListProducer : public OvQDataProducer
+{
+public:
+  ~OvQRouteListProducer() override = default;
+};
+
+#endif // OVQROUTELISTPRODUCER_H
