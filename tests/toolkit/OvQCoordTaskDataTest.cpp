@@ -147,6 +147,8 @@ TEST_F(OvQCoordTaskDataTest, DisplayNameOfAnUnboundTaskSaysSo)
 TEST_F(OvQCoordTaskDataTest, FollowsTheObjectsNewNameOnce)
 {
   OvQMapData map;
+  // Edits are recorded only on a loaded map.
+  map.setInitialized(true);
   std::unique_ptr<OvQPoseData> object(makeObject(QStringLiteral("G")));
   OvQCoordTaskData task(object.get(), &map);
   processPostedEvents();
@@ -188,6 +190,8 @@ TEST_F(OvQCoordTaskDataTest, BindingAnObjectOfTheSameNameMarksNothingEdited)
 TEST_F(OvQCoordTaskDataTest, RenamingTheTaskRenamesTheObject)
 {
   OvQMapData map;
+  // Edits are recorded only on a loaded map.
+  map.setInitialized(true);
   std::unique_ptr<OvQPoseData> object(makeObject(QStringLiteral("G")));
   OvQCoordTaskData task(object.get(), &map);
   processPostedEvents();

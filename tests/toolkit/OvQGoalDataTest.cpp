@@ -236,6 +236,8 @@ TEST_F(OvQGoalDataTest, RenamingTheGoalRenamesDisplayAndParameterOnce)
 TEST_F(OvQGoalDataTest, RenamedGoalMarksTheRoutesOfTheMapEdited)
 {
   OvQMapData map;
+  // Edits are recorded only on a loaded map.
+  map.setInitialized(true);
   OvQGoalData goal(QStringLiteral("G"), 0, 0, false, 0.0);
   goal.setType(QStringLiteral("Goal"));
   OvQGoalTaskData task(QStringLiteral("goto"), QString(), QStringLiteral("Move"), 1, &map);
@@ -252,6 +254,8 @@ TEST_F(OvQGoalDataTest, RenamedGoalMarksTheRoutesOfTheMapEdited)
 TEST_F(OvQGoalDataTest, RenamingTheTaskRenamesTheGoalAndFollowsLater)
 {
   OvQMapData map;
+  // Edits are recorded only on a loaded map.
+  map.setInitialized(true);
   OvQGoalData goal(QStringLiteral("G"), 0, 0, false, 0.0);
   goal.setType(QStringLiteral("Goal"));
   OvQGoalTaskData task(QStringLiteral("goto"), QString(), QStringLiteral("Move"), 1, &map);
@@ -304,6 +308,13 @@ TEST_F(OvQGoalDataTest, RelaysTheGoalsListsAsNumbersOneAndTwo)
 class GoalTaskWithSpecialTasks : public OvQGoalDataTest
 {
 protected:
+  /// A map's special list starts with both every-goal macros; these tests
+  /// put them in one at a time.
+  void SetUp() override
+  {
+    OvQGoalDataTest::SetUp();
+    myMap.taskList(1)->clear(false, true);
+  }
   /// Puts the task before every goal into the map's special list.
   void addBefore()
   {

@@ -9,9 +9,13 @@
 #include <QSettings>
 #include <QString>
 
+#include "OvQMapId.h"
+
 #include <atomic>
 #include <string>
 
+class OvQEmitSignalEvent;
+class OvQMapData;
 class OvQRobotToolkit;
 class OvQNullRobotToolkit;
 class OvQMainWindowUserPrefs;
@@ -28,8 +32,9 @@ struct OvQEnvImpl;
 /// registry of robot toolkits by robot id (id 0 is served by a null toolkit),
 /// the robot id counter, the current robot and the signal that every
 /// robot-bound widget follows, the preferences shared by all robots, the
-/// settings factory and icon folder, the log set-up, and the orderly shutdown
-/// of every toolkit when the main window closes.
+/// settings factory and icon folder, the log set-up, the registry of map data
+/// (one per map, shared by the robots on it), and the orderly shutdown of
+/// every toolkit when the main window closes.
 ///
 /// Any thread may query it; its signals, timers and events run on the GUI
 /// thread. Everything mutable is guarded by one recursive mutex, because the
@@ -114,6 +119,25 @@ public:
   virtual OvQRobotToolkit *getToolkit(int robotId);
 
   // --- Map data ---
+  /// The map the robot is on, or the null id.
+  virtual OvQMapId getMapId(int robotId);
+  /// The map data of a map id, or null.
+  virtual OvQMapData *getMapData(const OvQMapId &mapId);
+  /// The map data of the robot's map, or null.
+  virtual OvQMapData *getMapData(int robotId);
+  /// Makes and registers the map data of a map; when there is one already,
+  /// reports it and returns it. Callers that look the id up first hold
+  /// lock() over both steps.
+  virtual OvQMapData *createMapData(const OvQMapId &mapId, QObject *producer);
+  /// Puts the robot on a map. It is not taken off a map it was on before:
+  /// call clearRobotMap() first.
+  virtual void setRobotMap(int robotId, const OvQMapId &mapId);
+  /// Schedules the map data's deletion on the GUI thread: aboutToDeleteMapData()
+  /// comes first, and until then getMapData() still finds it. False when the
+  /// id has no map data.
+  virtual bool deleteMapData(const OvQMapId &mapId);
+  /// Whether map data is deleted once its last robot has left; safe from any
+  /// thread.
   virtual void setDeleteOrphanMapData(bool isDelete);
   virtual bool isDeleteOrphanMapData();
 
@@ -136,7 +160,8 @@ public:
   /// Replaces the icon folder and tells the icon receivers.
   virtual void setIconPath(const QString &path);
 
-  /// Unties a robot from its map.
+  /// Takes the robot off its map, and deletes a map left without robots
+  /// when isDeleteOrphanMapData() is set.
   virtual void clearRobotMap(int robotId);
 
   /// Takes the robot's toolkit out of the registry without deleting it.
@@ -157,6 +182,9 @@ public slots:
   virtual void handleLogTimeout();
   virtual void handleMemoryTimeout();
   virtual void handleLogUserPrefsChanged();
+  /// Follows a map data whose id changed: it and its robots move to the new
+  /// id.
+  virtual void renameMap(const QString &newMapId, const QString &oldMapId);
 
 public:
   /// Unregisters the robot's toolkit and announces it; with isDeleteLater
@@ -193,6 +221,8 @@ protected:
   ~OvQEnv() override;
 
   void customEvent(QEvent *event) override;
+  /// Announces and destroys the map data named by the event.
+  void handleDeleteMapDataEvent(OvQEmitSignalEvent *sigEvt);
 
   /// Deletes the environment when the application exits.
   static void deleteIt();

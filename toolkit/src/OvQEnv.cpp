@@ -51,29 +51,6 @@ std::string toStd(const QString &text)
   return text.toLatin1().toStdString();
 }
 
-/// Holds the environment's lock for a scope; the lock goes through lock()
-/// and unlock() so that lock tracing sees it.
-class EnvLocker
-{
-public:
-  explicit EnvLocker(OvQEnv *env) : myEnv(env) { myEnv->lock(); }
-  ~EnvLocker() { release(); }
-  void release()
-  {
-    if (myIsLocked)
-    {
-      myIsLocked = false;
-      myEnv->unlock();
-    }
-  }
-  EnvLocker(const EnvLocker &) = delete;
-  EnvLocker &operator=(const EnvLocker &) = delete;
-
-private:
-  OvQEnv *myEnv;
-  bool myIsLocked = true;
-};
-
 /// The folder that settings of this format and scope are kept under right
 /// now. Qt has no getter for it, so it is read off the file name of a probe
 /// object: <folder>/<organisation>/<application>.<ending>.
@@ -201,37 +178,37 @@ OvQEnv::~OvQEnv()
 
 void OvQEnv::setDomain(const QString &domain)
 {
-  EnvLocker locker(this);
+  OvQEnvLocker locker(this);
   myDomain = toStd(domain);
 }
 
 QString OvQEnv::getDomain()
 {
-  EnvLocker locker(this);
+  OvQEnvLocker locker(this);
   return fromStd(myDomain);
 }
 
 void OvQEnv::setAppName(const QString &appName)
 {
-  EnvLocker locker(this);
+  OvQEnvLocker locker(this);
   myAppName = toStd(appName);
 }
 
 QString OvQEnv::getAppName()
 {
-  EnvLocker locker(this);
+  OvQEnvLocker locker(this);
   return fromStd(myAppName);
 }
 
 void OvQEnv::setAppVersion(const QString &appVersion)
 {
-  EnvLocker locker(this);
+  OvQEnvLocker locker(this);
   myAppVersion = toStd(appVersion);
 }
 
 QString OvQEnv::getAppVersion()
 {
-  EnvLocker locker(this);
+  OvQEnvLocker locker(this);
   return fromStd(myAppVersion);
 }
 
@@ -239,7 +216,7 @@ QString OvQEnv::getAppVersion()
 
 QSettings *OvQEnv::createSettings()
 {
-  EnvLocker locker(this);
+  OvQEnvLocker locker(this);
   QString appName = fromStd(myAppName);
   if (appName.isEmpty())
   {
@@ -252,37 +229,37 @@ QSettings *OvQEnv::createSettings()
 
 QSettings::Format OvQEnv::getSettingsFormat()
 {
-  EnvLocker locker(this);
+  OvQEnvLocker locker(this);
   return mySettingsFormat;
 }
 
 void OvQEnv::setSettingsFormat(QSettings::Format format)
 {
-  EnvLocker locker(this);
+  OvQEnvLocker locker(this);
   mySettingsFormat = format;
 }
 
 QSettings::Scope OvQEnv::getSettingsScope()
 {
-  EnvLocker locker(this);
+  OvQEnvLocker locker(this);
   return mySettingsScope;
 }
 
 void OvQEnv::setSettingsScope(QSettings::Scope scope)
 {
-  EnvLocker locker(this);
+  OvQEnvLocker locker(this);
   mySettingsScope = scope;
 }
 
 QString OvQEnv::getSettingsSearchPath()
 {
-  EnvLocker locker(this);
+  OvQEnvLocker locker(this);
   return fromStd(mySettingsSearchPath);
 }
 
 void OvQEnv::setSettingsSearchPath(const QString &path)
 {
-  EnvLocker locker(this);
+  OvQEnvLocker locker(this);
   mySettingsSearchPath = toStd(path);
 }
 
@@ -290,13 +267,13 @@ void OvQEnv::setSettingsSearchPath(const QString &path)
 
 void OvQEnv::setMainWindowUserPrefs(OvQMainWindowUserPrefs *prefs)
 {
-  EnvLocker locker(this);
+  OvQEnvLocker locker(this);
   myMainWindowUserPrefs = prefs;
 }
 
 OvQMainWindowUserPrefs *OvQEnv::getMainWindowUserPrefs()
 {
-  EnvLocker locker(this);
+  OvQEnvLocker locker(this);
   return myMainWindowUserPrefs;
 }
 
@@ -304,7 +281,7 @@ OvQLocationUserPrefs *OvQEnv::getLocationUserPrefs()
 {
   if (OvQLocationUserPrefs *prefs = myLocationUserPrefs.load())
     return prefs;
-  EnvLocker locker(this);
+  OvQEnvLocker locker(this);
   if (myLocationUserPrefs.load() == nullptr)
     myLocationUserPrefs.store(new OvQLocationUserPrefs(true, this));
   return myLocationUserPrefs.load();
@@ -314,7 +291,7 @@ OvQRobotServerUserPrefs *OvQEnv::getRobotServerUserPrefs()
 {
   if (OvQRobotServerUserPrefs *prefs = myRobotServerUserPrefs.load())
     return prefs;
-  EnvLocker locker(this);
+  OvQEnvLocker locker(this);
   if (myRobotServerUserPrefs.load() == nullptr)
     myRobotServerUserPrefs.store(new OvQRobotServerUserPrefs(true, this));
   return myRobotServerUserPrefs.load();
@@ -324,7 +301,7 @@ OvQUserNameUserPrefs *OvQEnv::getUserNameUserPrefs()
 {
   if (OvQUserNameUserPrefs *prefs = myUserNameUserPrefs.load())
     return prefs;
-  EnvLocker locker(this);
+  OvQEnvLocker locker(this);
   if (myUserNameUserPrefs.load() == nullptr)
     myUserNameUserPrefs.store(new OvQUserNameUserPrefs(QStringLiteral("Users"), true, this));
   return myUserNameUserPrefs.load();
@@ -334,7 +311,7 @@ OvQKeyboardUserPrefs *OvQEnv::getKeyboardUserPrefs()
 {
   if (OvQKeyboardUserPrefs *prefs = myKeyboardUserPrefs.load())
     return prefs;
-  EnvLocker locker(this);
+  OvQEnvLocker locker(this);
   if (myKeyboardUserPrefs.load() == nullptr)
     myKeyboardUserPrefs.store(new OvQKeyboardUserPrefs(false, this));
   return myKeyboardUserPrefs.load();
@@ -352,7 +329,7 @@ void OvQEnv::setCurrentRobotId(int robotId, bool isForced)
   if (!isForced && robotId == myCurrentRobotId.load())
     return;
 
-  EnvLocker locker(this);
+  OvQEnvLocker locker(this);
   OvQRobotToolkit *toolkit = OvQRobotToolkit::getIt(robotId);
   if (toolkit == nullptr)
   {
@@ -365,21 +342,21 @@ void OvQEnv::setCurrentRobotId(int robotId, bool isForced)
   int oldRobotId = myCurrentRobotId.load();
   myCurrentRobotId.store(robotId);
 
-  // The map registry supplies the robots' map ids.
-  const char *mapIdText = "";
   OvLog::log(OvLog::Normal, "%s", std::string(67, '-').c_str());
   OvLog::log(OvLog::Normal, "OvQEnv::setCurrentRobotId() new current robot is %s (id = %i) map = %s",
-             toolkit->robotName().toLatin1().constData(), robotId, mapIdText);
+             toolkit->robotName().toLatin1().constData(), robotId,
+             getMapId(robotId).toString().toLatin1().constData());
   if (oldRobotId != 0)
     OvLog::log(OvLog::Normal,
                "                            previous robot was %s (id = %i) map = %s",
-               getRobotName(oldRobotId).toLatin1().constData(), oldRobotId, mapIdText);
+               getRobotName(oldRobotId).toLatin1().constData(), oldRobotId,
+               getMapId(oldRobotId).toString().toLatin1().constData());
   locker.release();
 
   if (!isShuttingDown())
     emit currentRobotIdChanged(robotId);
 
-  EnvLocker after(this);
+  OvQEnvLocker after(this);
   myIsSettingCurrentRobot = false;
 }
 
@@ -407,7 +384,7 @@ int OvQEnv::getRobotIdByName(const QString &robotName)
 {
   if (robotName.isEmpty())
     return 0;
-  EnvLocker locker(this);
+  OvQEnvLocker locker(this);
   for (const auto &entry : myImpl->myIdToToolkitMap)
     if (entry.second != nullptr && entry.second->robotName() == robotName)
       return entry.first;
@@ -427,7 +404,7 @@ QString OvQEnv::getRobotName(int robotId)
 QList<int> OvQEnv::getRobotIdList(bool isInitializedOnly)
 {
   QList<int> robotIds;
-  EnvLocker locker(this);
+  OvQEnvLocker locker(this);
   for (const auto &entry : myImpl->myIdToToolkitMap)
   {
     OvQRobotToolkit *toolkit = entry.second;
@@ -442,13 +419,13 @@ QList<int> OvQEnv::getRobotIdList(bool isInitializedOnly)
 
 int OvQEnv::getNextRobotId()
 {
-  EnvLocker locker(this);
+  OvQEnvLocker locker(this);
   return ++myLastRobotId;
 }
 
 bool OvQEnv::isToolkitErased(int robotId)
 {
-  EnvLocker locker(this);
+  OvQEnvLocker locker(this);
   return myImpl->myErasedIdMap.find(robotId) != myImpl->myErasedIdMap.end();
 }
 
@@ -488,38 +465,21 @@ OvQRobotToolkit *OvQEnv::getToolkit(int robotId)
   {
     if (OvQNullRobotToolkit *nullToolkit = myNullToolkit.load())
       return nullToolkit;
-    EnvLocker locker(this);
+    OvQEnvLocker locker(this);
     if (myNullToolkit.load() == nullptr)
       myNullToolkit.store(new OvQNullRobotToolkit(0));
     return myNullToolkit.load();
   }
-  EnvLocker locker(this);
+  OvQEnvLocker locker(this);
   auto iter = myImpl->myIdToToolkitMap.find(robotId);
   return iter == myImpl->myIdToToolkitMap.end() ? nullptr : iter->second;
-}
-
-// --- Map data ---
-
-void OvQEnv::setDeleteOrphanMapData(bool isDelete)
-{
-  myIsDeleteOrphanMapData.store(isDelete);
-}
-
-bool OvQEnv::isDeleteOrphanMapData()
-{
-  return myIsDeleteOrphanMapData.load();
-}
-
-void OvQEnv::clearRobotMap(int /*robotId*/)
-{
-  // The map registry fills this in: the robot leaves its map here.
 }
 
 // --- Icons ---
 
 QString OvQEnv::getIconPath()
 {
-  EnvLocker locker(this);
+  OvQEnvLocker locker(this);
   if (!myIconPath.empty())
     return fromStd(myIconPath);
 
@@ -589,13 +549,13 @@ void OvQEnv::setDefaultIconPath(const QString &path)
   QString stored = path;
   if (!stored.isEmpty() && !stored.endsWith(QLatin1Char('/')) && !stored.endsWith(QLatin1Char('\\')))
     stored += QLatin1Char('/');
-  EnvLocker locker(this);
+  OvQEnvLocker locker(this);
   myDefaultIconPath = toStd(stored);
 }
 
 void OvQEnv::setIconPath(const QString &path)
 {
-  EnvLocker locker(this);
+  OvQEnvLocker locker(this);
   myIconPath = toStd(path);
   locker.release();
   emit iconPathChanged();
@@ -651,7 +611,7 @@ bool OvQEnv::addToolkit(OvQRobotToolkit *toolkit)
 {
   if (!OVQ_ASSERT(toolkit != NULL))
     return false;
-  EnvLocker locker(this);
+  OvQEnvLocker locker(this);
   auto iter = myImpl->myIdToToolkitMap.find(toolkit->robotId());
   if (!OVQ_ASSERT(iter == myImpl->myIdToToolkitMap.end()))
     return false;
@@ -717,7 +677,7 @@ void OvQEnv::handleToolkitShutdown(int robotId, bool isDeleteLater)
   if (robotId == 0)
     return;
 
-  EnvLocker locker(this);
+  OvQEnvLocker locker(this);
   OvQRobotToolkit *toolkit = OvQRobotToolkit::getIt(robotId);
   if (toolkit == nullptr)
     return;
@@ -733,7 +693,7 @@ void OvQEnv::handleToolkitShutdown(int robotId, bool isDeleteLater)
   {
     OvLog::log(OvLog::Normal, "OvQEnv::handleToolkitShutdown() adding %i to delete list",
                toolkit->robotId());
-    EnvLocker deleteLocker(this);
+    OvQEnvLocker deleteLocker(this);
     myImpl->myDeleteList.push_back(toolkit);
     if (!isShuttingDown())
     {
@@ -746,7 +706,7 @@ void OvQEnv::handleToolkitShutdown(int robotId, bool isDeleteLater)
 void OvQEnv::clearRobotToolkit(int robotId)
 {
   OvLog::log(OvLog::Normal, "OvQEnv::clearRobotToolkit(%i)", robotId);
-  EnvLocker locker(this);
+  OvQEnvLocker locker(this);
   auto iter = myImpl->myIdToToolkitMap.find(robotId);
   if (iter == myImpl->myIdToToolkitMap.end())
   {
@@ -768,7 +728,7 @@ void OvQEnv::handleToolkitTimeout()
 {
   if (isShuttingDown())
     return;
-  EnvLocker locker(this);
+  OvQEnvLocker locker(this);
   if (myIsSettingCurrentRobot)
   {
     myImpl->myToolkitTimer->setSingleShot(true);
@@ -782,7 +742,7 @@ void OvQEnv::handleToolkitTimeout()
 
 void OvQEnv::deleteToolkits()
 {
-  EnvLocker locker(this);
+  OvQEnvLocker locker(this);
   std::vector<OvQRobotToolkit *> ready;
   for (OvQRobotToolkit *toolkit : myImpl->myDeleteList)
   {
@@ -843,7 +803,7 @@ void OvQEnv::shutdown()
     return;
 
   std::vector<OvQRobotToolkit *> toolkits;
-  EnvLocker locker(this);
+  OvQEnvLocker locker(this);
   myIsShuttingDown.store(true);
   for (const auto &entry : myImpl->myIdToToolkitMap)
     if (entry.second != nullptr && !entry.second->isShuttingDown())
@@ -878,7 +838,7 @@ void OvQEnv::checkShutdownComplete()
 {
   if (!isShuttingDown())
     return;
-  EnvLocker locker(this);
+  OvQEnvLocker locker(this);
   bool isComplete = myImpl->myDeleteList.empty() && myImpl->myIdToToolkitMap.empty();
   locker.release();
   if (isComplete)
@@ -907,7 +867,7 @@ void OvQEnv::customEvent(QEvent *event)
     emit shutdownComplete();
     break;
   case EMIT_ENV_DELETE_MAP_DATA:
-    // The map registry deletes the map data here.
+    handleDeleteMapDataEvent(sigEvt);
     break;
   default:
     break;

@@ -1,6 +1,9 @@
 #ifndef OVQENVIMPL_H
 #define OVQENVIMPL_H
 
+#include "OvQEnv.h"
+#include "OvQMapId.h"
+
 #include <QTimer>
 #include <QtGlobal>
 
@@ -8,6 +11,7 @@
 #include <list>
 #include <map>
 
+class OvQMapData;
 class OvQRobotToolkit;
 
 /// The environment's containers and timers, kept out of its public header.
@@ -27,6 +31,35 @@ struct OvQEnvImpl
   QTimer *myMemoryTimer = nullptr;
   /// Set by the start-up code when it connects to more than one server.
   std::atomic<bool> myIsMultiRobot{false};
+  /// The map each robot is on, for robots that have one.
+  std::map<int, OvQMapId> myRobotIdToMapIdMap;
+  /// The map data of each map; owned, destroyed when its entry is removed
+  /// on deletion.
+  std::map<OvQMapId, OvQMapData *> myMapIdToMapDataMap;
+};
+
+/// Holds the environment's lock for a scope. The lock goes through the
+/// environment's lock() and unlock(), so that lock tracing sees it.
+class OvQEnvLocker
+{
+public:
+  explicit OvQEnvLocker(OvQEnv *env) : myEnv(env) { myEnv->lock(); }
+  ~OvQEnvLocker() { release(); }
+  /// Unlocks before the end of the scope, e.g. to emit a signal.
+  void release()
+  {
+    if (myIsLocked)
+    {
+      myIsLocked = false;
+      myEnv->unlock();
+    }
+  }
+  OvQEnvLocker(const OvQEnvLocker &) = delete;
+  OvQEnvLocker &operator=(const OvQEnvLocker &) = delete;
+
+private:
+  OvQEnv *myEnv;
+  bool myIsLocked = true;
 };
 
 #endif // OVQENVIMPL_H
