@@ -3,6 +3,7 @@
 #include "OvQEmitSignalEvent.h"
 #include "OvQEnv.h"
 
+#include "FakeProducer.h"
 #include "QtMessageCapture.h"
 #include "QtWaitFor.h"
 
@@ -21,28 +22,7 @@
 
 namespace {
 
-/// Counts what the subject asks of it and keeps a paused flag like the
-/// client producers do.
-class FakeProducer : public OvQDataProducer
-{
-public:
-  void pauseProduction() override
-  {
-    ++myPauses;
-    myIsPaused = true;
-  }
-  void resumeProduction() override
-  {
-    ++myResumes;
-    myIsPaused = false;
-  }
-  bool isPaused() const override { return myIsPaused; }
-  void stopProduction() override {}
-
-  std::atomic<int> myPauses{0};
-  std::atomic<int> myResumes{0};
-  std::atomic<bool> myIsPaused{false};
-};
+using FakeProducer = CountingProducer<>;
 
 class TestSubject : public OvQDataSubject
 {

@@ -3,6 +3,7 @@
 #include "OvQRobotAuxTextData.h"
 #include "OvQRobotAuxTextProducer.h"
 
+#include "FakeProducer.h"
 #include "QtMessageCapture.h"
 #include "QtWaitFor.h"
 
@@ -16,29 +17,6 @@
 #include <thread>
 
 namespace {
-
-/// Counts pauses and resumes as the client producers would see them.
-template <class Base>
-class CountingProducer : public Base
-{
-public:
-  void pauseProduction() override
-  {
-    ++myPauses;
-    myIsPaused = true;
-  }
-  void resumeProduction() override
-  {
-    ++myResumes;
-    myIsPaused = false;
-  }
-  bool isPaused() const override { return myIsPaused; }
-  void stopProduction() override {}
-
-  std::atomic<int> myPauses{0};
-  std::atomic<int> myResumes{0};
-  std::atomic<bool> myIsPaused{false};
-};
 
 using TextProducer = CountingProducer<OvQRobotAuxTextProducer>;
 using PolyProducer = CountingProducer<OvQRobotAuxPolyProducer>;

@@ -4,6 +4,7 @@
 #include "OvQRouteListData.h"
 #include "OvQRouteListProducer.h"
 
+#include "FakeProducer.h"
 #include "QtMessageCapture.h"
 #include "QtWaitFor.h"
 
@@ -26,26 +27,7 @@ void flushDeletes()
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-class FakeRouteListProducer : public OvQRouteListProducer
-{
-public:
-  void pauseProduction() override
-  {
-    ++myPauses;
-    myIsPaused = true;
-  }
-  void resumeProduction() override
-  {
-    ++myResumes;
-    myIsPaused = false;
-  }
-  bool isPaused() const override { return myIsPaused; }
-  void stopProduction() override {}
-
-  std::atomic<int> myPauses{0};
-  std::atomic<int> myResumes{0};
-  std::atomic<bool> myIsPaused{false};
-};
+using FakeRouteListProducer = CountingProducer<OvQRouteListProducer>;
 
 /// A producer that knows the robot it serves.
 class RobotRouteListProducer : public FakeRouteListProducer, public OvQHasRobotId

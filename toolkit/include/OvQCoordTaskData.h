@@ -91,6 +91,13 @@ public slots:
                                     int taskIndex);
 
 protected:
+  /// The display name, cached from the bound object's name; emptyName
+  /// stands in while nothing is bound. caller names the lock holder.
+  QString cachedDisplayName(const QString &emptyName, const char *caller);
+  /// Fills a fresh clone from this task (without this task's lock held:
+  /// the copy reaches into the map data, whose lock comes first).
+  OvQTaskData *finishClone(OvQCoordTaskData *newTask);
+
   /// Not owned. Guarded, since an object that was never initialized is not
   /// yet followed for its destruction.
   QPointer<OvQCoordDataSubject> myCoordData;

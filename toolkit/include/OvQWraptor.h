@@ -38,6 +38,24 @@ public slots:
   virtual void invoke();
 
 protected:
+  /// The call every typed slot makes: the functor gets the sender and the
+  /// signal's arguments when it is a Typed, else its plain invoke(); nothing
+  /// without a functor. Typed needs to be complete where this is used.
+  template <typename Typed, typename... Args>
+  void invokeAs(const Args &...args)
+  {
+    if (myFunctor == nullptr)
+      return;
+    Typed *typed = dynamic_cast<Typed *>(myFunctor);
+    if (typed != nullptr)
+      typed->invoke(myObject, args...);
+    else
+      invokePlain();
+  }
+
+  /// The functor's invoke() with no arguments.
+  void invokePlain();
+
   QObject *myObject;
   OvFunctor *myFunctor;
 };

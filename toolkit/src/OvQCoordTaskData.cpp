@@ -39,14 +39,19 @@ OvQCoordTaskData::~OvQCoordTaskData()
 
 QString OvQCoordTaskData::displayName()
 {
-  lock("OvQCoordTaskData::displayName()");
+  return cachedDisplayName(tr("(empty task)"), "OvQCoordTaskData::displayName()");
+}
+
+QString OvQCoordTaskData::cachedDisplayName(const QString &emptyName, const char *caller)
+{
+  lock(caller);
   if (myDisplayName.empty())
   {
-    const QString name = !myCoordData.isNull() ? myCoordData->name() : tr("(empty task)");
+    const QString name = !myCoordData.isNull() ? myCoordData->name() : emptyName;
     OvQ::toText(&myDisplayName, name);
   }
   const QString result = QString::fromLatin1(myDisplayName.c_str());
-  unlock("OvQCoordTaskData::displayName()");
+  unlock(caller);
   return result;
 }
 
@@ -145,8 +150,12 @@ OvQTaskData *OvQCoordTaskData::clone()
   const int paramCount = myParamCount;
   OvQMapData *map = myMapData;
   unlock("OvQCoordTaskData::clone()");
-  OvQCoordTaskData *newTask = new OvQCoordTaskData(taskName(), taskLabel(), QString(),
-                                                   paramCount, map, nullptr, nullptr);
+  return finishClone(new OvQCoordTaskData(taskName(), taskLabel(), QString(), paramCount, map,
+                                          nullptr, nullptr));
+}
+
+OvQTaskData *OvQCoordTaskData::finishClone(OvQCoordTaskData *newTask)
+{
   OVQ_CHECK_PTR(newTask);
   // The copy reaches into the map data, whose lock comes before ours: it
   // runs without this task's lock held.

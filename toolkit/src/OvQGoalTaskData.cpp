@@ -42,15 +42,7 @@ void OvQGoalTaskData::addGoalParam()
 
 QString OvQGoalTaskData::displayName()
 {
-  lock("OvQGoalTaskData::displayName()");
-  if (myDisplayName.empty())
-  {
-    const QString name = !myCoordData.isNull() ? myCoordData->name() : tr("goto (a goal)");
-    OvQ::toText(&myDisplayName, name);
-  }
-  const QString result = QString::fromLatin1(myDisplayName.c_str());
-  unlock("OvQGoalTaskData::displayName()");
-  return result;
+  return cachedDisplayName(tr("goto (a goal)"), "OvQGoalTaskData::displayName()");
 }
 
 bool OvQGoalTaskData::isGoalTask()
@@ -86,14 +78,8 @@ OvQTaskData *OvQGoalTaskData::clone()
   const int paramCount = myParamCount;
   OvQMapData *map = myMapData;
   unlock("OvQGoalTaskData::clone()");
-  OvQGoalTaskData *newTask = new OvQGoalTaskData(taskName(), taskLabel(), QString(), paramCount,
-                                                 map, nullptr, nullptr);
-  OVQ_CHECK_PTR(newTask);
-  newTask->recursiveBlockSignals(true);
-  copyTo(newTask);
-  newTask->recursiveBlockSignals(false);
-  newTask->setInitialized(true);
-  return newTask;
+  return finishClone(
+      new OvQGoalTaskData(taskName(), taskLabel(), QString(), paramCount, map, nullptr, nullptr));
 }
 
 void OvQGoalTaskData::copyTo(OvQTaskData *target)

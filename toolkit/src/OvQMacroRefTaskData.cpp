@@ -5,6 +5,7 @@
 #include "OvQTaskListData.h"
 
 #include "OvLog.h"
+#include "OvQTextUtil.h"
 
 #include <algorithm>
 
@@ -12,16 +13,8 @@ std::atomic<int> OvQMacroRefTaskData::ourObjectCount(0);
 
 namespace
 {
-std::string toLatin1(const QString &text)
-{
-  const QByteArray bytes = text.toLatin1();
-  return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
-}
-
-QString fromLatin1(const std::string &text)
-{
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
+using OvQTextUtil::fromLatin1;
+using OvQTextUtil::toLatin1;
 
 QString masterName(OvQMacroTaskData *master)
 {

@@ -11,6 +11,7 @@
 #include "OvQTaskListData.h"
 
 #include "OvLog.h"
+#include "OvQTextUtil.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -27,16 +28,8 @@ std::atomic<int> OvQTaskData::ourObjectCount(0);
 
 namespace
 {
-std::string toLatin1(const QString &text)
-{
-  const QByteArray bytes = text.toLatin1();
-  return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
-}
-
-QString fromLatin1(const std::string &text)
-{
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
+using OvQTextUtil::fromLatin1;
+using OvQTextUtil::toLatin1;
 
 bool isReferencingParam(const OvConfigArg &param)
 {

@@ -6,6 +6,7 @@
 #include "OvQTaskData.h"
 
 #include "OvLog.h"
+#include "OvQTextUtil.h"
 
 #include <QPointer>
 #include <QThread>
@@ -16,16 +17,8 @@ std::atomic<int> OvQTaskListData::ourObjectCount(0);
 
 namespace
 {
-std::string toLatin1(const QString &text)
-{
-  const QByteArray bytes = text.toLatin1();
-  return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
-}
-
-QString fromLatin1(const std::string &text)
-{
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
+using OvQTextUtil::fromLatin1;
+using OvQTextUtil::toLatin1;
 
 /// The lists whose refresh is running on this thread: a list met again
 /// inside its own refresh (a macro that contains itself) is skipped.
