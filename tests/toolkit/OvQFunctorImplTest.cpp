@@ -2,6 +2,7 @@
 #include "OvQWraptor.h"
 
 #include "QtMessageCapture.h"
+#include "RecordingFunctors.h"
 
 #include <QObject>
 #include <QString>
@@ -14,62 +15,8 @@
 
 namespace {
 
-/// What the recording functors saw, and how many of them were deleted.
-struct CallLog
-{
-  QObject *self = nullptr;
-  std::vector<std::string> calls;
-  int deleted = 0;
+using namespace recording;
 
-  std::string who(QObject *sender) const
-  {
-    return sender == self ? "self" : (sender == nullptr ? "null" : "other");
-  }
-};
-
-std::string show(bool value) { return value ? "true" : "false"; }
-std::string show(int value) { return std::to_string(value); }
-std::string show(const QString &value) { return value.toStdString(); }
-
-/// Each recording functor writes "<name>(<arguments>)" for every call, so a
-/// test sees which invoke() the wraptor chose and what it passed.
-struct Recorder
-{
-  Recorder(CallLog &log, const char *name) : myLog(log), myTag(name) {}
-  ~Recorder() { ++myLog.deleted; }
-  void note(const std::string &args) { myLog.calls.push_back(myTag + "(" + args + ")"); }
-  CallLog &myLog;
-  std::string myTag;
-};
-
-class PlainRec : public OvFunctor, Recorder
-{
-public:
-  PlainRec(CallLog &log, const char *name) : Recorder(log, name) {}
-  void invoke() override { note(""); }
-};
-
-class SenderRec : public OvFunctor1<QObject *>, Recorder
-{
-public:
-  SenderRec(CallLog &log, const char *name) : Recorder(log, name) {}
-  void invoke() override { note(""); }
-  void invoke(QObject *sender) override { note(myLog.who(sender)); }
-};
-
-template <typename T>
-class ValueRec : public OvFunctor2<QObject *, T>, Recorder
-{
-public:
-  ValueRec(CallLog &log, const char *name) : Recorder(log, name) {}
-  void invoke() override { note(""); }
-  void invoke(QObject *sender) override { note(myLog.who(sender)); }
-  void invoke(QObject *sender, T value) override { note(myLog.who(sender) + "," + show(value)); }
-};
-
-typedef ValueRec<bool> BoolRec;
-typedef ValueRec<int> IntRec;
-typedef ValueRec<QString> StringRec;
 
 } // namespace
 

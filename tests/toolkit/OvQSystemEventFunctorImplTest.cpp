@@ -2,6 +2,7 @@
 #include "OvQSystemEventWraptor.h"
 
 #include "QtMessageCapture.h"
+#include "RecordingFunctors.h"
 
 #include <QPoint>
 #include <QString>
@@ -14,76 +15,8 @@
 
 namespace {
 
-struct CallLog
-{
-  QObject *self = nullptr;
-  std::vector<std::string> calls;
-  int deleted = 0;
+using namespace recording;
 
-  std::string who(QObject *sender) const
-  {
-    return sender == self ? "self" : (sender == nullptr ? "null" : "other");
-  }
-};
-
-std::string show(bool value) { return value ? "true" : "false"; }
-std::string show(const QPoint &p) { return "(" + std::to_string(p.x()) + "," + std::to_string(p.y()) + ")"; }
-std::string show(const QString &text) { return text.toStdString(); }
-
-/// Writes "<name>(<arguments>)" for each call it receives.
-struct Recorder
-{
-  Recorder(CallLog &log, const char *name) : myLog(log), myTag(name) {}
-  ~Recorder() { ++myLog.deleted; }
-  void note(const std::string &args) { myLog.calls.push_back(myTag + "(" + args + ")"); }
-  CallLog &myLog;
-  std::string myTag;
-};
-
-class PlainRec : public OvFunctor, Recorder
-{
-public:
-  PlainRec(CallLog &log, const char *name) : Recorder(log, name) {}
-  void invoke() override { note(""); }
-};
-
-class SenderRec : public OvFunctor1<QObject *>, Recorder
-{
-public:
-  SenderRec(CallLog &log, const char *name) : Recorder(log, name) {}
-  void invoke() override { note(""); }
-  void invoke(QObject *sender) override { note(myLog.who(sender)); }
-};
-
-class BoolRec : public OvFunctor2<QObject *, bool>, Recorder
-{
-public:
-  BoolRec(CallLog &log, const char *name) : Recorder(log, name) {}
-  void invoke() override { note(""); }
-  void invoke(QObject *sender) override { note(myLog.who(sender)); }
-  void invoke(QObject *sender, bool value) override { note(myLog.who(sender) + "," + show(value)); }
-};
-
-template <typename T>
-class FourRec : public OvFunctor4<QObject *, T, int, int>, Recorder
-{
-public:
-  FourRec(CallLog &log, const char *name) : Recorder(log, name) {}
-  void invoke() override { note(""); }
-  void invoke(QObject *sender) override { note(myLog.who(sender)); }
-  void invoke(QObject *sender, T value) override { note(myLog.who(sender) + "," + show(value) + ",-"); }
-  void invoke(QObject *sender, T value, int a) override
-  {
-    note(myLog.who(sender) + "," + show(value) + "," + std::to_string(a) + ",-");
-  }
-  void invoke(QObject *sender, T value, int a, int b) override
-  {
-    note(myLog.who(sender) + "," + show(value) + "," + std::to_string(a) + "," + std::to_string(b));
-  }
-};
-
-typedef FourRec<QPoint> PointRec;
-typedef FourRec<QString> TextRec;
 
 } // namespace
 
