@@ -173,7 +173,9 @@ TEST_F(ConnectTest, IntroductionWithoutUdpPortMakesBothDirectionsTcpOnly)
   EXPECT_TRUE(client.isTcpOnlyToServer());
   EXPECT_TRUE(log.contains("Client now connected to server (tcp only)."));
   EXPECT_TRUE(log.contains("Connection to version Tolvane scripted server 1.0"));
-  // Asked right with the login answer; no datagram was sent.
+  // Asked right with the login answer; no datagram was sent. The server
+  // records packets on its own thread, so give it time to see the request.
+  serviceUntil(client, [&] { return server.countCommand(ScriptedServer::CLIENT_TCP_ONLY) >= 1; });
   EXPECT_EQ(server.countCommand(ScriptedServer::CLIENT_TCP_ONLY), 1u);
 
   ASSERT_TRUE(client.requestOnceUdp("alpha"));

@@ -13,12 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace {
-
 using namespace recording;
-
-
-} // namespace
 
 /// A widget re-emitting its input in the four signal shapes.
 class InputWidget : public QWidget, public OvQSystemEventFunctorImpl
