@@ -7,7 +7,7 @@
 #include "OvQ.h"
 #include "OvQEnv.h"
 #include "OvQLogUserPrefs.h"
-#include "../../toolkit/src/OvQLogFileNames.h"
+#include "OvQLogFileNames.h"
 
 #include "LogCapture.h"
 #include "TempDir.h"

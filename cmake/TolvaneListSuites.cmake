@@ -1,0 +1,33 @@
+# Run by tolvane_test_suite after a suite is linked:
+#   cmake -D EXE=<suite> -D OUT=<file> -D WORKDIR=<dir> -D LABEL=<label> -D TIMEOUT=<s> -P TolvaneListSuites.cmake
+# Asks the GoogleTest executable for its tests and writes one CTest test per
+# test suite (Suite.*) into OUT, which CTest includes. One process runs a
+# whole suite, so a run starts a few hundred processes rather than one per
+# test case.
+set(ENV{QT_QPA_PLATFORM} offscreen)
+execute_process(COMMAND "${EXE}" --gtest_list_tests
+  WORKING_DIRECTORY "${WORKDIR}"
+  RESULT_VARIABLE result
+  OUTPUT_VARIABLE listing
+  ERROR_VARIABLE errors
+  TIMEOUT 60)
+if(NOT result EQUAL 0)
+  file(REMOVE "${OUT}")
+  message(FATAL_ERROR "Listing the tests of ${EXE} failed (${result}):\n${listing}\n${errors}")
+endif()
+
+string(REPLACE ";" "\\;" listing "${listing}")
+string(REPLACE "\n" ";" lines "${listing}")
+set(content "")
+foreach(line IN LISTS lines)
+  # Suite lines start in the first column and end with a dot; test case
+  # lines are indented. A typed or parameterised suite carries a comment.
+  if(line MATCHES "^([^ #][^ ]*)\\.( |$)")
+    set(suite "${CMAKE_MATCH_1}")
+    string(APPEND content
+      "add_test([==[${suite}]==] [==[${EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
+      "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKDIR}]==]"
+      " LABELS [==[${LABEL}]==] TIMEOUT ${TIMEOUT} ENVIRONMENT QT_QPA_PLATFORM=offscreen)\n")
+  endif()
+endforeach()
+file(WRITE "${OUT}" "${content}")
