@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test through CTest.
-# SANITIZE=1 builds with AddressSanitizer and UndefinedBehaviorSanitizer in build-san/.
+# SANITIZE=1 builds with AddressSanitizer and UndefinedBehaviorSanitizer in build-san/,
+# with clang: it builds the suites in about half GCC's time, and its checks add
+# to those of the GCC build that ./test.sh makes.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/bootstrap.sh
 
 if [ "${SANITIZE:-0}" = "1" ]; then
   build=${BUILD_DIR:-build-san}
-  flags=(-DTOLVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+  flags=(-DTOLVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 else

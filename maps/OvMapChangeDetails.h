@@ -27,7 +27,9 @@ class OvMapChangeDetails
 {
 public:
   /// The change types; the map-change protocol carries these numbers as is.
-  enum MapLineChangeType
+  /// Held in an int, so that a change type read from elsewhere is a value
+  /// the getters can refuse rather than undefined behaviour.
+  enum MapLineChangeType : int
   {
     DELETED_LINES = 0,
     ADDED_LINES = 1,

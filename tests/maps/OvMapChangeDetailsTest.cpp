@@ -217,7 +217,9 @@ TEST(OvMapChangeDetailsTest, CopiesAreDeepAndIndependent)
     EXPECT_EQ(0, c->lockChanges());
     EXPECT_EQ(0, c->unlockChanges());
   }
-  assigned = assigned;
+  // Assigning an object to itself keeps what it holds.
+  OvMapChangeDetails &self = assigned;
+  assigned = self;
   EXPECT_EQ(1u, assigned.getScanTypes().size());
 }
 

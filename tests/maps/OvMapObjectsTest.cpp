@@ -330,7 +330,9 @@ TEST_F(OvMapObjectsTest, CopiesAreDeepAndReadIntoThemselves)
   assigned = copy;
   EXPECT_STREQ(assigned.getKeyword(), "Vivaz:");
   EXPECT_EQ(assigned.getMapObjects()->size(), 2u);
-  assigned = assigned;
+  // Assigning an object to itself keeps what it holds.
+  OvMapObjects &self = assigned;
+  assigned = self;
   EXPECT_EQ(assigned.getMapObjects()->size(), 2u);
 
   assigned.clear();

@@ -409,7 +409,9 @@ TEST_F(OvArgumentBuilderTest, CopiesAreDeepAndKeepSettings)
   assigned.addPlain("old words");
   assigned = copy;
   EXPECT_EQ(argsOf(assigned), (std::vector<std::string>{"a", "b", "c"}));
-  assigned = assigned;
+  // Assigning an object to itself keeps what it holds.
+  OvArgumentBuilder &self = assigned;
+  assigned = self;
   EXPECT_EQ(assigned.getArgc(), 3u);
 
   // A fresh copy of an empty builder still adds its first word bare.

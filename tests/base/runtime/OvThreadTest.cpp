@@ -123,7 +123,10 @@ public:
   }
   static const char *mutexLogName(OvThread &thread)
   {
-    return static_cast<RegistryPeek &>(thread).myMutex.getLogName();
+    // A pointer to the inherited member reaches it on any thread object;
+    // casting the object to this class would be undefined behaviour.
+    OvMutex OvThread::*mutex = &RegistryPeek::myMutex;
+    return (thread.*mutex).getLogName();
   }
 };
 

@@ -1192,7 +1192,7 @@ TEST_F(ServerClientTest, TrackingStaysExactUnderRepliesFromSeveralThreads)
   conn->resetTracking();
   const int perThread = 2000;
   std::atomic<bool> stop(false);
-  auto sender = [this, perThread](std::uint16_t command) {
+  auto sender = [this](std::uint16_t command) {
     for (int i = 0; i < perThread; ++i)
     {
       OvNetPacket reply(64);

@@ -47,7 +47,7 @@ TEST(OvQEventTypes, ThreadsAskingAtOnceGetTheSameType)
   std::vector<int> results(8, 0);
   std::vector<std::thread> threads;
   for (size_t i = 0; i < results.size(); ++i)
-    threads.emplace_back([&results, i, number] { results[i] = OvQEventTypes::type(number); });
+    threads.emplace_back([&results, i] { results[i] = OvQEventTypes::type(number); });
   for (std::thread &thread : threads)
     thread.join();
   for (int result : results)
