@@ -1,22 +1,18 @@
-# tolvane_layer(<target> [AREAS <folders...>] [DEPS <targets...>] [PCH <headers...>])
-# Builds one layer library from its area folders, each holding its classes'
-# headers and sources side by side; a layer without AREAS is one flat folder.
-# Every area folder is on the layer's public include path, so a class is
-# included by its file name alone. Sources are globbed so that adding a class
-# needs no edit here. A layer without sources yet is an INTERFACE library.
-# PCH names headers to precompile for the layer's own sources.
-function(tolvane_layer target)
-  cmake_parse_arguments(L "" "" "AREAS;DEPS;PCH" ${ARGN})
-  set(dir "${CMAKE_CURRENT_SOURCE_DIR}")
+# tolvane_area_files(<dir> AREAS <folders...> SOURCES <var> HEADERS <var> DIRS <var>)
+# Collects the sources and headers of the area folders under <dir> that
+# exist, and those folders; without AREAS, <dir> is one flat area.
+function(tolvane_area_files dir)
+  cmake_parse_arguments(A "" "SOURCES;HEADERS;DIRS" "AREAS" ${ARGN})
   set(area_dirs)
-  if(L_AREAS)
-    foreach(area IN LISTS L_AREAS)
-      list(APPEND area_dirs "${dir}/${area}")
+  if(A_AREAS)
+    foreach(area IN LISTS A_AREAS)
+      if(IS_DIRECTORY "${dir}/${area}")
+        list(APPEND area_dirs "${dir}/${area}")
+      endif()
     endforeach()
   else()
     set(area_dirs "${dir}")
   endif()
-
   set(srcs)
   set(hdrs)
   foreach(area_dir IN LISTS area_dirs)
@@ -27,7 +23,23 @@ function(tolvane_layer target)
     list(APPEND srcs ${area_srcs})
     list(APPEND hdrs ${area_hdrs})
   endforeach()
+  set(${A_SOURCES} ${srcs} PARENT_SCOPE)
+  set(${A_HEADERS} ${hdrs} PARENT_SCOPE)
+  set(${A_DIRS} ${area_dirs} PARENT_SCOPE)
+endfunction()
 
+# tolvane_layer(<target> [AREAS <folders...>] [DEPS <targets...>] [PCH <headers...>])
+# Builds one layer library from its area folders, each holding its classes'
+# headers and sources side by side; a layer without AREAS is one flat folder.
+# Areas named but not there yet are skipped. Every area folder is on the
+# layer's public include path, so a class is included by its file name alone.
+# Sources are globbed so that adding a class needs no edit here. A layer
+# without sources yet is an INTERFACE library. PCH names headers to
+# precompile for the layer's own sources.
+function(tolvane_layer target)
+  cmake_parse_arguments(L "" "" "AREAS;DEPS;PCH" ${ARGN})
+  tolvane_area_files("${CMAKE_CURRENT_SOURCE_DIR}" AREAS ${L_AREAS}
+    SOURCES srcs HEADERS hdrs DIRS area_dirs)
   if(srcs)
     add_library(${target} STATIC ${srcs} ${hdrs})
     target_include_directories(${target} PUBLIC ${area_dirs})
