@@ -1,6 +1,5 @@
 #include "OvMapFilePath.h"
 
-#include <cctype>
 #include <cstring>
 
 #include "OvLog.h"
@@ -79,44 +78,23 @@ std::string OvMapFilePath::createRealFileName(const char *baseDirectory,
   return result;
 }
 
-bool OvMapFilePath::isSafePeerFileName(const char *fileName)
+std::string OvMapFilePath::toLocalBaseName(const char *fileName)
 {
-  if (fileName == nullptr || fileName[0] == '\0')
-  {
-    OvLog::log(OvLog::Normal,
-               "OvMapFilePath::isSafePeerFileName: refusing an empty file name");
-    return false;
-  }
+  if (fileName == nullptr)
+    return std::string();
 
-  // Peers may write either separator, and a drive letter names a root just
-  // as a leading separator does.
-  bool isAbsolute = isSeparator(fileName[0]) ||
-                    (isalpha(static_cast<unsigned char>(fileName[0])) &&
-                     fileName[1] == ':');
-  if (isAbsolute)
-  {
-    OvLog::log(OvLog::Normal,
-               "OvMapFilePath::isSafePeerFileName: refusing absolute file name '%s'",
-               fileName);
-    return false;
-  }
+  // Peers may write either separator.
+  const char *base = fileName;
+  for (const char *p = fileName; *p != '\0'; p++)
+    if (isSeparator(*p))
+      base = p + 1;
+  while (*base == '.')
+    base++;
 
-  const char *start = fileName;
-  for (const char *p = fileName;; p++)
-  {
-    if (*p == '\0' || isSeparator(*p))
-    {
-      if (p - start == 2 && start[0] == '.' && start[1] == '.')
-      {
-        OvLog::log(OvLog::Normal,
-                   "OvMapFilePath::isSafePeerFileName: refusing file name '%s' with a '..' component",
-                   fileName);
-        return false;
-      }
-      if (*p == '\0')
-        break;
-      start = p + 1;
-    }
-  }
-  return true;
+  std::string result = base;
+  if (result != fileName)
+    OvLog::log(OvLog::Normal,
+               "OvMapFilePath::toLocalBaseName: file name '%s' reduced to '%s'",
+               fileName, result.c_str());
+  return result;
 }

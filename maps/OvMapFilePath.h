@@ -3,8 +3,13 @@
 
 #include <string>
 
-/// Resolves the path under which a map file is opened on disk, and checks
-/// map file names received from a peer before they are used as paths.
+/// Resolves the path under which a map file is opened on disk, and reduces a
+/// map file name received from a peer to a name that may become a local path.
+///
+/// A peer's file name is an identifier (a map id compares it, and the
+/// map-change protocol matches it against the server's own name), so it is
+/// kept whole everywhere else; only where it names a local file is it cut
+/// down with toLocalBaseName.
 class OvMapFilePath
 {
 public:
@@ -19,11 +24,13 @@ public:
                                         const char *fileName,
                                         bool isMatchCase);
 
-  /// Whether a file name that came from a peer may be used below the map's
-  /// base directory: it must be non-empty, relative (no leading '/' or '\\'
-  /// and no drive letter) and hold no ".." component (either separator
-  /// counts). A refused name is logged (Normal).
-  static bool isSafePeerFileName(const char *fileName);
+  /// The plain base name of a file name that came from a peer, for use as a
+  /// local file name inside a folder of the user's: the part after the last
+  /// '/' or '\\', without leading dots, so it holds no separator, is never
+  /// "." or ".." and names no hidden file. Empty when nothing is left (a null
+  /// or empty name, "..", a name ending in a separator); the caller refuses
+  /// that. A name that had to be cut down is logged (Normal).
+  static std::string toLocalBaseName(const char *fileName);
 };
 
 #endif // OVMAPFILEPATH_H

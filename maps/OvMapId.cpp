@@ -218,6 +218,15 @@ bool OvMapId::readFromPacket(OvBasePacket *packetIn, OvMapId *mapIdOut)
   std::uint32_t size = packetIn->bufToUByte4();
   std::int32_t timestamp = packetIn->bufToByte4();
 
+  // A field past the end of the data reads as zero and marks the packet
+  // invalid: a cut-short id must not pass for one of an empty name or size 0.
+  if (!packetIn->isValid())
+  {
+    OvLog::log(OvLog::Normal,
+               "OvMapId::readFromPacket: the packet ends before the map id does");
+    return false;
+  }
+
   *mapIdOut = OvMapId(sourceBuffer, fileBuffer,
                       checksumLength > 0 ? checksum : nullptr, checksumLength,
                       static_cast<int>(size), static_cast<time_t>(timestamp));

@@ -71,8 +71,9 @@ public:
   /// Writes the id's packet form; false for a null packet.
   bool toPacket(OvBasePacket *packetOut) const;
   /// Reads an id's packet form into mapIdOut. False, with mapIdOut left
-  /// alone, for null arguments or a checksum length other than 0 and 16 or
-  /// beyond the bytes left in the packet.
+  /// alone, for null arguments, a checksum length other than 0 and 16 or
+  /// beyond the bytes left in the packet, or a packet that ends (or had
+  /// already been read past its end) before the id does.
   static bool readFromPacket(OvBasePacket *packetIn, OvMapId *mapIdOut);
 
   /// One Normal line: prefix, file name, source, checksum, size, time.

@@ -1,7 +1,9 @@
 #include "OvMapObjects.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,144 @@ bool objectLess(const OvMapObject *a, const OvMapObject *b)
   if (a == nullptr || b == nullptr)
     return a == nullptr && b != nullptr;
   return *a < *b;
+}
+
+// An object line must come back whole from the map reader: the writer and the
+// reader each hold a line in a 10000-character buffer, and the reader keeps at
+// most 511 words of a line.
+const size_t MAX_OBJECT_TEXT_LENGTH = 9900;
+const size_t MAX_OBJECT_WORDS = 500;
+// The limits of the texts of an object rewritten to fit a line; with the
+// numbers of the line they stay within the two limits above.
+const size_t MAX_BARE_WORD_LENGTH = 1000;
+const size_t MAX_DESCRIPTION_LENGTH = 4000;
+const size_t MAX_DESCRIPTION_WORDS = 300;
+const size_t MAX_NAME_LENGTH = 1000;
+const size_t MAX_NAME_WORDS = 100;
+// The icon name the toolkit gives every object it stores.
+const char *const DEFAULT_ICON_NAME = "ICON";
+
+// White space as the line reader splits on it.
+bool isBlank(char c) { return isspace(static_cast<unsigned char>(c)) != 0; }
+
+size_t countWords(const char *text)
+{
+  size_t words = 0;
+  bool inWord = false;
+  for (const char *p = text; *p != '\0'; ++p)
+  {
+    if (isBlank(*p))
+      inWord = false;
+    else if (!inWord)
+    {
+      inWord = true;
+      ++words;
+    }
+  }
+  return words;
+}
+
+/// Whether the object's line, read the way the map reader reads it, gives
+/// back the object's texts and its extent unchanged.
+bool readsBack(const OvMapObject &object)
+{
+  const char *text = object.toString();
+  // A line end inside a text would end the line; the reader drops every
+  // carriage return.
+  if (strlen(text) > MAX_OBJECT_TEXT_LENGTH || strpbrk(text, "\r\n") != nullptr ||
+      countWords(text) > MAX_OBJECT_WORDS)
+    return false;
+  OvArgumentBuilder arg(512, '\0');
+  arg.addPlain(text);
+  arg.compressQuoted(false);
+  // Too few words would only have the parser log a refusal.
+  if (arg.getArgc() < MIN_OBJECT_ARGS)
+    return false;
+  std::unique_ptr<OvMapObject> back(OvMapObject::createMapObject(&arg));
+  return back != nullptr && back->hasFromTo() == object.hasFromTo() &&
+         strcmp(back->getType(), object.getType()) == 0 &&
+         strcmp(back->getDescription(), object.getDescription()) == 0 &&
+         strcmp(back->getIconName(), object.getIconName()) == 0 &&
+         strcmp(back->getName(), object.getName()) == 0;
+}
+
+/// A word written bare (type, icon name): white space becomes '_', a double
+/// quote a single one, and a backslash at its end, which the reader would
+/// take for an escaped blank with the blank that follows, is dropped.
+std::string bareWord(const char *text)
+{
+  std::string word;
+  for (const char *p = text; *p != '\0' && word.size() < MAX_BARE_WORD_LENGTH; ++p)
+    word += isBlank(*p) ? '_' : (*p == '"' ? '\'' : *p);
+  while (!word.empty() && word.back() == '\\')
+    word.pop_back();
+  return word;
+}
+
+/// A text written between double quotes (description, name): a double quote
+/// becomes a single one, the words are joined by single blanks as the reader
+/// joins them, a backslash that would stand before a blank is dropped, and
+/// the text is cut after maxWords words or maxLength characters.
+std::string quotedText(const char *text, size_t maxLength, size_t maxWords)
+{
+  std::string result;
+  size_t words = 0;
+  const char *p = text;
+  while (*p != '\0' && words < maxWords)
+  {
+    while (*p != '\0' && isBlank(*p))
+      ++p;
+    std::string word;
+    for (; *p != '\0' && !isBlank(*p); ++p)
+      word += (*p == '"') ? '\'' : *p;
+    const size_t separator = result.empty() ? 0 : 1;
+    if (result.size() + separator >= maxLength)
+      break;
+    if (word.size() > maxLength - result.size() - separator)
+      word.resize(maxLength - result.size() - separator);
+    while (!word.empty() && word.back() == '\\')
+      word.pop_back();
+    if (word.empty())
+      continue;
+    if (separator != 0)
+      result += ' ';
+    result += word;
+    ++words;
+  }
+  return result;
+}
+
+/// What the list keeps of object: a copy of it when its line reads back as
+/// the same object; otherwise a copy whose texts are cut down to what a line
+/// can carry (logged), or null when even that cannot be written (logged).
+OvMapObject *writableCopy(const OvMapObject &object)
+{
+  if (readsBack(object))
+    return new OvMapObject(object);
+
+  const std::string type = bareWord(object.getType());
+  std::string iconName = bareWord(object.getIconName());
+  if (iconName.empty())
+    iconName = DEFAULT_ICON_NAME;
+  const std::string description =
+      quotedText(object.getDescription(), MAX_DESCRIPTION_LENGTH, MAX_DESCRIPTION_WORDS);
+  const std::string name = quotedText(object.getName(), MAX_NAME_LENGTH, MAX_NAME_WORDS);
+  std::unique_ptr<OvMapObject> copy(new OvMapObject(
+      type.c_str(), object.getPose(), description.c_str(), iconName.c_str(), name.c_str(),
+      object.hasFromTo(), object.getFromPose(), object.getToPose()));
+  if (type.empty() || !readsBack(*copy))
+  {
+    OvLog::log(OvLog::Normal,
+               "OvMapObjects::setMapObjects() refusing an object that no map "
+               "file line can carry: '%s'",
+               copy->toString());
+    return nullptr;
+  }
+  OvLog::log(OvLog::Normal,
+             "OvMapObjects::setMapObjects() replaced what a map file line "
+             "cannot carry in a %s object, now '%s'",
+             copy->getType(), copy->toString());
+  return copy.release();
 }
 
 } // namespace
@@ -250,13 +390,25 @@ void OvMapObjects::setMapObjects(const std::list<OvMapObject *> *mapObjects,
 
   std::list<OvMapObject *> oldObjects;
   oldObjects.swap(myMapObjects);
-  if (newObjects != nullptr)
+  if (mapObjects == &myMapObjects)
+  {
+    // The list's own objects, given back to it: they stay, sorted, and every
+    // pointer the caller took from getMapObjects() stays valid. Copying them
+    // would orphan the originals, which no caller owns.
+    for (OvMapObject *object : *newObjects)
+      if (object != nullptr)
+        myMapObjects.push_back(object);
+    oldObjects.clear();
+  }
+  else if (newObjects != nullptr)
   {
     for (OvMapObject *object : *newObjects)
     {
       if (object == nullptr)
         continue;
-      myMapObjects.push_back(new OvMapObject(*object));
+      OvMapObject *kept = writableCopy(*object);
+      if (kept != nullptr)
+        myMapObjects.push_back(kept);
       oldObjects.remove(object);
     }
   }

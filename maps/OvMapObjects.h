@@ -43,6 +43,15 @@ public:
   std::list<OvMapObject *> *getMapObjects() override;
   /// Replaces the objects by copies of those in mapObjects. An old object
   /// that mapObjects also holds is not deleted: it stays with the caller.
+  /// Given this list itself (getMapObjects()), the objects stay as they are,
+  /// only sorted.
+  ///
+  /// Every copy writes an object line that reads back as the same object.
+  /// A copy whose line would not (a double quote, a line end or a run of
+  /// white space in a quoted text, white space in the type or icon name, an
+  /// empty icon name, a line too long for the reader) gets texts cut down to
+  /// what a line carries, with a log line; one that still cannot be written
+  /// (no type) is left out, with a log line.
   void setMapObjects(const std::list<OvMapObject *> *mapObjects,
                      bool isSortedObjects = false,
                      OvMapChangeDetails *changeDetails = nullptr) override;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -99,6 +100,45 @@ private:
   OvFunctor1<const char *> *myTarget;
   std::string myText;
 };
+
+/// Folds one value into a 64-bit fingerprint (FNV-1a over the value's bits,
+/// then a shift that spreads high bits down).
+inline std::uint64_t foldValue(std::uint64_t hash, double value)
+{
+  std::uint64_t bits;
+  memcpy(&bits, &value, sizeof(bits));
+  hash = (hash ^ bits) * 0x100000001b3ULL;
+  return hash ^ (hash >> 29);
+}
+
+const std::uint64_t FINGERPRINT_SEED = 0xcbf29ce484222325ULL;
+
+/// A fingerprint of the values of the points, in their order.
+std::uint64_t fingerprint(const std::vector<OvPose> &points)
+{
+  std::uint64_t hash = FINGERPRINT_SEED;
+  for (const OvPose &pose : points)
+  {
+    hash = foldValue(hash, pose.getX());
+    hash = foldValue(hash, pose.getY());
+    hash = foldValue(hash, pose.getTh());
+  }
+  return hash;
+}
+
+/// A fingerprint of the end points of the segments, in their order.
+std::uint64_t fingerprint(const std::vector<OvLineSegment> &lines)
+{
+  std::uint64_t hash = FINGERPRINT_SEED;
+  for (const OvLineSegment &line : lines)
+  {
+    hash = foldValue(hash, line.getX1());
+    hash = foldValue(hash, line.getY1());
+    hash = foldValue(hash, line.getX2());
+    hash = foldValue(hash, line.getY2());
+  }
+  return hash;
+}
 
 /// The permission bits a newly created file gets from this process: 0666
 /// less the umask. The umask is read from /proc, since asking umask(2) means
@@ -234,6 +274,7 @@ OvMapSimple::OvMapSimple(const char *baseDirectory, const char *tempDirectory,
   myTypeToScanMap[""] = new OvMapScan("");
 
   reset();
+  calculateContentDigest(myChangedDigest);
 }
 
 OvMapSimple::OvMapSimple(const OvMapSimple &other)
@@ -285,6 +326,7 @@ OvMapSimple::OvMapSimple(const OvMapSimple &other)
     myLoadingIsLineData(false)
 {
   memset(myDataTagFirstChars, 0, sizeof(myDataTagFirstChars));
+  memcpy(myChangedDigest, other.myChangedDigest, sizeof(myChangedDigest));
   myMutex.setLogName(DEFAULT_MUTEX_NAME);
   myMapId.log("OvMapSimple::copy_ctor");
 
@@ -354,6 +396,7 @@ OvMapSimple &OvMapSimple::operator=(const OvMapSimple &other)
   myTimeMapObjectsChanged = other.myTimeMapObjectsChanged;
   myTimeMapScanChanged = other.myTimeMapScanChanged;
   myTimeMapSupplementChanged = other.myTimeMapSupplementChanged;
+  memcpy(myChangedDigest, other.myChangedDigest, sizeof(myChangedDigest));
   myIsQuietParsing = other.myIsQuietParsing;
 
   reset();
@@ -600,18 +643,45 @@ void OvMapSimple::updateSummaryScan()
     mySummaryScan->addScan(entry.second, false);
 }
 
-OvTime OvMapSimple::getEarliestScanTime()
+OvTime OvMapSimple::getLatestScanTime()
 {
-  OvTime earliest;
+  // The latest, not the earliest: a change to any scan moves it.
+  OvTime latest;
   bool isFirst = true;
   for (auto &entry : myTypeToScanMap)
   {
     OvTime scanTime = entry.second->getTimeChanged();
-    if (isFirst || scanTime.msecUntil(earliest) > 0)
-      earliest = scanTime;
+    if (isFirst || latest.msecUntil(scanTime) > 0)
+      latest = scanTime;
     isFirst = false;
   }
-  return earliest;
+  return latest;
+}
+
+void OvMapSimple::calculateContentDigest(unsigned char *digest)
+{
+  // The header lines as written; the points and segments, most of a map, by
+  // a fingerprint of their values, which costs a small part of formatting
+  // them as text.
+  OvMD5Calculator calculator;
+  {
+    BatchingSink batch(calculator.getFunctor());
+    writeContentToFunctor(&batch, "\n", false);
+    for (const std::string &type : myScanTypeList)
+    {
+      OvMapScan *scan = getScan(type.c_str());
+      if (scan == nullptr)
+        continue;
+      char line[128];
+      snprintf(line, sizeof(line), "%zu %016llx %zu %016llx\n",
+               scan->getPoints()->size(),
+               static_cast<unsigned long long>(fingerprint(*scan->getPoints())),
+               scan->getLines()->size(),
+               static_cast<unsigned long long>(fingerprint(*scan->getLines())));
+      batch.invoke(line);
+    }
+  }
+  memcpy(digest, calculator.getDigest(), DIGEST_LENGTH);
 }
 
 const char *OvMapSimple::getDisplayString(const char *scanType)
@@ -1063,16 +1133,10 @@ void OvMapSimple::setSourceFileName(const char *sourceName,
 {
   if (fileName == nullptr)
     fileName = "";
-  // A name a peer sent must not lead out of the map directory.
-  if (!OvUtil::isStrEmpty(sourceName) && fileName[0] != '\0' &&
-      !OvMapFilePath::isSafePeerFileName(fileName))
-  {
-    OvLog::log(OvLog::Normal,
-               "OvMapSimple::setSourceFileName(%s, %s) file name refused, map "
-               "id unchanged",
-               sourceName, fileName);
-    return;
-  }
+  // The name is the map's identity, which a peer matches against its own
+  // name: it is kept whole, an absolute or ".." name too. It never becomes a
+  // path here; a caller that makes a local file of a peer's name reduces it
+  // with OvMapFilePath::toLocalBaseName first.
 
   if (!isInternalCall)
     lock();
@@ -1223,10 +1287,17 @@ void OvMapSimple::mapChanged()
   OvTime infoTime = myMapInfo->getTimeChanged();
   OvTime objectsTime = myMapObjects->getTimeChanged();
   OvTime supplementTime = myMapSupplement->getTimeChanged();
-  OvTime scanTime = getEarliestScanTime();
+  OvTime scanTime = getLatestScanTime();
+
+  // The change times miss a change made within the millisecond of the last
+  // call, and points and lines loaded line by line move no time at all: the
+  // content's digest sees every change.
+  unsigned char digest[DIGEST_LENGTH];
+  calculateContentDigest(digest);
+  bool isContentChanged = memcmp(digest, myChangedDigest, DIGEST_LENGTH) != 0;
 
   bool isInfoChanged = myTimeMapInfoChanged.msecUntil(infoTime) > 0;
-  bool isChanged = isInfoChanged ||
+  bool isChanged = isContentChanged || isInfoChanged ||
                    myTimeMapObjectsChanged.msecUntil(objectsTime) > 0 ||
                    myTimeMapSupplementChanged.msecUntil(supplementTime) > 0 ||
                    myTimeMapScanChanged.msecUntil(scanTime) > 0;
@@ -1241,9 +1312,10 @@ void OvMapSimple::mapChanged()
                abs(myTimeMapScanChanged.msecUntil(scanTime)),
                abs(myTimeMapInfoChanged.msecUntil(infoTime)),
                abs(myTimeMapSupplementChanged.msecUntil(supplementTime)));
-    if (isInfoChanged)
+    // A content change may lie in any part, the info and the scans included.
+    if (isInfoChanged || isContentChanged)
       updateMapCategory(nullptr);
-    if (myTimeMapScanChanged.msecUntil(scanTime) != 0)
+    if (myTimeMapScanChanged.msecUntil(scanTime) != 0 || isContentChanged)
       updateSummaryScan();
     myMapChangedHelper->callMapChangedCallbacks();
     OvLog::log(level, "OvMapSimple: Done calling mapChanged callbacks");
@@ -1258,6 +1330,7 @@ void OvMapSimple::mapChanged()
   myTimeMapSupplementChanged = supplementTime;
   myTimeMapInfoChanged = infoTime;
   myTimeMapScanChanged = scanTime;
+  memcpy(myChangedDigest, digest, DIGEST_LENGTH);
 }
 
 // ---------------------------------------------------------------------------
@@ -2002,6 +2075,13 @@ void OvMapSimple::writeToFunctor(OvFunctor1<const char *> *functor,
     endOfLineChars = "";
 
   OvUtil::functorPrintf(functor, "%s%s", getMapCategory(), endOfLineChars);
+  writeContentToFunctor(functor, endOfLineChars);
+}
+
+void OvMapSimple::writeContentToFunctor(OvFunctor1<const char *> *functor,
+                                        const char *endOfLineChars,
+                                        bool isWithData)
+{
   writeSourcesToFunctor(functor, endOfLineChars);
   for (const std::string &type : myScanTypeList)
   {
@@ -2021,6 +2101,8 @@ void OvMapSimple::writeToFunctor(OvFunctor1<const char *> *functor,
       OvUtil::functorPrintf(functor, "%s%s", line->getFullString(),
                             endOfLineChars);
 
+  if (!isWithData)
+    return;
   for (const std::string &type : myScanTypeList)
   {
     OvMapScan *scan = getScan(type.c_str());

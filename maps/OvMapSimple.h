@@ -94,6 +94,11 @@ public:
   int tryLock() override;
   int unlock() override;
 
+  /// Runs the pre-map-changed and map-changed callbacks when the map changed
+  /// since the last call: a part's change time (any scan's included) moved
+  /// on, or the digest of its content differs, which also sees changes made
+  /// within one millisecond and points loaded line by line. Costs one pass
+  /// over the header text and the points and segments.
   void mapChanged() override;
   void addMapChangedCB(OvFunctor *functor, int position = 2) override;
   void remMapChangedCB(OvFunctor *functor) override;
@@ -133,8 +138,9 @@ public:
   void setTempDirectory(const char *tempDirectory) override;
   std::string createRealFileName(const char *fileName) override;
   const char *getFileName() override;
-  /// A non-empty sourceName marks fileName as a peer's: such a name must be
-  /// relative and free of ".." components, or the map id is left unchanged.
+  /// Sets the map id's source and file name. The file name is kept whole (a
+  /// leading base directory aside), a peer's absolute or ".." name included:
+  /// it identifies the map and never becomes a path here.
   void setSourceFileName(const char *sourceName, const char *fileName,
                          bool isInternalCall = false) override;
   bool refresh() override;
@@ -275,7 +281,12 @@ protected:
 
   bool createScans(const std::list<std::string> &scanTypeList);
   void updateSummaryScan();
-  OvTime getEarliestScanTime();
+  /// The latest change time among the scans (now without scans).
+  OvTime getLatestScanTime();
+  /// MD5 of the map's content: the header text after the category line and
+  /// a fingerprint of each scan's points and segments. mapChanged keeps it to
+  /// tell a change the change times miss.
+  void calculateContentDigest(unsigned char *digest);
   void updateMapFileInfo(const char *realFileName);
 
   bool addToCallbackList(OvFunctor *functor, int position,
@@ -302,6 +313,11 @@ protected:
   bool readDataSections(FILE *file, bool *isLineData);
   void writeSourcesToFunctor(OvFunctor1<const char *> *functor,
                              const char *endOfLineChars);
+  /// The map text after the category line (which the category rules may
+  /// change without a change of content); without the data sections when
+  /// isWithData is false.
+  void writeContentToFunctor(OvFunctor1<const char *> *functor,
+                             const char *endOfLineChars, bool isWithData = true);
 
   /// The next number of the process-wide temporary-file counter (first: 1).
   static int getNextTempFileNumber();
@@ -357,6 +373,8 @@ protected:
   // Whether the loading section is a segments section (parseLine's data
   // phase keeps it between calls).
   bool myLoadingIsLineData;
+  // The content's digest at the last mapChanged.
+  unsigned char myChangedDigest[16];
 
   static int ourTempFileNumber;
   static OvMutex ourTempFileNumberMutex;

@@ -1,12 +1,21 @@
 #include "OvCondition.h"
 
 #include <cerrno>
+#include <mutex>
 #include <sys/time.h>
 #include <time.h>
 
 #include "OvLog.h"
 
 std::map<int, std::string> OvCondition::ourStrMap;
+
+namespace
+{
+// Guards ourStrMap: conditions are made on any thread, and the first ones
+// fill the table. Constant-initialised, so usable before static
+// construction of this file has run.
+std::mutex ourStrMapMutex;
+}
 
 OvCondition::OvCondition() : myFailedInit(false), myCond(), myMutex(true)
 {
@@ -18,13 +27,19 @@ OvCondition::OvCondition() : myFailedInit(false), myCond(), myMutex(true)
     myFailedInit = true;
   }
 
-  ourStrMap[STATUS_FAILED] = "General failure";
-  ourStrMap[STATUS_FAILED_DESTROY] =
-      "Another thread is waiting on this condition so it can not be destroyed";
-  ourStrMap[STATUS_FAILED_INIT] =
-      "Failed to initialize thread. Requested action is imposesible";
-  ourStrMap[STATUS_MUTEX_FAILED_INIT] = "The underlying mutex failed to init";
-  ourStrMap[STATUS_MUTEX_FAILED] = "The underlying mutex failed in some fashion";
+  // Filled once; later constructors leave the table (and the texts that
+  // getError handed out) alone.
+  std::lock_guard<std::mutex> lock(ourStrMapMutex);
+  if (ourStrMap.empty())
+  {
+    ourStrMap[STATUS_FAILED] = "General failure";
+    ourStrMap[STATUS_FAILED_DESTROY] =
+        "Another thread is waiting on this condition so it can not be destroyed";
+    ourStrMap[STATUS_FAILED_INIT] =
+        "Failed to initialize thread. Requested action is imposesible";
+    ourStrMap[STATUS_MUTEX_FAILED_INIT] = "The underlying mutex failed to init";
+    ourStrMap[STATUS_MUTEX_FAILED] = "The underlying mutex failed in some fashion";
+  }
 }
 
 OvCondition::~OvCondition()
@@ -153,6 +168,7 @@ int OvCondition::timedWait(unsigned int msecs)
 
 const char *OvCondition::getError(int messageNumber) const
 {
+  std::lock_guard<std::mutex> lock(ourStrMapMutex);
   std::map<int, std::string>::const_iterator it = ourStrMap.find(messageNumber);
   if (it == ourStrMap.end())
     return nullptr;

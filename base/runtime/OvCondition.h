@@ -38,6 +38,8 @@ public:
   const char *getError(int messageNumber) const;
 
 protected:
+  /// Texts of the result codes, shared by every condition: filled by the
+  /// first constructor under a file-local lock, read under the same lock.
   static std::map<int, std::string> ourStrMap;
 
   bool myFailedInit;

@@ -110,7 +110,12 @@ bool OvMD5Calculator::calculateChecksum(const char *fileName,
   char line[10000];
   while (std::fgets(line, sizeof(line), file) != nullptr)
     calculator.append(line);
+  // A path that opens but cannot be read (a folder, an I/O error) has no
+  // digest; a partial one would pass for the file's.
+  const bool readFailed = std::ferror(file) != 0;
   std::fclose(file);
+  if (readFailed)
+    return false;
 
   if (md5DigestBuffer != nullptr)
   {

@@ -62,7 +62,8 @@ public:
 
   /// MD5 of the file's contents into md5DigestBuffer (zeroed first, then the
   /// first min(len, 16) digest bytes; may be null). False, with the buffer
-  /// untouched, for a null or empty name or a file that cannot be opened.
+  /// untouched, for a null or empty name, a file that cannot be opened, or one
+  /// that opens but cannot be read (a folder).
   static bool calculateChecksum(const char *fileName,
                                 unsigned char *md5DigestBuffer = nullptr,
                                 size_t md5DigestBufferLen = 0);

@@ -385,12 +385,16 @@ int OvClientBase::startConnect(const char *host, int port, bool logFailures,
 {
   connectTrace("0");
   myDataMutex.lock();
+  // The time-out a caller set before connecting belongs to this connect:
+  // the fresh state made below keeps it.
+  const int connectTimeout = myConnectTimeout;
   if (myState == STATE_LOST_CONNECTION)
   {
     OvLog::log(OvLog::Normal,
                "%sTrying a connection on a client that'd lost connection.",
                myLogPrefix.c_str());
     resetState();
+    myConnectTimeout = connectTimeout;
   }
   myDataMutex.unlock();
 
@@ -407,6 +411,7 @@ int OvClientBase::startConnect(const char *host, int port, bool logFailures,
 
   myDataMutex.lock();
   resetState();
+  myConnectTimeout = connectTimeout;
   myStartedConnection.setToNow();
   myHost = (host != nullptr) ? host : "";
   myQuiet = !logFailures;

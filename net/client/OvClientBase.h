@@ -126,7 +126,9 @@ public:
   const char *getRejectedString();
   const char *getHost();
 
-  /// Seconds; negative becomes 0, which means no time-out.
+  /// Seconds; negative becomes 0, which means no time-out. Set it before
+  /// startConnect or blockingConnect: connecting keeps it, and only
+  /// resetState puts back the default of 10.
   void setConnectTimeout(int sec);
   int getConnectTimeout();
   /// Milliseconds to wait in the connected state for the UDP confirmations

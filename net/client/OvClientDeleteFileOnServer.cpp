@@ -16,6 +16,7 @@ OvClientDeleteFileOnServer::OvClientDeleteFileOnServer(OvClientBase *client)
                       "OvClientDeleteFileOnServer::addUpdateCallback: Invalid position."),
     myClient(client),
     myIsBusy(false),
+    myReplyTimeoutSeconds(DEFAULT_REPLY_TIMEOUT),
     myDeleteFileCB(this, &OvClientDeleteFileOnServer::netDeleteFile)
 {
   myDataMutex.setLogName("OvClientDeleteFileOnServer::myDataMutex");
@@ -50,6 +51,7 @@ bool OvClientDeleteFileOnServer::deleteFileFromDirectory(const char *directory,
     myDataMutex.unlock();
     return false;
   }
+  giveUpSilentDelete();
   if (myIsBusy)
   {
     OvLog::log(OvLog::Terse,
@@ -67,7 +69,19 @@ bool OvClientDeleteFileOnServer::deleteFileFromDirectory(const char *directory,
   std::string serverPath = myServerPath;
   myDataMutex.unlock();
 
-  myClient->requestOnceWithText(DELETE_FILE, serverPath.c_str());
+  if (!myClient->requestOnceWithText(DELETE_FILE, serverPath.c_str()))
+  {
+    // No reply can come to a request that never left: the service is free
+    // again at once.
+    OvLog::log(OvLog::Normal,
+               "OvClientDeleteFileOnServer::deleteFileFromDirectory: Could not "
+               "send the request to delete %s",
+               serverPath.c_str());
+    myDataMutex.lock();
+    myIsBusy = false;
+    myDataMutex.unlock();
+    return false;
+  }
   OvLog::log(OvLog::Normal, "Requested delete of file %s", serverPath.c_str());
   return true;
 }
@@ -75,9 +89,38 @@ bool OvClientDeleteFileOnServer::deleteFileFromDirectory(const char *directory,
 bool OvClientDeleteFileOnServer::isBusy()
 {
   myDataMutex.lock();
+  giveUpSilentDelete();
   bool ret = myIsBusy;
   myDataMutex.unlock();
   return ret;
+}
+
+void OvClientDeleteFileOnServer::setReplyTimeout(int seconds)
+{
+  myDataMutex.lock();
+  myReplyTimeoutSeconds = seconds;
+  myDataMutex.unlock();
+}
+
+int OvClientDeleteFileOnServer::getReplyTimeout()
+{
+  myDataMutex.lock();
+  int ret = myReplyTimeoutSeconds;
+  myDataMutex.unlock();
+  return ret;
+}
+
+bool OvClientDeleteFileOnServer::giveUpSilentDelete()
+{
+  if (!myIsBusy || myReplyTimeoutSeconds <= 0 ||
+      myLastRequested.elapsedMsec() <= static_cast<long>(myReplyTimeoutSeconds) * 1000)
+    return false;
+  OvLog::log(OvLog::Normal,
+             "OvClientDeleteFileOnServer: No reply to the delete of %s within "
+             "%d seconds, giving it up",
+             myServerPath.c_str(), myReplyTimeoutSeconds);
+  myIsBusy = false;
+  return true;
 }
 
 std::string OvClientDeleteFileOnServer::getDirectory()

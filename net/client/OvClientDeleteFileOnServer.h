@@ -15,11 +15,18 @@ class OvNetPacket;
 /// Deletes one file at a time in the directory tree a robot server offers.
 /// The server's return code (0 when the file was deleted) goes to the update
 /// callbacks.
+///
+/// A delete whose request could not be sent is refused at once. One whose
+/// reply does not come within the reply time-out (as when the connection is
+/// lost) is given up the next time the service is asked about or for a
+/// delete, with no callback.
 class OvClientDeleteFileOnServer
 {
 public:
   /// Capacity of the buffer a reply's file name is read into.
   enum { MAX_PATH_LENGTH = 2048 };
+  /// Seconds a delete may wait for its reply before it is given up.
+  enum { DEFAULT_REPLY_TIMEOUT = 30 };
 
   /// The client must not be null; its data list must have arrived.
   explicit OvClientDeleteFileOnServer(OvClientBase *client);
@@ -31,7 +38,13 @@ public:
   /// directory is null). False when the request is refused.
   bool deleteFileFromDirectory(const char *directory, const char *fileName);
 
+  /// Whether a delete is under way; one whose reply is overdue is given up
+  /// here.
   bool isBusy();
+  /// Seconds to wait for a delete's reply before giving it up; 0 or less:
+  /// never.
+  void setReplyTimeout(int seconds);
+  int getReplyTimeout();
   std::string getDirectory();
   std::string getFileName();
   OvTime getLastRequestedTime();
@@ -46,6 +59,9 @@ public:
 
 protected:
   void callUpdateCallbacks(int code);
+  // With the data mutex held: gives up a delete whose reply is overdue. True
+  // when it did.
+  bool giveUpSilentDelete();
 
   OvMutex myDataMutex;
   OvClientUpdateCallbacks myUpdateCallbacks;
@@ -55,6 +71,7 @@ protected:
   std::string myFileName;
   std::string myServerPath;
   OvTime myLastRequested;
+  int myReplyTimeoutSeconds;
   OvFunctor1C<OvClientDeleteFileOnServer, OvNetPacket *> myDeleteFileCB;
 };
 

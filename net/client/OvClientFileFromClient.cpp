@@ -30,6 +30,9 @@ OvClientFileFromClient::OvClientFileFromClient(OvClientBase *client)
     myUseTimestamp(false),
     myReadyForNext(false),
     myAckTimeoutSeconds(30),
+    myUploadNumber(0),
+    myAwaitingFinalReply(false),
+    myReplyTimeoutSeconds(DEFAULT_REPLY_TIMEOUT),
     myPutFileCB(this, &OvClientFileFromClient::netPutFile)
 {
   myDataMutex.setLogName("OvClientFileFromClient::myDataMutex");
@@ -75,6 +78,7 @@ bool OvClientFileFromClient::putFileToDirectory(const char *directory,
     myDataMutex.unlock();
     return false;
   }
+  giveUpSilentUpload();
   if (myIsBusy)
   {
     OvLog::log(OvLog::Terse,
@@ -138,6 +142,8 @@ bool OvClientFileFromClient::putFileToDirectory(const char *directory,
   myServerPath = serverPath;
   myIsBusy = true;
   myLastRequested.setToNow();
+  myAwaitingFinalReply = false;
+  const unsigned int upload = ++myUploadNumber;
 
   FILE *file = OvUtil::fopen(clientFileName, "rb", true);
   if (file == nullptr)
@@ -208,6 +214,29 @@ bool OvClientFileFromClient::putFileToDirectory(const char *directory,
     OvLog::log(OvLog::Normal, "OvServerFileToClient: Sent file %s",
                localName.c_str());
   fclose(file);
+  // From here only the final reply is missing; the reply time-out runs.
+  // The reply may already have come, and another upload may have started.
+  myDataMutex.lock();
+  if (myIsBusy && myUploadNumber == upload)
+  {
+    myAwaitingFinalReply = true;
+    myLastHeard.setToNow();
+  }
+  myDataMutex.unlock();
+  return true;
+}
+
+bool OvClientFileFromClient::giveUpSilentUpload()
+{
+  if (!myIsBusy || !myAwaitingFinalReply || myReplyTimeoutSeconds <= 0 ||
+      myLastHeard.elapsedMsec() <= static_cast<long>(myReplyTimeoutSeconds) * 1000)
+    return false;
+  OvLog::log(OvLog::Normal,
+             "OvClientFileFromClient: No final reply for file %s within %d "
+             "seconds, giving up the upload",
+             myServerPath.c_str(), myReplyTimeoutSeconds);
+  myIsBusy = false;
+  myAwaitingFinalReply = false;
   return true;
 }
 
@@ -297,6 +326,7 @@ void OvClientFileFromClient::netPutFile(OvNetPacket *packet)
   int ret = packet->bufToUByte2();
   char fileName[OvClientFileToClient::MAX_PATH_LENGTH];
   packet->bufToStr(fileName, sizeof(fileName));
+  myLastHeard.setToNow();
   if (myInterleaved && ret == RETURN_READY_FOR_NEXT)
   {
     myReadyForNext = true;
@@ -304,6 +334,7 @@ void OvClientFileFromClient::netPutFile(OvNetPacket *packet)
     return;
   }
   myIsBusy = false;
+  myAwaitingFinalReply = false;
   myDataMutex.unlock();
   callUpdateCallbacks(ret);
 }
@@ -311,6 +342,7 @@ void OvClientFileFromClient::netPutFile(OvNetPacket *packet)
 bool OvClientFileFromClient::isBusy()
 {
   myDataMutex.lock();
+  giveUpSilentUpload();
   bool ret = myIsBusy;
   myDataMutex.unlock();
   return ret;
@@ -359,6 +391,21 @@ int OvClientFileFromClient::getAcknowledgementTimeout()
 {
   myDataMutex.lock();
   int ret = myAckTimeoutSeconds;
+  myDataMutex.unlock();
+  return ret;
+}
+
+void OvClientFileFromClient::setReplyTimeout(int seconds)
+{
+  myDataMutex.lock();
+  myReplyTimeoutSeconds = seconds;
+  myDataMutex.unlock();
+}
+
+int OvClientFileFromClient::getReplyTimeout()
+{
+  myDataMutex.lock();
+  int ret = myReplyTimeoutSeconds;
   myDataMutex.unlock();
   return ret;
 }

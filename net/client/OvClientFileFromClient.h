@@ -21,7 +21,9 @@ class OvNetPacket;
 /// packet, so at most one unacknowledged chunk is in flight; otherwise the
 /// whole file is queued at once. putFileToDirectory blocks its caller until
 /// the file is queued; the server's final answer reaches the update callbacks
-/// (0 when it stored the file).
+/// (0 when it stored the file). An upload whose final answer does not come
+/// within the reply time-out (as when the connection is lost) is given up the
+/// next time the service is asked about or for an upload, with no callback.
 class OvClientFileFromClient
 {
 public:
@@ -40,6 +42,9 @@ public:
   enum { MAX_SERVER_PATH_LENGTH = 1985 };
   /// The server's reply code that acknowledges a packet in interleaved mode.
   enum { RETURN_READY_FOR_NEXT = 10 };
+  /// Seconds a queued upload may wait for the server's final reply before it
+  /// is given up.
+  enum { DEFAULT_REPLY_TIMEOUT = 30 };
   /// Speeds of putFileToDirectory.
   enum
   {
@@ -73,6 +78,8 @@ public:
   /// waiting for an acknowledgement gives up. No callback runs.
   void cancelPut();
 
+  /// Whether an upload is under way; one whose final reply is overdue is
+  /// given up here.
   bool isBusy();
   std::string getDirectory();
   std::string getFileName();
@@ -88,6 +95,10 @@ public:
   /// fails (30 unless changed).
   void setAcknowledgementTimeout(int seconds);
   int getAcknowledgementTimeout();
+  /// Seconds a queued upload waits for the server's final reply before it is
+  /// given up; 0 or less: never.
+  void setReplyTimeout(int seconds);
+  int getReplyTimeout();
 
   /// Reply handler for all four request names, run on the client's
   /// servicing thread.
@@ -104,6 +115,9 @@ protected:
                   const std::string &serverPath, const char *data, int count,
                   bool withTimestamp, time_t timestamp);
   void callUpdateCallbacks(int code);
+  // With the data mutex held: gives up a queued upload whose final reply is
+  // overdue. True when it did.
+  bool giveUpSilentUpload();
 
   OvMutex myDataMutex;
   OvClientUpdateCallbacks myUpdateCallbacks;
@@ -119,6 +133,13 @@ protected:
   std::string myClientFileName;
   bool myReadyForNext;
   int myAckTimeoutSeconds;
+  // Counts the uploads started, so a sender only marks its own upload.
+  unsigned int myUploadNumber;
+  // The whole file is queued; only the server's final reply is missing.
+  bool myAwaitingFinalReply;
+  // When the file was queued, then the last reply while awaiting the final one.
+  OvTime myLastHeard;
+  int myReplyTimeoutSeconds;
   OvFunctor1C<OvClientFileFromClient, OvNetPacket *> myPutFileCB;
 };
 

@@ -22,6 +22,7 @@ OvClientFileToClient::OvClientFileToClient(OvClientBase *client)
     myClient(client),
     myIsBusy(false),
     myFile(nullptr),
+    myReplyTimeoutSeconds(DEFAULT_REPLY_TIMEOUT),
     myGetFileCB(this, &OvClientFileToClient::netGetFile),
     myGetFileWithTimestampCB(this, &OvClientFileToClient::netGetFileWithTimestamp)
 {
@@ -86,6 +87,7 @@ bool OvClientFileToClient::getFileFromDirectory(const char *directory,
     myDataMutex.unlock();
     return false;
   }
+  giveUpSilentDownload();
   if (myIsBusy)
   {
     OvLog::log(OvLog::Terse,
@@ -106,18 +108,31 @@ bool OvClientFileToClient::getFileFromDirectory(const char *directory,
   packet.uByte2ToBuf(0);
   // The replies come under the name of the request sent, so the handler of
   // that name reads them in the matching format.
+  bool sent;
   if (useTimestamp && isTimestampSupported())
   {
-    myClient->requestOnce(GET_FILE_WITH_TIMESTAMP, &packet);
+    sent = myClient->requestOnce(GET_FILE_WITH_TIMESTAMP, &packet);
   }
   else
   {
     if (useTimestamp)
       OvLog::log(OvLog::Normal, "File timestamps are not available, using getFile");
-    myClient->requestOnce(GET_FILE, &packet);
+    sent = myClient->requestOnce(GET_FILE, &packet);
+  }
+  // No reply can come to a request that never left (lost connection, packet
+  // too long): the service stays free.
+  if (!sent)
+  {
+    OvLog::log(OvLog::Normal,
+               "OvClientFileToClient::getFileFromDirectory: Could not send the "
+               "request for file %s",
+               myServerPath.c_str());
+    myDataMutex.unlock();
+    return false;
   }
   myIsBusy = true;
   myLastRequested.setToNow();
+  myLastHeard.setToNow();
   myDataMutex.unlock();
   return true;
 }
@@ -127,9 +142,38 @@ void OvClientFileToClient::cancelGet() {}
 bool OvClientFileToClient::isBusy()
 {
   myDataMutex.lock();
+  giveUpSilentDownload();
   bool ret = myIsBusy;
   myDataMutex.unlock();
   return ret;
+}
+
+void OvClientFileToClient::setReplyTimeout(int seconds)
+{
+  myDataMutex.lock();
+  myReplyTimeoutSeconds = seconds;
+  myDataMutex.unlock();
+}
+
+int OvClientFileToClient::getReplyTimeout()
+{
+  myDataMutex.lock();
+  int ret = myReplyTimeoutSeconds;
+  myDataMutex.unlock();
+  return ret;
+}
+
+bool OvClientFileToClient::giveUpSilentDownload()
+{
+  if (!myIsBusy || myReplyTimeoutSeconds <= 0 ||
+      myLastHeard.elapsedMsec() <= static_cast<long>(myReplyTimeoutSeconds) * 1000)
+    return false;
+  OvLog::log(OvLog::Normal,
+             "OvClientFileToClient: No reply for file %s within %d seconds, "
+             "giving up the download",
+             myFileName.c_str(), myReplyTimeoutSeconds);
+  abortDownload();
+  return true;
 }
 
 std::string OvClientFileToClient::getDirectory()
@@ -241,6 +285,7 @@ void OvClientFileToClient::processFilePacket(OvNetPacket *packet,
     myDataMutex.unlock();
     return;
   }
+  myLastHeard.setToNow();
 
   if (ret != 0)
   {

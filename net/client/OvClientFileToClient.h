@@ -20,6 +20,12 @@ class OvNetPacket;
 /// update callbacks: 0 when the file arrived whole and was closed, a negative
 /// RESULT_ code for a local failure (the partial local file is removed), or
 /// the server's non-zero return code (the partial local file is removed).
+///
+/// A download whose request could not be sent is refused at once. One whose
+/// server falls silent (no reply packet for the reply time-out, as happens
+/// when the connection is lost) is given up the next time the service is
+/// asked about or for a download, with no callback, so that one lost reply
+/// never refuses every later transfer.
 class OvClientFileToClient
 {
 public:
@@ -36,6 +42,8 @@ public:
   };
   /// Capacity of the path buffer a reply's path is read into.
   enum { MAX_PATH_LENGTH = 2048 };
+  /// Seconds a download may go without a reply packet before it is given up.
+  enum { DEFAULT_REPLY_TIMEOUT = 30 };
 
   /// The client must not be null; its data list must have arrived.
   explicit OvClientFileToClient(OvClientBase *client);
@@ -57,7 +65,13 @@ public:
   /// No effect: a running download goes on until its last packet or an error.
   void cancelGet();
 
+  /// Whether a download is under way; one silent for longer than the reply
+  /// time-out is given up here (its partial local file removed).
   bool isBusy();
+  /// Seconds without a reply packet after which a download is given up;
+  /// 0 or less: never.
+  void setReplyTimeout(int seconds);
+  int getReplyTimeout();
   std::string getDirectory();
   std::string getFileName();
   std::string getClientFileName();
@@ -86,6 +100,9 @@ protected:
   // runs the callbacks with the result once the data mutex is released.
   void abortDownload();
   void finishDownload();
+  // With the data mutex held: gives up a download that has had no reply
+  // packet for the reply time-out. True when it did.
+  bool giveUpSilentDownload();
   void callUpdateCallbacks(int code);
 
   OvMutex myDataMutex;
@@ -99,6 +116,9 @@ protected:
   FILE *myFile;
   OvTime myLastRequested;
   OvTime myLastCompleted;
+  // The request, then every reply packet of the download under way.
+  OvTime myLastHeard;
+  int myReplyTimeoutSeconds;
   OvFunctor1C<OvClientFileToClient, OvNetPacket *> myGetFileCB;
   OvFunctor1C<OvClientFileToClient, OvNetPacket *> myGetFileWithTimestampCB;
 };

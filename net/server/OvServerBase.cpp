@@ -782,6 +782,12 @@ bool OvServerBase::addData(
     }
   }
 
+  // An automatic number passes over the numbers that data registered with an
+  // explicit number already hold: their records must never be replaced.
+  // Clients find data by name, so the automatic numbers are free to shift.
+  if (advancedCommandNumber == 0)
+    while (myDataMap.find(myNextDataNumber) != myDataMap.end())
+      ++myNextDataNumber;
   unsigned int number =
       (advancedCommandNumber != 0) ? advancedCommandNumber : myNextDataNumber;
   OvLog::log(OvLog::Verbose, "OvServerBase::addData: name \"%s\" mapped to number %d",

@@ -106,7 +106,8 @@ public:
 
   // --- Data registry -------------------------------------------------------
 
-  /// Registers data under the next free command number.
+  /// Registers data under the next free command number: automatic numbers
+  /// count up and pass over numbers that explicit registrations hold.
   bool addData(const char *name, const char *description,
                OvServerData::Handler *functor, const char *argumentDescription,
                const char *returnDescription, const char *commandGroup = nullptr,

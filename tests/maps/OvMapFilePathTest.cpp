@@ -130,38 +130,40 @@ TEST(OvMapFilePathTest, MatchCaseRefusesPathWithoutFileName)
   EXPECT_TRUE(capture.contains("OvMap: Problem with filename ''"));
 }
 
-TEST(OvMapFilePathTest, PeerFileNames)
+TEST(OvMapFilePathTest, PeerFileNamesBecomePlainLocalBaseNames)
 {
   struct Case
   {
     const char *name;
-    bool safe;
+    const char *local; // "" : nothing usable is left
   } cases[] = {
-      {"office.map", true},
-      {"maps/office.map", true},
-      {"maps\\office.map", true},
-      {"..office.map", true},
-      {"office..map", true},
-      {"a/.../b.map", true},
-      {"./office.map", true},
-      {"/etc/passwd", false},
-      {"\\windows\\x.map", false},
-      {"C:\\maps\\x.map", false},
-      {"c:x.map", false},
-      {"..", false},
-      {"../office.map", false},
-      {"maps/../../office.map", false},
-      {"maps\\..\\office.map", false},
-      {"maps/..", false},
-      {"", false},
-      {nullptr, false},
+      {"office.map", "office.map"},
+      {"maps/office.map", "office.map"},
+      {"maps\\office.map", "office.map"},
+      {"..office.map", "office.map"},
+      {"office..map", "office..map"},
+      {"a/.../b.map", "b.map"},
+      {"./office.map", "office.map"},
+      {".hidden.map", "hidden.map"},
+      {"/etc/passwd", "passwd"},
+      {"\\windows\\x.map", "x.map"},
+      {"C:\\maps\\x.map", "x.map"},
+      {"c:x.map", "c:x.map"},
+      {"..", ""},
+      {"../office.map", "office.map"},
+      {"maps/../../office.map", "office.map"},
+      {"maps\\..\\office.map", "office.map"},
+      {"maps/..", ""},
+      {"maps/", ""},
+      {"", ""},
+      {nullptr, ""},
   };
   for (const Case &c : cases)
   {
+    const char *given = (c.name != nullptr) ? c.name : "null";
     LogCapture capture(OvLog::Normal);
-    EXPECT_EQ(c.safe, OvMapFilePath::isSafePeerFileName(c.name))
-        << (c.name ? c.name : "null");
-    EXPECT_EQ(!c.safe, capture.contains("OvMapFilePath::isSafePeerFileName"))
-        << (c.name ? c.name : "null");
+    EXPECT_EQ(c.local, OvMapFilePath::toLocalBaseName(c.name)) << given;
+    const bool isReduced = (c.name != nullptr && std::string(c.name) != c.local);
+    EXPECT_EQ(isReduced, capture.contains("OvMapFilePath::toLocalBaseName")) << given;
   }
 }

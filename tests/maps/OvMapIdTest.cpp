@@ -219,7 +219,7 @@ TEST(OvMapIdTest, PeerChecksumLengthMustBeNoneOrDigestWithinPacket)
   } cases[] = {
       {"none", 0, 8, true},
       {"digest", 16, 16 + 8, true},
-      {"digest exactly fills the rest", 16, 16, true},
+      {"digest fills the rest, size and time missing", 16, 16, false},
       {"short", 5, 5 + 8, false},
       {"one too many", 17, 17 + 8, false},
       {"huge", 0xFFFFFFFFu, 64, false},
@@ -247,6 +247,33 @@ TEST(OvMapIdTest, PeerChecksumLengthMustBeNoneOrDigestWithinPacket)
     {
       EXPECT_EQ(c.length, read.getChecksumByteCount()) << c.what;
       EXPECT_STREQ("a.map", read.getFileName());
+    }
+  }
+}
+
+TEST(OvMapIdTest, PacketCutShortIsRefused)
+{
+  // Every cut of a whole id, from the empty packet to one byte short of the
+  // end: none may pass for an id whose missing fields read as zero.
+  const OvMapId ids[] = {sampleId(), OvMapId("", "plain.map", nullptr, 0, 0, -1)};
+  for (const OvMapId &id : ids)
+  {
+    OvBasePacket whole(2000);
+    ASSERT_TRUE(id.toPacket(&whole));
+    for (int length = 0; length <= whole.getLength(); length++)
+    {
+      OvBasePacket packet(2000);
+      packet.dataToBuf(whole.getBuf(), length);
+      const OvMapId before("keep", "keep.map", DIGEST, 16, 7, 8);
+      OvMapId read = before;
+      LogCapture capture(OvLog::Normal);
+      const bool isWhole = (length == whole.getLength());
+      EXPECT_EQ(isWhole, OvMapId::readFromPacket(&packet, &read))
+          << id.getFileName() << " cut to " << length << " bytes";
+      if (isWhole)
+        EXPECT_TRUE(read == id);
+      else
+        EXPECT_TRUE(read == before) << "cut to " << length << ": out changed";
     }
   }
 }

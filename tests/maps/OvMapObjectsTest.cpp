@@ -291,7 +291,7 @@ TEST_F(OvMapObjectsTest, SetMapObjectsWithNullListDeletesEveryLine)
   EXPECT_TRUE(written().empty());
 }
 
-TEST_F(OvMapObjectsTest, SetMapObjectsWithTheOwnListLeavesTheOldObjectsToTheCaller)
+TEST_F(OvMapObjectsTest, SetMapObjectsWithTheOwnListKeepsItsObjects)
 {
   ASSERT_TRUE(read("Vivaz: Goal 2 2 0 \"\" ICON \"B\""));
   ASSERT_TRUE(read("Vivaz: Goal 1 1 0 \"\" ICON \"A\""));
@@ -303,10 +303,99 @@ TEST_F(OvMapObjectsTest, SetMapObjectsWithTheOwnListLeavesTheOldObjectsToTheCall
   EXPECT_TRUE(details.getChangedObjectLines(OvMapChangeDetails::ADDED_LINES)->empty());
   EXPECT_EQ(namesOf(*myObjects.getMapObjects()),
             std::vector<std::string>({"A", "B"}));
-  // The previous objects were passed in, so they were not deleted.
-  EXPECT_EQ(namesOf(previous), std::vector<std::string>({"A", "B"}));
-  for (OvMapObject *object : previous)
-    delete object;
+  // The list still owns the very objects it had: none was left without an
+  // owner, and the pointers taken before stay valid.
+  EXPECT_EQ(previous, *myObjects.getMapObjects());
+  EXPECT_EQ(written(), Lines({"Vivaz: Goal 1 1 0.000000 \"\" ICON \"A\"\n",
+                              "Vivaz: Goal 2 2 0.000000 \"\" ICON \"B\"\n"}));
+}
+
+// --- Texts a line cannot carry --------------------------------------------------
+
+TEST_F(OvMapObjectsTest, EveryObjectSetWritesALineThatReadsBackAsTheSameObject)
+{
+  struct Case
+  {
+    const char *what;
+    std::string type, description, iconName, name;
+    bool hasExtent;
+    // What the list holds; an empty type means the object is refused.
+    std::string heldType, heldDescription, heldIconName, heldName;
+  };
+  const std::string longText(20000, 'x');
+  std::string manyWords;
+  for (int i = 0; i < 2000; i++)
+    manyWords += "w ";
+  std::string threeHundredWords;
+  for (int i = 0; i < 300; i++)
+    threeHundredWords += (i == 0) ? "w" : " w";
+  const Case cases[] = {
+      // Texts that come back whole are kept as they are.
+      {"quote inside a word", "Goal", "a\"b", "ICON", "n", false, "Goal", "a\"b", "ICON", "n"},
+      {"quoted words", "Goal", "say \"hi\"", "ICON", "n", false, "Goal", "say \"hi\"", "ICON", "n"},
+      // Texts that would not.
+      {"quote before a blank", "Goal", "a\" b", "ICON", "n", false, "Goal", "a' b", "ICON", "n"},
+      {"quoted name words", "Goal", "d", "ICON", "x\" \"y", false, "Goal", "d", "ICON", "x' 'y"},
+      {"line end", "Goal", "first\nsecond", "ICON", "n\r", false, "Goal", "first second", "ICON", "n"},
+      {"tabs and blank runs", "Goal", " \ta  b\t", "ICON", "n", false, "Goal", "a b", "ICON", "n"},
+      {"backslash before a blank", "Goal", "dir\\ name", "ICON", "n", false, "Goal", "dir name", "ICON", "n"},
+      {"empty icon", "Goal", "d", "", "n", false, "Goal", "d", "ICON", "n"},
+      {"blank in icon", "Goal", "d", "my icon", "n", false, "Goal", "d", "my_icon", "n"},
+      {"icon opens a quote", "Goal", "d", "\"icon", "n", false, "Goal", "d", "'icon", "n"},
+      {"blank in type", "Forbidden Line", "d", "ICON", "n", false, "Forbidden_Line", "d", "ICON", "n"},
+      {"type ends in a backslash", "Goal\\", "d", "ICON", "n", false, "Goal", "d", "ICON", "n"},
+      {"extent with quoted name", "ForbiddenArea", "d", "ICON", "a\" b", true, "ForbiddenArea", "d", "ICON", "a' b"},
+      {"description too long", "Goal", longText, "ICON", "n", false, "Goal", std::string(4000, 'x'), "ICON", "n"},
+      {"name too long", "Goal", "d", "ICON", longText, false, "Goal", "d", "ICON", std::string(1000, 'x')},
+      {"too many words", "Goal", manyWords, "ICON", "n", false, "Goal", threeHundredWords, "ICON", "n"},
+      {"no type", "", "d", "ICON", "n", false, "", "", "", ""},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OvMapObject given(c.type.c_str(), OvPose(1000, 2000, 90), c.description.c_str(),
+                      c.iconName.c_str(), c.name.c_str(), c.hasExtent, OvPose(-100, -100),
+                      OvPose(200, 300));
+    const std::list<OvMapObject *> list = {&given};
+    LogCapture capture(OvLog::Normal);
+    myObjects.setMapObjects(&list, false, nullptr);
+
+    const bool isKept = (c.type == c.heldType && c.description == c.heldDescription &&
+                         c.iconName == c.heldIconName && c.name == c.heldName);
+    EXPECT_EQ(!isKept && !c.heldType.empty(),
+              capture.contains("OvMapObjects::setMapObjects() replaced what a map file "
+                               "line cannot carry"));
+    EXPECT_EQ(c.heldType.empty(), capture.contains("OvMapObjects::setMapObjects() refusing"));
+    std::list<OvMapObject *> *held = myObjects.getMapObjects();
+    if (c.heldType.empty())
+    {
+      EXPECT_TRUE(held->empty());
+      EXPECT_TRUE(written().empty());
+      continue;
+    }
+    ASSERT_EQ(1u, held->size());
+    const OvMapObject *object = held->front();
+    EXPECT_EQ(c.heldType, object->getType());
+    EXPECT_EQ(c.heldDescription, object->getDescription());
+    EXPECT_EQ(c.heldIconName, object->getIconName());
+    EXPECT_EQ(c.heldName, object->getName());
+    EXPECT_EQ(c.hasExtent, object->hasFromTo());
+
+    // The written line, read as a map file is read, gives the same object.
+    const Lines lines = written();
+    ASSERT_EQ(1u, lines.size());
+    OvMapObjects reread;
+    OvFileParser parser;
+    ASSERT_TRUE(reread.addToFileParser(&parser));
+    ASSERT_TRUE(parseText(&parser, lines[0]));
+    ASSERT_EQ(1u, reread.getMapObjects()->size());
+    const OvMapObject *back = reread.getMapObjects()->front();
+    EXPECT_STREQ(object->getType(), back->getType());
+    EXPECT_STREQ(object->getDescription(), back->getDescription());
+    EXPECT_STREQ(object->getIconName(), back->getIconName());
+    EXPECT_STREQ(object->getName(), back->getName());
+    EXPECT_EQ(object->hasFromTo(), back->hasFromTo());
+  }
 }
 
 // --- Copies and registration -----------------------------------------------------

@@ -1,6 +1,7 @@
 // The map aggregate: scans, category, change notification, copies, identity.
 
 #include <cstring>
+#include <functional>
 #include <list>
 #include <string>
 #include <vector>
@@ -309,30 +310,92 @@ TEST(OvMapSimpleTest, MapChangedRunsCallbacksOnlyAfterAChange)
   EXPECT_EQ(1, changed.myCount);
 }
 
-TEST(OvMapSimpleTest, OnlyTheEarliestScanTimeCountsAsAScanChange)
+TEST(OvMapSimpleTest, MapChangedSeesEveryRealChange)
+{
+  struct Case
+  {
+    const char *what;
+    std::function<void(OvMapSimple &)> prepare;
+    std::function<void(OvMapSimple &)> change;
+  };
+  const std::vector<OvPose> points{OvPose(1, 2)};
+  const std::vector<OvPose> otherPoints{OvPose(5, 6)};
+  const Case cases[] = {
+      {"the later of two scans",
+       [&](OvMapSimple &map) {
+         ASSERT_TRUE(map.setScanTypes({"A", "B"}));
+         map.setPoints(&points, "A");
+         OvTime stamp;
+         ASSERT_TRUE(waitForClockPast(stamp));
+         map.setPoints(&points, "B"); // B is now the later scan
+       },
+       [&](OvMapSimple &map) { map.setPoints(&otherPoints, "B"); }},
+      {"a map received line by line", [](OvMapSimple &) {},
+       [](OvMapSimple &map) {
+         map.setQuietParsing(true);
+         map.setSourceFileName("robot1", "fed.map");
+         feedLines(map, "2D-Map\nMinPos: 0 0\nMaxPos: 30 40\nNumPoints: 2\n"
+                        "MapInfo: GoalType Name=Goal\n"
+                        "Vivaz: Goal 1 2 0.000000 \"\" ICON \"G\"\n"
+                        "DATA\n10 20\n30 40\n");
+         map.loadDataPoint(50, 60);
+         map.finishLineParsing();
+       }},
+      {"a resolution", [](OvMapSimple &) {},
+       [](OvMapSimple &map) { map.setResolution(100); }},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OvMapSimple map;
+    c.prepare(map);
+    map.mapChanged();
+
+    CountingFunctor changed;
+    map.addMapChangedCB(&changed);
+    OvTime later;
+    ASSERT_TRUE(waitForClockPast(later));
+    c.change(map);
+    map.mapChanged();
+    EXPECT_EQ(1, changed.myCount);
+
+    // Seen once: nothing changed since.
+    LogCapture capture(OvLog::Verbose);
+    map.mapChanged();
+    EXPECT_EQ(1, changed.myCount);
+    EXPECT_TRUE(capture.contains("Map was not changed"));
+  }
+}
+
+TEST(OvMapSimpleTest, TwoChangesWithinOneMillisecondAreBothSeen)
 {
   OvMapSimple map;
-  ASSERT_TRUE(map.setScanTypes({"A", "B"}));
-  std::vector<OvPose> points{OvPose(1, 2)};
-  map.setPoints(&points, "A");
-  OvTime stamp;
-  ASSERT_TRUE(waitForClockPast(stamp));
-  map.setPoints(&points, "B"); // B is now the later scan
-  map.mapChanged();
-
   CountingFunctor changed;
   map.addMapChangedCB(&changed);
-  OvTime later;
-  ASSERT_TRUE(waitForClockPast(later));
-  map.setPoints(&points, "B");
-  LogCapture capture(OvLog::Verbose);
-  map.mapChanged();
-  EXPECT_EQ(0, changed.myCount);
-  EXPECT_TRUE(capture.contains("Map was not changed"));
-
-  map.setPoints(&points, "A"); // the earliest scan moves: a change
-  map.mapChanged();
-  EXPECT_EQ(1, changed.myCount);
+  const std::vector<OvPose> first{OvPose(1, 2)};
+  const std::vector<OvPose> second{OvPose(3, 4)};
+  // Both changes must fall into one millisecond of the clock the change
+  // times come from; a loaded machine may need a few tries.
+  bool isWithinOneMillisecond = false;
+  for (int attempt = 0; attempt < 1000 && !isWithinOneMillisecond; attempt++)
+  {
+    OvTime start;
+    OvTime tick;
+    while (start.msecUntil(tick) == 0)
+      tick.setToNow();
+    const int before = changed.myCount;
+    map.setPoints(&first);
+    map.mapChanged();
+    map.setPoints(&second);
+    OvTime end;
+    isWithinOneMillisecond = (tick.msecUntil(end) == 0);
+    map.mapChanged();
+    if (isWithinOneMillisecond)
+    {
+      EXPECT_EQ(before + 2, changed.myCount);
+    }
+  }
+  EXPECT_TRUE(isWithinOneMillisecond) << "the clock never held still for two changes";
 }
 
 TEST(OvMapSimpleTest, CallbackListsRefuseNullsAndBadPositions)
@@ -499,7 +562,7 @@ struct SourceNameCase
   const char *baseDirectory;
   const char *sourceName;
   const char *fileName;
-  const char *expectedFileName; // null: refused, the id keeps its old names
+  const char *expectedFileName;
 };
 
 TEST(OvMapSimpleTest, SetSourceFileNameStripsBaseDirectoryWithoutChangingIt)
@@ -511,32 +574,24 @@ TEST(OvMapSimpleTest, SetSourceFileNameStripsBaseDirectoryWithoutChangingIt)
       {"maps\\", "", "maps\\a.map", "a.map"},
       {"", "", "/maps/a.map", "/maps/a.map"},
       {"/maps/", "robot1", "sub/a.map", "sub/a.map"},
-      {"/maps/", "", "../a.map", "../a.map"}, // a local name is the caller's
-      {"/maps/", "robot1", "../etc/passwd", nullptr},
-      {"/maps/", "robot1", "sub/../../x.map", nullptr},
-      {"/maps/", "robot1", "/etc/passwd", nullptr},
-      {"/maps/", "robot1", "\\windows\\x.map", nullptr},
+      {"/maps/", "", "../a.map", "../a.map"},
+      // A peer's name is its map's identity and is kept whole: the peer
+      // matches it against its own file name.
+      {"/maps/", "robot1", "../etc/office.map", "../etc/office.map"},
+      {"/maps/", "robot1", "sub/../../x.map", "sub/../../x.map"},
+      {"/maps/", "robot1", "/usr/local/maps/office.map", "/usr/local/maps/office.map"},
+      {"/maps/", "robot1", "\\windows\\x.map", "\\windows\\x.map"},
   };
   for (const SourceNameCase &c : cases)
   {
     OvMapSimple map(c.baseDirectory);
     map.setSourceFileName("old", "old.map");
-    LogCapture capture(OvLog::Normal);
     map.setSourceFileName(c.sourceName, c.fileName);
     OvMapId id;
     ASSERT_TRUE(map.getMapId(&id));
     EXPECT_STREQ(c.baseDirectory, map.getBaseDirectory()) << c.fileName;
-    if (c.expectedFileName != nullptr)
-    {
-      EXPECT_STREQ(c.expectedFileName, id.getFileName()) << c.fileName;
-      EXPECT_STREQ(c.sourceName, id.getSourceName());
-    }
-    else
-    {
-      EXPECT_STREQ("old.map", id.getFileName()) << c.fileName;
-      EXPECT_STREQ("old", id.getSourceName());
-      EXPECT_TRUE(capture.contains("file name refused")) << capture.text();
-    }
+    EXPECT_STREQ(c.expectedFileName, id.getFileName()) << c.fileName;
+    EXPECT_STREQ(c.sourceName, id.getSourceName());
   }
 }
 

@@ -115,7 +115,9 @@ void setRobotLogPrefix(int robotId, const QString &prefix);
 
 // ---- Qt messages ------------------------------------------------------------
 
-/// The toolkit's Qt message handler (defined with the environment's log set-up).
+/// The toolkit's Qt message handler (defined with the environment's log set-up):
+/// debug messages at verbose level, info and warnings at normal level, critical
+/// ones at terse level, and fatal ones at terse level as "OvQFatal: <text>".
 void logQtMessage(QtMsgType type, const QMessageLogContext &context, const QString &text);
 }
 

@@ -81,8 +81,14 @@ void OvQ::logQtMessage(QtMsgType type, const QMessageLogContext &, const QString
   case QtDebugMsg:
     OvLog::logPlain(OvLog::Verbose, text.toLocal8Bit().constData());
     break;
+  case QtInfoMsg:
   case QtWarningMsg:
     OvLog::logPlain(OvLog::Normal, text.toLocal8Bit().constData());
+    break;
+  case QtCriticalMsg:
+    // Once this handler is installed, Qt prints nothing itself: an error must
+    // reach the log at every level.
+    OvLog::logPlain(OvLog::Terse, text.toLocal8Bit().constData());
     break;
   case QtFatalMsg:
     OvLog::logPlain(OvLog::Terse,

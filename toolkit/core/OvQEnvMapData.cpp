@@ -39,7 +39,11 @@ OvQMapData *OvQEnv::getMapData(const OvQMapId &mapId)
 OvQMapData *OvQEnv::getMapData(int robotId)
 {
   OvQEnvLocker locker(this);
-  return getMapData(getMapId(robotId));
+  // A robot without an entry is on no map, not on the map of the null id.
+  auto iter = myImpl->myRobotIdToMapIdMap.find(robotId);
+  if (iter == myImpl->myRobotIdToMapIdMap.end())
+    return nullptr;
+  return getMapData(iter->second);
 }
 
 OvQMapData *OvQEnv::createMapData(const OvQMapId &mapId, QObject *producer)
@@ -95,21 +99,23 @@ bool OvQEnv::deleteMapData(const OvQMapId &mapId)
     OvLog::log(OvLog::Normal, "OvQEnv::eraseMapData(%s) - map has %i robots",
                idText.toLatin1().constData(), robotCount);
   // The map data is taken apart only on the GUI thread, once whoever asked
-  // for this is done with it.
-  QCoreApplication::postEvent(
-      this, new OvQEmitSignalEvent(EMIT_ENV_DELETE_MAP_DATA, new QVariant(idText), new QVariant()));
+  // for this is done with it. The id goes as its idText(), so that the null
+  // id and an empty name stay apart.
+  QCoreApplication::postEvent(this, new OvQEmitSignalEvent(EMIT_ENV_DELETE_MAP_DATA,
+                                                           new QVariant(mapId.idText()), new QVariant()));
   return true;
 }
 
 void OvQEnv::handleDeleteMapDataEvent(OvQEmitSignalEvent *sigEvt)
 {
-  QString idText;
-  if (sigEvt->getSignalParam() != nullptr)
-    idText = sigEvt->getSignalParam()->toString();
-  if (idText.isEmpty())
+  // The null id and a map with an empty name are deleted like any other: only
+  // an event that names no id at all is ignored.
+  if (sigEvt->getSignalParam() == nullptr)
     return;
+  const QString idText = sigEvt->getSignalParam()->toString();
 
-  // Receivers may still look the map data up while they let go of it.
+  // Receivers may still look the map data up while they let go of it; the
+  // text makes the id again, the null id included.
   emit aboutToDeleteMapData(idText);
 
   OvQEnvLocker locker(this);
@@ -126,12 +132,13 @@ void OvQEnv::handleDeleteMapDataEvent(OvQEmitSignalEvent *sigEvt)
 
 void OvQEnv::renameMap(const QString &newIdText, const QString &oldIdText)
 {
-  if (newIdText == oldIdText)
+  // Compared as ids: a null text is the null id, which an empty name is not.
+  OvQMapId newId(newIdText);
+  OvQMapId oldId(oldIdText);
+  if (newId == oldId)
     return;
 
   OvQEnvLocker locker(this);
-  OvQMapId newId(newIdText);
-  OvQMapId oldId(oldIdText);
   if (getMapData(newId) != nullptr)
   {
     OvLog::log(OvLog::Normal, "OvQEnv::renameMap() map data for %s already exists",

@@ -132,6 +132,13 @@ bool OvQCoordTaskData::setTaskName(const QString &newName, bool emitSignal)
     return false;
   }
   OvQCoordDataSubject *coordData = myCoordData.data();
+  // A name that the task's list refuses leaves the object and the map as
+  // they are.
+  if (QString::fromLatin1(myTaskName.c_str()) != newName && isRenameRefusedByList(newName))
+  {
+    unlock("OvQCoordTaskData::setTaskName()");
+    return false;
+  }
   myDisplayName.clear();
   coordData->setName(newName);
   const bool renamed = OvQTaskData::setTaskName(newName, emitSignal);

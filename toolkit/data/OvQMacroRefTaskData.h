@@ -55,8 +55,10 @@ public:
   bool isTaskAllowed(OvQTaskData *task) override;
 
   /// What the place holding the reference accepts, narrowed by the
-  /// reference's own restriction. Only a reference in the list of an
-  /// object, a macro or an argument list answers; elsewhere it is empty.
+  /// reference's own restriction. Only a reference in a list that is no
+  /// top-level list and whose Qt parent holds task lists (the list of a map
+  /// object) answers; elsewhere, a macro's list included (it has no Qt
+  /// parent), it is empty.
   QStringList acceptedTaskClasses() override;
   /// A reference to the same master; null without master. Not marked
   /// initialized.

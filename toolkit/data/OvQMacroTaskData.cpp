@@ -39,6 +39,7 @@ OvQMacroTaskData::~OvQMacroTaskData()
     if (!list->isEmpty())
       list->clear(false, true);
     internalRecursiveBlockSignals(false, false);
+    list->setOwnerTask(nullptr);
     list->setParent(nullptr);
     list->deleteLater();
     myTaskList = nullptr;
@@ -121,16 +122,19 @@ OvQTaskListData *OvQMacroTaskData::taskList(int index)
   return list;
 }
 
-void OvQMacroTaskData::adoptTaskList(OvQTaskListData *list)
+void OvQMacroTaskData::adoptTaskList(OvQTaskListData *list, bool asQtChild)
 {
   if (!OVQ_ASSERT(list != NULL))
     return;
-  // A list made on a connection's thread serves the macro's thread; Qt
-  // parents and children must share their thread.
+  // A list made on a connection's thread serves the macro's thread, where
+  // its signals are received and where it is deleted; Qt parents and
+  // children must share their thread too.
   if (list->parent() == nullptr && list->thread() != thread() &&
       list->thread() == QThread::currentThread())
     list->moveToThread(thread());
-  list->setParent(this);
+  if (asQtChild)
+    list->setParent(this);
+  list->setOwnerTask(this);
   if (signalsBlocked())
     list->blockSignals(true);
   connect(list,
@@ -369,16 +373,40 @@ void OvQMacroTaskData::handleTaskListDataChanged()
     return;
   }
   const QString listName = list->taskListName();
-  if (listName != OvQTaskData::taskName())
+  const QString oldName = OvQTaskData::taskName();
+  bool renamed = false;
+  bool refused = false;
+  if (listName != oldName)
   {
-    const QByteArray bytes = listName.toLatin1();
-    // A display name that only repeated the old name follows the new one,
-    // as on a rename through setTaskName().
-    if (myDisplayName == myTaskName)
-      myDisplayName.clear();
-    myTaskName.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
+    // The list holding the macro (the map's macro list) may not take a
+    // second macro of that name; the rename is then refused.
+    refused = isRenameRefusedByList(listName);
+    if (!refused)
+    {
+      const QByteArray bytes = listName.toLatin1();
+      // A display name that only repeated the old name follows the new one,
+      // as on a rename through setTaskName().
+      if (myDisplayName == myTaskName)
+        myDisplayName.clear();
+      myTaskName.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
+      renamed = true;
+    }
   }
+  OvQTaskListData *owner = myOwnerTaskList;
   unlock("OvQMacroTaskData::handleTaskListDataChanged()");
+
+  if (refused)
+  {
+    // The list takes the macro's name back; its notice finds both alike.
+    list->setTaskListName(oldName);
+  }
+  else if (renamed && owner != nullptr && owner->hasUniqueNames())
+  {
+    // No taskNameChanged() is emitted for this rename, so the list holding
+    // the macro is told directly: its name index must find the macro under
+    // the new name, and no longer under the old one.
+    owner->handleTaskNameChanged(listName);
+  }
   emit dataChanged();
 }
 

@@ -24,10 +24,12 @@ class OvQTaskListData;
 /// task classes are the union of its children's classes, recomputed as
 /// children come and go.
 ///
-/// The task list is made on first use and is a Qt child of the macro, so
-/// that the list knows the task it belongs to: a list refuses a task that
-/// leads back to it or to its macro, which keeps a macro from containing
-/// itself through references.
+/// The task list is made on first use. It has no Qt parent: the macro owns
+/// it and deletes it, and records itself as the list's owner task, so that
+/// the list refuses a task that leads back to it or to its macro, which
+/// keeps a macro from containing itself through references. Without a Qt
+/// parent, a reference inside the list has no accepted classes of its own,
+/// and the walks up to the top task and list end at the list.
 class OvQMacroTaskData : public OvQTaskData, public OvQHasReferencingTasks
 {
   Q_OBJECT
@@ -90,8 +92,9 @@ public:
   static int objectCount();
 
 public slots:
-  /// Takes over a name that the list was given, and tells the macro's own
-  /// receivers that the content changed.
+  /// Takes over a name that the list was given (the list holding the macro
+  /// re-indexes it; a name taken there is refused and handed back to the
+  /// list), and tells the macro's own receivers that the content changed.
   virtual void handleTaskListDataChanged();
   /// Forgets a list destroyed elsewhere; the next taskList(0) makes a new
   /// one.
@@ -100,10 +103,11 @@ public slots:
   void handleAboutToRemoveTask(const QString &listName, const QString &taskName, int index);
 
 protected:
-  /// Makes a freshly built list the macro's own: Qt child of the macro,
-  /// followed through its signals and marked initialized. Subclasses that
-  /// own another kind of list build it and hand it here.
-  void adoptTaskList(OvQTaskListData *list);
+  /// Makes a freshly built list the macro's own: owned by the macro (a Qt
+  /// child only with asQtChild), followed through its signals and marked
+  /// initialized. Subclasses that own another kind of list build it and
+  /// hand it here.
+  void adoptTaskList(OvQTaskListData *list, bool asQtChild = false);
 
   std::atomic<OvQTaskListData *> myTaskList;
   /// Not owned; a reference deleted without unregistering drops out.

@@ -213,9 +213,11 @@ void OvQMapData::setMapId(const OvQMapId &mapId)
     unlock("OvQMapData::setMapId()");
     return;
   }
-  const QString oldText = myMapId.text();
+  // Texts that keep the null id apart from an empty name, so that the
+  // registry can find the entry to move.
+  const QString oldText = myMapId.idText();
   myMapId = mapId;
-  const QString newText = myMapId.text();
+  const QString newText = myMapId.idText();
   unlock("OvQMapData::setMapId()");
   postEmitSignalEvent(new OvQEmitSignalEvent(EMIT_MAP_ID_CHANGED, new QVariant(newText),
                                              new QVariant(oldText)));

@@ -302,6 +302,7 @@ signals:
   void objectRemoved(const QString &type, int uniqueId);
   /// PointsChange bits, or -1.
   void pointsChanged(int flags);
+  /// Texts as OvQMapId::idText() gives them: null for the null id.
   void mapIdChanged(const QString &newMapId, const QString &oldMapId);
   void readComplete(bool success, const QString &message);
   void saveComplete(bool success, const QString &message);

@@ -635,6 +635,9 @@ bool OvQMapData::removePoints(const QPolygon &toRemove, const char *scanType)
 
   scan->myPoints.swap(kept);
   setNumPoints(static_cast<int>(scan->myPoints.size()), scanType);
+  // The kept points are all stored: the count follows them, so that reads
+  // and the next addPoint see the scan as it now is.
+  scan->myPointIndex = static_cast<int>(scan->myPoints.size());
   setEdited(POINT_DATA, true);
   unlock("OvQMapData::removePoints()");
   return true;
@@ -668,6 +671,8 @@ bool OvQMapData::addPoints(const QPolygon &added, const char *scanType)
 
   scan->myPoints.insert(scan->myPoints.end(), added.begin(), added.end());
   setNumPoints(static_cast<int>(scan->myPoints.size()), scanType);
+  // The added points count as stored, like those loaded before them.
+  scan->myPointIndex = static_cast<int>(scan->myPoints.size());
 
   const OvQ::DoubleRect extent = OvQ::unionRect(scanRect, addedRect);
   setMinPos(QPoint(static_cast<int>(extent.left), static_cast<int>(extent.top)), scanType);
@@ -750,7 +755,10 @@ bool OvQMapData::reducePoints(int resolution, const char *scanType)
     std::vector<QPoint> reduced;
     reduceToGrid(resolution, scan->myPoints, reduced);
     scan->myPoints.swap(reduced);
-    scan->myPointIndex = 0;
+    // The reduced points are all stored: the count follows them, and the
+    // next addPoint goes after them rather than over the first. The header
+    // count stays, so the room it announced is still there.
+    scan->myPointIndex = static_cast<int>(scan->myPoints.size());
     scan->myResolution = resolution;
     updateSummaryScan();
     // Reducing changes the map even while it is being filled.

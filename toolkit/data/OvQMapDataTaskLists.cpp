@@ -309,7 +309,18 @@ void OvQMapData::updateMasterGoalTask()
     OvLog::log(OvLog::Normal,
                "OvQMapData::updateMasterGoalTask() about to clear goal list count = %i",
                goalList->count());
+    // The old goal tasks leave the list without being destroyed; given up
+    // by the list, they stay ours and go with the map.
+    QList<OvQTaskData *> previous;
+    const int previousCount = goalList->count();
+    for (int i = 0; i < previousCount; ++i)
+      previous.append(goalList->taskAt(i));
     goalList->clear(false, false);
+    for (OvQTaskData *old : previous)
+    {
+      if (old != nullptr && old->parent() == nullptr)
+        old->setParent(this);
+    }
     const QList<OvQCoordDataSubject *> goalObjects = goals();
     for (OvQCoordDataSubject *object : goalObjects)
     {

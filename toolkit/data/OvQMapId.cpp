@@ -32,6 +32,11 @@ QString OvQMapId::text() const
   return toString();
 }
 
+QString OvQMapId::idText() const
+{
+  return myIsNull ? QString() : toString();
+}
+
 OvQMapId OvQMapId::fromString(const QString &text)
 {
   return OvQMapId(text);

@@ -27,6 +27,11 @@ public:
   /// non-null id with an empty text.
   QString toString() const;
   QString text() const;
+  /// The text that makes this id again through OvQMapId(const QString &): a
+  /// null QString for the null id, toString() for any other. Ids handed on
+  /// as texts (in signals and events) use it, so that the null id is never
+  /// taken for a map whose name is empty.
+  QString idText() const;
 
   static OvQMapId fromString(const QString &text);
   /// The id answered where there is no map.

@@ -31,3 +31,9 @@ OvQRobotAuxPolyProducer *OvQRobotAuxPolyData::getAuxProducer()
 {
   return myProducer;
 }
+
+void OvQRobotAuxPolyData::clearProducer()
+{
+  OvQPolyData::clearProducer();
+  myProducer = nullptr;
+}

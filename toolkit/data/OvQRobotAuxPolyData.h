@@ -24,6 +24,9 @@ public:
   OvQRobotAuxPolyData *clone() override;
 
   OvQRobotAuxPolyProducer *getAuxProducer();
+  /// Forgets the typed producer too, so that getAuxProducer() never answers a
+  /// producer that has stopped.
+  void clearProducer() override;
 
 protected:
   OvQRobotAuxPolyProducer *myProducer;

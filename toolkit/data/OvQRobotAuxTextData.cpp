@@ -97,6 +97,12 @@ OvQRobotAuxTextProducer *OvQRobotAuxTextData::getAuxProducer()
   return myProducer;
 }
 
+void OvQRobotAuxTextData::clearProducer()
+{
+  OvQDataSubject::clearProducer();
+  myProducer = nullptr;
+}
+
 void OvQRobotAuxTextData::customEvent(QEvent *evt)
 {
   if (!OVQ_ASSERT(evt != NULL))

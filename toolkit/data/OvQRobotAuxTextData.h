@@ -50,6 +50,9 @@ public:
   virtual void setText(int index, const char *text);
 
   OvQRobotAuxTextProducer *getAuxProducer();
+  /// Forgets the typed producer too, so that getAuxProducer() never answers a
+  /// producer that has stopped.
+  void clearProducer() override;
 
 signals:
   void labelsChanged();

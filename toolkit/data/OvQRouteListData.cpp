@@ -73,6 +73,12 @@ OvQRouteListProducer *OvQRouteListData::routeListProducer()
   return myRouteListProducer;
 }
 
+void OvQRouteListData::clearProducer()
+{
+  OvQTaskListData::clearProducer();
+  myRouteListProducer = nullptr;
+}
+
 QList<OvQRouteData *> OvQRouteListData::routes()
 {
   QList<OvQRouteData *> result;

@@ -49,6 +49,9 @@ public:
   /// The robot id given at construction.
   virtual int routeListRobotId();
   virtual OvQRouteListProducer *routeListProducer();
+  /// Forgets the typed producer too, so that routeListProducer() never
+  /// answers a producer that has stopped.
+  void clearProducer() override;
   /// The routes in list order; entries that are not routes are left out.
   virtual QList<OvQRouteData *> routes();
   virtual QStringList routeNames();

@@ -29,7 +29,8 @@ OvQTaskListData *OvQScheduleData::taskList(int index)
   if (list == nullptr)
   {
     list = new OvQSchedTaskListData(taskName(), nullptr, nullptr);
-    adoptTaskList(list);
+    // Unlike a plain macro's list, the schedule's list is its Qt child.
+    adoptTaskList(list, true);
     // The schedule follows additions and removals itself, to relay the
     // status of each item it holds.
     disconnect(list,

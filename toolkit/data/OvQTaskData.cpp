@@ -491,18 +491,8 @@ bool OvQTaskData::setTaskName(const QString &newName, bool emitSignal)
   if (!isRenamable())
     return false;
 
-  // Two tasks of one unique-name list under one name would leave the list's
-  // name index pointing at only one of them.
-  OvQTaskListData *owner = ownerTaskList();
-  if (owner != nullptr && owner->isNameTaken(newName, this))
-  {
-    OvLog::log(OvLog::Normal,
-               "OvQTaskData::setTaskName() cannot rename task %s to %s because task list %s "
-               "holds that name already",
-               taskName().toLatin1().constData(), newText.c_str(),
-               owner->taskListName().toLatin1().constData());
+  if (isRenameRefusedByList(newName))
     return false;
-  }
 
   lock("OvQTaskData::setTaskName()");
   if (myDisplayName == myTaskName)
@@ -517,6 +507,21 @@ bool OvQTaskData::setTaskName(const QString &newName, bool emitSignal)
     emit taskNameChanged(newName, fromLatin1(oldText));
   }
   internalNotifyDataChanged();
+  return true;
+}
+
+bool OvQTaskData::isRenameRefusedByList(const QString &newName)
+{
+  // Two tasks of one unique-name list under one name would leave the list's
+  // name index pointing at only one of them.
+  OvQTaskListData *owner = ownerTaskList();
+  if (owner == nullptr || !owner->isNameTaken(newName, this))
+    return false;
+  OvLog::log(OvLog::Normal,
+             "OvQTaskData::setTaskName() cannot rename task %s to %s because task list %s "
+             "holds that name already",
+             taskName().toLatin1().constData(), newName.toLatin1().constData(),
+             owner->taskListName().toLatin1().constData());
   return true;
 }
 

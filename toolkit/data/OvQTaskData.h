@@ -177,6 +177,11 @@ public slots:
 protected:
   void customEvent(QEvent *event) override;
 
+  /// Whether the task's unique-name list holds newName for another task
+  /// already; a refusal is logged. Renames check this before changing
+  /// anything.
+  bool isRenameRefusedByList(const QString &newName);
+
   /// The walk behind reaches() and reachesList().
   bool walkReaches(const OvQTaskData *target, const OvQTaskListData *list) const;
 

@@ -23,6 +23,16 @@ using OvQTextUtil::toLatin1;
 /// The lists whose refresh is running on this thread: a list met again
 /// inside its own refresh (a macro that contains itself) is skipped.
 thread_local std::vector<const OvQTaskListData *> refreshingLists;
+
+/// The name announced for a task that leaves the list. A reference whose
+/// macro is gone has no name any more; it is announced with an empty one,
+/// since a null name together with a position would read as half of the
+/// announcement of a whole clear.
+QString leavingName(OvQTaskData *task)
+{
+  const QString name = task->taskName();
+  return name.isNull() ? QStringLiteral("") : name;
+}
 } // namespace
 
 OvQTaskListData::OvQTaskListData(const QString &taskListName, int flags, int index,
@@ -33,7 +43,8 @@ OvQTaskListData::OvQTaskListData(const QString &taskListName, int flags, int ind
       myFlags(flags),
       myIndex(index),
       myHasUniqueNames((flags & TASK_LIST_UNIQUE_NAMES) != 0),
-      myIsRemoving(false)
+      myIsRemoving(false),
+      myOwnerTask(nullptr)
 {
   ++ourObjectCount;
   if (objectName == nullptr)
@@ -46,7 +57,8 @@ OvQTaskListData::OvQTaskListData(int robotId, OvQDataProducer *)
       myFlags(TASK_LIST_UNIQUE_NAMES),
       myIndex(0),
       myHasUniqueNames(true),
-      myIsRemoving(false)
+      myIsRemoving(false),
+      myOwnerTask(nullptr)
 {
   ++ourObjectCount;
   setObjectName(QStringLiteral("Task List Data"));
@@ -334,19 +346,21 @@ bool OvQTaskListData::remove(OvQTaskData *task, bool emitSignal)
 {
   if (!OVQ_ASSERT(task != NULL))
     return false;
-  if (!OVQ_ASSERT(!task->taskName().isNull()))
-    return false;
 
   lock("OvQTaskListData::remove()");
   const int position = static_cast<int>(myTaskList.indexOf(task));
   if (position < 0)
   {
     unlock("OvQTaskListData::remove()");
+    (void)OVQ_ASSERT(!task->taskName().isNull());
     return false;
   }
+  // A task in the list leaves it whatever its name: a reference whose macro
+  // was destroyed reads as nameless, and a task deleted while still in the
+  // list takes itself out through here.
   myIsRemoving = true;
   if (emitSignal)
-    emit aboutToRemoveTask(taskListName(), task->taskName(), position);
+    emit aboutToRemoveTask(taskListName(), leavingName(task), position);
   myTaskList.removeOne(task);
   eraseIndexEntries(task);
   myIsRemoving = false;
@@ -372,7 +386,7 @@ bool OvQTaskListData::removeAt(int index, bool emitSignal)
   }
   myIsRemoving = true;
   if (emitSignal)
-    emit aboutToRemoveTask(taskListName(), task->taskName(), index);
+    emit aboutToRemoveTask(taskListName(), leavingName(task), index);
   myTaskList.removeOne(task);
   eraseIndexEntries(task);
   myIsRemoving = false;
@@ -421,6 +435,18 @@ void OvQTaskListData::internalClear(bool destroyTasks, bool useLock)
   }
   if (useLock)
     unlock("OvQTaskListData::clear()");
+
+  // Tasks that are kept are given up as remove() gives them up: the caller
+  // owns them now, and the list must not delete them later with its own
+  // children.
+  if (!destroyTasks)
+  {
+    for (OvQTaskData *task : tasks)
+    {
+      if (task->parent() == this)
+        task->setParent(nullptr);
+    }
+  }
 }
 
 OvQTaskListData *OvQTaskListData::clone()
@@ -562,7 +588,13 @@ void OvQTaskListData::collectCoordTasks(QList<OvQCoordTaskData *> &result,
 
 OvQTaskData *OvQTaskListData::ownerTask() const
 {
-  return qobject_cast<OvQTaskData *>(parent());
+  OvQTaskData *owner = myOwnerTask.load();
+  return owner != nullptr ? owner : qobject_cast<OvQTaskData *>(parent());
+}
+
+void OvQTaskListData::setOwnerTask(OvQTaskData *ownerTask)
+{
+  myOwnerTask = ownerTask;
 }
 
 bool OvQTaskListData::isNameTaken(const QString &name, OvQTaskData *except)

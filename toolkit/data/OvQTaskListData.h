@@ -83,11 +83,14 @@ public:
   virtual bool append(OvQTaskData *task, bool emitSignal);
   /// As append, before the task now at index; index count() appends.
   virtual bool insert(int index, OvQTaskData *task, bool emitSignal);
-  /// Takes the task out and gives it up; the caller owns it then.
+  /// Takes the task out and gives it up; the caller owns it then. A task in
+  /// the list is removed even when it has no name (a reference whose macro
+  /// is gone).
   virtual bool remove(OvQTaskData *task, bool emitSignal);
   /// As remove, by position.
   virtual bool removeAt(int index, bool emitSignal);
-  /// Empties the list; with destroyTasks the tasks dispose of themselves.
+  /// Empties the list; with destroyTasks the tasks dispose of themselves,
+  /// without they are given up and the caller owns them.
   virtual void clear(bool emitSignal, bool destroyTasks);
   /// A new list with the same name, flags, index and clones of the tasks
   /// (labels and robot id are not copied), initialized; the caller owns it.
@@ -111,8 +114,13 @@ public:
   /// list owns nothing.
   QList<OvQCoordTaskData *> coordTasks();
 
-  /// The task whose list this is (the Qt parent when it is a task), if any.
+  /// The task whose list this is, if any: the one set with setOwnerTask(),
+  /// else the Qt parent when that is a task. A macro's list has no Qt
+  /// parent, so the macro names itself here.
   OvQTaskData *ownerTask() const;
+  /// Records the task that owns the list without making it the Qt parent;
+  /// the owner clears it before it goes.
+  void setOwnerTask(OvQTaskData *ownerTask);
   /// Whether a task other than except is in the list under that name; only
   /// a unique-name list answers true.
   bool isNameTaken(const QString &name, OvQTaskData *except);
@@ -151,6 +159,8 @@ protected:
   bool myIsRemoving;
   QList<OvQTaskData *> myTaskList;
   std::map<std::string, OvQTaskData *> myNameIndex;
+  /// Not owned; see setOwnerTask().
+  std::atomic<OvQTaskData *> myOwnerTask;
 
 private:
   static std::atomic<int> ourObjectCount;

@@ -4,6 +4,12 @@
 #include "OvQAssert.h"
 #include "OvQEmitSignalEvent.h"
 #include "OvQEnv.h"
+#include "OvQMapProducer.h"
+#include "OvQRobotAuxPolyData.h"
+#include "OvQRobotAuxTextData.h"
+#include "OvQRouteListData.h"
+#include "OvQRouteListProducer.h"
+#include "OvQTaskListData.h"
 
 #include <QCoreApplication>
 #include <QMutexLocker>
@@ -88,10 +94,19 @@ void OvQRobotToolkit::deleteAll()
   // mySchedTaskListProducer, mySchedTaskListData, mySubRobotListProducer,
   // mySubRobotListData, myTaskListProducer, myTaskListData, myAudioData, the
   // aux producers, the aux subjects, myAuxTextProducer, myAuxTextData.
-  // Producers first, so that none feeds a subject that is going away.
-  // Nothing in this build can fill the typed members yet: each is released
-  // here with releaseProducer()/releaseDestroyable() as its class joins.
+  // Each producer goes before its subject, so that none feeds a subject that
+  // is going away. Members whose classes are not part of this build yet
+  // cannot be filled; each is released here with releaseProducer() or
+  // releaseDestroyable() as its class joins.
+  releaseDestroyable(myLocalizationData);
+  OvQMapProducer *mapProducer = myMapProducerPtr.data();
   myMapProducerPtr.clear();
+  releaseProducer(mapProducer);
+  releaseDestroyable(myPathData);
+  releaseProducer(myRouteListProducer);
+  releaseDestroyable(myRouteListData);
+  releaseDestroyable(mySchedTaskListData);
+  releaseDestroyable(myTaskListData);
   if (myAuxProducerMap != nullptr)
   {
     delete myAuxProducerMap;
@@ -99,9 +114,12 @@ void OvQRobotToolkit::deleteAll()
   }
   if (myAuxDataMap != nullptr)
   {
+    for (auto &entry : *myAuxDataMap)
+      releaseDestroyable(entry.second);
     delete myAuxDataMap;
     myAuxDataMap = nullptr;
   }
+  releaseDestroyable(myAuxTextData);
   unlock("OvQRobotToolkit::~OvQRobotToolkit()");
 }
 

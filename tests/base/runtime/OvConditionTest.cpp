@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <sys/time.h>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -129,6 +130,67 @@ TEST(OvConditionTest, ErrorTexts)
     else
       EXPECT_STREQ(cond.getError(c.code), c.text) << c.code;
   }
+}
+
+// Puts the table of texts that all conditions share back to how it is before
+// the process makes its first condition.
+class FreshConditionTable : public OvCondition
+{
+public:
+  static void forget() { ourStrMap.clear(); }
+};
+
+TEST(OvConditionTest, FirstConditionsMadeOnSeveralThreadsAllSeeTheirTexts)
+{
+  // Each round empties the shared table and lets every worker make its
+  // condition at once; the workers live through all rounds, so a round costs
+  // microseconds and the first fill is raced many times. Slow builds (the
+  // sanitizers) run fewer rounds within the time budget.
+  const int threadCount = 4;
+  const int rounds = 100000;
+  const int budgetMsec = 1000;
+  std::atomic<int> round(0);
+  std::atomic<int> finished(0);
+  std::atomic<int> wrong(0);
+  std::atomic<bool> stop(false);
+  std::vector<std::thread> workers;
+  for (int i = 0; i < threadCount; ++i)
+    workers.emplace_back([&] {
+      int seen = 0;
+      for (;;)
+      {
+        int current;
+        while ((current = round.load()) == seen && !stop.load())
+          std::this_thread::yield();
+        if (stop.load())
+          return;
+        seen = current;
+        {
+          OvCondition cond;
+          const char *general = cond.getError(OvCondition::STATUS_FAILED);
+          const char *mutexFailed = cond.getError(OvCondition::STATUS_MUTEX_FAILED);
+          if (general == nullptr || std::string(general) != "General failure" ||
+              mutexFailed == nullptr ||
+              std::string(mutexFailed) != "The underlying mutex failed in some fashion" ||
+              cond.getError(OvCondition::STATUS_WAIT_TIMEDOUT) != nullptr)
+            ++wrong;
+        }
+        ++finished;
+      }
+    });
+  OvTime started;
+  for (int r = 1; r <= rounds && started.elapsedMsec() < budgetMsec; ++r)
+  {
+    FreshConditionTable::forget();
+    finished = 0;
+    round = r;
+    while (finished.load() < threadCount)
+      std::this_thread::yield();
+  }
+  stop = true;
+  for (std::thread &t : workers)
+    t.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 } // namespace

@@ -372,7 +372,8 @@ TEST_F(OvMD5CalculatorTest, ChecksumRefusals)
 {
   writeFile("present.txt", "x");
   const std::string missing = myDir + "/missing.txt";
-  const char *names[] = {nullptr, "", missing.c_str()};
+  // A folder opens for reading, but every read of it fails.
+  const char *names[] = {nullptr, "", missing.c_str(), myDir.c_str()};
   for (const char *name : names)
   {
     SCOPED_TRACE(name != nullptr ? name : "(null)");

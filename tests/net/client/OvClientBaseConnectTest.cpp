@@ -251,10 +251,10 @@ TEST_F(ConnectTest, ServerThatNeverIntroducesItselfTimesOut)
   LogCapture log(OvLog::Verbose);
   server.setSendIntroduction(false);
   ASSERT_TRUE(server.start());
-  ASSERT_EQ(client.startConnect("127.0.0.1", server.port()), 0);
-  // The connect starts from a fresh state, time-out included: shorten it now.
-  EXPECT_EQ(client.getConnectTimeout(), 10);
+  // The time-out set before connecting is the one the connect uses.
   client.setConnectTimeout(1);
+  ASSERT_EQ(client.startConnect("127.0.0.1", server.port()), 0);
+  EXPECT_EQ(client.getConnectTimeout(), 1);
   int ret = 0;
   ASSERT_TRUE(clienttest::waitFor([&] {
     ret = client.continueConnect();
@@ -263,6 +263,28 @@ TEST_F(ConnectTest, ServerThatNeverIntroducesItselfTimesOut)
   EXPECT_EQ(ret, 2);
   EXPECT_EQ(client.getState(), OvClientBase::STATE_FAILED_CONNECTION);
   EXPECT_TRUE(log.contains("OvClientBase: Connection timed out."));
+}
+
+TEST_F(ConnectTest, NoConnectTimeoutSettlesOnTcpAtOnce)
+{
+  LogCapture log(OvLog::Verbose);
+  // UDP is announced but never arrives in either direction. With no
+  // time-out the wait for it is 0, so the connect completes over TCP at once
+  // instead of after 0.66 of the default 10 s.
+  server.setUdp(true, false, false);
+  ASSERT_TRUE(server.start());
+  client.setConnectTimeout(0);
+  ASSERT_EQ(client.startConnect("127.0.0.1", server.port()), 0);
+  EXPECT_EQ(client.getConnectTimeout(), 0);
+  int ret = 0;
+  ASSERT_TRUE(clienttest::waitFor([&] {
+    ret = client.continueConnect();
+    return ret != 0;
+  }, 3000));
+  EXPECT_EQ(ret, 1);
+  EXPECT_TRUE(client.isTcpOnlyFromServer());
+  EXPECT_TRUE(client.isTcpOnlyToServer());
+  EXPECT_FALSE(log.contains("Connection timed out"));
 }
 
 TEST_F(ConnectTest, ConnectingToAClosedPortFails)

@@ -102,6 +102,46 @@ TEST_F(OvClientDeleteFileOnServerTest, RefusalsAndStrayReplies)
   EXPECT_TRUE(capture.contains("OvClientDeleteFileOnServer::addUpdateCallback: Invalid position."));
 }
 
+TEST_F(OvClientDeleteFileOnServerTest, RequestThatCannotBeSentLeavesTheServiceFree)
+{
+  connect();
+  net.stop();
+  LogCapture capture;
+  EXPECT_FALSE(service->deleteFileFromDirectory("maps", "a.map"));
+  EXPECT_TRUE(capture.contains("OvClientDeleteFileOnServer::deleteFileFromDirectory: Could "
+                               "not send the request to delete maps/a.map"));
+  EXPECT_FALSE(capture.contains("Requested delete of file"));
+  EXPECT_FALSE(service->isBusy());
+  // The next delete is tried, not refused as busy.
+  EXPECT_FALSE(service->deleteFileFromDirectory("maps", "b.map"));
+  EXPECT_FALSE(capture.contains("already busy"));
+  EXPECT_TRUE(updates.codes().empty());
+}
+
+TEST_F(OvClientDeleteFileOnServerTest, SilentServerIsGivenUpAfterTheReplyTimeout)
+{
+  connect();
+  EXPECT_EQ(service->getReplyTimeout(), 30);
+  service->setReplyTimeout(1);
+  LogCapture capture;
+  // Nobody answers the first delete.
+  ASSERT_TRUE(service->deleteFileFromDirectory(nullptr, "lost.map"));
+  EXPECT_TRUE(service->isBusy());
+  ASSERT_TRUE(waitFor([&] { return !service->isBusy(); }));
+  EXPECT_TRUE(capture.contains("OvClientDeleteFileOnServer: No reply to the delete of lost.map "
+                               "within 1 seconds, giving it up"));
+  EXPECT_TRUE(updates.codes().empty());
+
+  // The service takes the next delete.
+  net.server.onCommand(CMD_DELETE_FILE, [](ScriptedServer &server, const ScriptedPacket &packet) {
+    server.sendPacket(CMD_DELETE_FILE, WireWriter().u16(0).str(firstString(packet)));
+  });
+  ASSERT_TRUE(service->deleteFileFromDirectory(nullptr, "next.map"));
+  ASSERT_TRUE(updates.waitForCount(1));
+  EXPECT_EQ(updates.codes(), std::vector<int>({0}));
+  EXPECT_EQ(firstString(net.server.packetsWithCommand(CMD_DELETE_FILE).back()), "next.map");
+}
+
 TEST_F(OvClientDeleteFileOnServerTest, UnsupportedServerIsRefused)
 {
   connect({"getFile"});

@@ -242,6 +242,30 @@ TEST_F(OvClientFileFromClientTest, InterleavedUploadGivesUpWithoutAcknowledgemen
   EXPECT_TRUE(updates.codes().empty());
 }
 
+TEST_F(OvClientFileFromClientTest, MissingFinalReplyIsGivenUpAfterTheReplyTimeout)
+{
+  connect();
+  EXPECT_EQ(service->getReplyTimeout(), 30);
+  service->setReplyTimeout(1);
+  std::string local = makeFile("f", 100);
+  LogCapture capture;
+  // Nobody answers the first upload: it is queued whole, then waits.
+  ASSERT_TRUE(service->putFileToDirectory("in", "f", local.c_str(),
+                                          OvClientFileFromClient::SPEED_ANY, false));
+  EXPECT_TRUE(service->isBusy());
+  ASSERT_TRUE(waitFor([&] { return !service->isBusy(); }));
+  EXPECT_TRUE(capture.contains("OvClientFileFromClient: No final reply for file in/f within 1 "
+                               "seconds, giving up the upload"));
+  EXPECT_TRUE(updates.codes().empty());
+
+  // The service takes the next upload.
+  answerUploads(false);
+  ASSERT_TRUE(service->putFileToDirectory(nullptr, "g", local.c_str(),
+                                          OvClientFileFromClient::SPEED_ANY, false));
+  ASSERT_TRUE(updates.waitForCount(1));
+  EXPECT_EQ(updates.codes(), std::vector<int>({0}));
+}
+
 TEST_F(OvClientFileFromClientTest, RequestFollowsSpeedAndTimestampOffer)
 {
   struct Attempt

@@ -211,6 +211,49 @@ TEST_F(OvClientFileToClientTest, RefusedRequests)
   EXPECT_TRUE(capture.contains("OvClientFileToClient::addUpdateCallback: Invalid position."));
 }
 
+TEST_F(OvClientFileToClientTest, RequestThatCannotBeSentLeavesTheServiceFree)
+{
+  connect({"getFile"});
+  net.stop();
+  LogCapture capture;
+  std::string local = dir.file("x");
+  EXPECT_FALSE(service->getFileFromDirectory("maps", "x", local.c_str()));
+  EXPECT_TRUE(capture.contains(
+      "OvClientFileToClient::getFileFromDirectory: Could not send the request for file maps/x"));
+  EXPECT_FALSE(service->isBusy());
+  // The next download is tried, not refused as busy.
+  EXPECT_FALSE(service->getFileFromDirectory("maps", "y", local.c_str()));
+  EXPECT_FALSE(capture.contains("already busy"));
+  EXPECT_TRUE(updates.codes().empty());
+}
+
+TEST_F(OvClientFileToClientTest, SilentServerIsGivenUpAfterTheReplyTimeout)
+{
+  connect({"getFile"});
+  EXPECT_EQ(service->getReplyTimeout(), 30);
+  service->setReplyTimeout(1);
+  // The first download gets one chunk and then nothing more.
+  answer(CMD_GET_FILE, {[](const std::string &p) { return filePacket(p, patternBytes(100)); }});
+  std::string local = dir.file("stalled");
+  LogCapture capture;
+  ASSERT_TRUE(service->getFileFromDirectory(nullptr, "stalled.map", local.c_str()));
+  ASSERT_TRUE(waitFor([&] { return fileExists(local); }));
+  EXPECT_TRUE(service->isBusy());
+  ASSERT_TRUE(waitFor([&] { return !service->isBusy(); }));
+  EXPECT_TRUE(capture.contains("OvClientFileToClient: No reply for file stalled.map within 1 "
+                               "seconds, giving up the download"));
+  EXPECT_FALSE(fileExists(local));
+  EXPECT_TRUE(updates.codes().empty());
+
+  // The service takes the next download.
+  answer(CMD_GET_FILE, {[](const std::string &p) { return filePacket(p, {}); }});
+  std::string next = dir.file("next");
+  ASSERT_TRUE(service->getFileFromDirectory(nullptr, "next.map", next.c_str()));
+  ASSERT_TRUE(updates.waitForCount(1));
+  EXPECT_EQ(updates.codes(), std::vector<int>({0}));
+  EXPECT_TRUE(fileExists(next));
+}
+
 TEST_F(OvClientFileToClientTest, UnsupportedServerIsRefused)
 {
   connect({"deleteFile"});

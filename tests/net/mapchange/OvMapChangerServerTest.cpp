@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cstdint>
 #include <list>
@@ -368,6 +370,55 @@ TEST_F(OvMapChangerServerTest, MapOfTheConnectedRobotIsRelayedWithTheWrittenId)
   EXPECT_STREQ("ROBOTA", kept.getSourceName());
   EXPECT_EQ(edited->newMapId.getTimestamp(), kept.getTimestamp());
   serverChanger->remChangeCB(&relay);
+}
+
+// A server's map may be named by an absolute path or one through "..": the
+// client's copy carries that name whole in its id, and the server matches it
+// against its own.
+TEST_F(OvMapChangerServerTest, MapNamedByAnAbsoluteOrParentPathTakesRemoteChanges)
+{
+  const std::string subDir = serverDir.path() + "/sub";
+  ASSERT_EQ(0, mkdir(subDir.c_str(), 0700));
+  struct Case
+  {
+    const char *what;
+    std::string baseDirectory;
+    std::string fileName;
+  };
+  const Case cases[] = {
+      {"absolute name", "", serverFile},
+      {"name through ..", subDir + "/", std::string("../") + MAP_FILE},
+  };
+
+  peers.emplace_back(new Peer);
+  Peer *peer = peers.back().get();
+  peer->client.setLogName("robot1");
+  ASSERT_TRUE(peer->connect(static_cast<int>(server->getTcpPort()), map->getInfoNames()));
+
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    map->setBaseDirectory(c.baseDirectory.c_str());
+    ASSERT_TRUE(map->readFile(c.fileName.c_str()));
+    map->setSourceFileName("", c.fileName.c_str());
+    const OvMapId mapId = serverMapId();
+    ASSERT_EQ(c.fileName, mapId.getFileName());
+
+    // The client's copy of the robot's map, named as a map download names
+    // it: the robot and the server's file name.
+    TempDir downloadDir;
+    ASSERT_TRUE(writeFileText(downloadDir.file(MAP_FILE), readFileText(serverFile)));
+    OvMapSimple copy((downloadDir.path() + "/").c_str());
+    ASSERT_TRUE(copy.readFile(MAP_FILE));
+    copy.setSourceFileName("robot1", mapId.getFileName());
+    OvMapId copyId;
+    copy.getMapId(&copyId);
+    EXPECT_STREQ(mapId.getFileName(), copyId.getFileName());
+
+    std::unique_ptr<EditedMap> edited = editMap(&copy, clientDir.path(), pointEdit(20));
+    EXPECT_TRUE(peer->changer->sendMapChanges(&edited->details));
+    EXPECT_EQ(readFileText(edited->fileName), readFileText(serverFile));
+  }
 }
 
 // --- The client side against a scripted server -------------------------------

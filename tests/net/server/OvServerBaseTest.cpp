@@ -96,6 +96,32 @@ TEST(OvServerBaseTest, RegistryRefusesDuplicatesAndUsedNumbers)
   EXPECT_TRUE(server->dataHasFlagByCommand(alpha, "RETURN_SINGLE"));
 }
 
+TEST(OvServerBaseTest, AutomaticNumbersPassOverExplicitOnes)
+{
+  std::unique_ptr<OvServerBase> server = makeServer();
+  ASSERT_TRUE(server->addData("first", "d", nullptr, "a", "r"));
+  unsigned int first = server->findCommandFromName("first");
+  // Two explicit numbers right where the automatic numbering goes next.
+  ASSERT_TRUE(server->addData("pinnedA", "d", nullptr, "a", "r", nullptr, "A",
+                              first + 1, nullptr, nullptr));
+  ASSERT_TRUE(server->addData("pinnedB", "d", nullptr, "a", "r", nullptr, "B",
+                              first + 2, nullptr, nullptr));
+
+  LogCapture cap(OvLog::Verbose);
+  ASSERT_TRUE(server->addData("second", "d", nullptr, "a", "r"));
+  EXPECT_EQ(first + 3, server->findCommandFromName("second"));
+  EXPECT_TRUE(cap.contains("OvServerBase::addData: name \"second\" mapped to number " +
+                           std::to_string(first + 3)));
+  ASSERT_TRUE(server->addData("third", "d", nullptr, "a", "r"));
+  EXPECT_EQ(first + 4, server->findCommandFromName("third"));
+
+  // The explicit registrations keep their numbers and their records.
+  EXPECT_EQ(first + 1, server->findCommandFromName("pinnedA"));
+  EXPECT_EQ(first + 2, server->findCommandFromName("pinnedB"));
+  EXPECT_TRUE(server->dataHasFlagByCommand(first + 1, "A"));
+  EXPECT_TRUE(server->dataHasFlagByCommand(first + 2, "B"));
+}
+
 TEST(OvServerBaseTest, AdditionalFlagsGoToLaterDataOnly)
 {
   std::unique_ptr<OvServerBase> server = makeServer();

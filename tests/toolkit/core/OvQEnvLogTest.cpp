@@ -148,8 +148,9 @@ TEST(OvQLogQtMessageTest, QtMessagesGoToTheLogAtTheirLevels)
       {QtWarningMsg, OvLog::Normal, "qt-message"},
       {QtWarningMsg, OvLog::Terse, nullptr},
       {QtFatalMsg, OvLog::Terse, "OvQFatal: qt-message"},
-      {QtCriticalMsg, OvLog::Verbose, nullptr},
-      {QtInfoMsg, OvLog::Verbose, nullptr},
+      {QtCriticalMsg, OvLog::Terse, "qt-message"},
+      {QtInfoMsg, OvLog::Normal, "qt-message"},
+      {QtInfoMsg, OvLog::Terse, nullptr},
   };
   const QMessageLogContext context;
   for (const Case &c : cases)
@@ -509,11 +510,15 @@ TEST_F(EnvLogTest, IncludeGuiRoutesQtMessagesIntoTheLog)
   EXPECT_EQ(&OvQ::logQtMessage, current);
   qWarning("gui warning one");
   qDebug("gui debug one");
+  qCritical("gui critical one");
+  qInfo("gui info one");
 
   config.level = OvLog::Normal;
   change(config);
   qWarning("gui warning two");
   qDebug("gui debug two");
+  qCritical("gui critical two");
+  qInfo("gui info two");
 
   config.isIncludeGui = false;
   change(config);
@@ -527,6 +532,10 @@ TEST_F(EnvLogTest, IncludeGuiRoutesQtMessagesIntoTheLog)
   EXPECT_TRUE(contains(text, "gui debug one"));
   EXPECT_TRUE(contains(text, "gui warning two"));
   EXPECT_FALSE(contains(text, "gui debug two"));
+  EXPECT_TRUE(contains(text, "gui critical one"));
+  EXPECT_TRUE(contains(text, "gui info one"));
+  EXPECT_TRUE(contains(text, "gui critical two"));
+  EXPECT_TRUE(contains(text, "gui info two"));
   EXPECT_FALSE(contains(text, "gui warning three"));
 }
 

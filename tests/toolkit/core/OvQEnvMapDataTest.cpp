@@ -35,7 +35,7 @@ protected:
   void TearDown() override
   {
     for (int robotId : myRobotIds)
-      if (!myEnv->getMapId(robotId).isNull())
+      if (!myEnv->getMapId(robotId).isNull() || myEnv->getMapData(robotId) != nullptr)
         myEnv->clearRobotMap(robotId);
     for (TestRobotToolkit *toolkit : myToolkits)
     {
@@ -104,6 +104,16 @@ protected:
 
 class EnvMapDataOrphanTest : public EnvMapDataTest, public ::testing::WithParamInterface<bool>
 {
+};
+
+/// A map without a name: the null id (true) or an id of the empty text
+/// (false). Each case also makes the other kind, which must stay untouched.
+class EnvMapDataUnnamedTest : public EnvMapDataTest, public ::testing::WithParamInterface<bool>
+{
+protected:
+  static OvQMapId unnamedId(bool isNull) { return isNull ? OvQMapId() : OvQMapId(QStringLiteral("")); }
+  OvQMapId testedId() const { return unnamedId(GetParam()); }
+  OvQMapId otherId() const { return unnamedId(!GetParam()); }
 };
 
 } // namespace
@@ -175,6 +185,81 @@ INSTANTIATE_TEST_SUITE_P(DeleteOrphan, EnvMapDataOrphanTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool> &info) {
                            return info.param ? "On" : "Off";
                          });
+
+TEST_P(EnvMapDataUnnamedTest, DeletingItDeletesIt)
+{
+  ASSERT_EQ(myEnv->getMapData(testedId()), nullptr);
+  ASSERT_EQ(myEnv->getMapData(otherId()), nullptr);
+  OvQMapData *mapData = createMap(testedId());
+  OvQMapData *other = createMap(otherId());
+  ASSERT_NE(mapData, other);
+  QPointer<OvQMapData> watch(mapData);
+  QSignalSpy aboutToDelete(myEnv, &OvQEnv::aboutToDeleteMapData);
+  OvQMapData *foundWhileAnnounced = nullptr;
+  QMetaObject::Connection follower = QObject::connect(
+      myEnv, &OvQEnv::aboutToDeleteMapData, [this, &foundWhileAnnounced](const QString &text) {
+        foundWhileAnnounced = myEnv->getMapData(OvQMapId(text));
+      });
+
+  EXPECT_TRUE(myEnv->deleteMapData(testedId()));
+  deliverPostedEvents();
+  QObject::disconnect(follower);
+  EXPECT_EQ(aboutToDelete.count(), 1);
+  EXPECT_EQ(foundWhileAnnounced, mapData);
+  EXPECT_EQ(myEnv->getMapData(testedId()), nullptr);
+  EXPECT_TRUE(waitDeleted(watch));
+  EXPECT_EQ(myEnv->getMapData(otherId()), other);
+}
+
+TEST_P(EnvMapDataUnnamedTest, SavingItUnderANameMovesItAndItsRobots)
+{
+  OvQMapData *mapData = createMap(testedId());
+  OvQMapData *other = createMap(otherId());
+  int first = newRobot();
+  int second = newRobot();
+  int elsewhere = newRobot();
+  myEnv->setRobotMap(first, testedId());
+  myEnv->setRobotMap(second, testedId());
+  myEnv->setRobotMap(elsewhere, otherId());
+
+  const OvQMapId savedId = mapId("saved");
+  mapData->setMapId(savedId);
+  ASSERT_TRUE(processEventsUntil([&] { return myEnv->getMapData(savedId) == mapData; }));
+  EXPECT_EQ(myEnv->getMapData(testedId()), nullptr);
+  EXPECT_EQ(myEnv->getMapId(first), savedId);
+  EXPECT_EQ(myEnv->getMapId(second), savedId);
+  EXPECT_EQ(myEnv->getMapData(second), mapData);
+  EXPECT_EQ(myEnv->getMapData(otherId()), other);
+  EXPECT_EQ(other->mapId(), otherId());
+  EXPECT_EQ(myEnv->getMapId(elsewhere), otherId());
+  EXPECT_EQ(myEnv->getMapData(elsewhere), other);
+}
+
+INSTANTIATE_TEST_SUITE_P(Unnamed, EnvMapDataUnnamedTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                           return info.param ? "NullId" : "EmptyName";
+                         });
+
+TEST_F(EnvMapDataTest, RobotWithoutMapIsNotOnTheMapOfTheNullId)
+{
+  myEnv->setDeleteOrphanMapData(true);
+  OvQMapData *mapData = createMap(OvQMapId());
+  int robotId = newRobot();
+  EXPECT_EQ(myEnv->getMapData(robotId), nullptr);
+
+  QSignalSpy aboutToDelete(myEnv, &OvQEnv::aboutToDeleteMapData);
+  LogCapture log(OvLog::Normal);
+  myEnv->clearRobotMap(robotId);
+  EXPECT_TRUE(log.contains("OvQEnv::clearRobotMap(" + std::to_string(robotId) + ") "));
+  EXPECT_TRUE(log.contains(" does not have a map"));
+  deliverPostedEvents();
+  EXPECT_EQ(aboutToDelete.count(), 0);
+  EXPECT_EQ(myEnv->getMapData(OvQMapId()), mapData);
+
+  // Put on it, the robot finds it.
+  myEnv->setRobotMap(robotId, OvQMapId());
+  EXPECT_EQ(myEnv->getMapData(robotId), mapData);
+}
 
 TEST_F(EnvMapDataTest, RobotWithoutMapHasNullIdAndNoMapData)
 {

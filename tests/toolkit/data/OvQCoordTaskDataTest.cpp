@@ -4,6 +4,7 @@
 #include "OvQTaskData.h"
 #include "OvQTaskListData.h"
 
+#include "LogCapture.h"
 #include "QtMessageCapture.h"
 #include "QtWaitFor.h"
 
@@ -215,6 +216,40 @@ TEST_F(OvQCoordTaskDataTest, RenamingTheTaskRenamesTheObject)
   EXPECT_FALSE(task.setTaskName(QString(), true));
   EXPECT_FALSE(task.setTaskName(QStringLiteral(""), true));
   EXPECT_EQ(object->name(), QStringLiteral("K"));
+}
+
+TEST_F(OvQCoordTaskDataTest, RenameRefusedByTheTasksListLeavesObjectAndMapAlone)
+{
+  OvQMapData map;
+  // Edits are recorded only on a loaded map.
+  map.setInitialized(true);
+  std::unique_ptr<OvQPoseData> g(makeObject(QStringLiteral("G")));
+  std::unique_ptr<OvQPoseData> h(makeObject(QStringLiteral("H")));
+  OvQTaskListData list(QStringLiteral("route"), OvQTaskListData::TASK_LIST_UNIQUE_NAMES, -1);
+  OvQCoordTaskData *gTask = new OvQCoordTaskData(g.get(), &map);
+  OvQCoordTaskData *hTask = new OvQCoordTaskData(h.get(), &map);
+  ASSERT_TRUE(list.append(gTask, false));
+  ASSERT_TRUE(list.append(hTask, false));
+  processPostedEvents();
+
+  QSignalSpy names(gTask, taskNameChanged2);
+  LogCapture log(OvLog::Verbose);
+  EXPECT_FALSE(gTask->setTaskName(QStringLiteral("H"), true));
+  processPostedEvents();
+  EXPECT_TRUE(log.contains("cannot rename task G to H"));
+  EXPECT_EQ(g->name(), QStringLiteral("G"));
+  EXPECT_EQ(gTask->taskName(), QStringLiteral("G"));
+  EXPECT_EQ(gTask->displayName(), QStringLiteral("G"));
+  EXPECT_EQ(names.count(), 0);
+  EXPECT_EQ(list.find(QStringLiteral("G"), false), gTask);
+  EXPECT_EQ(list.find(QStringLiteral("H"), false), hTask);
+  for (int type = 0; type < OvQMapData::EDIT_TYPE_COUNT; ++type)
+    EXPECT_FALSE(map.isEdited(static_cast<OvQMapData::EditType>(type))) << type;
+
+  // A free name still goes through to the object.
+  EXPECT_TRUE(gTask->setTaskName(QStringLiteral("K"), true));
+  EXPECT_EQ(g->name(), QStringLiteral("K"));
+  EXPECT_EQ(list.find(QStringLiteral("K"), false), gTask);
 }
 
 TEST_F(OvQCoordTaskDataTest, RelaysChangesOfTheObjectsListsOnly)

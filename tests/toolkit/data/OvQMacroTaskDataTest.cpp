@@ -178,7 +178,7 @@ TEST_F(MacroTest, ObjectCountsAreLoggedAsWarnings)
   }
 }
 
-TEST_F(MacroTest, TaskListIsMadeOnFirstUseAsAChildOfTheMacro)
+TEST_F(MacroTest, TaskListIsMadeOnFirstUseAndOwnedByTheMacro)
 {
   OvQMacroTaskData macro(QStringLiteral("M"), QString());
   EXPECT_EQ(macro.taskList(1), nullptr);
@@ -196,13 +196,36 @@ TEST_F(MacroTest, TaskListIsMadeOnFirstUseAsAChildOfTheMacro)
   EXPECT_FALSE(taskList->hasUniqueNames());
   EXPECT_TRUE(taskList->isInitialized());
 
-  // The list knows its macro, so tasks inside know where they run.
-  EXPECT_EQ(taskList->parent(), &macro);
+  // The list knows its macro without being its Qt child.
+  EXPECT_EQ(taskList->parent(), nullptr);
   EXPECT_EQ(taskList->ownerTask(), &macro);
   OvQTaskData *child = classed(QStringLiteral("c"), QStringLiteral("A"));
   ASSERT_TRUE(taskList->append(child, false));
-  EXPECT_EQ(child->topTask(), &macro);
   EXPECT_FALSE(macro.isTaskListEmpty(0));
+}
+
+TEST_F(MacroTest, WalksUpFromInsideAMacroEndAtItsList)
+{
+  // The macro sits in a top-level list; its list has no Qt parent, so the
+  // walk up from a task inside it stops there.
+  OvQTaskListData macros(QStringLiteral("Macros"), OvQTaskListData::TASK_LIST_UNIQUE_NAMES, 3);
+  OvQMacroTaskData *macro = new OvQMacroTaskData(QStringLiteral("M"), QString());
+  ASSERT_TRUE(macros.append(macro, false));
+  OvQTaskData *child = classed(QStringLiteral("c"), QStringLiteral("A"));
+  ASSERT_TRUE(macro->taskList(0)->append(child, false));
+
+  EXPECT_EQ(child->topTaskList(), macro->taskList(0));
+  EXPECT_EQ(child->topTask(), child);
+  EXPECT_EQ(macro->topTaskList(), &macros);
+  EXPECT_EQ(macro->topTask(), macro);
+
+  // The same holds one level further down, through a reference.
+  OvQMacroTaskData inner(QStringLiteral("inner"), QString());
+  OvQTaskData *deep = classed(QStringLiteral("deep"), QStringLiteral("A"));
+  ASSERT_TRUE(inner.taskList(0)->append(deep, false));
+  ASSERT_TRUE(macro->taskList(0)->append(new OvQMacroRefTaskData(&inner), false));
+  EXPECT_EQ(deep->topTaskList(), inner.taskList(0));
+  EXPECT_EQ(deep->topTask(), deep);
 }
 
 TEST_F(MacroTest, TaskListMadeOnAnotherThreadServesTheMacrosThread)
@@ -215,7 +238,8 @@ TEST_F(MacroTest, TaskListMadeOnAnotherThreadServesTheMacrosThread)
 
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(made->thread(), macro.thread());
-  EXPECT_EQ(made->parent(), &macro);
+  EXPECT_EQ(made->parent(), nullptr);
+  EXPECT_EQ(made->ownerTask(), &macro);
   EXPECT_FALSE(qt.contains(QStringLiteral("thread")));
 
   QSignalSpy added(&macro, taskAdded4);
@@ -237,7 +261,7 @@ TEST_F(MacroTest, ListDestroyedElsewhereIsReplacedByAnEmptyOne)
   OvQTaskListData *fresh = macro.taskList(0);
   ASSERT_NE(fresh, nullptr);
   EXPECT_TRUE(fresh->isEmpty());
-  EXPECT_EQ(fresh->parent(), &macro);
+  EXPECT_EQ(fresh->ownerTask(), &macro);
 }
 
 TEST_F(MacroTest, ClassesAreTheUnionOfTheChildrensClasses)
@@ -384,27 +408,42 @@ TEST_F(MacroTest, RestrictionIsSetOnceThenOnlyNarrowed)
   }
 }
 
-TEST_F(MacroTest, NestedMacroIsHeldToWhereItsHolderIsUsed)
+TEST_F(MacroTest, ReferenceInAMacrosListHasNoAcceptedClassesOfItsOwn)
 {
-  ClassHolder holder(list({"X"}));
-  OvQMacroTaskData outer(QStringLiteral("outer"), QString());
-  OvQMacroTaskData inner(QStringLiteral("inner"), QString());
-  holder.use(&outer);
-  OvQMacroRefTaskData *innerRef = new OvQMacroRefTaskData(&inner);
-  innerRef->setAcceptedTaskClasses(list({"X", "Y"}));
-  ASSERT_TRUE(outer.taskList(0)->append(innerRef, false));
-
-  EXPECT_EQ(outer.acceptedTaskClasses(), list({"X"}));
-  EXPECT_EQ(inner.acceptedTaskClasses(), list({"X"}));
+  // The macro's list has no Qt parent: a reference in it answers nothing,
+  // whatever its restriction and whatever the places using the outer macro
+  // accept, so the inner macro takes any task.
+  struct Case
+  {
+    const char *what;
+    QStringList holderClasses;
+    QStringList restriction;
+  };
+  const Case cases[] = {
+      {"no restriction", list({"X"}), {}},
+      {"restriction wider than the holder", list({"X"}), list({"X", "Y"})},
+      {"restriction only", {}, list({"Y"})},
+  };
   std::unique_ptr<OvQTaskData> x(classed(QStringLiteral("x"), QStringLiteral("X")));
   std::unique_ptr<OvQTaskData> y(classed(QStringLiteral("y"), QStringLiteral("Y")));
-  EXPECT_TRUE(inner.isTaskAllowed(x.get()));
-  EXPECT_FALSE(inner.isTaskAllowed(y.get()));
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    ClassHolder holder(c.holderClasses);
+    OvQMacroTaskData outer(QStringLiteral("outer"), QString());
+    OvQMacroTaskData inner(QStringLiteral("inner"), QString());
+    holder.use(&outer);
+    OvQMacroRefTaskData *innerRef = new OvQMacroRefTaskData(&inner);
+    if (!c.restriction.isEmpty())
+      innerRef->setAcceptedTaskClasses(c.restriction);
+    ASSERT_TRUE(outer.taskList(0)->append(innerRef, false));
 
-  // Where the holder accepts anything, the reference's own restriction rules.
-  holder.myAccepted.clear();
-  EXPECT_EQ(inner.acceptedTaskClasses(), list({"X", "Y"}));
-  EXPECT_TRUE(inner.isTaskAllowed(y.get()));
+    EXPECT_EQ(outer.acceptedTaskClasses(), c.holderClasses);
+    EXPECT_TRUE(innerRef->acceptedTaskClasses().isEmpty());
+    EXPECT_TRUE(inner.acceptedTaskClasses().isEmpty());
+    EXPECT_TRUE(inner.isTaskAllowed(x.get()));
+    EXPECT_TRUE(inner.isTaskAllowed(y.get()));
+  }
 }
 
 TEST_F(MacroTest, GatheringAcceptedClassesEndsOnAReferenceLoop)
@@ -527,6 +566,32 @@ TEST_F(MacroRenameTest, SameOrTakenNameChangesNothing)
   EXPECT_EQ(listChanged.count(), 0);
   EXPECT_EQ(myMacro->taskName(), QStringLiteral("M"));
   EXPECT_EQ(taskList->taskListName(), QStringLiteral("M"));
+}
+
+TEST_F(MacroRenameTest, RenameThroughItsListKeepsTheMacroListsIndex)
+{
+  OvQTaskListData *macros = myMap->taskList(3);
+  OvQTaskListData *taskList = myMacro->taskList(0);
+
+  taskList->setTaskListName(QStringLiteral("N"));
+  ASSERT_TRUE(processEventsUntil([&] { return myMacro->taskName() == QStringLiteral("N"); }));
+  EXPECT_EQ(macros->find(QStringLiteral("N"), false), myMacro);
+  EXPECT_EQ(macros->find(QStringLiteral("M"), false), nullptr);
+  EXPECT_EQ(macros->find(QStringLiteral("O"), false), myOther);
+
+  // A name another macro of the list holds is refused, and the list takes
+  // the macro's name back.
+  QSignalSpy renamed(myMacro, nameChanged1);
+  LogCapture log(OvLog::Verbose);
+  taskList->setTaskListName(QStringLiteral("O"));
+  ASSERT_TRUE(processEventsUntil([&] { return taskList->taskListName() == QStringLiteral("N"); }));
+  processPostedEvents();
+  EXPECT_TRUE(log.contains("cannot rename task N to O"));
+  EXPECT_EQ(myMacro->taskName(), QStringLiteral("N"));
+  EXPECT_EQ(taskList->taskListName(), QStringLiteral("N"));
+  EXPECT_EQ(macros->find(QStringLiteral("O"), false), myOther);
+  EXPECT_EQ(macros->find(QStringLiteral("N"), false), myMacro);
+  EXPECT_EQ(renamed.count(), 0);
 }
 
 TEST_F(MacroTest, RenamedListRenamesTheMacroWhenItsNoticeArrives)
@@ -789,7 +854,7 @@ TEST_F(MacroTest, CloneCopiesContentButNotItsUsers)
   EXPECT_EQ(clone->taskClasses(), list({"A"}));
 
   OvQTaskListData *clonedList = clone->taskList(0);
-  EXPECT_EQ(clonedList->parent(), clone);
+  EXPECT_EQ(clonedList->ownerTask(), clone);
   ASSERT_EQ(clonedList->count(), 2);
   EXPECT_EQ(clonedList->taskNames(), list({"a", "used"}));
   for (int i = 0; i < 2; ++i)
@@ -966,10 +1031,12 @@ TEST_F(MacroLoopRefusalTest, DeepAndSharedUseIsAccepted)
   EXPECT_FALSE(chain.front()->hasRecursion(&name));
   EXPECT_TRUE(name.isEmpty());
 
-  // What the outermost place accepts reaches the deepest macro.
+  // What the outermost place accepts holds the outermost macro only; the
+  // references inside macros' lists add nothing further down.
   ClassHolder holder(list({"X"}));
   holder.use(chain.front());
-  EXPECT_EQ(chain.back()->acceptedTaskClasses(), list({"X"}));
+  EXPECT_EQ(chain.front()->acceptedTaskClasses(), list({"X"}));
+  EXPECT_TRUE(chain.back()->acceptedTaskClasses().isEmpty());
   std::unique_ptr<OvQTaskData> front(new OvQMacroRefTaskData(chain.front()));
   EXPECT_TRUE(chain.front()->isTaskAllowed(front.get()));
 }

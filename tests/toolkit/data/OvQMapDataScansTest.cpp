@@ -578,8 +578,9 @@ TEST_F(OvQMapDataScansTest, RemovePointsKeepsTheOthersInOrder)
   EXPECT_EQ(myMap->points(""), polygon({QPoint(2, 2), QPoint(2, 1)}));
   EXPECT_EQ(myMap->numPoints(""), 2);
   EXPECT_EQ(myMap->numPoints(nullptr), 2);
-  // The load position stays, but reads stop at the points still held.
-  EXPECT_EQ(myMap->pointCount(""), 5);
+  // The count follows the points still held, and reads stop there.
+  EXPECT_EQ(myMap->pointCount(""), 2);
+  EXPECT_EQ(myMap->pointCount(nullptr), 2);
   EXPECT_EQ(myMap->pointAt(1, ""), QPoint(2, 1));
   EXPECT_EQ(myMap->pointAt(2, ""), QPoint(0, 0));
   EXPECT_EQ(myMap->pointAt(4, ""), QPoint(0, 0));
@@ -598,6 +599,36 @@ TEST_F(OvQMapDataScansTest, AddPointsWidensTheExtentFromTheOrigin)
   EXPECT_EQ(myMap->maxPos(""), QPoint(300, 500));
   EXPECT_EQ(myMap->points(""), polygon({QPoint(100, 100), QPoint(300, 250), QPoint(-40, 500)}));
   EXPECT_EQ(myMap->numPoints(nullptr), 3);
+}
+
+TEST_F(OvQMapDataScansTest, AddedAndRemovedPointsKeepEachScanCountAndTheTotals)
+{
+  setScanTypes({"Laser", "Sonar"});
+  loadScan("Laser", {QPoint(1, 1), QPoint(2, 2), QPoint(3, 3)});
+  loadScan("Sonar", {QPoint(7, 7), QPoint(8, 8)});
+  ASSERT_EQ(myMap->pointCount("Laser"), 3);
+
+  EXPECT_TRUE(myMap->addPoints(polygon({QPoint(4, 4), QPoint(5, 5)}), "Laser"));
+  EXPECT_EQ(myMap->pointCount("Laser"), 5);
+  EXPECT_EQ(myMap->numPoints("Laser"), 5);
+  EXPECT_EQ(myMap->points("Laser").size(), 5);
+  EXPECT_EQ(myMap->pointAt(4, "Laser"), QPoint(5, 5));
+
+  EXPECT_TRUE(myMap->removePoints(polygon({QPoint(8, 8)}), "Sonar"));
+  EXPECT_EQ(myMap->pointCount("Sonar"), 1);
+  EXPECT_EQ(myMap->numPoints("Sonar"), 1);
+  EXPECT_EQ(myMap->pointAt(0, "Sonar"), QPoint(7, 7));
+
+  // The summary totals are the scans' counts added up.
+  EXPECT_EQ(myMap->numPoints(nullptr), 6);
+  EXPECT_EQ(myMap->pointCount(nullptr), 6);
+
+  // A new scan filled by addPoints alone counts its points too.
+  myMap.reset(new OvQMapData());
+  EXPECT_TRUE(myMap->addPoints(polygon({QPoint(1, 2), QPoint(3, 4)}), ""));
+  EXPECT_EQ(myMap->pointCount(""), 2);
+  EXPECT_EQ(myMap->pointAt(1, ""), QPoint(3, 4));
+  EXPECT_EQ(myMap->pointCount(nullptr), 2);
 }
 
 TEST_F(OvQMapDataScansTest, ChangePointsReportsWhatItDid)
@@ -767,7 +798,21 @@ TEST_F(OvQMapDataScansTest, ReducingAScanNeedsACoarserGrid)
   EXPECT_EQ(myMap->points(""), polygon({QPoint(0, 0), QPoint(300, 0)}));
   EXPECT_EQ(myMap->resolution(""), 100);
   EXPECT_EQ(myMap->resolution(nullptr), 100);
-  EXPECT_EQ(myMap->pointCount(""), 0);
+  EXPECT_EQ(myMap->pointCount(""), 2);
   // Reducing marks the points edited even before the map is initialized.
   EXPECT_TRUE(myMap->isEdited(OvQMapData::POINT_DATA));
+}
+
+TEST_F(OvQMapDataScansTest, AReducedScanCountsItsPointsAndTakesTheNextOneAfterThem)
+{
+  loadScan("", {QPoint(10, 10), QPoint(20, 20), QPoint(260, -40)}, 10);
+  ASSERT_TRUE(myMap->reducePoints(100, ""));
+  ASSERT_EQ(myMap->points(""), polygon({QPoint(0, 0), QPoint(300, 0)}));
+  EXPECT_EQ(myMap->pointCount(""), myMap->points("").size());
+  EXPECT_EQ(myMap->pointAt(1, ""), QPoint(300, 0));
+
+  myMap->addPoint(QPoint(5, 5), "");
+  EXPECT_EQ(myMap->points(""), polygon({QPoint(0, 0), QPoint(300, 0), QPoint(5, 5)}));
+  EXPECT_EQ(myMap->pointCount(""), 3);
+  EXPECT_EQ(myMap->pointAt(2, ""), QPoint(5, 5));
 }

@@ -216,8 +216,12 @@ TEST_F(OvQMapDataTest, SetMapIdSignalsOnlyARealChange)
   QSignalSpy unnamedChanged(&unnamed, &OvQMapData::mapIdChanged);
   unnamed.setMapId(OvQMapId(QStringLiteral("")));
   processPostedEvents();
-  EXPECT_EQ(unnamedChanged.count(), 1);
+  ASSERT_EQ(unnamedChanged.count(), 1);
   EXPECT_FALSE(unnamed.mapId().isNull());
+  // The texts make the ids again: null for the null id, empty for the other.
+  EXPECT_TRUE(unnamedChanged.at(0).at(1).toString().isNull());
+  EXPECT_FALSE(unnamedChanged.at(0).at(0).toString().isNull());
+  EXPECT_TRUE(OvQMapId(unnamedChanged.at(0).at(1).toString()).isNull());
 }
 
 // ---- robots --------------------------------------------------------------------

@@ -51,6 +51,14 @@ TEST_F(OvQRobotAuxTextDataTest, Construction)
   EXPECT_EQ(orphan.objectName(), QStringLiteral("Robot Text Data"));
 }
 
+TEST_F(OvQRobotAuxTextDataTest, ClearProducerForgetsTheTypedProducerToo)
+{
+  // What a producer does when it stops production.
+  myTexts.clearProducer();
+  EXPECT_EQ(myTexts.getProducer(), nullptr);
+  EXPECT_EQ(myTexts.getAuxProducer(), nullptr);
+}
+
 TEST_F(OvQRobotAuxTextDataTest, OwnMutexes)
 {
   OvQRobotAuxPolyData poly(3, nullptr);
@@ -243,6 +251,16 @@ TEST(OvQRobotAuxPolyDataTest, ConstructionAndProducer)
   poly.setInitialized(true);
   EXPECT_TRUE(processEventsUntil([&]() { return producer.myPauses.load() == 1; }))
       << "nobody observes the drawing";
+}
+
+TEST(OvQRobotAuxPolyDataTest, ClearProducerForgetsTheTypedProducerToo)
+{
+  PolyProducer producer;
+  OvQRobotAuxPolyData poly(4, &producer);
+  // What a producer does when it stops production.
+  poly.clearProducer();
+  EXPECT_EQ(poly.getProducer(), nullptr);
+  EXPECT_EQ(poly.getAuxProducer(), nullptr);
 }
 
 TEST(OvQRobotAuxPolyDataTest, PointsFromWorkerThreadArriveAsOneNotice)

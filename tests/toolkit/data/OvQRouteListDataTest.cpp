@@ -79,6 +79,17 @@ TEST_F(OvQRouteListDataTest, RobotIdComesFromAProducerThatKnowsIt)
   EXPECT_EQ(list.routeListRobotId(), 7);
 }
 
+TEST_F(OvQRouteListDataTest, ClearProducerForgetsTheTypedProducerToo)
+{
+  RobotRouteListProducer producer(42);
+  OvQRouteListData list(7, &producer);
+  // What a producer does when it stops production.
+  list.clearProducer();
+  EXPECT_EQ(list.getProducer(), nullptr);
+  EXPECT_EQ(list.routeListProducer(), nullptr);
+  EXPECT_EQ(list.robotId(), 0);
+}
+
 TEST_F(OvQRouteListDataTest, MissingProducerIsReportedAndTolerated)
 {
   QtMessageCapture qt;

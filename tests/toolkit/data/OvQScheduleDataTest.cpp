@@ -208,6 +208,9 @@ TEST_F(ScheduleTest, ClearedItemsAreNoLongerRelayed)
   ASSERT_TRUE(processEventsUntil([&] { return secondStatus.count() == 1; }));
   processPostedEvents();
   EXPECT_EQ(itemStatus.count(), 0);
+  // Given up by the list, they are ours to delete.
+  delete first;
+  delete second;
 }
 
 TEST_F(ScheduleTest, AnnouncesAdditionsAndRemovalsAsAMacro)

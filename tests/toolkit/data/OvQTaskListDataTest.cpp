@@ -291,6 +291,7 @@ TEST_F(OvQTaskListDataTest, ClearAnnouncesOnceAndOnlyWhenFilled)
 
   fill(list, {QStringLiteral("a"), QStringLiteral("b")});
   QPointer<OvQTaskData> a = list.taskAt(0);
+  QPointer<OvQTaskData> b = list.taskAt(1);
   flushDeletes();
   changed.clear();
   list.clear(true, false);
@@ -304,6 +305,9 @@ TEST_F(OvQTaskListDataTest, ClearAnnouncesOnceAndOnlyWhenFilled)
   EXPECT_EQ(changed.count(), 1);
   ASSERT_FALSE(a.isNull());
   EXPECT_EQ(a->ownerTaskList(), nullptr);
+  // Given up by the list, they are ours to delete.
+  delete a.data();
+  delete b.data();
 
   // Cleared with destruction, the tasks go.
   fill(list, {QStringLiteral("c")});
@@ -312,6 +316,70 @@ TEST_F(OvQTaskListDataTest, ClearAnnouncesOnceAndOnlyWhenFilled)
   EXPECT_EQ(removing.count(), 1);
   flushDeletes();
   EXPECT_TRUE(c.isNull());
+}
+
+TEST_F(OvQTaskListDataTest, ClearWithoutDestroyingGivesTheTasksUp)
+{
+  for (bool emitSignal : {false, true})
+  {
+    SCOPED_TRACE(emitSignal);
+    auto list = std::make_unique<OvQTaskListData>(QStringLiteral("l"), UNIQUE, 0);
+    fill(*list, {QStringLiteral("a"), QStringLiteral("b")});
+    QPointer<OvQTaskData> a = list->taskAt(0);
+    QPointer<OvQTaskData> b = list->taskAt(1);
+
+    list->clear(emitSignal, false);
+    EXPECT_TRUE(list->isEmpty());
+    for (OvQTaskData *task : {a.data(), b.data()})
+    {
+      ASSERT_NE(task, nullptr);
+      EXPECT_EQ(task->ownerTaskList(), nullptr);
+      EXPECT_EQ(task->parent(), nullptr);
+    }
+
+    // The caller owns them now: the list's end does not take them along.
+    list.reset();
+    flushDeletes();
+    ASSERT_FALSE(a.isNull());
+    ASSERT_FALSE(b.isNull());
+    delete a.data();
+    delete b.data();
+  }
+}
+
+TEST_F(OvQTaskListDataTest, ReferenceWhoseMacroIsGoneCanBeRemoved)
+{
+  for (int flags : {UNIQUE, ORDERED})
+  {
+    SCOPED_TRACE(flags);
+    OvQTaskListData list(QStringLiteral("l"), flags, -1);
+    OvQMacroTaskData *macro = new OvQMacroTaskData(QStringLiteral("M"), QString());
+    fill(list, {QStringLiteral("a")});
+    QPointer<OvQMacroRefTaskData> ref = new OvQMacroRefTaskData(macro);
+    ASSERT_TRUE(list.append(ref, false));
+    delete macro;
+    ASSERT_TRUE(ref->taskName().isNull());
+
+    QSignalSpy removing(&list, &OvQTaskListData::aboutToRemoveTask);
+    QtMessageCapture qt;
+    EXPECT_TRUE(list.remove(ref, true));
+    EXPECT_FALSE(qt.contains(QStringLiteral("ASSERT")));
+    EXPECT_EQ(list.taskNames(), QStringList{QStringLiteral("a")});
+    EXPECT_EQ(list.indexOf(ref), -1);
+    EXPECT_EQ(ref->ownerTaskList(), nullptr);
+    EXPECT_EQ(ref->parent(), nullptr);
+    // Announced at its place, with an empty name that is not the null name
+    // of a whole clear.
+    ASSERT_EQ(removing.count(), 1);
+    EXPECT_TRUE(removing.at(0).at(1).toString().isEmpty());
+    EXPECT_FALSE(removing.at(0).at(1).toString().isNull());
+    EXPECT_EQ(removing.at(0).at(2).toInt(), 1);
+
+    // Its old name is free again in a list with unique names.
+    OvQTaskData *m = new OvQTaskData(QStringLiteral("M"), QString());
+    EXPECT_TRUE(list.append(m, false));
+    delete ref.data();
+  }
 }
 
 TEST_F(OvQTaskListDataTest, RemovalGivesTheTaskUp)

@@ -3,7 +3,16 @@
 #include "OvQEnv.h"
 #include "OvQNullRobotToolkit.h"
 #include "OvQRobotToolkit.h"
+#include "OvQMapProducer.h"
+#include "OvQRobotAuxPolyData.h"
+#include "OvQRobotAuxTextData.h"
+#include "OvQRobotAuxTextProducer.h"
 #include "OvQRobotUnionStartupToolkit.h"
+#include "OvQRouteListData.h"
+#include "OvQRouteListProducer.h"
+#include "OvQTaskListData.h"
+
+#include "FakeProducer.h"
 
 #include "LogCapture.h"
 #include "QtMessageCapture.h"
@@ -17,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,6 +60,58 @@ private:
   QString myName;
   bool myIsCentral;
   bool *myDeletedFlag = nullptr;
+};
+
+/// A producer that notes in a shared list when it is stopped and when it is
+/// deleted. Base is the producer class the toolkit's member holds.
+template <class Base>
+class TrackedProducer : public CountingProducer<Base>
+{
+public:
+  TrackedProducer(std::vector<std::string> &events, const std::string &name)
+    : myEvents(events), myName(name)
+  {
+  }
+  ~TrackedProducer() override { myEvents.push_back("deleted " + myName); }
+  void stopProduction() override { myEvents.push_back("stopped " + myName); }
+
+private:
+  std::vector<std::string> &myEvents;
+  std::string myName;
+};
+
+class TrackedMapProducer : public TrackedProducer<OvQMapProducer>
+{
+public:
+  using TrackedProducer<OvQMapProducer>::TrackedProducer;
+  OvQMapData *getMapData() override { return nullptr; }
+  void saveData() override {}
+  void saveAs(const QString &, const QString &, const QString &) override {}
+};
+
+/// A toolkit whose members are filled by the test, as the networked
+/// toolkit's getters fill them.
+class StockedToolkit : public FakeToolkit
+{
+public:
+  using FakeToolkit::FakeToolkit;
+  using OvQRobotToolkit::deleteAll;
+
+  /// Fills every member whose class exists; the text producer stays the
+  /// test's.
+  void stock(std::vector<std::string> &events, OvQRobotAuxTextProducer *textProducer)
+  {
+    myMapProducerPtr = new TrackedMapProducer(events, "map");
+    myRouteListProducer = new TrackedProducer<OvQRouteListProducer>(events, "route list");
+    myRouteListData = new OvQRouteListData(robotId(), myRouteListProducer);
+    mySchedTaskListData = new OvQTaskListData(robotId(), nullptr);
+    myTaskListData = new OvQTaskListData(robotId(), nullptr);
+    myLocalizationData = new OvQRobotAuxPolyData(robotId(), nullptr);
+    myPathData = new OvQRobotAuxPolyData(robotId(), nullptr);
+    (*myAuxDataMap)["Obstacles"] = new OvQRobotAuxPolyData(robotId(), nullptr);
+    (*myAuxDataMap)["Sensors"] = new OvQRobotAuxPolyData(robotId(), nullptr);
+    myAuxTextData = new OvQRobotAuxTextData(robotId(), textProducer);
+  }
 };
 
 int freshRobotId()
@@ -579,6 +642,45 @@ TEST(OvQNullRobotToolkit, OffersNoDataAndNoProducers)
   EXPECT_TRUE(toolkit.isConnectFinished());
   EXPECT_FALSE(toolkit.isCentralServer());
   EXPECT_FALSE(toolkit.isSubRobot());
+}
+
+TEST(OvQRobotToolkit, DeleteAllReleasesEveryMemberItHolds)
+{
+  std::vector<std::string> events;
+  CountingProducer<OvQRobotAuxTextProducer> textProducer;
+  auto toolkit = std::make_unique<StockedToolkit>(freshRobotId());
+  toolkit->stock(events, &textProducer);
+  const std::vector<QPointer<QObject>> subjects = {
+      toolkit->getRouteListData(), toolkit->getSchedTaskListData(), toolkit->getTaskListData(),
+      toolkit->getLocalizationData(), toolkit->getPathData(),
+      toolkit->getAuxData(QStringLiteral("Obstacles")), toolkit->getAuxData(QStringLiteral("Sensors")),
+      toolkit->getAuxTextData()};
+  for (const QPointer<QObject> &subject : subjects)
+    ASSERT_FALSE(subject.isNull());
+
+  toolkit->deleteAll();
+  // Producers are stopped and deleted at once, each before its subject.
+  EXPECT_EQ(events, (std::vector<std::string>{"stopped map", "deleted map", "stopped route list",
+                                              "deleted route list"}));
+  EXPECT_EQ(toolkit->getRouteListData(), nullptr);
+  EXPECT_EQ(toolkit->getSchedTaskListData(), nullptr);
+  EXPECT_EQ(toolkit->getTaskListData(), nullptr);
+  EXPECT_EQ(toolkit->getLocalizationData(), nullptr);
+  EXPECT_EQ(toolkit->getPathData(), nullptr);
+  EXPECT_EQ(toolkit->getAuxData(QStringLiteral("Obstacles")), nullptr);
+  EXPECT_EQ(toolkit->getAuxTextData(), nullptr);
+
+  // The subjects delete themselves on a later pass of the event loop.
+  EXPECT_TRUE(processEventsUntil([&subjects] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return std::all_of(subjects.begin(), subjects.end(),
+                       [](const QPointer<QObject> &subject) { return subject.isNull(); });
+  }));
+
+  // A second run, as from the destructor, finds nothing left to release.
+  toolkit->deleteAll();
+  toolkit.reset();
+  EXPECT_EQ(events.size(), 4u);
 }
 
 TEST(OvQRobotToolkit, UserFlagIsAPlainFlag)
