@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -217,27 +218,15 @@ size_t OvMapFileFormat::formatIntegerLine(char *buffer, size_t bufferSize,
   if (buffer == nullptr || bufferSize == 0 || (values == nullptr && count > 0))
     return 0;
   size_t pos = 0;
-  char digits[24];
   for (int i = 0; i < count; i++)
   {
-    long v = values[i];
-    // Unsigned so that the most negative long converts without overflow.
-    unsigned long magnitude = v < 0 ? 0UL - static_cast<unsigned long>(v)
-                                    : static_cast<unsigned long>(v);
-    int n = 0;
-    do
-    {
-      digits[n++] = static_cast<char>('0' + magnitude % 10);
-      magnitude /= 10;
-    } while (magnitude != 0);
-    // Room for separator or end of line, sign, digits, and the final zero.
-    size_t need = static_cast<size_t>(n) + (v < 0 ? 1 : 0) + 1;
-    if (pos + need + 1 > bufferSize)
+    const std::to_chars_result result =
+        std::to_chars(buffer + pos, buffer + bufferSize, values[i]);
+    // Room for the number, separator or end of line, and the final zero.
+    if (result.ec != std::errc() ||
+        static_cast<size_t>(result.ptr - buffer) + 2 > bufferSize)
       return 0;
-    if (v < 0)
-      buffer[pos++] = '-';
-    while (n > 0)
-      buffer[pos++] = digits[--n];
+    pos = static_cast<size_t>(result.ptr - buffer);
     buffer[pos++] = (i + 1 < count) ? ' ' : '\n';
   }
   if (count <= 0)

@@ -11,6 +11,7 @@
 #include "OvMapChangeDetails.h"
 #include "OvMapFileFormat.h"
 #include "OvMapFileLineSetWriter.h"
+#include "OvMapTextBlockSink.h"
 #include "OvUtil.h"
 
 const char *OvMapScan::EOL_CHARS = "";
@@ -42,6 +43,23 @@ bool fitsIntegerForm(double value)
 {
   return value > OvMapFileFormat::INTEGER_FORM_LOWER &&
          value < OvMapFileFormat::INTEGER_FORM_UPPER;
+}
+
+/// Writes one whole-number data line: formatted in place when block (the
+/// functor as a block sink) is not null, else through buffer and the functor.
+void writeIntegerLine(OvFunctor1<const char *> *functor, OvMapTextBlockSink *block,
+                      char *buffer, size_t bufferSize, const long *values, int count)
+{
+  // Four longs with their separators and the final zero.
+  const size_t longestLine = 4 * 21 + 1;
+  if (block != nullptr && count <= 4)
+  {
+    char *text = block->reserve(longestLine);
+    block->commit(OvMapFileFormat::formatIntegerLine(text, longestLine, values, count));
+    return;
+  }
+  if (OvMapFileFormat::formatIntegerLine(buffer, bufferSize, values, count) > 0)
+    functor->invoke(buffer);
 }
 
 void widen(OvPose *minPose, OvPose *maxPose, double x, double y)
@@ -697,8 +715,10 @@ void OvMapScan::writePointsToFunctor(OvFunctor1<const char *> *functor,
     return;
   }
 
-  // Points are the bulk of a map: one integer conversion per value into a
-  // fixed buffer instead of the general floating-point formatting.
+  // Points are the bulk of a map: one integer conversion per value instead
+  // of the general floating-point formatting, straight into the block of a
+  // block sink.
+  OvMapTextBlockSink *block = dynamic_cast<OvMapTextBlockSink *>(functor);
   char buffer[OvMapFileFormat::DATA_LINE_BUFFER_SIZE];
   for (const OvPose &pose : myPoints)
   {
@@ -710,9 +730,7 @@ void OvMapScan::writePointsToFunctor(OvFunctor1<const char *> *functor,
     }
     const long values[2] = {static_cast<long>(pose.getX()),
                             static_cast<long>(pose.getY())};
-    if (OvMapFileFormat::formatIntegerLine(buffer, sizeof(buffer), values, 2) >
-        0)
-      functor->invoke(buffer);
+    writeIntegerLine(functor, block, buffer, sizeof(buffer), values, 2);
   }
 }
 
@@ -742,6 +760,7 @@ void OvMapScan::writeLinesToFunctor(OvFunctor1<const char *> *functor,
     return;
   }
 
+  OvMapTextBlockSink *block = dynamic_cast<OvMapTextBlockSink *>(functor);
   char buffer[OvMapFileFormat::DATA_LINE_BUFFER_SIZE];
   for (const OvLineSegment &line : *lines)
   {
@@ -755,9 +774,7 @@ void OvMapScan::writeLinesToFunctor(OvFunctor1<const char *> *functor,
     const long values[4] = {
         static_cast<long>(line.getX1()), static_cast<long>(line.getY1()),
         static_cast<long>(line.getX2()), static_cast<long>(line.getY2())};
-    if (OvMapFileFormat::formatIntegerLine(buffer, sizeof(buffer), values, 4) >
-        0)
-      functor->invoke(buffer);
+    writeIntegerLine(functor, block, buffer, sizeof(buffer), values, 4);
   }
 }
 

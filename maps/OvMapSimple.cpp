@@ -23,6 +23,7 @@
 #include "OvMapObjects.h"
 #include "OvMapScan.h"
 #include "OvMapSupplement.h"
+#include "OvMapTextBlockSink.h"
 #include "OvUtil.h"
 
 int OvMapSimple::ourTempFileNumber = 0;
@@ -41,64 +42,53 @@ const char *ARG_DESC = "ArgDesc";
 const size_t DIGEST_LENGTH = 16;
 const size_t DATA_BLOCK_SIZE = 256 * 1024;
 
-/// The line sink of writeFile: writes each text to the file and keeps the
-/// first failure, so that a full disk or an I/O error is reported instead of
-/// leaving a short file that looks complete.
-class CheckedFileWriter : public OvFunctor1<const char *>
+/// The line sink of writeFile: digests each block when there is a digest,
+/// writes it to the file, and keeps the first failure, so that a full disk or
+/// an I/O error is reported instead of leaving a short file that looks
+/// complete. Its owner flushes it before closing the file.
+class CheckedFileWriter : public OvMapTextBlockSink
 {
 public:
-  explicit CheckedFileWriter(FILE *file) : myFile(file), myErrno(0) {}
-
-  void invoke() override {}
-  void invoke(const char *text) override
+  CheckedFileWriter(FILE *file, OvMD5Calculator *calculator)
+      : myFile(file), myCalculator(calculator), myErrno(0)
   {
-    // Once a write failed nothing more is written: the file is discarded.
-    if (myErrno != 0 || text == nullptr)
-      return;
-    if (fputs(text, myFile) == EOF)
-      myErrno = (errno != 0) ? errno : EIO;
   }
 
   int getErrno() const { return myErrno; }
 
+protected:
+  void writeBlock(const char *data, size_t length) override
+  {
+    if (myCalculator != nullptr)
+      myCalculator->appendBytes(data, length);
+    // Once a write failed nothing more is written: the file is discarded.
+    if (myErrno != 0)
+      return;
+    if (fwrite(data, 1, length, myFile) != length)
+      myErrno = (errno != 0) ? errno : EIO;
+  }
+
 private:
   FILE *myFile;
+  OvMD5Calculator *myCalculator;
   int myErrno;
 };
 
-/// Gathers the many short lines of a map into large texts before they reach
-/// the digest and the file: the digest of the concatenation is the digest of
-/// the lines, and the file gets the same bytes, with one call per block
-/// instead of one per line.
-class BatchingSink : public OvFunctor1<const char *>
+/// A sink that only digests what it is given.
+class DigestSink : public OvMapTextBlockSink
 {
 public:
-  explicit BatchingSink(OvFunctor1<const char *> *target) : myTarget(target)
-  {
-    myText.reserve(BATCH_SIZE + 10000);
-  }
-  ~BatchingSink() override { flush(); }
+  explicit DigestSink(OvMD5Calculator *calculator) : myCalculator(calculator) {}
+  ~DigestSink() override { flush(); }
 
-  void invoke() override {}
-  void invoke(const char *text) override
+protected:
+  void writeBlock(const char *data, size_t length) override
   {
-    if (text == nullptr)
-      return;
-    myText.append(text);
-    if (myText.size() >= BATCH_SIZE)
-      flush();
-  }
-  void flush()
-  {
-    if (!myText.empty())
-      myTarget->invoke(myText.c_str());
-    myText.clear();
+    myCalculator->appendBytes(data, length);
   }
 
 private:
-  static const size_t BATCH_SIZE = 64 * 1024;
-  OvFunctor1<const char *> *myTarget;
-  std::string myText;
+  OvMD5Calculator *myCalculator;
 };
 
 /// Folds one value into a 64-bit fingerprint (FNV-1a over the value's bits,
@@ -665,7 +655,7 @@ void OvMapSimple::calculateContentDigest(unsigned char *digest)
   // them as text.
   OvMD5Calculator calculator;
   {
-    BatchingSink batch(calculator.getFunctor());
+    DigestSink batch(&calculator);
     writeContentToFunctor(&batch, "\n", false);
     for (const std::string &type : myScanTypeList)
     {
@@ -1700,15 +1690,16 @@ bool OvMapSimple::readDataSections(FILE *file, bool *isLineData)
         isEndOfFile = true;
       else if (myChecksumCalculator != nullptr)
       {
-        // The calculator takes texts: a zero byte ends one, and, as in a
-        // line read by fgets, the zero itself is not digested.
-        char *text = block.data() + end;
-        char *textEnd = text + got;
-        *textEnd = '\0';
+        // As in a line read by fgets, a zero byte itself is not digested.
+        const char *text = block.data() + end;
+        const char *textEnd = text + got;
         while (text < textEnd)
         {
-          myChecksumCalculator->append(text);
-          text += strlen(text) + 1;
+          const char *zero = static_cast<const char *>(
+              memchr(text, '\0', static_cast<size_t>(textEnd - text)));
+          const char *stop = (zero != nullptr) ? zero : textEnd;
+          myChecksumCalculator->appendBytes(text, static_cast<size_t>(stop - text));
+          text = stop + 1;
         }
       }
       end += got;
@@ -1969,19 +1960,14 @@ bool OvMapSimple::writeFile(const char *fileName, bool isInternalCall,
   }
 
   OvTime started;
-  CheckedFileWriter fileWriter(file);
-  OvFunctor1<const char *> *sink = &fileWriter;
   if (myChecksumCalculator != nullptr)
   {
     OvLog::log(OvLog::Normal, "OvMapSimple::writeFile() recalculating checksum");
     myChecksumCalculator->reset();
-    myChecksumCalculator->setSecondFunctor(&fileWriter);
-    sink = myChecksumCalculator->getFunctor();
   }
-
-  BatchingSink batcher(sink);
-  writeToFunctor(&batcher, "\n");
-  batcher.flush();
+  CheckedFileWriter fileWriter(file, myChecksumCalculator);
+  writeToFunctor(&fileWriter, "\n");
+  fileWriter.flush();
 
   OvLog::log(OvLog::Normal,
              "OvMapSimple::writeFile() took %i msecs to write map of %i points",
@@ -2181,7 +2167,10 @@ bool OvMapSimple::calculateChecksum(unsigned char *md5DigestBuffer,
     calculator = temporary = new OvMD5Calculator();
   calculator->reset();
   memset(md5DigestBuffer, 0, md5DigestBufferLen);
-  writeToFunctor(calculator->getFunctor(), "\n");
+  {
+    DigestSink sink(calculator);
+    writeToFunctor(&sink, "\n");
+  }
   memcpy(md5DigestBuffer, calculator->getDigest(), DIGEST_LENGTH);
   delete temporary;
   unlock();

@@ -12,9 +12,10 @@ OvBasePacket::OvBasePacket(std::uint16_t bufferSize, std::uint16_t headerLength,
 {
   if (buf == nullptr && bufferSize > 0)
   {
-    // Nothing reads past the length, but a zeroed buffer keeps dumps of a
-    // packet whose length was set by hand free of stale memory.
-    myBuf = new char[bufferSize]();
+    // Not zero-filled: every reader stops at the length (the readers at the
+    // length minus the footer), so only bytes that were written are read, and
+    // a packet of network size costs an allocation, not 32 KB of stores.
+    myBuf = new char[bufferSize];
     myOwnsBuffer = true;
   }
 }
@@ -31,7 +32,7 @@ OvBasePacket::OvBasePacket(const OvBasePacket &other)
       other.myMaxLength > other.myLength ? other.myMaxLength : other.myLength;
   myMaxLength = size;
   if (size > 0)
-    myBuf = new char[size]();
+    myBuf = new char[size];
   if (myLength > 0 && other.myBuf != nullptr)
     std::memcpy(myBuf, other.myBuf, myLength);
 }
@@ -49,7 +50,7 @@ OvBasePacket &OvBasePacket::operator=(const OvBasePacket &other)
   {
     if (myOwnsBuffer)
       delete[] myBuf;
-    myBuf = size > 0 ? new char[size]() : nullptr;
+    myBuf = size > 0 ? new char[size] : nullptr;
     myOwnsBuffer = true;
   }
   myMaxLength = size;
@@ -318,39 +319,67 @@ void OvBasePacket::bufToStr(char *buf, int len)
   }
 
   buf[0] = '\0';
-  if (hasReadCapacity(1))
+  if (len < 1)
+    return;
+  const int avail = readLimit() - static_cast<int>(myReadLength);
+  if (avail <= 0)
   {
-    int i = 0;
-    // The room check comes first so that a full destination does not count
-    // as running out of data.
-    while (i < len - 1 && hasReadCapacity(1) && myBuf[myReadLength] != '\0')
-    {
-      buf[i++] = myBuf[myReadLength];
-      ++myReadLength;
-    }
+    // Nothing left to read: the packet is marked invalid as any read past the
+    // data marks it.
+    hasReadCapacity(1);
+    buf[len - 1] = '\0';
+    return;
+  }
 
-    if (myReadLength < readLimit() && myBuf[myReadLength] == '\0')
-    {
-      buf[i] = '\0';
+  const char *src = myBuf + myReadLength;
+  // Only the bytes that can still land in buf are searched for the zero.
+  const int room = len - 1;
+  const int scan = avail < room ? avail : room;
+  const char *zero = static_cast<const char *>(std::memchr(src, '\0', static_cast<std::size_t>(scan)));
+  if (zero != nullptr || (scan == avail && scan < room))
+  {
+    // The whole string fits (zero found), or the data ends before a zero and
+    // before buf is full: what there is is copied; a missing zero leaves the
+    // packet invalid as running out of data does.
+    const int n = zero != nullptr ? static_cast<int>(zero - src) : scan;
+    std::memcpy(buf, src, static_cast<std::size_t>(n));
+    buf[n] = '\0';
+    myReadLength = static_cast<std::uint16_t>(myReadLength + n);
+    if (zero != nullptr)
       ++myReadLength;
-    }
-    else if (i == len - 1)
-    {
-      buf[len - 1] = '\0';
-      OvLog::log(OvLog::Normal,
-                 "OvBasePacket::bufToStr(buf, %d) output buf is not large "
-                 "enough for packet string %s",
-                 len, buf);
-      // Skip the rest of the string so the next field reads from after it.
-      while (hasReadCapacity(1) && myBuf[myReadLength] != '\0')
-        ++myReadLength;
-      if (myReadLength < readLimit())
-        ++myReadLength;
-    }
+    else
+      myValid = false;
+  }
+  else if (scan == room && avail > room && src[room] == '\0')
+  {
+    // Exactly len - 1 characters followed by the zero.
+    std::memcpy(buf, src, static_cast<std::size_t>(room));
+    buf[room] = '\0';
+    myReadLength = static_cast<std::uint16_t>(myReadLength + room + 1);
+  }
+  else
+  {
+    // buf is full before the string ends, or exactly where the data ends
+    // with no zero.
+    std::memcpy(buf, src, static_cast<std::size_t>(room));
+    buf[room] = '\0';
+    myReadLength = static_cast<std::uint16_t>(myReadLength + room);
+    OvLog::log(OvLog::Normal,
+               "OvBasePacket::bufToStr(buf, %d) output buf is not large "
+               "enough for packet string %s",
+               len, buf);
+    // Skip the rest of the string so the next field reads from after it; with
+    // no more data, the old reader found nothing more either.
+    const int rest = readLimit() - static_cast<int>(myReadLength);
+    const char *end = rest > 0 ? static_cast<const char *>(std::memchr(
+                                     myBuf + myReadLength, '\0', static_cast<std::size_t>(rest)))
+                               : nullptr;
+    if (end != nullptr)
+      myReadLength = static_cast<std::uint16_t>(end - myBuf + 1);
     else
     {
-      // The data ended before a zero; the packet is already marked invalid.
-      buf[i] = '\0';
+      myReadLength = static_cast<std::uint16_t>(readLimit());
+      myValid = false;
     }
   }
   buf[len - 1] = '\0';
@@ -421,7 +450,7 @@ void OvBasePacket::setMaxLength(std::uint16_t maxLength)
     return;
   if (myOwnsBuffer)
     delete[] myBuf;
-  myBuf = new char[maxLength]();
+  myBuf = new char[maxLength];
   myOwnsBuffer = true;
   myMaxLength = maxLength;
 }

@@ -1,8 +1,13 @@
 #include "OvMD5Calculator.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "OvLog.h"
 #include "OvTime.h"
@@ -46,20 +51,90 @@ void OvMD5Calculator::append(const char *str)
     return;
   }
 
-  // The core counts in ints; a text beyond that is fed in chunks.
-  const md5_byte_t *p = reinterpret_cast<const md5_byte_t *>(str);
-  size_t left = std::strlen(str);
-  while (left > 0)
-  {
-    const int chunk = left > static_cast<size_t>(INT_MAX) ? INT_MAX
-                                                           : static_cast<int>(left);
-    md5_append(&myState, p, chunk);
-    p += chunk;
-    left -= static_cast<size_t>(chunk);
-  }
+  appendBytes(str, std::strlen(str));
 
   if (mySecondFunctor != nullptr)
     mySecondFunctor->invoke(str);
+}
+
+void OvMD5Calculator::appendBytes(const void *data, size_t length)
+{
+  // The core counts in ints; more than that is fed in chunks.
+  const md5_byte_t *p = static_cast<const md5_byte_t *>(data);
+  while (length > 0)
+  {
+    const int chunk = length > static_cast<size_t>(INT_MAX) ? INT_MAX
+                                                             : static_cast<int>(length);
+    md5_append(&myState, p, chunk);
+    p += chunk;
+    length -= static_cast<size_t>(chunk);
+  }
+}
+
+bool OvMD5Calculator::digestFile(int fd, md5_state_t *state)
+{
+  // The digest of a file has always been taken over the chunks a line reader
+  // with a 10000-byte buffer gives: each chunk ends after a newline or after
+  // 9999 bytes, and a zero byte ends what is digested of its chunk. The file
+  // is read in large blocks and digested whole, except around zero bytes,
+  // where the rest of the zero's chunk is skipped; text files give the digest
+  // of their bytes.
+  const uint64_t chunkLength = 9999;
+  const size_t blockSize = 256 * 1024;
+  std::unique_ptr<char[]> block(new char[blockSize]);
+  uint64_t offset = 0;        // of block[0] in the file
+  uint64_t afterNewline = 0;  // offset just past the last newline seen
+  bool isSkipping = false;    // within the rest of a chunk after a zero
+  uint64_t skipEnd = 0;       // where that chunk ends at the latest
+  for (;;)
+  {
+    const ssize_t got = ::read(fd, block.get(), blockSize);
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got < 0)
+      return false;
+    if (got == 0)
+      return true;
+    const size_t n = static_cast<size_t>(got);
+    const char *data = block.get();
+    size_t pos = 0;
+    while (pos < n)
+    {
+      if (isSkipping)
+      {
+        const size_t limit = skipEnd - offset < n ? static_cast<size_t>(skipEnd - offset) : n;
+        const char *newline = static_cast<const char *>(std::memchr(data + pos, '\n', limit - pos));
+        if (newline != nullptr)
+        {
+          pos = static_cast<size_t>(newline - data) + 1;
+          afterNewline = offset + pos;
+          isSkipping = false;
+        }
+        else
+        {
+          pos = limit;
+          isSkipping = offset + pos < skipEnd;
+        }
+        continue;
+      }
+      const char *zero = static_cast<const char *>(std::memchr(data + pos, '\0', n - pos));
+      const size_t end = zero != nullptr ? static_cast<size_t>(zero - data) : n;
+      md5_append(state, reinterpret_cast<const md5_byte_t *>(data + pos), static_cast<int>(end - pos));
+      const char *newline = static_cast<const char *>(memrchr(data + pos, '\n', end - pos));
+      if (newline != nullptr)
+        afterNewline = offset + static_cast<uint64_t>(newline - data) + 1;
+      if (zero == nullptr)
+        break;
+      const uint64_t at = offset + end;
+      const uint64_t chunkStart = afterNewline + (at - afterNewline) / chunkLength * chunkLength;
+      skipEnd = chunkStart + chunkLength;
+      isSkipping = true;
+      pos = end + 1;
+      if (offset + pos >= skipEnd)
+        isSkipping = false;
+    }
+    offset += n;
+  }
 }
 
 unsigned char *OvMD5Calculator::getDigest()
@@ -105,15 +180,10 @@ bool OvMD5Calculator::calculateChecksum(const char *fileName,
     return false;
 
   OvMD5Calculator calculator;
-  // Each chunk ends at a newline or when the buffer is full; a zero byte
-  // inside a chunk ends what append sees of it.
-  char line[10000];
-  while (std::fgets(line, sizeof(line), file) != nullptr)
-    calculator.append(line);
+  const bool readFailed = !digestFile(fileno(file), &calculator.myState);
+  std::fclose(file);
   // A path that opens but cannot be read (a folder, an I/O error) has no
   // digest; a partial one would pass for the file's.
-  const bool readFailed = std::ferror(file) != 0;
-  std::fclose(file);
   if (readFailed)
     return false;
 

@@ -49,6 +49,10 @@ public:
   /// functor. A null text is logged and ignored.
   void append(const char *str);
 
+  /// Adds length bytes of data, zero bytes included, without passing them to
+  /// the second functor: for writers that know their lengths.
+  void appendBytes(const void *data, size_t length);
+
   /// The 16 digest bytes of everything appended since the last reset; the
   /// same bytes on every call until reset().
   unsigned char *getDigest();
@@ -61,7 +65,10 @@ public:
                         char *displayBuf, size_t displayLength);
 
   /// MD5 of the file's contents into md5DigestBuffer (zeroed first, then the
-  /// first min(len, 16) digest bytes; may be null). False, with the buffer
+  /// first min(len, 16) digest bytes; may be null). A text file gives the MD5
+  /// of its bytes; in a file with zero bytes, each zero and the rest of its
+  /// piece (a line, or 9999 bytes of a longer one) are left out, as this
+  /// digest always did. False, with the buffer
   /// untouched, for a null or empty name, a file that cannot be opened, or one
   /// that opens but cannot be read (a folder).
   static bool calculateChecksum(const char *fileName,
@@ -69,6 +76,9 @@ public:
                                 size_t md5DigestBufferLen = 0);
 
 private:
+  /// Digests what remains of the file fd into state; false on a read error.
+  static bool digestFile(int fd, md5_state_t *state);
+
   OvFunctor1C<OvMD5Calculator, const char *> myFunctor;
   OvFunctor1<const char *> *mySecondFunctor;
   md5_state_t myState;

@@ -1,8 +1,12 @@
 #include "OvClientBase.h"
 
 #include <arpa/inet.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -90,6 +94,8 @@ OvClientBase::OvClientBase()
       myProcessPacketCB(this, &OvClientBase::processPacket, nullptr, true),
       myProcessPacketUdpCB(this, &OvClientBase::processPacketUdp)
 {
+  myWakeFD = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  myWaiting = false;
   myDataMutex.setLogName("OvClientBase::myDataMutex");
   myClientMutex.setLogName("OvClientBase::myClientMutex");
   myMapsMutex.setLogName("OvClientBase::myMapsMutex");
@@ -135,6 +141,8 @@ OvClientBase::OvClientBase()
 OvClientBase::~OvClientBase()
 {
   resetState();
+  if (myWakeFD >= 0)
+    ::close(myWakeFD);
 }
 
 void OvClientBase::wireTransport()
@@ -1029,7 +1037,73 @@ bool OvClientBase::sendPacketTcp(OvNetPacket *packet)
   trackPacketSent(packet, true);
   myTcpSender->sendPacket(packet, myLogPrefix.c_str());
   myDataMutex.unlock();
+  wakeService();
   return true;
+}
+
+void OvClientBase::wakeService()
+{
+  if (myWakeFD >= 0 && myWaiting.exchange(false))
+  {
+    const std::uint64_t one = 1;
+    ssize_t ret = ::write(myWakeFD, &one, sizeof(one));
+    (void)ret;
+  }
+}
+
+void OvClientBase::waitForActivity(int mSecs)
+{
+  if (mSecs < 0)
+    mSecs = 0;
+  struct pollfd fds[3];
+  int count = 0;
+  // Only what the next pass reads is waited on: a socket that is not read
+  // (no live connection, a disconnect under way, UDP the server does not
+  // use) would otherwise end every wait at once.
+  const bool live = isLiveState(myState) && !myDisconnectSoon;
+  const bool udpRead = live && !isTcpOnlyFromServer();
+  myDataMutex.lock();
+  const int tcpFD = live ? myTcpSocket->getFD() : -1;
+  const int udpFD = udpRead ? myUdpSocket->getFD() : -1;
+  // Set before the queue is looked at: a packet queued after the look wakes
+  // the poll, one queued before it is seen here.
+  myWaiting = true;
+  const bool queued = myTcpSender->getPacketsQueued() > 0;
+  myDataMutex.unlock();
+  if (tcpFD >= 0)
+  {
+    fds[count].fd = tcpFD;
+    fds[count].events = static_cast<short>(POLLIN | (queued ? POLLOUT : 0));
+    fds[count].revents = 0;
+    ++count;
+  }
+  if (udpFD >= 0)
+  {
+    fds[count].fd = udpFD;
+    fds[count].events = POLLIN;
+    fds[count].revents = 0;
+    ++count;
+  }
+  int wakeIndex = -1;
+  if (myWakeFD >= 0)
+  {
+    wakeIndex = count;
+    fds[count].fd = myWakeFD;
+    fds[count].events = POLLIN;
+    fds[count].revents = 0;
+    ++count;
+  }
+  if (count == 0)
+    OvUtil::sleep(static_cast<unsigned int>(mSecs));
+  else
+    poll(fds, static_cast<nfds_t>(count), mSecs);
+  myWaiting = false;
+  if (wakeIndex >= 0 && (fds[wakeIndex].revents & POLLIN) != 0)
+  {
+    std::uint64_t value = 0;
+    ssize_t ret = ::read(myWakeFD, &value, sizeof(value));
+    (void)ret;
+  }
 }
 
 bool OvClientBase::sendPacketUdp(OvNetPacket *packet)
@@ -1383,22 +1457,36 @@ bool OvClientBase::requestRepeating(const char *name, int mSecInterval,
                                    packet);
 }
 
+namespace
+{
+// Buffer size for a request packet of dataBytes data bytes: exactly what it
+// will hold, but never more than the default, so a request too large for a
+// default packet is refused just as before.
+std::uint16_t requestPacketSize(int dataBytes)
+{
+  const int size = OvNetPacket::HEADER_LENGTH + (dataBytes > 0 ? dataBytes : 0) + OvNetPacket::FOOTER_LENGTH;
+  return static_cast<std::uint16_t>(size < OvNetPacket::MAX_BUFFER_SIZE ? size : OvNetPacket::MAX_BUFFER_SIZE);
+}
+} // namespace
+
 bool OvClientBase::requestRepeatingByCommand(unsigned int command,
                                              int mSecInterval,
                                              OvNetPacket *packet)
 {
-  OvNetPacket sending;
-  sending.setCommand(CLIENT_REQUEST);
-  sending.uByte2ToBuf(static_cast<std::uint16_t>(command));
-  sending.byte4ToBuf(mSecInterval);
+  int start = 0;
+  int length = 0;
   if (packet != nullptr)
   {
     packet->resetRead();
-    int start = packet->getReadLength();
-    int length = packet->getLength() - start;
-    if (length > 0)
-      sending.dataToBuf(packet->getBuf() + start, length);
+    start = packet->getReadLength();
+    length = packet->getLength() - start;
   }
+  OvNetPacket sending(requestPacketSize(2 + 4 + length));
+  sending.setCommand(CLIENT_REQUEST);
+  sending.uByte2ToBuf(static_cast<std::uint16_t>(command));
+  sending.byte4ToBuf(mSecInterval);
+  if (length > 0)
+    sending.dataToBuf(packet->getBuf() + start, length);
   return sendPacketTcp(&sending);
 }
 
@@ -1411,7 +1499,7 @@ bool OvClientBase::stopRequesting(const char *name)
 
 bool OvClientBase::stopRequestingByCommand(unsigned int command)
 {
-  OvNetPacket sending;
+  OvNetPacket sending(requestPacketSize(2));
   sending.setCommand(CLIENT_REQUEST_STOP);
   sending.uByte2ToBuf(static_cast<std::uint16_t>(command));
   return sendPacketTcp(&sending);
@@ -1434,7 +1522,7 @@ bool OvClientBase::requestOnceByCommand(unsigned int command,
     packet->setCommand(static_cast<std::uint16_t>(command));
     return sendPacketTcp(packet);
   }
-  OvNetPacket sending;
+  OvNetPacket sending(requestPacketSize(0));
   sending.setCommand(static_cast<std::uint16_t>(command));
   return sendPacketTcp(&sending);
 }
@@ -1452,8 +1540,11 @@ bool OvClientBase::requestOnceUdp(const char *name, OvNetPacket *packet,
 bool OvClientBase::requestOnceUdpByCommand(unsigned int command,
                                            OvNetPacket *packet)
 {
-  OvNetPacket own;
-  OvNetPacket *sending = (packet != nullptr) ? packet : &own;
+  // A packet of its own only when the caller gives none.
+  std::unique_ptr<OvNetPacket> own;
+  if (packet == nullptr)
+    own.reset(new OvNetPacket(requestPacketSize(0)));
+  OvNetPacket *sending = (packet != nullptr) ? packet : own.get();
   sending->setCommand(static_cast<std::uint16_t>(command));
   if (isTcpOnlyToServer())
     return sendPacketTcp(sending);
@@ -1473,7 +1564,8 @@ bool OvClientBase::requestOnceWithText(const char *name, const char *text)
   }
   OvLog::log(myConnectionLogLevel, "%sRequesting data once for \"%s\"",
              myLogPrefix.c_str(), name);
-  OvNetPacket sending;
+  const std::size_t textBytes = std::strlen(text != nullptr ? text : "") + 1;
+  OvNetPacket sending(requestPacketSize(textBytes < 65536 ? static_cast<int>(textBytes) : 65536));
   sending.setCommand(static_cast<std::uint16_t>(command));
   sending.strToBuf(text);
   return sendPacketTcp(&sending);
@@ -1658,7 +1750,7 @@ void *OvClientBase::runThread(void *arg)
   while (getRunning())
   {
     serviceOnce();
-    OvUtil::sleep(1);
+    waitForActivity(1);
   }
   threadFinished();
   return nullptr;

@@ -204,6 +204,11 @@ public:
 
   /// One servicing pass: read, dispatch, write, cycle callbacks.
   void serviceOnce();
+  /// Waits up to mSecs until the connection has data, the sender can write
+  /// what is queued, or another thread queues a packet; returns at once when
+  /// one of them already holds. The client's own thread waits here between
+  /// passes.
+  void waitForActivity(int mSecs);
 
   void stopRunning() override;
   void *runThread(void *arg) override;
@@ -301,6 +306,12 @@ protected:
   bool myTcpOnlyTo;
   bool myTcpOnlyFrom;
   std::atomic<bool> myIsRunningAsync;
+  // Wakes waitForActivity when a packet is queued from another thread. The
+  // flag is set only while the servicing thread waits, so that a busy
+  // sender costs no extra system call per packet.
+  int myWakeFD;
+  std::atomic<bool> myWaiting;
+  void wakeService();
   std::atomic<bool> myDisconnectSoon;
   bool myDisconnectNoticeSent;
   std::atomic<bool> myWasStopped;

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/epoll.h>
 #include <sys/random.h>
 #include <unistd.h>
 
@@ -24,6 +25,32 @@ namespace
 {
 // Draws for a connection's authKey before the connection is refused.
 const int AUTH_KEY_TRIES = 10000;
+
+// Readiness events taken from the kernel per wait; more stay for the next.
+const int MAX_READY_EVENTS = 256;
+
+// Adds fd to the readiness set under key; false when it could not be added.
+bool watchFD(int epollFD, int fd, void *key)
+{
+  if (epollFD < 0 || fd < 0)
+    return false;
+  struct epoll_event event;
+  std::memset(&event, 0, sizeof(event));
+  event.events = EPOLLIN;
+  event.data.ptr = key;
+  if (epoll_ctl(epollFD, EPOLL_CTL_ADD, fd, &event) == 0)
+    return true;
+  return errno == EEXIST && epoll_ctl(epollFD, EPOLL_CTL_MOD, fd, &event) == 0;
+}
+
+void unwatchFD(int epollFD, int fd)
+{
+  if (epollFD < 0 || fd < 0)
+    return;
+  struct epoll_event event;
+  std::memset(&event, 0, sizeof(event));
+  epoll_ctl(epollFD, EPOLL_CTL_DEL, fd, &event);
+}
 
 // Fills buf from the system's random source; false when none answers.
 bool fillRandom(void *buf, size_t len)
@@ -86,6 +113,10 @@ OvServerBase::OvServerBase(bool addToGlobalExitCallbacks, const char *serverName
       myMostClients(0),
       myNumClients(0),
       myLoopMSecs(1),
+      myEpollFD(epoll_create1(EPOLL_CLOEXEC)),
+      myReadyKnown(false),
+      myListenerReady(false),
+      myUdpReady(false),
       myLogPasswordFailureVerbosely(logPasswordFailureVerbosely),
       myServerBaseExitCB(this, &OvServerBase::close),
       myGetFrequencyCB(this, &OvServerBase::getFrequency, 0, true),
@@ -195,6 +226,9 @@ OvServerBase::~OvServerBase()
   close();
 
   detachLibraryHooks();
+  if (myEpollFD >= 0)
+    ::close(myEpollFD);
+  myEpollFD = -1;
 
   myAddListMutex.lock();
   for (OvServerClient *client : myAddList)
@@ -249,6 +283,8 @@ bool OvServerBase::open(unsigned int port, const char *openOnIP, bool tcpOnly)
     else
       OvLog::log(OvLog::Normal, "%sStarted on tcp port %d.",
                  myLogPrefix.c_str(), static_cast<int>(myTcpPort));
+    watchFD(myEpollFD, myTcpSocket.getFD(), &myTcpSocket);
+    watchFD(myEpollFD, myUdpSocket.getFD(), &myUdpSocket);
     myOpened = true;
     myDataMutex.unlock();
     return true;
@@ -269,6 +305,8 @@ bool OvServerBase::open(unsigned int port, const char *openOnIP, bool tcpOnly)
       OvLog::log(OvLog::Normal, "%sStarted on tcp port %d and udp port %d.",
                  myLogPrefix.c_str(), static_cast<int>(myTcpPort),
                  static_cast<int>(myUdpPort));
+    watchFD(myEpollFD, myTcpSocket.getFD(), &myTcpSocket);
+    watchFD(myEpollFD, myUdpSocket.getFD(), &myUdpSocket);
     myOpened = true;
     myDataMutex.unlock();
     return true;
@@ -323,10 +361,13 @@ void OvServerBase::close()
     myRemoveSetMutex.lock();
     myRemoveSet.erase(client);
     myRemoveSetMutex.unlock();
+    unwatchClient(client);
     delete client;
   }
   myNumClients = 0;
 
+  unwatchFD(myEpollFD, myTcpSocket.getFD());
+  unwatchFD(myEpollFD, myUdpSocket.getFD());
   myTcpSocket.close();
   if (!myTcpOnly)
   {
@@ -353,7 +394,7 @@ void *OvServerBase::runThread(void *arg)
   while (getRunning())
   {
     serviceOnce();
-    OvUtil::sleep(static_cast<unsigned int>(myLoopMSecs));
+    waitForActivity(myLoopMSecs);
   }
   close();
   threadFinished();
@@ -480,6 +521,7 @@ void OvServerBase::moveAddedClients()
   while (!myAddList.empty())
   {
     myClients.push_back(myAddList.front());
+    watchClient(myAddList.front());
     myAddList.pop_front();
   }
   myAddListMutex.unlock();
@@ -506,6 +548,7 @@ void OvServerBase::removeDeadClients()
     for (OvFunctor1<OvServerClient *> *functor : myClientRemovedCallbacks)
       if (functor != nullptr)
         functor->invoke(client);
+    unwatchClient(client);
     delete client;
   }
   myRemoveSetMutex.unlock();
@@ -521,11 +564,17 @@ void OvServerBase::serviceOnce()
     return;
   }
 
-  while (myTcpSocket.accept(&myAcceptingSocket) &&
-         myAcceptingSocket.getFD() >= 0)
-    makeNewClient(&myAcceptingSocket, false, false);
+  // After a wait only what it found ready is read; a pass of its own reads
+  // everything.
+  const bool readAll = !myReadyKnown;
+  myReadyKnown = false;
 
-  if (!myTcpOnly)
+  if (readAll || myListenerReady)
+    while (myTcpSocket.accept(&myAcceptingSocket) &&
+           myAcceptingSocket.getFD() >= 0)
+      makeNewClient(&myAcceptingSocket, false, false);
+
+  if (!myTcpOnly && (readAll || myUdpReady))
     myUdpReceiver.receivePacket();
 
   if (myProcessingSlowIdleMutex.tryLock() == 0)
@@ -537,19 +586,21 @@ void OvServerBase::serviceOnce()
   bool pending = idleProcessingPending();
   if (pending != myLastIdleProcessingPending)
   {
-    OvNetPacket sending(PACKET_BUFFER_SIZE);
+    // Sized to the one byte it carries.
+    OvNetPacket sending(OvNetPacket::HEADER_LENGTH + 1 + OvNetPacket::FOOTER_LENGTH);
     sending.byteToBuf(pending ? 1 : 0);
     broadcastPacketTcp(&sending, "idleProcessingPending");
     myLastIdleProcessingPending = pending;
   }
 
+  const OvTime passTime;
   int numClients = 0;
   bool haveSlow = false;
   bool haveIdle = false;
   for (OvServerClient *client : myClients)
   {
     ++numClients;
-    if (client->tcpCallback())
+    if (client->tcpCallback(readAll || isClientReady(client), &passTime))
     {
       haveSlow = haveSlow || client->hasSlowPackets();
       haveIdle = haveIdle || client->hasIdlePackets();
@@ -571,8 +622,11 @@ void OvServerBase::serviceOnce()
     myProcessingSlowIdleMutex.unlock();
   }
 
+  // Answers due now leave in this pass rather than the next one; a failed
+  // send shows up in the connection's next tcpCallback.
   for (OvServerClient *client : myClients)
-    client->handleRequests();
+    if (client->handleRequests())
+      client->flushQueued();
 
   myCycleCallbacksMutex.lock();
   // A callback may remove itself (or add others) while the pass runs.
@@ -585,6 +639,67 @@ void OvServerBase::serviceOnce()
   myCycleCallbacksMutex.unlock();
 
   myServiceMutex.unlock();
+}
+
+void OvServerBase::waitForActivity(int mSecs)
+{
+  myListenerReady = false;
+  myUdpReady = false;
+  myReadyClients.clear();
+  if (myEpollFD < 0 || !myOpened)
+  {
+    // Nothing to wait on: keep the interval, and read everything next pass.
+    myReadyKnown = false;
+    OvUtil::sleep(static_cast<unsigned int>(mSecs < 0 ? 0 : mSecs));
+    return;
+  }
+  struct epoll_event events[MAX_READY_EVENTS];
+  const int count = epoll_wait(myEpollFD, events, MAX_READY_EVENTS, mSecs < 0 ? 0 : mSecs);
+  if (count < 0)
+  {
+    // Interrupted (or failed): read everything next pass.
+    myReadyKnown = false;
+    return;
+  }
+  for (int i = 0; i < count; ++i)
+  {
+    void *key = events[i].data.ptr;
+    if (key == &myTcpSocket)
+      myListenerReady = true;
+    else if (key == &myUdpSocket)
+      myUdpReady = true;
+    else
+      myReadyClients.push_back(static_cast<OvServerClient *>(key));
+  }
+  std::sort(myReadyClients.begin(), myReadyClients.end());
+  myReadyKnown = true;
+}
+
+void OvServerBase::watchClient(OvServerClient *client)
+{
+  const int fd = client->getTcpFD();
+  if (watchFD(myEpollFD, fd, client))
+    client->setWatchedFD(fd);
+  else
+    client->setWatchedFD(-1);
+}
+
+void OvServerBase::unwatchClient(OvServerClient *client)
+{
+  // A descriptor the connection has already closed left the set by itself
+  // and its number may now belong to a newer connection: leave it alone.
+  const int fd = client->getWatchedFD();
+  if (fd >= 0 && fd == client->getTcpFD())
+    unwatchFD(myEpollFD, fd);
+  client->setWatchedFD(-1);
+}
+
+bool OvServerBase::isClientReady(OvServerClient *client) const
+{
+  // A connection the set does not hold is read on every pass.
+  if (client->getWatchedFD() < 0)
+    return true;
+  return std::binary_search(myReadyClients.begin(), myReadyClients.end(), client);
 }
 
 int OvServerBase::getNumClients()
@@ -1022,9 +1137,13 @@ bool OvServerBase::broadcastByCommand(OvNetPacket *packet, unsigned int command,
     myClientsMutex.unlock();
     return false;
   }
-  OvNetPacket emptyPacket(PACKET_BUFFER_SIZE);
+  // A packet of its own only when the caller gives none, not per broadcast.
+  std::unique_ptr<OvNetPacket> emptyPacket;
   if (packet == nullptr)
-    packet = &emptyPacket;
+  {
+    emptyPacket.reset(new OvNetPacket(OvNetPacket::HEADER_LENGTH + OvNetPacket::FOOTER_LENGTH));
+    packet = emptyPacket.get();
+  }
   packet->setCommand(static_cast<std::uint16_t>(command));
   for (OvServerClient *client : myClients)
   {
@@ -1398,7 +1517,8 @@ void OvServerBase::identGetConnectionID(OvServerClient *client,
   if (client == nullptr)
     return;
   OvServerClientIdentifier identifier = client->getIdentifier();
-  OvNetPacket sending(PACKET_BUFFER_SIZE);
+  // Sized to the connection number it carries.
+  OvNetPacket sending(OvNetPacket::HEADER_LENGTH + 4 + OvNetPacket::FOOTER_LENGTH);
   if (identifier.getConnectionID() != 0)
   {
     sending.uByte4ToBuf(identifier.getConnectionID());
@@ -1480,7 +1600,7 @@ void OvServerBase::netIdleProcessingPending(OvServerClient *client,
 {
   if (client == nullptr)
     return;
-  OvNetPacket sending(PACKET_BUFFER_SIZE);
+  OvNetPacket sending(OvNetPacket::HEADER_LENGTH + 1 + OvNetPacket::FOOTER_LENGTH);
   sending.byteToBuf(idleProcessingPending() ? 1 : 0);
   client->sendPacketTcp(&sending);
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "OvASyncTask.h"
 #include "OvFunctor.h"
@@ -95,8 +96,14 @@ public:
   /// Tells every connection the server shuts down, drops them all, closes
   /// the sockets and empties the registry.
   void close();
-  /// One pass of the service cycle.
+  /// One pass of the service cycle. After waitForActivity it reads only the
+  /// connections (and listening or UDP sockets) found ready; called on its
+  /// own it reads every one of them.
   void serviceOnce();
+  /// Waits up to mSecs for data on any connection, a new connection or a
+  /// datagram, and notes which are ready for the next serviceOnce. Returns
+  /// at once when something is ready. Server thread only.
+  void waitForActivity(int mSecs);
 
   void *runThread(void *arg) override;
   void run() override;
@@ -364,6 +371,18 @@ protected:
   std::atomic<int> myMostClients;
   std::atomic<int> myNumClients;
   int myLoopMSecs;
+  // Readiness, server thread only. The epoll set holds the listening and UDP
+  // sockets and each listed connection's socket (its data pointer is the
+  // connection, compared only, never followed). myReadyKnown says whether
+  // the next pass may go by the ready lists of the last wait.
+  void watchClient(OvServerClient *client);
+  void unwatchClient(OvServerClient *client);
+  bool isClientReady(OvServerClient *client) const;
+  int myEpollFD;
+  bool myReadyKnown;
+  bool myListenerReady;
+  bool myUdpReady;
+  std::vector<OvServerClient *> myReadyClients;
   OvMutex myAddListMutex;
   std::list<OvServerClient *> myAddList;
   OvMutex myRemoveSetMutex;

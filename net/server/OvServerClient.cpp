@@ -189,7 +189,7 @@ void OvServerClient::setState(int state)
 // ---------------------------------------------------------------------------
 // Service
 
-bool OvServerClient::tcpCallback()
+bool OvServerClient::tcpCallback(bool readable, const OvTime *passTime)
 {
   const int state = myState.load();
   if (state == STATE_REJECTED)
@@ -223,36 +223,64 @@ bool OvServerClient::tcpCallback()
     sendPacketTcp(&packet);
   }
 
-  if (!myTcpReceiver.readData())
+  if (readable && !myTcpReceiver.readData())
   {
     OvLog::log(myVerboseLogLevel, "%sTrouble receiving tcp data from %s",
                myLogPrefix.c_str(), getIPString());
     setState(STATE_DISCONNECTED);
-    return tcpCallback();
+    return tcpCallback(readable, passTime);
   }
+  // A quiet connection with nothing queued is left alone, but for a visit
+  // every SEND_REFRESH_MSEC, which keeps the sender's time of its last good
+  // send (the back-up time-out counts from it) as fresh as a visit per pass
+  // did to within that.
+  const OvTime now = (passTime != nullptr) ? *passTime : OvTime();
+  if (!readable && !myHasQueued.load() &&
+      mySendRefresh.msecUntil(now) < SEND_REFRESH_MSEC)
+    return true;
+  mySendRefresh = now;
+  myHasQueued = false;
   if (!myTcpSender.sendData())
   {
     OvLog::log(myVerboseLogLevel, "%sTrouble sending tcp data to %s",
                myLogPrefix.c_str(), getIPString());
     setState(STATE_DISCONNECTED);
-    return tcpCallback();
+    return tcpCallback(readable, passTime);
   }
+  // What the socket did not take yet is sent on the next pass.
+  if (myTcpSender.getPacketsQueued() > 0)
+    myHasQueued = true;
   return true;
 }
 
-void OvServerClient::handleRequests()
+bool OvServerClient::flushQueued()
 {
-  if (myState.load() != STATE_CONNECTED)
-    return;
+  if (myState.load() == STATE_DISCONNECTED || !myHasQueued.load())
+    return true;
+  mySendRefresh.setToNow();
+  myHasQueued = false;
+  const bool ret = myTcpSender.sendData();
+  if (!ret || myTcpSender.getPacketsQueued() > 0)
+    myHasQueued = true;
+  return ret;
+}
+
+bool OvServerClient::handleRequests()
+{
+  if (myState.load() != STATE_CONNECTED || myRequests.empty())
+    return false;
+  bool answered = false;
   // Only this (the server) thread changes the list, so it may walk it
   // without the lock; the lock keeps out the readers of other threads only.
+  OvTime now;
   for (OvServerClientData *request : myRequests)
   {
     const int mSec = request->getMSec();
     if (mSec == -1)
       continue;
-    if (mSec > 0 && mSec >= request->getLastSent().elapsedMsec())
+    if (mSec > 0 && !request->isDue(now))
       continue;
+    answered = true;
     OvServerData *data = request->getServerData();
     pushCommand(data->getCommand());
     pushForceTcpFlag(false);
@@ -260,8 +288,9 @@ void OvServerClient::handleRequests()
       data->getFunctor()->invoke(this, request->getPacket());
     popForceTcpFlag();
     popCommand();
-    request->setLastSentToNow();
+    request->advanceLastSent(now);
   }
+  return answered;
 }
 
 void OvServerClient::processPacket(OvNetPacket *packet, bool tcp)
@@ -900,6 +929,7 @@ bool OvServerClient::sendPacketTcp(OvNetPacket *packet)
     OvLog::log(OvLog::Normal, "%sSending tcp command %d", myLogPrefix.c_str(),
                packet->getCommand());
   myTcpSender.sendPacket(packet, myLogPrefix.c_str());
+  myHasQueued = true;
   return true;
 }
 

@@ -141,9 +141,20 @@ public:
   // --- Service (the server base) --------------------------------------------
 
   /// One TCP service; false when the server should remove the connection.
-  bool tcpCallback();
-  /// Answers the repeating requests that are due.
-  void handleRequests();
+  /// readable false skips the read when the socket holds nothing; queued
+  /// packets are sent either way.
+  /// passTime, when given, is the time of the pass (read once per pass).
+  bool tcpCallback(bool readable = true, const OvTime *passTime = nullptr);
+  /// Answers the repeating requests that are due; true when any was answered.
+  bool handleRequests();
+  /// Sends what is queued now (after the repeating answers of a pass); false
+  /// when the socket failed, which the next tcpCallback reports.
+  bool flushQueued();
+  /// The connection's socket descriptor, -1 once closed. Server thread only.
+  int getTcpFD() const { return myTcpSocket.getFD(); }
+  /// The descriptor the server's readiness set holds for this connection.
+  int getWatchedFD() const { return myWatchedFD; }
+  void setWatchedFD(int fd) { myWatchedFD = fd; }
   /// One packet from the client; tcp tells whether it came over TCP.
   void processPacket(OvNetPacket *packet, bool tcp = true);
   /// The client's UDP introduction, sent from sin.
@@ -252,6 +263,13 @@ protected:
   std::atomic<int> myState;
   OvTime myStateStart;
   OvSocket myTcpSocket;
+  int myWatchedFD = -1;
+  // Set when a packet is queued (any thread) or left partly sent; a pass
+  // sends for a connection that is not readable only when it is set.
+  std::atomic<bool> myHasQueued{true};
+  // Server thread only: when the sender was last visited.
+  OvTime mySendRefresh;
+  static constexpr int SEND_REFRESH_MSEC = 100;
   OvNetPacketReceiverTcp myTcpReceiver;
   OvFunctor2C<OvServerClient, OvNetPacket *, bool> myProcessPacketCB;
   UdpSendFunctor *mySendUdpCB;

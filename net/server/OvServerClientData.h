@@ -27,8 +27,19 @@ public:
   /// -1: only when the data changes; 0: every cycle.
   int getMSec() const { return myMSec; }
   void setMSec(int mSec) { myMSec = mSec; }
+  /// The time the last answer was due (not when it went out), so that a
+  /// period of 100 ms gives 10 answers a second however long each pass is.
   const OvTime &getLastSent() const { return myLastSent; }
   void setLastSentToNow() { myLastSent.setToNow(); }
+  /// True when a whole period has passed since the last due time.
+  bool isDue(const OvTime &now) const;
+  /// After an answer at now: moves the last due time on by the whole periods
+  /// that have passed, so the next one is due a period after the last due
+  /// time. Periods missed in a stall are skipped, not answered in a burst,
+  /// and a late answer makes up at most a twentieth of the period (at least
+  /// 1 ms), so answers are never closer than that. A period of 0 or less
+  /// starts from now.
+  void advanceLastSent(const OvTime &now);
   /// The stored request with its read position back at the request's own
   /// arguments.
   OvNetPacket *getPacket();

@@ -1,10 +1,12 @@
 #include "OvNetPacket.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <system_error>
 
 OvNetPacket::OvNetPacket(std::uint16_t bufferSize)
   : OvBasePacket(bufferSize, HEADER_LENGTH, nullptr, FOOTER_LENGTH),
@@ -153,29 +155,97 @@ void OvNetPacket::duplicatePacket(OvNetPacket *packet)
   myDebugText = packet->myDebugText;
 }
 
+namespace
+{
+// Reads the text [text, text + length), which has its terminating zero at
+// text[length], as strtod does in the "C" locale: the whole text must be a
+// number, else 0. from_chars gives the same correctly rounded value for every
+// text it takes whole; what it refuses or stops early on (a leading '+' or
+// space, hexadecimal, values out of range) is left to strtod, and so is a nan,
+// whose payload in "nan(...)" strtod keeps.
+double parseDoubleText(const char *text, std::size_t length)
+{
+  double val = 0;
+  const std::from_chars_result res = std::from_chars(text, text + length, val);
+  if (res.ec == std::errc() && res.ptr == text + length && !std::isnan(val))
+    return val;
+  char *end = nullptr;
+  val = std::strtod(text, &end);
+  if (end == text || *end != '\0')
+    return 0;
+  return val;
+}
+
+double infinityText(const char *text, std::size_t length, bool &isInf)
+{
+  isInf = true;
+  if (length == 4 && std::memcmp(text, "-INF", 4) == 0)
+    return -std::numeric_limits<double>::infinity();
+  if (length == 3 && std::memcmp(text, "INF", 3) == 0)
+    return std::numeric_limits<double>::infinity();
+  isInf = false;
+  return 0;
+}
+} // namespace
+
 void OvNetPacket::doubleToBuf(double val)
 {
-  char buf[128];
+  // The text "%g" gives (6 significant digits, trailing zeros dropped, the
+  // exponent from 1e-5 and 1e6 on), written with its terminating zero.
+  char buf[64];
+  std::size_t len;
   if (val == -std::numeric_limits<double>::infinity())
-    std::snprintf(buf, sizeof(buf), "-INF");
+  {
+    std::memcpy(buf, "-INF", 4);
+    len = 4;
+  }
   else if (val == std::numeric_limits<double>::infinity())
-    std::snprintf(buf, sizeof(buf), "INF");
+  {
+    std::memcpy(buf, "INF", 3);
+    len = 3;
+  }
   else
-    std::snprintf(buf, sizeof(buf), "%g", val);
-  strToBuf(buf);
+  {
+    const std::to_chars_result res =
+        std::to_chars(buf, buf + sizeof(buf) - 1, val, std::chars_format::general, 6);
+    len = static_cast<std::size_t>(res.ptr - buf);
+  }
+  buf[len] = '\0';
+  if (!hasWriteCapacity(static_cast<int>(len + 1)))
+    return;
+  std::memcpy(myBuf + myLength, buf, len + 1);
+  myLength = static_cast<std::uint16_t>(myLength + len + 1);
 }
 
 double OvNetPacket::bufToDouble()
 {
+  // A number text that fits the 255-character field is read where it lies.
+  const int avail = readLimit() - static_cast<int>(myReadLength);
+  if (avail > 0)
+  {
+    const char *text = myBuf + myReadLength;
+    const int scan = avail < 256 ? avail : 256;
+    const char *zero = static_cast<const char *>(std::memchr(text, '\0', static_cast<std::size_t>(scan)));
+    if (zero != nullptr)
+    {
+      const std::size_t length = static_cast<std::size_t>(zero - text);
+      myReadLength = static_cast<std::uint16_t>(myReadLength + length + 1);
+      bool isInf = false;
+      const double inf = infinityText(text, length, isInf);
+      if (isInf)
+        return inf;
+      return parseDoubleText(text, length);
+    }
+  }
+
+  // Longer texts or texts without their zero: cut to the field as bufToStr
+  // cuts them.
   char buf[256];
   bufToStr(buf, sizeof(buf));
-  if (std::strncmp(buf, "-INF", sizeof(buf)) == 0)
-    return -std::numeric_limits<double>::infinity();
-  if (std::strncmp(buf, "INF", sizeof(buf)) == 0)
-    return std::numeric_limits<double>::infinity();
-  char *end = nullptr;
-  const double val = std::strtod(buf, &end);
-  if (end == buf || *end != '\0')
-    return 0;
-  return val;
+  const std::size_t length = std::strlen(buf);
+  bool isInf = false;
+  const double inf = infinityText(buf, length, isInf);
+  if (isInf)
+    return inf;
+  return parseDoubleText(buf, length);
 }

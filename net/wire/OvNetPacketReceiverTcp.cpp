@@ -3,14 +3,41 @@
 #include <errno.h>
 #include <poll.h>
 
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
 #include "OvLog.h"
 #include "OvSocket.h"
 
 OvNetPacketReceiverTcp::OvNetPacketReceiverTcp()
   : myState(STATE_SYNC1), myProcessPacketCB(nullptr), myQuiet(false),
     mySocket(nullptr), myPacket(OvNetPacket::MAX_BUFFER_SIZE), myReadBuff(),
-    myReadCount(0), myLength(0), mySync1(0x0F), mySync2(0x0C)
+    myReadCount(0), myInBuff(new char[IN_BUFFER_SIZE]), myInPos(0), myInEnd(0),
+    myLength(0), mySync1(0x0F), mySync2(0x0C)
 {
+}
+
+void OvNetPacketReceiverTcp::setSocket(OvSocket *socket)
+{
+  if (socket != mySocket)
+  {
+    myInPos = 0;
+    myInEnd = 0;
+  }
+  mySocket = socket;
+}
+
+int OvNetPacketReceiverTcp::fillInBuffer()
+{
+  if (myInPos < myInEnd)
+    return myInEnd - myInPos;
+  myInPos = 0;
+  myInEnd = 0;
+  const int n = mySocket->read(myInBuff.get(), IN_BUFFER_SIZE, 0);
+  if (n > 0)
+    myInEnd = n;
+  return n;
 }
 
 OvNetPacketReceiverTcp::~OvNetPacketReceiverTcp() {}
@@ -18,6 +45,20 @@ OvNetPacketReceiverTcp::~OvNetPacketReceiverTcp() {}
 void OvNetPacketReceiverTcp::setLoggingPrefix(const char *prefix)
 {
   myLoggingPrefix = (prefix != nullptr) ? prefix : "";
+}
+
+int OvNetPacketReceiverTcp::finishPacket()
+{
+  myState = STATE_SYNC1;
+  const bool good = myPacket.verifyCheckSum();
+  myPacket.resetRead();
+  if (good)
+    return RET_GOOD_PACKET;
+  OvLog::log(OvLog::Normal,
+             "%sOvNetPacketReceiverTcp::receivePacket: bad packet, bad "
+             "checksum on packet %d",
+             myLoggingPrefix.c_str(), myPacket.getCommand());
+  return RET_BAD_PACKET;
 }
 
 bool OvNetPacketReceiverTcp::readData()
@@ -76,8 +117,18 @@ bool OvNetPacketReceiverTcp::readData()
 int OvNetPacketReceiverTcp::readPacket(int msWait)
 {
   const char *prefix = myLoggingPrefix.c_str();
-  OvTime deadline;
-  deadline.addMsec(msWait);
+  // The time budget is only looked at once the socket has nothing more to
+  // give, so the clock is read then rather than for every packet. Until that
+  // point the call has not waited, so the budget is the same.
+  std::optional<OvTime> deadline;
+  auto msLeft = [&deadline, msWait]() {
+    if (!deadline)
+    {
+      deadline.emplace();
+      deadline->addMsec(msWait);
+    }
+    return deadline->mSecTo();
+  };
 
   if (mySocket == nullptr)
   {
@@ -87,10 +138,37 @@ int OvNetPacketReceiverTcp::readPacket(int msWait)
 
   while (true)
   {
+    // Bytes buffered from a socket that was closed meanwhile (a handler may
+    // close the connection) are dropped: reading then reports the close.
+    if (myInPos < myInEnd && mySocket->getFD() == -1)
+    {
+      myInPos = 0;
+      myInEnd = 0;
+    }
+
+    // A whole good-looking packet already buffered is taken in one step; it
+    // ends exactly as the byte-wise path below would. Anything else (junk,
+    // a bad length, a packet not all there yet) goes the byte-wise way.
+    if (myState == STATE_SYNC1 && myInEnd - myInPos >= 4)
+    {
+      const unsigned char *in = reinterpret_cast<const unsigned char *>(&myInBuff[myInPos]);
+      const int length = in[2] + in[3] * 256;
+      if (in[0] == mySync1 && in[1] == mySync2 && length <= OvNetPacket::MAX_LENGTH &&
+          length >= 4 + myPacket.getFooterLength() && myInEnd - myInPos >= length)
+      {
+        myPacket.empty();
+        myPacket.setLength(0);
+        myPacket.dataToBuf(&myInBuff[myInPos], length);
+        myInPos += length;
+        myLength = length;
+        myReadCount = length - 4;
+        return finishPacket();
+      }
+    }
+
     if (myState != STATE_DATA)
     {
-      unsigned char c = 0;
-      const int n = mySocket->read(&c, 1, 0);
+      const int n = fillInBuffer();
       if (n == 0)
         return RET_CONN_CLOSED;
       if (n < 0)
@@ -100,7 +178,7 @@ int OvNetPacketReceiverTcp::readPacket(int msWait)
         // Inside a header: the rest of it is usually on its way. Wait for it
         // within the budget rather than spin; the state stays, so the next
         // call goes on with the same packet.
-        const int left = deadline.mSecTo();
+        const int left = msLeft();
         if (left <= 0)
           return RET_TIMED_OUT;
         struct pollfd pfd;
@@ -110,6 +188,7 @@ int OvNetPacketReceiverTcp::readPacket(int msWait)
         ::poll(&pfd, 1, left);
         continue;
       }
+      const unsigned char c = static_cast<unsigned char>(myInBuff[myInPos++]);
 
       switch (myState)
       {
@@ -173,15 +252,26 @@ int OvNetPacketReceiverTcp::readPacket(int msWait)
       }
 
       const int rest = myLength - 4;
-      if (myReadCount < rest)
+      // The common case: the whole body is in the input buffer and goes
+      // straight into the packet.
+      const char *body = myReadBuff;
+      if (myReadCount == 0 && myInEnd - myInPos >= rest)
       {
-        const int n = mySocket->read(&myReadBuff[myReadCount],
-                                     static_cast<size_t>(rest - myReadCount), 0);
+        body = &myInBuff[myInPos];
+        myInPos += rest;
+        myReadCount = rest;
+      }
+      else if (myReadCount < rest)
+      {
+        const int n = fillInBuffer();
         if (n == 0)
           return RET_CONN_CLOSED;
         if (n < 0)
           return RET_FAILED_READ;
-        myReadCount += n;
+        const int take = std::min(rest - myReadCount, myInEnd - myInPos);
+        std::memcpy(&myReadBuff[myReadCount], &myInBuff[myInPos], static_cast<size_t>(take));
+        myInPos += take;
+        myReadCount += take;
       }
       if (myReadCount > rest)
       {
@@ -191,24 +281,12 @@ int OvNetPacketReceiverTcp::readPacket(int msWait)
       }
       else if (myReadCount == rest)
       {
-        myPacket.dataToBuf(myReadBuff, rest);
-        if (myPacket.verifyCheckSum())
-        {
-          myPacket.resetRead();
-          myState = STATE_SYNC1;
-          return RET_GOOD_PACKET;
-        }
-        myPacket.resetRead();
-        OvLog::log(OvLog::Normal,
-                   "%sOvNetPacketReceiverTcp::receivePacket: bad packet, bad "
-                   "checksum on packet %d",
-                   prefix, myPacket.getCommand());
-        myState = STATE_SYNC1;
-        return RET_BAD_PACKET;
+        myPacket.dataToBuf(body, rest);
+        return finishPacket();
       }
     }
 
-    if (deadline.mSecTo() <= 0 && myState == STATE_SYNC1)
+    if (myState == STATE_SYNC1 && msLeft() <= 0)
       return RET_TIMED_OUT;
   }
 }

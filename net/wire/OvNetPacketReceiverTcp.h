@@ -1,6 +1,7 @@
 #ifndef OVNETPACKETRECEIVERTCP_H
 #define OVNETPACKETRECEIVERTCP_H
 
+#include <memory>
 #include <string>
 
 #include "OvFunctor.h"
@@ -16,6 +17,12 @@ class OvSocket;
 /// bytes, bad lengths and bad checksums are logged and dropped; the machine
 /// then looks for the next sync bytes. The socket is read without waiting;
 /// the owner's servicing loop drives the receiver.
+///
+/// Each read takes as much as the socket holds (up to IN_BUFFER_SIZE bytes)
+/// into an input buffer, and the state machine runs over that buffer, so a
+/// burst of small packets costs one system call instead of several per
+/// packet. Bytes still buffered are handed out before the socket is read
+/// again; a closed connection is reported only once they are used up.
 ///
 /// The packet given to the callback is the receiver's own and is overwritten
 /// by the next one: a handler that keeps a packet copies it.
@@ -38,7 +45,8 @@ public:
   OvNetPacketReceiverTcp(const OvNetPacketReceiverTcp &) = delete;
   OvNetPacketReceiverTcp &operator=(const OvNetPacketReceiverTcp &) = delete;
 
-  void setSocket(OvSocket *socket) { mySocket = socket; }
+  /// Bytes read from an earlier socket and not yet used are dropped.
+  void setSocket(OvSocket *socket);
   OvSocket *getSocket() const { return mySocket; }
   /// Called with each good packet and true (it came over TCP); not owned.
   void setProcessPacketCB(OvFunctor2<OvNetPacket *, bool> *functor)
@@ -54,8 +62,13 @@ public:
   bool getQuiet() const { return myQuiet; }
 
   /// Delivers every packet the socket has ready. True while the connection
-  /// is alive, false once it closed or failed.
+  /// is alive, false once it closed or failed. It returns only once the
+  /// input buffer is used up, so a caller that next waits for the socket to
+  /// become readable misses nothing.
   bool readData();
+  /// Whether bytes read from the socket are still waiting in the input
+  /// buffer (possible after readPacket, never after readData).
+  bool hasBufferedData() const { return myInPos < myInEnd; }
   /// One step of the state machine within msWait milliseconds; a Ret value.
   int readPacket(int msWait);
 
@@ -71,8 +84,16 @@ protected:
 
   enum
   {
-    READ_BUFFER_SIZE = 32008
+    READ_BUFFER_SIZE = 32008,
+    IN_BUFFER_SIZE = 65536
   };
+
+  /// Makes sure the input buffer holds a byte, reading the socket once when
+  /// it is empty. The socket's result (above 0 when bytes are there).
+  int fillInBuffer();
+  /// Checks the checksum of the packet just completed, logs a bad one and
+  /// goes back to looking for sync bytes. RET_GOOD_PACKET or RET_BAD_PACKET.
+  int finishPacket();
 
   State myState;
   OvFunctor2<OvNetPacket *, bool> *myProcessPacketCB;
@@ -82,6 +103,10 @@ protected:
   OvNetPacket myPacket;
   char myReadBuff[READ_BUFFER_SIZE];
   int myReadCount;
+  /// Bytes read from the socket; myInPos..myInEnd are not used yet.
+  std::unique_ptr<char[]> myInBuff;
+  int myInPos;
+  int myInEnd;
   int myLength;
   unsigned char mySync1;
   unsigned char mySync2;

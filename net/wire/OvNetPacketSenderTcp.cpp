@@ -2,6 +2,9 @@
 
 #include <errno.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "OvLog.h"
 #include "OvSocket.h"
 
@@ -32,6 +35,9 @@ OvNetPacketSenderTcp::~OvNetPacketSenderTcp()
     delete packet;
   }
   myPacketList.clear();
+  for (OvNetPacket *packet : mySparePackets)
+    delete packet;
+  mySparePackets.clear();
   if (count > 0)
     OvLog::log(OvLog::Normal, "Deleted %d packets of %d bytes", count,
                static_cast<int>(bytes));
@@ -64,10 +70,36 @@ void OvNetPacketSenderTcp::sendPacket(OvNetPacket *packet, const char *debugText
 {
   if (packet == nullptr)
     return;
-  // The copy is made outside the lock: only the append needs it.
   int capacity = packet->getLength() + 5;
   if (capacity > 0xffff)
     capacity = 0xffff;
+
+  // A small packet is copied under the lock, into a spare packet when there
+  // is one: copying it costs less than a second lock or an allocation.
+  const bool setText = myDebugLogging && packet->getCommand() < 256 && debugText != nullptr &&
+                       debugText[0] != '\0';
+  const int wanted = packet->getLength() + packet->getFooterLength();
+  if (wanted <= SPARE_MAX_LENGTH)
+  {
+    myDataMutex.lock();
+    OvNetPacket *copy = nullptr;
+    if (!mySparePackets.empty() && mySparePackets.back()->getMaxLength() >= wanted)
+    {
+      copy = mySparePackets.back();
+      mySparePackets.pop_back();
+    }
+    else
+    {
+      copy = new OvNetPacket(static_cast<std::uint16_t>(capacity));
+    }
+    copy->duplicatePacket(packet);
+    copy->setDebugText(setText ? debugText : nullptr);
+    myPacketList.push_back(copy);
+    myDataMutex.unlock();
+    return;
+  }
+
+  // A large copy is made outside the lock: only the append needs it.
   OvNetPacket *copy = new OvNetPacket(static_cast<std::uint16_t>(capacity));
   copy->duplicatePacket(packet);
   if (myDebugLogging && copy->getCommand() < 256 && debugText != nullptr &&
@@ -103,6 +135,30 @@ bool OvNetPacketSenderTcp::backedUp()
     return true;
   }
   return false;
+}
+
+int OvNetPacketSenderTcp::gather(const char **out)
+{
+  const int first = myLength - myAlreadySent;
+  if (!myGather)
+    myGather.reset(new char[GATHER_SIZE]);
+  if (first >= GATHER_SIZE)
+    return first;
+  char *const gathered = myGather.get();
+  std::memcpy(gathered, myBuf + myAlreadySent, static_cast<size_t>(first));
+  int total = first;
+  for (OvNetPacket *packet : myPacketList)
+  {
+    const int length = packet->getLength();
+    // A bad length is dealt with when that packet comes up on its own.
+    if (length < 0 || length > OvNetPacket::MAX_LENGTH || total + length > GATHER_SIZE)
+      break;
+    std::memcpy(gathered + total, packet->getBuf(), static_cast<size_t>(length));
+    total += length;
+  }
+  if (total > first)
+    *out = gathered;
+  return total;
 }
 
 bool OvNetPacketSenderTcp::sendData()
@@ -156,29 +212,60 @@ bool OvNetPacketSenderTcp::sendData()
     if (myLength == myAlreadySent)
       OvLog::log(OvLog::Normal, "%sHave no data to send... but ...", prefix);
 
+    const char *out = myBuf + myAlreadySent;
+    int outLength = myLength - myAlreadySent;
+    // Without debug logging, the rest of the packet under way and the queued
+    // packets behind it go out in one write. Debug logging traces every packet
+    // on its own, so it keeps to one packet per write.
+    if (!myDebugLogging && !myPacketList.empty() && mySocket != nullptr)
+      outLength = gather(&out);
+
     int ret = 0;
     if (mySocket != nullptr)
-      ret = mySocket->write(myBuf + myAlreadySent,
-                            static_cast<size_t>(myLength - myAlreadySent));
+      ret = mySocket->write(out, static_cast<size_t>(outLength));
     else
       errno = 0;
 
     if (ret > 0)
     {
       myLastGoodSend.setToNow();
-      myAlreadySent += ret;
-      if (myAlreadySent >= myLength)
+      int left = ret;
+      while (left > 0)
       {
-        if (debugThis)
-          OvLog::log(OvLog::Normal, "%s%sFinished sending tcp command %u", prefix,
-                     myPacket->getDebugText(), command);
-        delete myPacket;
-        myPacket = nullptr;
-      }
-      else if (debugThis)
-      {
-        OvLog::log(OvLog::Normal, "%s%sContinue sending tcp command %u, sent %d",
-                   prefix, myPacket->getDebugText(), command, ret);
+        const int part = std::min(left, myLength - myAlreadySent);
+        myAlreadySent += part;
+        left -= part;
+        if (myAlreadySent >= myLength)
+        {
+          if (debugThis)
+            OvLog::log(OvLog::Normal, "%s%sFinished sending tcp command %u", prefix,
+                       myPacket->getDebugText(), command);
+          // Kept for sendPacket to fill again, up to a few small ones.
+          if (mySparePackets.size() < SPARE_COUNT && myPacket->getMaxLength() <= SPARE_MAX_LENGTH)
+            mySparePackets.push_back(myPacket);
+          else
+            delete myPacket;
+          myPacket = nullptr;
+          // Written bytes beyond this packet belong to the gathered packets
+          // behind it, in queue order.
+          if (left > 0 && !myPacketList.empty())
+          {
+            myPacket = myPacketList.front();
+            myPacketList.pop_front();
+            myAlreadySent = 0;
+            myBuf = myPacket->getBuf();
+            myLength = myPacket->getLength();
+          }
+          else
+          {
+            break;
+          }
+        }
+        else if (debugThis)
+        {
+          OvLog::log(OvLog::Normal, "%s%sContinue sending tcp command %u, sent %d",
+                     prefix, myPacket->getDebugText(), command, ret);
+        }
       }
       continue;
     }

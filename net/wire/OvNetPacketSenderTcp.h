@@ -1,8 +1,10 @@
 #ifndef OVNETPACKETSENDERTCP_H
 #define OVNETPACKETSENDERTCP_H
 
-#include <list>
+#include <deque>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "OvMutex.h"
 #include "OvNetPacket.h"
@@ -17,6 +19,11 @@ class OvSocket;
 /// socket takes now and remembers where a partly written packet stopped. A
 /// packet is finished before the next one starts, so packets never
 /// interleave on the wire.
+///
+/// Without debug logging, queued packets are copied together into one buffer
+/// of up to GATHER_SIZE bytes and written at once; the bytes the socket took
+/// are then counted off the packets in order, so a partly written packet is
+/// resumed exactly as if each had been written on its own.
 ///
 /// With a backup time-out set, a connection whose queue made no progress for
 /// that many minutes is reported lost.
@@ -56,19 +63,36 @@ protected:
   /// Whether the queue has made no progress for the backup time-out; logs
   /// when it has.
   bool backedUp();
+  /// Puts the rest of the packet under way and the queued packets that fit
+  /// behind it into the gather buffer, and points out at the bytes to write.
+  /// Returns their count. Called with myDataMutex held.
+  int gather(const char **out);
+
+  enum
+  {
+    GATHER_SIZE = 65536,
+    /// Written packets of up to this capacity are kept (at most SPARE_COUNT)
+    /// and filled again by sendPacket instead of allocating new ones.
+    SPARE_MAX_LENGTH = 512,
+    SPARE_COUNT = 256
+  };
 
   OvMutex myDataMutex;
   bool myDebugLogging;
   std::string myLoggingPrefix;
   int myLogLevel;
   OvSocket *mySocket;
-  std::list<OvNetPacket *> myPacketList;
+  std::deque<OvNetPacket *> myPacketList;
+  /// Written packets waiting to be reused; owned, guarded by myDataMutex.
+  std::vector<OvNetPacket *> mySparePackets;
   OvNetPacket *myPacket;
   int myAlreadySent;
   const char *myBuf;
   int myLength;
   double myBackupTimeout;
   OvTime myLastGoodSend;
+  /// Made on first use; only sendData touches it, under myDataMutex.
+  std::unique_ptr<char[]> myGather;
 };
 
 #endif // OVNETPACKETSENDERTCP_H

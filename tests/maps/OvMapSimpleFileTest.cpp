@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -210,6 +211,70 @@ TEST_F(OvMapSimpleFileTest, LargeMapSurvivesAWriteReadWriteCycle)
   EXPECT_EQ(5000u, copy.getLines()->size());
   ASSERT_TRUE(copy.writeFile("second.map"));
   EXPECT_TRUE(first == readFileText(myDir.file("second.map")));
+}
+
+TEST_F(OvMapSimpleFileTest, LargeGeneratedMapWritesThePrintfFormBytes)
+{
+  // The data lines of a written map, byte for byte, against the printf forms
+  // the map file has always used: "%li" of each value cut to a whole number
+  // while every bound of the section fits an int, "%.0f" otherwise (here for
+  // the points only). The file, the line writer's text and both digests
+  // agree.
+  struct Case
+  {
+    const char *name;
+    double farValue; // one extra point, inside or outside the int range
+  };
+  const Case cases[] = {{"wholeNumberForm", -2147483000.75}, {"roundedForm", 5e9}};
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OvMapSimple map(myDir.path().c_str());
+    std::vector<OvPose> points;
+    std::vector<OvLineSegment> lines;
+    unsigned int seed = 977;
+    auto next = [&seed]() {
+      seed = seed * 1103515245u + 12345u;
+      return static_cast<double>(static_cast<int>(seed % 4000001u) - 2000000) / 4.0;
+    };
+    for (int i = 0; i < 120000; i++)
+      points.push_back(OvPose(next(), next()));
+    points.push_back(OvPose(c.farValue, 2147483000.5));
+    for (int i = 0; i < 30000; i++)
+      lines.push_back(OvLineSegment(next(), next(), next(), next()));
+    map.setPoints(&points);
+    map.setLines(&lines);
+    unsigned char digest[16];
+    ASSERT_TRUE(map.writeFile("large.map", false, digest, sizeof(digest)));
+    const std::string file = readFileText(myDir.file("large.map"));
+
+    std::string data = "LINES\n";
+    char line[200];
+    const bool isWhole = c.farValue > -2147483648.0 && c.farValue < 2147483647.0;
+    for (const OvLineSegment &l : *map.getLines())
+    {
+      snprintf(line, sizeof(line), "%li %li %li %li\n", static_cast<long>(l.getX1()),
+               static_cast<long>(l.getY1()), static_cast<long>(l.getX2()), static_cast<long>(l.getY2()));
+      data += line;
+    }
+    data += "DATA\n";
+    for (const OvPose &p : *map.getPoints())
+    {
+      if (isWhole)
+        snprintf(line, sizeof(line), "%li %li\n", static_cast<long>(p.getX()), static_cast<long>(p.getY()));
+      else
+        snprintf(line, sizeof(line), "%.0f %.0f\n", p.getX(), p.getY());
+      data += line;
+    }
+    ASSERT_GT(file.size(), data.size());
+    EXPECT_TRUE(file.compare(file.size() - data.size(), data.size(), data) == 0);
+    EXPECT_EQ(file.size() - data.size(), file.find("\nLINES\n") + 1);
+    EXPECT_TRUE(file == mapText(map));
+    EXPECT_EQ(hex(digest, 16), fileMd5(myDir.file("large.map")));
+    unsigned char checksum[16];
+    ASSERT_TRUE(map.calculateChecksum(checksum, sizeof(checksum)));
+    EXPECT_EQ(hex(checksum, 16), hex(digest, 16));
+  }
 }
 
 TEST_F(OvMapSimpleFileTest, OverlongDataLineArrivesInLineBufferSizedParts)

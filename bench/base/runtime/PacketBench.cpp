@@ -3,7 +3,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 
 #include "OvBasePacket.h"
 
@@ -105,5 +108,146 @@ void BM_PacketIntegerRoundTrip(benchmark::State &state)
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * fields * 8);
 }
 BENCHMARK(BM_PacketIntegerRoundTrip);
+
+} // namespace
+
+// One record in a packet of network size, written and read back, against a
+// memcpy of the same fields into and out of a plain buffer (memchr for the
+// string's end), both in the same iteration in alternating batches. The
+// counter "ratio" is the packet's time over the baseline's. "fresh" makes a
+// packet per record, as code that builds one per message does; "reused"
+// empties one packet.
+
+namespace
+{
+
+struct RecordFields
+{
+  std::uint16_t a;
+  std::int16_t b;
+  std::int32_t c;
+  std::uint32_t d;
+  std::uint8_t e;
+  char name[32];
+  char goal[16];
+};
+
+const int kRecordBatch = 1024;
+
+void readRecord(OvBasePacket &packet, RecordFields &f)
+{
+  packet.resetRead();
+  f.a = packet.bufToUByte2();
+  f.b = packet.bufToByte2();
+  f.c = packet.bufToByte4();
+  f.d = packet.bufToUByte4();
+  f.e = packet.bufToUByte();
+  packet.bufToStr(f.name, sizeof(f.name));
+  packet.bufToData(f.goal, 16);
+}
+
+size_t writeRecordBaseline(char *buf, std::uint32_t i)
+{
+  const std::uint16_t a = static_cast<std::uint16_t>(i);
+  const std::int16_t b = static_cast<std::int16_t>(-static_cast<int>(i & 0x7fff));
+  const std::int32_t c = -static_cast<std::int32_t>(i);
+  const std::uint32_t d = i * 2654435761u;
+  const std::uint8_t e = static_cast<std::uint8_t>(i);
+  std::memcpy(buf, &a, 2);
+  std::memcpy(buf + 2, &b, 2);
+  std::memcpy(buf + 4, &c, 4);
+  std::memcpy(buf + 8, &d, 4);
+  std::memcpy(buf + 12, &e, 1);
+  const char *name = "robot-7";
+  const size_t nameLength = std::strlen(name) + 1;
+  std::memcpy(buf + 13, name, nameLength);
+  char *p = buf + 13 + nameLength;
+  const char *goal = "goal";
+  const size_t goalLength = strnlen(goal, 16);
+  std::memcpy(p, goal, goalLength);
+  std::memset(p + goalLength, 0, 16 - goalLength);
+  return static_cast<size_t>(p + 16 - buf);
+}
+
+void readRecordBaseline(const char *buf, size_t length, RecordFields &f)
+{
+  std::memcpy(&f.a, buf, 2);
+  std::memcpy(&f.b, buf + 2, 2);
+  std::memcpy(&f.c, buf + 4, 4);
+  std::memcpy(&f.d, buf + 8, 4);
+  std::memcpy(&f.e, buf + 12, 1);
+  const char *p = buf + 13;
+  const char *zero = static_cast<const char *>(std::memchr(p, '\0', length - 13));
+  std::memcpy(f.name, p, static_cast<size_t>(zero - p) + 1);
+  std::memcpy(f.goal, zero + 1, 16);
+}
+
+bool sameRecord(const RecordFields &x, const RecordFields &y)
+{
+  return x.a == y.a && x.b == y.b && x.c == y.c && x.d == y.d && x.e == y.e &&
+         std::strcmp(x.name, y.name) == 0 && std::memcmp(x.goal, y.goal, 16) == 0;
+}
+
+void recordVsBaseline(benchmark::State &state, bool fresh)
+{
+  using Clock = std::chrono::steady_clock;
+  double packetSeconds = 0;
+  double baselineSeconds = 0;
+  bool same = true;
+  OvBasePacket reused(kPacketSize, kHeaderLength, nullptr, kFooterLength);
+  RecordFields fromPacket{};
+  RecordFields fromBaseline{};
+  char raw[64];
+  bool packetFirst = true;
+  for (auto _ : state)
+  {
+    for (int pass = 0; pass < 2; ++pass)
+    {
+      const Clock::time_point start = Clock::now();
+      if (packetFirst == (pass == 0))
+      {
+        for (int i = 0; i < kRecordBatch; ++i)
+        {
+          std::unique_ptr<OvBasePacket> made;
+          if (fresh)
+            made.reset(new OvBasePacket(kPacketSize, kHeaderLength, nullptr, kFooterLength));
+          OvBasePacket &packet = fresh ? *made : reused;
+          packet.empty();
+          writeRecord(packet, static_cast<std::uint32_t>(i));
+          // The footer the readers stop before.
+          packet.uByte2ToBuf(0);
+          benchmark::DoNotOptimize(packet.getBuf());
+          readRecord(packet, fromPacket);
+          benchmark::DoNotOptimize(fromPacket);
+        }
+        packetSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+      }
+      else
+      {
+        for (int i = 0; i < kRecordBatch; ++i)
+        {
+          const size_t length = writeRecordBaseline(raw, static_cast<std::uint32_t>(i));
+          benchmark::DoNotOptimize(raw);
+          readRecordBaseline(raw, length, fromBaseline);
+          benchmark::DoNotOptimize(fromBaseline);
+        }
+        baselineSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+      }
+    }
+    packetFirst = !packetFirst;
+    same = same && sameRecord(fromPacket, fromBaseline);
+  }
+  const double records = static_cast<double>(state.iterations()) * kRecordBatch;
+  state.counters["ratio"] = baselineSeconds > 0 ? packetSeconds / baselineSeconds : 0;
+  state.counters["packet_ns"] = 1e9 * packetSeconds / records;
+  state.counters["baseline_ns"] = 1e9 * baselineSeconds / records;
+  state.SetLabel(same ? "same fields" : "FIELDS DIFFER");
+}
+
+void BM_PacketRecordReusedVsMemcpy(benchmark::State &state) { recordVsBaseline(state, false); }
+BENCHMARK(BM_PacketRecordReusedVsMemcpy);
+
+void BM_PacketRecordFreshVsMemcpy(benchmark::State &state) { recordVsBaseline(state, true); }
+BENCHMARK(BM_PacketRecordFreshVsMemcpy);
 
 } // namespace

@@ -1,15 +1,38 @@
 // Packets per second between a client and the scripted server over loopback
 // TCP, in both directions, for small packets and for 30 KB packets.
+//
+// The "VsRaw" benchmarks run their baseline in the same iteration and print
+// the counter "ratio" (packet path time over raw-socket time for the same
+// bytes in the same batches):
+// - BM_WireSmallVsRaw: the TCP sender and receiver alone, one thread
+//   alternating between both ends of a loopback connection; the baseline
+//   sends each batch's bytes with send() and reads them back with recv().
+// - BM_ClientToServerSmallVsRaw: a client to a server running on its own
+//   thread; the baseline is a thread reading a raw socket that is written in
+//   the same batches.
 
 #include <benchmark/benchmark.h>
 
+#include <arpa/inet.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "OvClientBase.h"
 #include "OvFunctor.h"
 #include "OvLog.h"
 #include "OvNetPacket.h"
+#include "OvNetPacketReceiverTcp.h"
+#include "OvNetPacketSenderTcp.h"
+#include "OvServerBase.h"
+#include "OvServerClient.h"
+#include "OvSocket.h"
 #include "ScriptedServer.h"
 
 namespace
@@ -120,3 +143,262 @@ void BM_ClientToServer(benchmark::State &state)
 
 BENCHMARK(BM_ServerToClient)->Arg(8)->Arg(30000)->UseRealTime();
 BENCHMARK(BM_ClientToServer)->Arg(8)->Arg(30000)->UseRealTime();
+
+namespace
+{
+typedef std::chrono::steady_clock Clock;
+
+double secondsSince(Clock::time_point start)
+{
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+/// A connected loopback TCP pair: the client end and the accepted server end.
+struct LoopbackPair
+{
+  LoopbackPair()
+  {
+    if (!listener.open(0, OvSocket::TCP, "127.0.0.1"))
+      return;
+    listener.getSockName();
+    const int port = ntohs(listener.getAddressPort());
+    ok = client.connect("127.0.0.1", port, OvSocket::TCP) && listener.accept(&server) &&
+         client.setNonBlock() && server.setNonBlock();
+    client.setNoDelay(true);
+    server.setNoDelay(true);
+  }
+  OvSocket listener;
+  OvSocket client;
+  OvSocket server;
+  bool ok = false;
+};
+
+OvNetPacket smallPacket(std::uint16_t command)
+{
+  OvNetPacket packet;
+  packet.setCommand(command);
+  const char data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  packet.dataToBuf(data, 8);
+  packet.finalizePacket();
+  return packet;
+}
+
+class CountingReceiver
+{
+public:
+  CountingReceiver() : myCB(this, &CountingReceiver::onPacket) {}
+  void onPacket(OvNetPacket *, bool) { ++myCount; }
+  long myCount = 0;
+  OvFunctor2C<CountingReceiver, OvNetPacket *, bool> myCB;
+};
+
+const int kSmallBatch = 256;
+const int kBatchesPerIteration = 200;
+
+void BM_WireSmallVsRaw(benchmark::State &state)
+{
+  OvLog::init(OvLog::None, OvLog::Terse, "", false, false, false);
+  LoopbackPair wirePair;
+  LoopbackPair rawPair;
+  if (!wirePair.ok || !rawPair.ok)
+  {
+    state.SkipWithError("no connection");
+    return;
+  }
+  OvNetPacketSenderTcp sender;
+  sender.setSocket(&wirePair.client);
+  OvNetPacketReceiverTcp receiver;
+  receiver.setSocket(&wirePair.server);
+  CountingReceiver counter;
+  receiver.setProcessPacketCB(&counter.myCB);
+
+  OvNetPacket toSend = smallPacket(CMD_DATA);
+  std::string burst;
+  for (int i = 0; i < kSmallBatch; ++i)
+    burst.append(toSend.getBuf(), toSend.getLength());
+  std::vector<char> in(65536);
+
+  double wireSeconds = 0;
+  double rawSeconds = 0;
+  long packets = 0;
+  bool failed = false;
+  for (auto _ : state)
+  {
+    Clock::time_point start = Clock::now();
+    long expected = counter.myCount;
+    for (int b = 0; b < kBatchesPerIteration && !failed; ++b)
+    {
+      for (int i = 0; i < kSmallBatch; ++i)
+        sender.sendPacket(&toSend);
+      expected += kSmallBatch;
+      while (counter.myCount < expected)
+      {
+        if (!sender.sendData() || !receiver.readData())
+        {
+          failed = true;
+          break;
+        }
+      }
+    }
+    wireSeconds += secondsSince(start);
+
+    start = Clock::now();
+    for (int b = 0; b < kBatchesPerIteration && !failed; ++b)
+    {
+      size_t sent = 0;
+      size_t got = 0;
+      while (got < burst.size())
+      {
+        if (sent < burst.size())
+        {
+          const ssize_t n = ::send(rawPair.client.getFD(), burst.data() + sent, burst.size() - sent,
+                                   MSG_NOSIGNAL);
+          if (n > 0)
+            sent += static_cast<size_t>(n);
+        }
+        const ssize_t n = ::recv(rawPair.server.getFD(), in.data(), in.size(), 0);
+        if (n > 0)
+          got += static_cast<size_t>(n);
+        else if (n == 0)
+          failed = true;
+      }
+    }
+    rawSeconds += secondsSince(start);
+    packets += static_cast<long>(kSmallBatch) * kBatchesPerIteration;
+  }
+  if (failed)
+    state.SkipWithError("connection lost");
+  state.counters["ratio"] = rawSeconds > 0 ? wireSeconds / rawSeconds : 0;
+  state.counters["pkts_per_s"] = wireSeconds > 0 ? packets / wireSeconds : 0;
+  state.counters["raw_pkts_per_s"] = rawSeconds > 0 ? packets / rawSeconds : 0;
+  state.SetItemsProcessed(packets);
+}
+
+/// Counts the requests the server handles (on the server's thread).
+class ServerCounter : public OvServerData::Handler
+{
+public:
+  void invoke() override {}
+  void invoke(OvServerClient *) override {}
+  void invoke(OvServerClient *, OvNetPacket *) override { myCount.fetch_add(1, std::memory_order_relaxed); }
+  std::atomic<long> myCount{0};
+};
+
+void BM_ClientToServerSmallVsRaw(benchmark::State &state)
+{
+  OvLog::init(OvLog::None, OvLog::Terse, "", false, false, false);
+  OvServerBase server(false, "BenchServer", false, "", "", false, false, false, true, true);
+  ServerCounter counter;
+  server.addData("data", "benchmark data", &counter, "ubyte8: bytes", "none");
+  if (!server.open(0, "127.0.0.1", true))
+  {
+    state.SkipWithError("no server");
+    return;
+  }
+  server.runAsync();
+  OvClientBase client;
+  if (!client.blockingConnect("127.0.0.1", static_cast<int>(server.getTcpPort()), false))
+  {
+    state.SkipWithError("no connection");
+    return;
+  }
+  const unsigned int command = client.findCommandFromName("data");
+
+  // The baseline's reading end: a thread that drains a raw socket and counts
+  // the bytes, as the server's thread drains its connection.
+  LoopbackPair rawPair;
+  if (!rawPair.ok)
+  {
+    state.SkipWithError("no raw connection");
+    return;
+  }
+  std::atomic<long> rawBytes{0};
+  std::atomic<bool> rawStop{false};
+  std::thread rawReader([&] {
+    std::vector<char> in(65536);
+    while (!rawStop.load())
+    {
+      struct pollfd pfd;
+      pfd.fd = rawPair.server.getFD();
+      pfd.events = POLLIN;
+      pfd.revents = 0;
+      if (::poll(&pfd, 1, 1) <= 0)
+        continue;
+      const ssize_t n = ::recv(rawPair.server.getFD(), in.data(), in.size(), 0);
+      if (n > 0)
+        rawBytes.fetch_add(n, std::memory_order_relaxed);
+      else if (n == 0)
+        break;
+    }
+  });
+
+  OvNetPacket packet = smallPacket(static_cast<std::uint16_t>(command));
+  std::string burst;
+  for (int i = 0; i < kSmallBatch; ++i)
+    burst.append(packet.getBuf(), packet.getLength());
+  OvNetPacket request;
+  const char data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+
+  double ovSeconds = 0;
+  double rawSeconds = 0;
+  long packets = 0;
+  bool failed = false;
+  for (auto _ : state)
+  {
+    Clock::time_point start = Clock::now();
+    long expected = counter.myCount.load();
+    for (int b = 0; b < kBatchesPerIteration / 4 && !failed; ++b)
+    {
+      for (int i = 0; i < kSmallBatch; ++i)
+      {
+        request.empty();
+        request.dataToBuf(data, 8);
+        client.requestOnceByCommand(command, &request);
+      }
+      expected += kSmallBatch;
+      // The client writes its queue in serviceOnce; the server's thread reads.
+      while (counter.myCount.load() < expected)
+      {
+        if (client.getState() != OvClientBase::STATE_CONNECTED)
+        {
+          failed = true;
+          break;
+        }
+        client.serviceOnce();
+      }
+    }
+    ovSeconds += secondsSince(start);
+
+    start = Clock::now();
+    long rawExpected = rawBytes.load();
+    for (int b = 0; b < kBatchesPerIteration / 4 && !failed; ++b)
+    {
+      size_t sent = 0;
+      while (sent < burst.size())
+      {
+        const ssize_t n = ::send(rawPair.client.getFD(), burst.data() + sent, burst.size() - sent,
+                                 MSG_NOSIGNAL);
+        if (n > 0)
+          sent += static_cast<size_t>(n);
+      }
+      rawExpected += static_cast<long>(burst.size());
+      while (rawBytes.load() < rawExpected)
+        std::this_thread::yield();
+    }
+    rawSeconds += secondsSince(start);
+    packets += static_cast<long>(kSmallBatch) * (kBatchesPerIteration / 4);
+  }
+  rawStop = true;
+  rawReader.join();
+  client.disconnect();
+  if (failed)
+    state.SkipWithError("connection lost");
+  state.counters["ratio"] = rawSeconds > 0 ? ovSeconds / rawSeconds : 0;
+  state.counters["pkts_per_s"] = ovSeconds > 0 ? packets / ovSeconds : 0;
+  state.counters["raw_pkts_per_s"] = rawSeconds > 0 ? packets / rawSeconds : 0;
+  state.SetItemsProcessed(packets);
+}
+} // namespace
+
+BENCHMARK(BM_WireSmallVsRaw)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ClientToServerSmallVsRaw)->Unit(benchmark::kMillisecond)->UseRealTime();

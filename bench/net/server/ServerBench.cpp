@@ -1,11 +1,26 @@
 // One server with 100 clients, each holding a 100 ms repeating request over
 // loopback: how many answers the server serves per second and what CPU time
 // that costs per client.
+//
+// BM_ServerCoreShare runs the same server twice in one iteration, 100
+// clients at 10 Hz and then 100 idle clients, each once with the server's
+// own loop (serviceOnce, then waitForActivity with the 1 ms interval) and
+// once with the baseline loop it replaced (serviceOnce reading every
+// connection, then a fixed 1 ms sleep). The server thread's CPU time is read
+// with CLOCK_THREAD_CPUTIME_ID against wall time. Counters: "core_pct" and
+// "baseline_core_pct" (percent of one core), "ratio" (loop over baseline)
+// and the answers served per second. The idle run also measures the loop
+// with no clients ("no_clients_core_pct", the cost of the 1 ms interval
+// alone) and prints what each idle client adds ("per_client_core_pct").
+// Aims: below 3% at 10 Hz, nothing measurable idle.
+//
+//   taskset -c 2,3 ./net_bench --benchmark_filter=Server
 
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 #include <sys/time.h>
+#include <time.h>
 
 #include <atomic>
 #include <chrono>
@@ -94,7 +109,7 @@ void BM_ServerHundredRepeatingClients(benchmark::State &state)
         measured = true;
       }
       server.serviceOnce();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      server.waitForActivity(1);
     }
   });
 
@@ -164,7 +179,155 @@ void BM_ServerHundredRepeatingClients(benchmark::State &state)
       (connected > 0) ? processCpu * 1e6 / connected / seconds : 0;
   OvLog::init(OvLog::StdOut, oldLevel);
 }
+double threadCpuSeconds()
+{
+  struct timespec now;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return now.tv_sec + now.tv_nsec / 1e9;
+}
+
+struct ShareResult
+{
+  double corePct = 0;
+  double servedPerSec = 0;
+  int clients = 0;
+  bool ok = false;
+};
+
+// Runs one server with CLIENTS clients for windowMs and returns the share of
+// one core its thread used. intervalMs 0 leaves the clients idle. eventLoop
+// picks the server's own loop; otherwise the baseline loop.
+ShareResult measureShare(bool eventLoop, int intervalMs, int windowMs, int clientCount = CLIENTS)
+{
+  ShareResult result;
+  TickHandler tick;
+  OvServerBase server(false, "BenchServer", false, "", "", false, false, false,
+                      false, false);
+  server.addData("tick", "a tick", &tick, "none", "ubyte4: count");
+  if (!server.open(0, "127.0.0.1"))
+    return result;
+
+  std::atomic<bool> serverRunning{true};
+  std::atomic<int> window{0}; // 1 asks to start, 2 asks to stop, 3 done
+  double cpu = 0;
+  double wall = 0;
+  std::thread serverThread([&]() {
+    double cpuStart = 0;
+    std::chrono::steady_clock::time_point wallStart;
+    while (serverRunning)
+    {
+      if (window == 1)
+      {
+        cpuStart = threadCpuSeconds();
+        wallStart = std::chrono::steady_clock::now();
+        window = 10;
+      }
+      else if (window == 2)
+      {
+        cpu = threadCpuSeconds() - cpuStart;
+        wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        window = 3;
+      }
+      server.serviceOnce();
+      if (eventLoop)
+        server.waitForActivity(1);
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+
+  std::vector<std::unique_ptr<OvClientBase>> clients;
+  CountHandler count;
+  for (int i = 0; i < clientCount; ++i)
+  {
+    clients.emplace_back(new OvClientBase);
+    if (!clients.back()->blockingConnect("127.0.0.1", static_cast<int>(server.getTcpPort())))
+    {
+      clients.pop_back();
+      break;
+    }
+    clients.back()->addHandler("tick", &count);
+    if (intervalMs > 0)
+      clients.back()->requestRepeating("tick", intervalMs);
+  }
+  std::atomic<bool> clientsRunning{true};
+  std::thread clientThread([&]() {
+    while (clientsRunning)
+    {
+      for (auto &client : clients)
+        client->serviceOnce();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+
+  // Let the requests settle before the window.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  long servedBefore = tick.served;
+  window = 1;
+  std::this_thread::sleep_for(std::chrono::milliseconds(windowMs));
+  long served = tick.served - servedBefore;
+  window = 2;
+  while (window != 3)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+  clientsRunning = false;
+  clientThread.join();
+  for (auto &client : clients)
+    client->disconnect();
+  serverRunning = false;
+  serverThread.join();
+  server.close();
+
+  result.clients = static_cast<int>(clients.size());
+  result.corePct = wall > 0 ? cpu * 100.0 / wall : 0;
+  result.servedPerSec = wall > 0 ? served / wall : 0;
+  result.ok = result.clients == clientCount;
+  return result;
+}
+
+void BM_ServerCoreShare(benchmark::State &state)
+{
+  int oldLevel = OvLog::getLevel();
+  OvLog::init(OvLog::None, OvLog::Terse);
+  const int intervalMs = static_cast<int>(state.range(0));
+  ShareResult loop;
+  ShareResult baseline;
+  ShareResult empty;
+  for (auto _ : state)
+  {
+    loop = measureShare(true, intervalMs, WINDOW_MS);
+    baseline = measureShare(false, intervalMs, WINDOW_MS);
+    // What the 1 ms interval alone costs: the same loop without clients.
+    if (intervalMs == 0)
+      empty = measureShare(true, 0, WINDOW_MS, 0);
+  }
+  OvLog::init(OvLog::StdOut, oldLevel);
+  if (!loop.ok || !baseline.ok)
+  {
+    state.SkipWithError("the server could not open or a client could not connect");
+    return;
+  }
+  state.counters["clients"] = loop.clients;
+  state.counters["core_pct"] = loop.corePct;
+  state.counters["baseline_core_pct"] = baseline.corePct;
+  state.counters["ratio"] = baseline.corePct > 0 ? loop.corePct / baseline.corePct : 0;
+  state.counters["served_per_sec"] = loop.servedPerSec;
+  state.counters["baseline_served_per_sec"] = baseline.servedPerSec;
+  if (intervalMs == 0)
+  {
+    state.counters["no_clients_core_pct"] = empty.corePct;
+    state.counters["per_client_core_pct"] = (loop.corePct - empty.corePct) / CLIENTS;
+  }
+  state.SetLabel(intervalMs > 0 ? "100 clients at 10 Hz" : "100 idle clients");
+}
 } // namespace
+
+BENCHMARK(BM_ServerCoreShare)
+    ->Arg(INTERVAL_MS)
+    ->Arg(0)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK(BM_ServerHundredRepeatingClients)
     ->Iterations(1)

@@ -444,6 +444,42 @@ TEST_F(OvBasePacketTest, BufToStrReadsConsecutiveStrings)
   EXPECT_TRUE(packet.isValid());
 }
 
+// The zero a string reader looks for must lie before the footer: a zero in
+// the footer bytes neither ends the string nor is consumed.
+TEST_F(OvBasePacketTest, BufToStrStopsAtTheFooter)
+{
+  const std::vector<StrCase> cases = {
+      {"zero just before footer", {'a', 'b', 0, 0, 0}, 8, "ab", 3, 1, false},
+      {"zero only in footer", {'a', 'b', 'c', 0, 0}, 8, "abc", 3, 0, false},
+      {"full at footer", {'a', 'b', 'c', 0, 0}, 4, "abc", 3, -1, true},
+      {"cut, zero only in footer", {'a', 'b', 'c', 'd', 0, 0}, 3, "ab", 4, 0, true},
+      {"cut, zero before footer", {'a', 'b', 'c', 'd', 0, 0, 0}, 3, "ab", 5, 1, true},
+      {"only footer left", {0, 0}, 4, "", 0, 0, false},
+  };
+  for (const StrCase &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    myLog.clear();
+    OvBasePacket packet(static_cast<std::uint16_t>(c.data.size()), 0, nullptr, 2);
+    fill(packet, c.data);
+
+    char dst[16];
+    std::memset(dst, '#', sizeof(dst));
+    packet.bufToStr(dst, c.size);
+    EXPECT_EQ(std::string(dst), c.text);
+    for (size_t i = static_cast<size_t>(c.size); i < sizeof(dst); ++i)
+      EXPECT_EQ(dst[i], '#') << "written past the destination at " << i;
+    EXPECT_EQ(packet.getReadLength(), c.readLength);
+    if (c.valid >= 0)
+    {
+      EXPECT_EQ(packet.isValid(), c.valid == 1);
+    }
+    const std::string overflow = "OvBasePacket::bufToStr(buf, " + std::to_string(c.size) +
+                                 ") output buf is not large enough for packet string " + c.text;
+    EXPECT_EQ(logged(overflow), c.overflowLogged);
+  }
+}
+
 TEST_F(OvBasePacketTest, BufToStrNullDestination)
 {
   OvBasePacket packet(8);

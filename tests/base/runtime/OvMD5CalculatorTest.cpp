@@ -368,6 +368,71 @@ TEST_F(OvMD5CalculatorTest, ZeroByteEndsItsChunk)
   EXPECT_EQ(hexOf(digest), coreHex("abef", 4));
 }
 
+// The digest a file was always given: the chunks of a line reader with a
+// 10,000-byte buffer, each digested up to its first zero byte.
+std::string lineReaderHex(const std::string &path)
+{
+  FILE *file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr)
+    return "";
+  md5_state_t state;
+  md5_init(&state);
+  char line[10000];
+  while (std::fgets(line, sizeof(line), file) != nullptr)
+    md5_append(&state, reinterpret_cast<const md5_byte_t *>(line), static_cast<int>(std::strlen(line)));
+  std::fclose(file);
+  unsigned char digest[16];
+  md5_finish(&state, digest);
+  return hexOf(digest);
+}
+
+TEST_F(OvMD5CalculatorTest, LargeBlocksGiveTheLineReaderDigest)
+{
+  // Files larger than a read block, long lines, and zero bytes placed at the
+  // edges of reader chunks and of read blocks.
+  std::string text;
+  for (int i = 0; text.size() < 700000; ++i)
+    text += std::to_string(i * 7919 % 100003) + " " + std::to_string(-i) + "\n";
+  std::string longLines;
+  for (int i = 0; i < 40; ++i)
+    longLines += std::string(static_cast<size_t>(9990 + i), static_cast<char>('a' + i % 26)) + "\n";
+  const size_t block = 256 * 1024;
+  struct Case
+  {
+    const char *name;
+    std::string contents;
+    std::vector<size_t> zeros;
+  };
+  const Case cases[] = {
+      {"text", text, {}},
+      {"longLines", longLines, {}},
+      {"oneByte", "x", {}},
+      {"onlyZero", std::string(1, 'y'), {0}},
+      {"zerosInText", text, {5, 6, 1000, block - 1, block, block + 1, 2 * block + 17}},
+      {"zeroAtChunkEdges", longLines, {9998, 9999, 10000, 19998, 20000, 39000, 39990}},
+      {"zeroLongRun", std::string(3 * block + 5, 'z'), {9999 * 26 + 3, block - 2, 3 * block}},
+      {"zeroBeforeNewline", longLines, {9989, 9990}},
+      {"allZero", std::string(block + 3, '\0'), {}},
+      {"zeroThenLongLine", std::string(100, 'q') + longLines, {50, 9999 + 51}},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    std::string contents = c.contents;
+    for (size_t at : c.zeros)
+      if (at < contents.size())
+        contents[at] = '\0';
+    const std::string path = writeFile((std::string(c.name) + ".bin").c_str(), contents);
+    unsigned char digest[16];
+    ASSERT_TRUE(OvMD5Calculator::calculateChecksum(path.c_str(), digest, sizeof(digest)));
+    EXPECT_EQ(hexOf(digest), lineReaderHex(path));
+    if (contents.find('\0') == std::string::npos)
+    {
+      EXPECT_EQ(hexOf(digest), coreHex(contents.data(), static_cast<int>(contents.size())));
+    }
+  }
+}
+
 TEST_F(OvMD5CalculatorTest, ChecksumRefusals)
 {
   writeFile("present.txt", "x");

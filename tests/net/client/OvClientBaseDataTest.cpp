@@ -268,6 +268,55 @@ TEST_F(DataListTest, RequestsPutTheExactBytesOnTheWire)
       "OvClientBase: Requesting data for \"unlisted\" but no data with that name exists"));
 }
 
+// Request packets are made to the size of what they carry: the largest
+// requests a packet can take still go out whole, and text or data one byte
+// too large for a packet is still refused.
+TEST_F(DataListTest, RequestsAtThePacketLimitGoOutWhole)
+{
+  ASSERT_TRUE(startAndConnect());
+  ASSERT_TRUE(serviceUntil(client, [&] {
+    return client.getReceivedGroupAndFlagsList() &&
+           server.countCommand(ScriptedServer::CLIENT_UDP_CONFIRMED) == 1;
+  }));
+  server.clearPackets();
+  LogCapture log(OvLog::Verbose);
+
+  // Header 6, command and interval 6, checksum 2: 31986 data bytes make a
+  // packet of the largest length sent.
+  const std::vector<unsigned char> data(OvNetPacket::MAX_LENGTH - 14, 0x5a);
+  OvNetPacket extra;
+  extra.dataToBuf(data.data(), static_cast<int>(data.size()));
+  ASSERT_TRUE(client.requestRepeating("beta", 100, &extra));
+  // Header 6, zero 1, checksum 2.
+  const std::string text(OvNetPacket::MAX_LENGTH - 9, 't');
+  ASSERT_TRUE(client.requestOnceWithText("alpha", text.c_str()));
+
+  OvNetPacket tooMuch;
+  tooMuch.dataToBuf(data.data(), static_cast<int>(data.size()));
+  tooMuch.uByteToBuf(1);
+  EXPECT_FALSE(client.requestRepeating("beta", 100, &tooMuch));
+  EXPECT_FALSE(client.requestOnceWithText("alpha", (text + "t").c_str()));
+  ASSERT_TRUE(client.requestOnceByCommand(CMD_BETA));
+
+  const std::pair<std::uint16_t, std::vector<unsigned char>> expected[] = {
+      {129, WireWriter().u16(CMD_BETA).i32(100).raw(data).data()},
+      {CMD_ALPHA, WireWriter().str(text).data()},
+      {CMD_BETA, {}},
+  };
+  const size_t count = sizeof(expected) / sizeof(expected[0]);
+  // The count of packets runs on over clearPackets: wait on the list itself.
+  ASSERT_TRUE(serviceUntil(client, [&] { return server.packets().size() >= count; }));
+  std::vector<ScriptedPacket> got = server.packets();
+  ASSERT_EQ(got.size(), count);
+  for (size_t i = 0; i < count; ++i)
+  {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(got[i].command, expected[i].first);
+    EXPECT_EQ(got[i].data, expected[i].second);
+    EXPECT_EQ(got[i].wire, encodePacket(expected[i].first, expected[i].second));
+  }
+}
+
 TEST_F(DataListTest, RequestsFailWithoutConnection)
 {
   EXPECT_FALSE(client.requestOnceByCommand(CMD_ALPHA));

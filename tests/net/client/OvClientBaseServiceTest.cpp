@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ClientTestSupport.h"
@@ -263,4 +265,42 @@ TEST_F(ServiceTest, TrafficReportCountsDispatchedAndSentPacketsByCommand)
   EXPECT_TRUE(log.contains("Low level Sockets Sent"));
   EXPECT_TRUE(log.contains(counts("%35s %7ld tcp pkts %10ld tcp B ", "alpha", 2, 20)))
       << log.text();
+}
+
+namespace
+{
+long waitedMs(OvClientBase *client, int mSecs)
+{
+  const auto start = std::chrono::steady_clock::now();
+  client->waitForActivity(mSecs);
+  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now() - start)
+                               .count());
+}
+} // namespace
+
+TEST_F(ServiceTest, WaitEndsWhenDataArrivesAndOtherwiseLastsTheInterval)
+{
+  ASSERT_TRUE(startAndConnect());
+
+  // Once what the connect left behind is read, a wait lasts its interval.
+  bool quiet = false;
+  for (int i = 0; i < 200 && !quiet; ++i)
+  {
+    client.serviceOnce();
+    quiet = waitedMs(&client, 20) >= 19;
+  }
+  EXPECT_TRUE(quiet);
+
+  // Data from the server ends the wait long before its time-out.
+  server.sendPacket(CMD_ALPHA, WireWriter().u32(7));
+  EXPECT_LT(waitedMs(&client, 5000), 2500);
+  client.serviceOnce();
+
+  // So does a packet another thread queues for the server.
+  std::thread other([this] { client.requestOnce("beta"); });
+  EXPECT_LT(waitedMs(&client, 5000), 2500);
+  other.join();
+  client.serviceOnce();
+  EXPECT_TRUE(server.waitForCommand(CMD_BETA));
 }

@@ -767,3 +767,113 @@ TEST_F(OvServerBaseConnectTest, CloseFromAnotherThreadWhileServing)
       return client->client().getState() != OvClientBase::STATE_CONNECTED;
     }));
 }
+
+namespace
+{
+long waitedMs(OvServerBase *server, int mSecs)
+{
+  const auto start = std::chrono::steady_clock::now();
+  server->waitForActivity(mSecs);
+  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now() - start)
+                               .count());
+}
+
+/// Passes with their waits until nothing is left to read: a wait then lasts
+/// its whole interval.
+bool serviceUntilQuiet(OvServerBase *server)
+{
+  for (int i = 0; i < 200; ++i)
+  {
+    server->serviceOnce();
+    if (waitedMs(server, 20) >= 19)
+      return true;
+  }
+  return false;
+}
+} // namespace
+
+// The server is serviced by the test's own thread here.
+TEST_F(OvServerBaseConnectTest, WaitEndsOnActivityAndOtherwiseLastsTheInterval)
+{
+  makeServer();
+  ASSERT_TRUE(server->open(0, "127.0.0.1"));
+  EXPECT_TRUE(serviceUntilQuiet(server.get()));
+
+  // A new connection ends the wait, and the next pass takes it.
+  RawClient raw;
+  ASSERT_TRUE(raw.connect(server->getTcpPort()));
+  EXPECT_LT(waitedMs(server.get(), 5000), 2500);
+  ASSERT_TRUE(waitFor([&]() {
+    server->serviceOnce();
+    server->waitForActivity(1);
+    return server->getNumClients() == 1;
+  }));
+  EXPECT_TRUE(serviceUntilQuiet(server.get()));
+
+  // Bytes from a connection end it.
+  ASSERT_TRUE(raw.sendBytes({0xab}));
+  EXPECT_LT(waitedMs(server.get(), 5000), 2500);
+  EXPECT_TRUE(serviceUntilQuiet(server.get()));
+
+  // So does a datagram.
+  RawUdp udp;
+  ASSERT_TRUE(udp.bound());
+  ASSERT_TRUE(udp.sendBytes(server->getUdpPort(), {0x01, 0x02, 0x03, 0x04}));
+  EXPECT_LT(waitedMs(server.get(), 5000), 2500);
+  server->serviceOnce();
+}
+
+namespace
+{
+/// Keeps every pass of the server busy for a while, as a loaded server's
+/// passes are.
+class BusyPassFn : public OvFunctor
+{
+public:
+  void invoke() override
+  {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(3);
+    while (std::chrono::steady_clock::now() < until)
+    {
+    }
+  }
+};
+} // namespace
+
+TEST_F(OvServerBaseConnectTest, RepeatingRequestKeepsItsRateWhenPassesAreSlow)
+{
+  makeServer();
+  BusyPassFn busy;
+  server->addCycleCallback(&busy);
+  open();
+  TestClient *client = addClient();
+  client->record("echo");
+  client->record("ticks");
+  client->start();
+  ASSERT_TRUE(sync(client, "ready"));
+
+  // Twenty periods of 100 ms take two seconds: each answer is due a period
+  // after the last one was due, however late the pass that sent it. Were it
+  // due a period after the send, each 3 ms pass would add up to about 2.06 s;
+  // twenty periods leave room for a late wake-up at either end.
+  ASSERT_TRUE(client->client().requestRepeating("ticks", 100));
+  ASSERT_TRUE(waitFor([&]() {
+    std::lock_guard<std::mutex> lock(tickMutex);
+    return tickTimes.size() >= 21;
+  }));
+  ASSERT_TRUE(client->client().stopRequesting("ticks"));
+  std::vector<std::chrono::steady_clock::time_point> times;
+  {
+    std::lock_guard<std::mutex> lock(tickMutex);
+    times = tickTimes;
+  }
+  server->remCycleCallback(&busy);
+  for (size_t i = 1; i < times.size(); ++i)
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(times[i] - times[i - 1]).count(), 94)
+        << "answer " << i;
+  const long twentyPeriods =
+      static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(times[20] - times[0]).count());
+  EXPECT_GE(twentyPeriods, 1995);
+  EXPECT_LE(twentyPeriods, 2030);
+}

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -283,4 +284,151 @@ TEST(OvNetPacketReceiverTcpAloneTest, WithoutCallbackPacketsAreDroppedSilently)
     return ret == OvNetPacketReceiverTcp::RET_GOOD_PACKET;
   }));
   EXPECT_TRUE(receiver.readData());
+}
+
+namespace
+{
+
+// Waits until the server end has at least size bytes ready to read.
+bool bytesReady(TcpPair &pair, size_t size)
+{
+  std::string probe(size, '\0');
+  return waitFor([&] {
+    return recv(pair.server.getFD(), &probe[0], size, MSG_PEEK | MSG_DONTWAIT) ==
+           static_cast<ssize_t>(size);
+  });
+}
+
+} // namespace
+
+TEST_F(OvNetPacketReceiverTcpTest, ManyPacketsFromOneReadOfTheSocket)
+{
+  std::string stream;
+  for (int i = 0; i < 200; ++i)
+    stream += wire(makePacket(static_cast<std::uint16_t>(1000 + i), std::string(1, static_cast<char>(i))));
+  send(stream);
+  ASSERT_TRUE(bytesReady(pair, stream.size()));
+  const int readsBefore = pair.server.getReceiveCount();
+  EXPECT_TRUE(receiver.readData());
+  // Everything was there, so one pass hands out every packet, and the socket
+  // is read once or twice, not once per header byte.
+  ASSERT_EQ(200u, collector.seen.size());
+  EXPECT_LE(pair.server.getReceiveCount() - readsBefore, 2);
+  EXPECT_FALSE(receiver.hasBufferedData());
+  for (int i = 0; i < 200; ++i)
+  {
+    EXPECT_EQ(static_cast<unsigned int>(1000 + i), collector.seen[static_cast<size_t>(i)].command);
+    EXPECT_EQ(std::string(1, static_cast<char>(i)), collector.seen[static_cast<size_t>(i)].data);
+  }
+}
+
+// Two packets, the stream cut once at every place: the first read ends inside
+// a header, inside a body or between packets, and the rest follows later.
+TEST_F(OvNetPacketReceiverTcpTest, PacketsSplitAcrossReadsAtEveryPlace)
+{
+  const std::string stream = wire(makePacket(21, "first body")) + wire(makePacket(22, "second"));
+  for (size_t cut = 1; cut < stream.size(); ++cut)
+  {
+    SCOPED_TRACE(cut);
+    collector.seen.clear();
+    send(stream.substr(0, cut));
+    ASSERT_TRUE(bytesReady(pair, cut));
+    EXPECT_TRUE(receiver.readData());
+    EXPECT_EQ(cut >= 18 ? 1u : 0u, collector.seen.size());
+    send(stream.substr(cut));
+    ASSERT_TRUE(receive(2));
+    ASSERT_EQ(2u, collector.seen.size());
+    EXPECT_EQ("first body", collector.seen[0].data);
+    EXPECT_EQ(22u, collector.seen[1].command);
+    EXPECT_EQ("second", collector.seen[1].data);
+  }
+}
+
+// More than one read buffer's worth at once: large bodies straddle the reads.
+TEST_F(OvNetPacketReceiverTcpTest, StreamLongerThanOneReadIsDeliveredWhole)
+{
+  std::string stream;
+  std::vector<std::string> bodies;
+  for (int i = 0; i < 12; ++i)
+  {
+    bodies.push_back(std::string(i % 3 == 0 ? 31992 : 7 + static_cast<size_t>(i) * 1001,
+                                 static_cast<char>('a' + i)));
+    stream += wire(makePacket(static_cast<std::uint16_t>(500 + i), bodies.back()));
+    // Junk between packets is still skipped byte by byte.
+    if (i == 5)
+      stream += std::string("\x01\x02\x03", 3);
+  }
+  ASSERT_GT(stream.size(), 2u * 65536u);
+  send(stream);
+  ASSERT_TRUE(receive(12));
+  ASSERT_EQ(12u, collector.seen.size());
+  for (size_t i = 0; i < 12; ++i)
+  {
+    EXPECT_EQ(500u + i, collector.seen[i].command);
+    EXPECT_EQ(bodies[i], collector.seen[i].data) << i;
+  }
+}
+
+TEST_F(OvNetPacketReceiverTcpTest, NewSocketDropsBytesBufferedFromTheOldOne)
+{
+  const std::string stream = wire(makePacket(31, "one")) + wire(makePacket(32, "two"));
+  send(stream);
+  ASSERT_TRUE(bytesReady(pair, stream.size()));
+  int ret = -1;
+  ASSERT_TRUE(waitFor([&] {
+    ret = receiver.readPacket(0);
+    return ret != OvNetPacketReceiverTcp::RET_FAILED_READ;
+  }));
+  ASSERT_EQ(OvNetPacketReceiverTcp::RET_GOOD_PACKET, ret);
+  EXPECT_TRUE(receiver.hasBufferedData());
+
+  TcpPair other;
+  ASSERT_TRUE(other.make());
+  ASSERT_TRUE(other.server.setNonBlock());
+  receiver.setSocket(&other.server);
+  EXPECT_FALSE(receiver.hasBufferedData());
+  errno = 0;
+  EXPECT_EQ(OvNetPacketReceiverTcp::RET_FAILED_READ, receiver.readPacket(0));
+  EXPECT_EQ(EAGAIN, errno);
+
+  const std::string bytes = wire(makePacket(33, "three"));
+  ASSERT_EQ(static_cast<int>(bytes.size()), other.client.write(bytes.data(), bytes.size()));
+  ASSERT_TRUE(receive(1));
+  ASSERT_EQ(1u, collector.seen.size());
+  EXPECT_EQ(33u, collector.seen[0].command);
+}
+
+namespace
+{
+
+// Closes the receiving socket from inside the handler of the first packet.
+class ClosingCollector
+{
+public:
+  explicit ClosingCollector(OvSocket *socket) : mySocket(socket), cb(this, &ClosingCollector::onTcp) {}
+  void onTcp(OvNetPacket *packet, bool)
+  {
+    commands.push_back(packet->getCommand());
+    mySocket->close();
+  }
+  OvSocket *mySocket;
+  std::vector<unsigned int> commands;
+  OvFunctor2C<ClosingCollector, OvNetPacket *, bool> cb;
+};
+
+} // namespace
+
+TEST_F(OvNetPacketReceiverTcpTest, HandlerClosingTheSocketEndsReadingOfBufferedPackets)
+{
+  LogCapture capture;
+  ClosingCollector closer(&pair.server);
+  receiver.setProcessPacketCB(&closer.cb);
+  const std::string stream = wire(makePacket(71, "a")) + wire(makePacket(72, "b")) + wire(makePacket(73, "c"));
+  send(stream);
+  ASSERT_TRUE(bytesReady(pair, stream.size()));
+  EXPECT_FALSE(receiver.readData());
+  ASSERT_EQ(1u, closer.commands.size());
+  EXPECT_EQ(71u, closer.commands[0]);
+  EXPECT_FALSE(receiver.hasBufferedData());
+  EXPECT_TRUE(capture.contains("OvSocket::read: called after socket closed"));
 }

@@ -320,3 +320,102 @@ TEST(OvNetPacketSenderTcpBackupTest, BackedUpQueueIsGivenUpOnlyWithTimeout)
   EXPECT_TRUE(idleSender.sendData());
   EXPECT_EQ(1, idleSender.getPacketsQueued());
 }
+
+TEST_F(OvNetPacketSenderTcpTest, QueuedPacketsGoOutInOneWrite)
+{
+  for (int i = 0; i < 100; ++i)
+  {
+    OvNetPacket packet = makePacket(static_cast<std::uint16_t>(400 + i), payload(i, 3));
+    sender.sendPacket(&packet);
+  }
+  const int writesBefore = pair.client.getSendCount();
+  EXPECT_TRUE(sender.sendData());
+  EXPECT_EQ(0, sender.getPacketsQueued());
+  EXPECT_EQ(1, pair.client.getSendCount() - writesBefore);
+  ASSERT_TRUE(drain(100));
+  for (int i = 0; i < 100; ++i)
+  {
+    EXPECT_EQ(static_cast<unsigned int>(400 + i), collector.seen[static_cast<size_t>(i)].command);
+    EXPECT_EQ(payload(i, 3), collector.seen[static_cast<size_t>(i)].data);
+  }
+}
+
+// Small and mixed packets against a full socket: the writes stop anywhere
+// inside a gathered run, and what follows still arrives whole and in order.
+class OvNetPacketSenderTcpSizesTest : public OvNetPacketSenderTcpTest,
+                                      public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(OvNetPacketSenderTcpSizesTest, BackedUpRunsAreFinishedInOrder)
+{
+  const int size = GetParam();
+  auto sizeOf = [size](int i) { return static_cast<size_t>(size > 0 ? size : 1 + (i * 397) % 3000); };
+  int queued = 0;
+  OvTime start;
+  while (sender.getPacketsQueued() < 50 && start.elapsedMsec() < 10000)
+  {
+    OvNetPacket packet = makePacket(static_cast<std::uint16_t>(queued % 1000), payload(queued, sizeOf(queued)));
+    sender.sendPacket(&packet);
+    ++queued;
+    EXPECT_TRUE(sender.sendData());
+  }
+  ASSERT_GE(sender.getPacketsQueued(), 50);
+  ASSERT_TRUE(drain(static_cast<size_t>(queued)));
+  EXPECT_EQ(0, sender.getPacketsQueued());
+  ASSERT_EQ(static_cast<size_t>(queued), collector.seen.size());
+  for (int i = 0; i < queued; ++i)
+  {
+    EXPECT_EQ(static_cast<unsigned int>(i % 1000), collector.seen[static_cast<size_t>(i)].command) << i;
+    EXPECT_EQ(payload(i, sizeOf(i)), collector.seen[static_cast<size_t>(i)].data) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, OvNetPacketSenderTcpSizesTest, ::testing::Values(5, 700, 0),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                           return info.param == 0 ? std::string("Mixed") : "B" + std::to_string(info.param);
+                         });
+
+TEST_F(OvNetPacketSenderTcpTest, OverlongPacketInsideAQueuedRunIsDroppedInPlace)
+{
+  LogCapture capture;
+  OvNetPacket first = makePacket(61, "a");
+  OvNetPacket second = makePacket(62, "b");
+  OvNetPacket huge = makePacket(63, std::string(32100, 'h'), 33000);
+  OvNetPacket last = makePacket(64, "c");
+  sender.sendPacket(&first);
+  sender.sendPacket(&second);
+  sender.sendPacket(&huge);
+  sender.sendPacket(&last);
+  ASSERT_TRUE(drain(3));
+  EXPECT_EQ(0, sender.getPacketsQueued());
+  ASSERT_EQ(3u, collector.seen.size());
+  EXPECT_EQ(61u, collector.seen[0].command);
+  EXPECT_EQ(62u, collector.seen[1].command);
+  EXPECT_EQ(64u, collector.seen[2].command);
+  EXPECT_EQ(1u, capture.count("getLength for command 63 packet is bad at 32108"));
+}
+
+// Written packets are filled again for later ones: nothing of an earlier
+// packet (bytes, length, debug text) may show in a later one.
+TEST_F(OvNetPacketSenderTcpTest, ReusedPacketsCarryNothingOver)
+{
+  LogCapture capture;
+  sender.setDebugLogging(true);
+  OvNetPacket first = makePacket(17, payload(1, 200));
+  sender.sendPacket(&first, "[first]");
+  ASSERT_TRUE(drain(1));
+  OvNetPacket second = makePacket(18, "ab");
+  sender.sendPacket(&second);
+  OvNetPacket third = makePacket(19, payload(3, 100));
+  sender.sendPacket(&third, "[third]");
+  ASSERT_TRUE(drain(3));
+  EXPECT_EQ(payload(1, 200), collector.seen[0].data);
+  EXPECT_EQ(18u, collector.seen[1].command);
+  EXPECT_EQ("ab", collector.seen[1].data);
+  EXPECT_EQ(payload(3, 100), collector.seen[2].data);
+  EXPECT_EQ(1u, capture.count("[first] Starting sending tcp command 17"));
+  EXPECT_EQ(1u, capture.count("  Starting sending tcp command 18"));
+  EXPECT_EQ(1u, capture.count("[third] Starting sending tcp command 19"));
+  EXPECT_EQ(0u, capture.count("[first] Starting sending tcp command 18"));
+}

@@ -2,6 +2,9 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <ostream>
@@ -321,5 +324,136 @@ TEST(OvNetPacketTest, BufToDoubleOfTextThatIsNoNumberIsZero)
     packet.finalizePacket();
     packet.resetRead();
     EXPECT_EQ(c.expected, packet.bufToDouble()) << c.text;
+  }
+}
+
+namespace
+{
+
+// What a reader of the text must give: strtod of the whole text, else 0.
+double strtodWhole(const char *text)
+{
+  char *end = nullptr;
+  const double v = std::strtod(text, &end);
+  return (end == text || *end != '\0') ? 0 : v;
+}
+
+bool sameBits(double a, double b)
+{
+  return std::memcmp(&a, &b, sizeof(a)) == 0;
+}
+
+double fromBits(std::uint64_t bits)
+{
+  double d;
+  std::memcpy(&d, &bits, sizeof(d));
+  return d;
+}
+
+} // namespace
+
+// The text of every double is the one "%g" gives, and reading it back gives
+// what strtod gives, bit for bit (sign of zero and of nan included).
+TEST(OvNetPacketTest, DoubleTextIsPrintfGAndReadsBackAsStrtod)
+{
+  std::vector<double> values = {
+      0.0, -0.0, 1.0, -1.0, 0.5, 1e-5, 9.99999e-5, 0.0001, 0.00012345678, 123456.0, 999999.0,
+      999999.5, 1e6, 1234567.0, 1e15, 1e16, 1e100, -1e-100, 3.14159265358979,
+      std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+      std::numeric_limits<double>::min(), std::numeric_limits<double>::denorm_min(),
+      -std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::epsilon(),
+      std::nan(""), -std::nan(""), 0.1 + 0.2, 2.5e-308, 1.7976931348623157e308, 99.99995, 0.000099999995};
+  // A fixed stream of bit patterns over the whole range, finite ones only.
+  std::uint64_t x = 0x9E3779B97F4A7C15ull;
+  while (values.size() < 20000)
+  {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    const double d = fromBits(x);
+    if (std::isfinite(d))
+      values.push_back(d);
+  }
+  // Decimal values with few digits, as poses and speeds carry them.
+  for (int i = -2000; i <= 2000; ++i)
+    values.push_back(i * 0.001);
+
+  for (double v : values)
+  {
+    char expected[128];
+    std::snprintf(expected, sizeof(expected), "%g", v);
+    OvNetPacket packet;
+    packet.doubleToBuf(v);
+    ASSERT_EQ(6 + std::strlen(expected) + 1, packet.getLength()) << expected;
+    ASSERT_STREQ(expected, packet.getBuf() + 6);
+    packet.finalizePacket();
+    packet.resetRead();
+    const double back = packet.bufToDouble();
+    ASSERT_TRUE(sameBits(strtodWhole(expected), back)) << expected;
+    EXPECT_TRUE(packet.isValid());
+    EXPECT_EQ(packet.getLength() - 2, packet.getReadLength());
+  }
+}
+
+// Texts a peer may send that "%g" never gives are read as strtod reads them.
+TEST(OvNetPacketTest, BufToDoubleReadsPeerTextsAsStrtod)
+{
+  const char *texts[] = {"+1.5",  " 1.5",      "0x1p3",   "0x",       "1e400",    "-1e400",   "1e-400",
+                         "-1e-400", "4.9e-324", "2e-320", "nan(123)", "-nan",     "NAN",      "infinity",
+                         "-Inf",  "-0",        "1.",      ".5",       "1e",       "1e+",      "",
+                         "-",     ".",         "1,5",     "00012",    "1.5e+006", "1.5E-3",   "1 ",
+                         "123456789012345678901234567890", "0.000000000000000000000000000001"};
+  for (const char *text : texts)
+  {
+    OvNetPacket packet;
+    packet.strToBuf(text);
+    packet.uByteToBuf(7);
+    packet.finalizePacket();
+    packet.resetRead();
+    EXPECT_TRUE(sameBits(strtodWhole(text), packet.bufToDouble())) << '"' << text << '"';
+    EXPECT_EQ(7, packet.bufToUByte()) << text;
+    EXPECT_TRUE(packet.isValid()) << text;
+  }
+}
+
+// A number text longer than the 255 characters a reader takes is cut there,
+// the rest skipped, and the cut text read; one without its zero reads what
+// there is and leaves the packet invalid.
+TEST(OvNetPacketTest, BufToDoubleOfOverlongOrUnterminatedText)
+{
+  const struct
+  {
+    const char *what;
+    std::string text;
+    bool terminated;
+    double expected;
+  } cases[] = {
+      {"255 digits", std::string(255, '1'), true, strtodWhole(std::string(255, '1').c_str())},
+      {"256 digits", std::string(256, '2'), true, strtodWhole(std::string(255, '2').c_str())},
+      {"long tail", "1.5" + std::string(400, '0'), true, 1.5},
+      {"no zero", "2.5", false, 2.5},
+  };
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OvNetPacket packet;
+    packet.strNToBuf(c.text.data(), static_cast<int>(c.text.size()));
+    if (c.terminated)
+    {
+      packet.uByteToBuf(0);
+      packet.uByteToBuf(9);
+    }
+    packet.finalizePacket();
+    packet.resetRead();
+    EXPECT_TRUE(sameBits(c.expected, packet.bufToDouble()));
+    if (c.terminated)
+    {
+      EXPECT_EQ(9, packet.bufToUByte());
+      EXPECT_TRUE(packet.isValid());
+    }
+    else
+    {
+      EXPECT_FALSE(packet.isValid());
+    }
   }
 }
