@@ -1,5 +1,7 @@
 #include "OvMutex.h"
 
+#include <optional>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -132,7 +134,11 @@ void OvMutex::checkNonRecursive()
 
 int OvMutex::lock()
 {
-  OvTime start;
+  // The clock is read only while lock warnings are on: locking is frequent
+  // and nearly always quick.
+  std::optional<OvTime> start;
+  if (ourLockWarningSeconds > 0)
+    start.emplace();
   if (myLog)
     OvLog::logNoLock(OvLog::Terse, "Locking '%s' from thread '%s' %d pid %d",
                      myLogName.c_str(), threadName(), threadNumber(),
@@ -164,9 +170,9 @@ int OvMutex::lock()
     return STATUS_FAILED;
   }
   checkNonRecursive();
-  if (ourLockWarningSeconds > 0)
+  if (ourLockWarningSeconds > 0 && start)
   {
-    int elapsed = start.elapsedMsec();
+    int elapsed = start->elapsedMsec();
     if (elapsed / 1000.0 >= ourLockWarningSeconds)
       OvLog::logNoLock(OvLog::Normal,
                        "LockWarning: locking '%s' from thread '%s' %d pid %d took %.3f sec",
