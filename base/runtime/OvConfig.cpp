@@ -111,6 +111,27 @@ bool refuseValue(const char *prefix, const char *name, const char *article,
   return false;
 }
 
+// True when a parameter of the configuration (not a saved unknown line, a
+// comment or a separator) carries exactly this name.
+bool namesParameter(const std::list<OvConfigSection *> &sections,
+                    const char *name)
+{
+  for (const OvConfigSection *section : sections)
+  {
+    if (section == nullptr)
+      continue;
+    for (const OvConfigArg &param : *section->getParams())
+    {
+      OvConfigArg::Type type = param.getType();
+      if (type != OvConfigArg::STRING_HOLDER &&
+          type != OvConfigArg::DESCRIPTION_HOLDER &&
+          type != OvConfigArg::SEPARATOR && strcmp(param.getName(), name) == 0)
+        return true;
+    }
+  }
+  return false;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -1219,7 +1240,12 @@ void OvConfig::writeSection(OvConfigSection *section, FILE *file,
     {
       if (alreadyWritten->find(name) != alreadyWritten->end())
         continue;
-      alreadyWritten->insert(name);
+      // A line saved as unknown under a parameter's name (a stray quoted
+      // line, say) is written, but must not keep the parameter itself from
+      // being written in its own section.
+      if (type != OvConfigArg::STRING_HOLDER ||
+          !namesParameter(mySections, name))
+        alreadyWritten->insert(name);
     }
 
     if (type == OvConfigArg::FUNCTOR)
@@ -1287,10 +1313,17 @@ void OvConfig::writeSection(OvConfigSection *section, FILE *file,
     }
     else
     {
-      if (line.size() < static_cast<size_t>(PARAM_COLUMN))
-        line.resize(static_cast<size_t>(PARAM_COLUMN), ' ');
-      else
-        line += ' ';
+      // A blank behind a text's closing backslash would read back as an
+      // escaped blank, so such a text takes the semicolon directly.
+      bool endsInBackslash = type == OvConfigArg::STRING && !line.empty() &&
+                             line.back() == '\\';
+      if (!endsInBackslash)
+      {
+        if (line.size() < static_cast<size_t>(PARAM_COLUMN))
+          line.resize(static_cast<size_t>(PARAM_COLUMN), ' ');
+        else
+          line += ' ';
+      }
       line += ';';
       startOfLine = &paramContinuation;
     }

@@ -695,6 +695,68 @@ TEST_F(OvConfigFileTest, UnknownValuesOfSeveralWordsSurviveARoundTrip)
   EXPECT_EQ(expected, readText("out2.cfg"));
 }
 
+TEST_F(OvConfigFileTest, OneWordTextsEndingInABackslashSurviveARoundTrip)
+{
+  LogCapture cap(OvLog::Normal);
+  // A short value, a lone backslash, a value past the padding column, and
+  // two backslashes at the end.
+  const char *const cases[] = {"C:\\maps\\", "\\", "x\\",
+                               "C:\\a\\rather\\long\\folder\\name\\",
+                               "share\\\\"};
+  for (const char *value : cases)
+  {
+    SCOPED_TRACE(value);
+    char dir[64];
+    strcpy(dir, value);
+    int port = 7;
+    OvConfig writer;
+    writer.addParam(OvConfigArg("Dir", dir, "Map folder", sizeof(dir)), "S");
+    writer.addParam(OvConfigArg("Port", &port, ""), "S");
+    ASSERT_TRUE(writer.writeFile(path("dir.cfg").c_str()));
+
+    char readDir[64] = "";
+    int readPort = 0;
+    OvConfig reader;
+    reader.addParam(OvConfigArg("Dir", readDir, "Map folder", sizeof(readDir)),
+                    "S");
+    reader.addParam(OvConfigArg("Port", &readPort, ""), "S");
+    ASSERT_TRUE(reader.parseFile(path("dir.cfg").c_str()));
+    EXPECT_STREQ(value, readDir);
+    EXPECT_EQ(7, readPort);
+  }
+}
+
+TEST_F(OvConfigFileTest, AStrayQuotedLineNamingAParameterDoesNotHideIt)
+{
+  LogCapture cap(OvLog::Normal);
+  // The unclosed quote makes the whole line the keyword; the remainder
+  // handler then saves it as an unknown entry named exactly Port, in the
+  // section before the parameter's own.
+  writeText("in.cfg", "\"Port 5\n"
+                      "Section Server\n"
+                      "Port 8080\n");
+  int port = 0;
+  OvConfig config;
+  config.addParam(OvConfigArg("Port", &port, ""), "Server");
+  ASSERT_TRUE(config.parseFile(path("in.cfg").c_str()));
+  ASSERT_EQ(8080, port);
+  ASSERT_TRUE(config.writeFile(path("out.cfg").c_str()));
+
+  int readPort = 0;
+  OvConfig again;
+  again.addParam(OvConfigArg("Port", &readPort, ""), "Server");
+  ASSERT_TRUE(again.parseFile(path("out.cfg").c_str()));
+  EXPECT_EQ(8080, readPort);
+
+  // A second round trip keeps the value too.
+  ASSERT_TRUE(again.writeFile(path("out2.cfg").c_str()));
+  int thirdPort = 0;
+  OvConfig third;
+  third.addParam(OvConfigArg("Port", &thirdPort, ""), "Server");
+  ASSERT_TRUE(third.parseFile(path("out2.cfg").c_str()));
+  EXPECT_EQ(8080, thirdPort);
+}
+
 TEST_F(OvConfigFileTest, ASavedUnknownKeepsItsFirstTextInTheSameObject)
 {
   LogCapture cap(OvLog::Normal);
