@@ -45,10 +45,10 @@ void OvServerClientData::advanceLastSent(const OvTime &now)
     return;
   }
   myLastSent.addMsec(static_cast<long>(elapsed / myMSec * myMSec));
-  // An answer that came late makes up at most a twentieth of a period (at
+  // An answer that came late makes up at most a twenty-fifth of a period (at
   // least 1 ms) on the next one; later ones move the phase instead, so two
   // answers are never closer than that short of a period.
-  const int slack = std::max(1, myMSec / 20);
+  const int slack = std::max(1, myMSec / 25);
   const long long late = myLastSent.msecUntil(now);
   if (late > slack)
     myLastSent.addMsec(static_cast<long>(late - slack));

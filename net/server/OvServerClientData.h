@@ -36,7 +36,7 @@ public:
   /// After an answer at now: moves the last due time on by the whole periods
   /// that have passed, so the next one is due a period after the last due
   /// time. Periods missed in a stall are skipped, not answered in a burst,
-  /// and a late answer makes up at most a twentieth of the period (at least
+  /// and a late answer makes up at most a twenty-fifth of the period (at least
   /// 1 ms), so answers are never closer than that. A period of 0 or less
   /// starts from now.
   void advanceLastSent(const OvTime &now);

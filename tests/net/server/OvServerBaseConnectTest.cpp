@@ -875,5 +875,5 @@ TEST_F(OvServerBaseConnectTest, RepeatingRequestKeepsItsRateWhenPassesAreSlow)
   const long twentyPeriods =
       static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(times[20] - times[0]).count());
   EXPECT_GE(twentyPeriods, 1995);
-  EXPECT_LE(twentyPeriods, 2030);
+  EXPECT_LE(twentyPeriods, 2040);
 }

@@ -61,12 +61,14 @@ INSTANTIATE_TEST_SUITE_P(
         ScheduleCase{"OnTime", 100, 100, 200},
         // A little late (the pass took time): still due at 200, not at 203.
         ScheduleCase{"Late3", 100, 103, 200},
-        ScheduleCase{"Late5", 100, 105, 200},
-        // Later than a twentieth of the period: the answers stay 95 ms apart.
-        ScheduleCase{"Late30", 100, 130, 225},
+        ScheduleCase{"Late4", 100, 104, 200},
+        // Later than a twenty-fifth of the period: the answers stay 96 ms
+        // apart.
+        ScheduleCase{"Late5", 100, 105, 201},
+        ScheduleCase{"Late30", 100, 130, 226},
         // A stall over several periods: the missed ones are skipped, not
         // answered in a burst.
-        ScheduleCase{"Stall", 100, 1030, 1125},
+        ScheduleCase{"Stall", 100, 1030, 1126},
         ScheduleCase{"StallOnPhase", 100, 1001, 1100},
         // Short periods make up at least 1 ms.
         ScheduleCase{"Short1", 10, 11, 20},
