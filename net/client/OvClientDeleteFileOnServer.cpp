@@ -112,8 +112,7 @@ int OvClientDeleteFileOnServer::getReplyTimeout()
 
 bool OvClientDeleteFileOnServer::giveUpSilentDelete()
 {
-  if (!myIsBusy || myReplyTimeoutSeconds <= 0 ||
-      myLastRequested.elapsedMsec() <= static_cast<long>(myReplyTimeoutSeconds) * 1000)
+  if (!myIsBusy || !OvClientReplyTimeout::isOverdue(myLastRequested, myReplyTimeoutSeconds))
     return false;
   OvLog::log(OvLog::Normal,
              "OvClientDeleteFileOnServer: No reply to the delete of %s within "

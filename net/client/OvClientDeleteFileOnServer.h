@@ -4,6 +4,7 @@
 #include <list>
 #include <string>
 
+#include "OvClientReplyTimeout.h"
 #include "OvClientUpdateCallbacks.h"
 #include "OvFunctor.h"
 #include "OvMutex.h"
@@ -26,7 +27,7 @@ public:
   /// Capacity of the buffer a reply's file name is read into.
   enum { MAX_PATH_LENGTH = 2048 };
   /// Seconds a delete may wait for its reply before it is given up.
-  enum { DEFAULT_REPLY_TIMEOUT = 30 };
+  enum { DEFAULT_REPLY_TIMEOUT = OvClientReplyTimeout::DEFAULT_SECONDS };
 
   /// The client must not be null; its data list must have arrived.
   explicit OvClientDeleteFileOnServer(OvClientBase *client);

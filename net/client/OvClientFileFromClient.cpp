@@ -228,8 +228,8 @@ bool OvClientFileFromClient::putFileToDirectory(const char *directory,
 
 bool OvClientFileFromClient::giveUpSilentUpload()
 {
-  if (!myIsBusy || !myAwaitingFinalReply || myReplyTimeoutSeconds <= 0 ||
-      myLastHeard.elapsedMsec() <= static_cast<long>(myReplyTimeoutSeconds) * 1000)
+  if (!myIsBusy || !myAwaitingFinalReply ||
+      !OvClientReplyTimeout::isOverdue(myLastHeard, myReplyTimeoutSeconds))
     return false;
   OvLog::log(OvLog::Normal,
              "OvClientFileFromClient: No final reply for file %s within %d "

@@ -4,6 +4,7 @@
 #include <list>
 #include <string>
 
+#include "OvClientReplyTimeout.h"
 #include "OvClientUpdateCallbacks.h"
 #include "OvFunctor.h"
 #include "OvMutex.h"
@@ -44,7 +45,7 @@ public:
   enum { RETURN_READY_FOR_NEXT = 10 };
   /// Seconds a queued upload may wait for the server's final reply before it
   /// is given up.
-  enum { DEFAULT_REPLY_TIMEOUT = 30 };
+  enum { DEFAULT_REPLY_TIMEOUT = OvClientReplyTimeout::DEFAULT_SECONDS };
   /// Speeds of putFileToDirectory.
   enum
   {

@@ -165,8 +165,7 @@ int OvClientFileToClient::getReplyTimeout()
 
 bool OvClientFileToClient::giveUpSilentDownload()
 {
-  if (!myIsBusy || myReplyTimeoutSeconds <= 0 ||
-      myLastHeard.elapsedMsec() <= static_cast<long>(myReplyTimeoutSeconds) * 1000)
+  if (!myIsBusy || !OvClientReplyTimeout::isOverdue(myLastHeard, myReplyTimeoutSeconds))
     return false;
   OvLog::log(OvLog::Normal,
              "OvClientFileToClient: No reply for file %s within %d seconds, "

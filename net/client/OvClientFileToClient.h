@@ -5,6 +5,7 @@
 #include <list>
 #include <string>
 
+#include "OvClientReplyTimeout.h"
 #include "OvClientUpdateCallbacks.h"
 #include "OvFunctor.h"
 #include "OvMutex.h"
@@ -43,7 +44,7 @@ public:
   /// Capacity of the path buffer a reply's path is read into.
   enum { MAX_PATH_LENGTH = 2048 };
   /// Seconds a download may go without a reply packet before it is given up.
-  enum { DEFAULT_REPLY_TIMEOUT = 30 };
+  enum { DEFAULT_REPLY_TIMEOUT = OvClientReplyTimeout::DEFAULT_SECONDS };
 
   /// The client must not be null; its data list must have arrived.
   explicit OvClientFileToClient(OvClientBase *client);
