@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "SideBySide.h"
+
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -190,22 +192,14 @@ bool sameRecord(const RecordFields &x, const RecordFields &y)
 
 void recordVsBaseline(benchmark::State &state, bool fresh)
 {
-  using Clock = std::chrono::steady_clock;
-  double packetSeconds = 0;
-  double baselineSeconds = 0;
   bool same = true;
   OvBasePacket reused(kPacketSize, kHeaderLength, nullptr, kFooterLength);
   RecordFields fromPacket{};
   RecordFields fromBaseline{};
   char raw[64];
-  bool packetFirst = true;
-  for (auto _ : state)
-  {
-    for (int pass = 0; pass < 2; ++pass)
-    {
-      const Clock::time_point start = Clock::now();
-      if (packetFirst == (pass == 0))
-      {
+  runSideBySide(
+      state, kRecordBatch, "packet",
+      [&]() {
         for (int i = 0; i < kRecordBatch; ++i)
         {
           std::unique_ptr<OvBasePacket> made;
@@ -220,10 +214,8 @@ void recordVsBaseline(benchmark::State &state, bool fresh)
           readRecord(packet, fromPacket);
           benchmark::DoNotOptimize(fromPacket);
         }
-        packetSeconds += std::chrono::duration<double>(Clock::now() - start).count();
-      }
-      else
-      {
+      },
+      [&]() {
         for (int i = 0; i < kRecordBatch; ++i)
         {
           const size_t length = writeRecordBaseline(raw, static_cast<std::uint32_t>(i));
@@ -231,16 +223,8 @@ void recordVsBaseline(benchmark::State &state, bool fresh)
           readRecordBaseline(raw, length, fromBaseline);
           benchmark::DoNotOptimize(fromBaseline);
         }
-        baselineSeconds += std::chrono::duration<double>(Clock::now() - start).count();
-      }
-    }
-    packetFirst = !packetFirst;
-    same = same && sameRecord(fromPacket, fromBaseline);
-  }
-  const double records = static_cast<double>(state.iterations()) * kRecordBatch;
-  state.counters["ratio"] = baselineSeconds > 0 ? packetSeconds / baselineSeconds : 0;
-  state.counters["packet_ns"] = 1e9 * packetSeconds / records;
-  state.counters["baseline_ns"] = 1e9 * baselineSeconds / records;
+      },
+      [&]() { same = same && sameRecord(fromPacket, fromBaseline); });
   state.SetLabel(same ? "same fields" : "FIELDS DIFFER");
 }
 

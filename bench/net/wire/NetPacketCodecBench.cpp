@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include "SideBySide.h"
+
 #include <charconv>
 #include <chrono>
 #include <cstdint>
@@ -190,26 +192,18 @@ bool sameFields(const CodecFields &a, const CodecFields &b)
 
 void codecVsBaseline(benchmark::State &state, bool fresh)
 {
-  using Clock = std::chrono::steady_clock;
   CodecFields values[kCodecValues];
   for (int i = 0; i < kCodecValues; ++i)
     values[i] = codecFields(i);
 
-  double packetSeconds = 0;
-  double baselineSeconds = 0;
   bool same = true;
   OvNetPacket reused;
   CodecFields fromPacket{};
   CodecFields fromBaseline{};
   char raw[128];
-  bool packetFirst = true;
-  for (auto _ : state)
-  {
-    for (int pass = 0; pass < 2; ++pass)
-    {
-      const Clock::time_point start = Clock::now();
-      if (packetFirst == (pass == 0))
-      {
+  runSideBySide(
+      state, kCodecBatch, "packet",
+      [&]() {
         for (int i = 0; i < kCodecBatch; ++i)
         {
           const CodecFields &f = values[i % kCodecValues];
@@ -229,10 +223,8 @@ void codecVsBaseline(benchmark::State &state, bool fresh)
           }
           benchmark::DoNotOptimize(fromPacket);
         }
-        packetSeconds += std::chrono::duration<double>(Clock::now() - start).count();
-      }
-      else
-      {
+      },
+      [&]() {
         for (int i = 0; i < kCodecBatch; ++i)
         {
           const CodecFields &f = values[i % kCodecValues];
@@ -241,16 +233,8 @@ void codecVsBaseline(benchmark::State &state, bool fresh)
           decodeBaseline(raw, length, fromBaseline);
           benchmark::DoNotOptimize(fromBaseline);
         }
-        baselineSeconds += std::chrono::duration<double>(Clock::now() - start).count();
-      }
-    }
-    packetFirst = !packetFirst;
-    same = same && sameFields(fromPacket, fromBaseline);
-  }
-  const double messages = static_cast<double>(state.iterations()) * kCodecBatch;
-  state.counters["ratio"] = baselineSeconds > 0 ? packetSeconds / baselineSeconds : 0;
-  state.counters["packet_ns"] = 1e9 * packetSeconds / messages;
-  state.counters["baseline_ns"] = 1e9 * baselineSeconds / messages;
+      },
+      [&]() { same = same && sameFields(fromPacket, fromBaseline); });
   state.SetLabel(same ? "same fields" : "FIELDS DIFFER");
 }
 
