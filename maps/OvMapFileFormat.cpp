@@ -143,6 +143,38 @@ bool OvMapFileFormat::parseBool(const char *text, bool *value)
   return false;
 }
 
+std::string OvMapFileFormat::removeBlankEscapes(const std::string &written)
+{
+  std::string text;
+  text.reserve(written.size());
+  for (size_t i = 0; i < written.size();)
+  {
+    if (written[i] != '\\')
+    {
+      text += written[i++];
+      continue;
+    }
+    size_t runEnd = written.find_first_not_of('\\', i);
+    if (runEnd == std::string::npos)
+      runEnd = written.size();
+    if (runEnd == written.size() || written[runEnd] != ' ')
+      text.append(written, i, runEnd - i);
+    i = runEnd;
+  }
+  return text;
+}
+
+bool OvMapFileFormat::isSameArgs(const OvArgumentBuilder &a,
+                                 const OvArgumentBuilder &b)
+{
+  if (a.getArgc() != b.getArgc())
+    return false;
+  for (unsigned int i = 0; i < a.getArgc(); i++)
+    if (strcmp(a.getArg(i), b.getArg(i)) != 0)
+      return false;
+  return true;
+}
+
 bool OvMapFileFormat::scanInteger(const char *text, int remaining, int *value,
                                   int *consumed)
 {

@@ -81,6 +81,15 @@ public:
   /// Parses a boolean: "true", "1", "false" or "0", ignoring case.
   static bool parseBool(const char *text, bool *value);
 
+  /// The text that a header line's words, written joined by single blanks,
+  /// read back as: reading takes a backslash before a blank for the escape
+  /// of that blank, so every backslash of a run that ends at a blank is gone
+  /// once the line has been saved and read often enough, and the blank then
+  /// parts two words.
+  static std::string removeBlankEscapes(const std::string &written);
+  /// True when both builders hold the same words.
+  static bool isSameArgs(const OvArgumentBuilder &a, const OvArgumentBuilder &b);
+
   /// Data-line integer at text[0]: an optional "-" then one or more decimal
   /// digits. remaining is the number of characters left in the line,
   /// counting its terminating zero; the integer must leave at least one

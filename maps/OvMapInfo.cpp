@@ -4,6 +4,7 @@
 #include "OvFileParser.h"
 #include "OvLog.h"
 #include "OvMapChangeDetails.h"
+#include "OvMapFileFormat.h"
 #include "OvMapFileLineSet.h"
 #include "OvMapFileLineSetWriter.h"
 #include "OvUtil.h"
@@ -392,6 +393,24 @@ bool OvMapInfo::handleInfo(OvArgumentBuilder *arg)
                keyword);
     return false;
   }
-  data->myInfo.push_back(new OvArgumentBuilder(*arg));
+  // The line is written back as its words joined by single blanks; it is
+  // kept as that text reads back, so that the map read from its own file is
+  // the same map.
+  OvArgumentBuilder *readBack = new OvArgumentBuilder(arg->getMaxArgs());
+  readBack->addPlain(
+      OvMapFileFormat::removeBlankEscapes(arg->getFullString()).c_str());
+  readBack->compressQuoted(false);
+  if (OvMapFileFormat::isSameArgs(*readBack, *arg))
+  {
+    delete readBack;
+    data->myInfo.push_back(new OvArgumentBuilder(*arg));
+    return true;
+  }
+  readBack->setExtraString(arg->getExtraString());
+  OvLog::log(OvLog::Normal,
+             "OvMapInfo::handleInfo keeping %s '%s' as '%s', the form it reads "
+             "back as",
+             keyword, arg->getFullString(), readBack->getFullString());
+  data->myInfo.push_back(readBack);
   return true;
 }

@@ -147,8 +147,9 @@ std::string quotedText(const char *text, size_t maxLength, size_t maxWords)
 
 /// What the list keeps of object: a copy of it when its line reads back as
 /// the same object; otherwise a copy whose texts are cut down to what a line
-/// can carry (logged), or null when even that cannot be written (logged).
-OvMapObject *writableCopy(const OvMapObject &object)
+/// can carry (logged), or null when even that cannot be written (logged,
+/// naming operation).
+OvMapObject *writableCopy(const OvMapObject &object, const char *operation)
 {
   if (readsBack(object))
     return new OvMapObject(object);
@@ -166,15 +167,15 @@ OvMapObject *writableCopy(const OvMapObject &object)
   if (type.empty() || !readsBack(*copy))
   {
     OvLog::log(OvLog::Normal,
-               "OvMapObjects::setMapObjects() refusing an object that no map "
-               "file line can carry: '%s'",
-               copy->toString());
+               "OvMapObjects::%s() refusing an object that no map file line "
+               "can carry: '%s'",
+               operation, copy->toString());
     return nullptr;
   }
   OvLog::log(OvLog::Normal,
-             "OvMapObjects::setMapObjects() replaced what a map file line "
-             "cannot carry in a %s object, now '%s'",
-             copy->getType(), copy->toString());
+             "OvMapObjects::%s() replaced what a map file line cannot carry "
+             "in a %s object, now '%s'",
+             operation, copy->getType(), copy->toString());
   return copy.release();
 }
 
@@ -406,7 +407,7 @@ void OvMapObjects::setMapObjects(const std::list<OvMapObject *> *mapObjects,
     {
       if (object == nullptr)
         continue;
-      OvMapObject *kept = writableCopy(*object);
+      OvMapObject *kept = writableCopy(*object, "setMapObjects");
       if (kept != nullptr)
         myMapObjects.push_back(kept);
       oldObjects.remove(object);
@@ -454,10 +455,15 @@ void OvMapObjects::clear()
 
 bool OvMapObjects::handleMapObject(OvArgumentBuilder *arg)
 {
-  OvMapObject *object = OvMapObject::createMapObject(arg);
+  std::unique_ptr<OvMapObject> object(OvMapObject::createMapObject(arg));
   if (object == nullptr)
     return false;
-  myMapObjects.push_back(object);
+  // Kept as its own line reads back, so that the map read from its own file
+  // is the same map.
+  OvMapObject *kept = writableCopy(*object, "handleMapObject");
+  if (kept == nullptr)
+    return false;
+  myMapObjects.push_back(kept);
   return true;
 }
 

@@ -645,7 +645,9 @@ void OvMapScan::writeScanToFunctor(OvFunctor1<const char *> *functor,
   const char *eol = textOrEmpty(endOfLineChars);
   const char *prefix = myKeywordPrefix.c_str();
 
-  if (!myDisplayString.empty())
+  // A named scan read without a display line shows its type, so an empty
+  // display of a named scan is written too.
+  if (!myDisplayString.empty() || !myScanType.empty())
     OvUtil::functorPrintf(functor, "%sDisplay: \"%s\"%s", prefix,
                           myDisplayString.c_str(), eol);
   if (myNumPoints != 0)
@@ -986,6 +988,19 @@ bool OvMapScan::handleResolution(OvArgumentBuilder *arg)
   return true;
 }
 
+namespace
+{
+// The display text of a "Display:" line's first argument: without one pair
+// of enclosing double quotes.
+std::string displayOf(const char *text)
+{
+  const size_t len = strlen(text);
+  if (len >= 2 && text[0] == '"' && text[len - 1] == '"')
+    return std::string(text + 1, len - 2);
+  return text;
+}
+} // namespace
+
 bool OvMapScan::handleDisplayString(OvArgumentBuilder *arg)
 {
   if (arg == nullptr)
@@ -998,12 +1013,23 @@ bool OvMapScan::handleDisplayString(OvArgumentBuilder *arg)
                arg->getFullString());
     return false;
   }
-  const char *text = arg->getArg(0);
-  const size_t len = strlen(text);
-  if (len >= 2 && text[0] == '"' && text[len - 1] == '"')
-    myDisplayString.assign(text + 1, len - 2);
-  else
-    myDisplayString = text;
+  myDisplayString = displayOf(arg->getArg(0));
+  // The text is written back between double quotes, and reading that line
+  // joins words with single blanks and loses blank escapes: the display is
+  // kept as it reads back (a few rounds reach that form).
+  for (int round = 0; round < 8; round++)
+  {
+    OvArgumentBuilder readBack(arg->getMaxArgs());
+    readBack.addPlain(OvMapFileFormat::removeBlankEscapes(
+                          "\"" + myDisplayString + "\"")
+                          .c_str());
+    readBack.compressQuoted(false);
+    std::string again =
+        (readBack.getArgc() > 0) ? displayOf(readBack.getArg(0)) : std::string();
+    if (again == myDisplayString)
+      break;
+    myDisplayString = again;
+  }
   OvLog::log(OvLog::Normal, "%sOvMapScan: '%sDisplay' setting display '%s'",
              myLogPrefix.c_str(), myKeywordPrefix.c_str(),
              myDisplayString.c_str());

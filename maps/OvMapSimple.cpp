@@ -18,6 +18,7 @@
 #include "OvFileParser.h"
 #include "OvMD5Calculator.h"
 #include "OvMapChangedHelper.h"
+#include "OvMapFileFormat.h"
 #include "OvMapFilePath.h"
 #include "OvMapInfo.h"
 #include "OvMapObjects.h"
@@ -501,9 +502,21 @@ bool OvMapSimple::set(OvMapInterface *other)
   setMapObjects(other->getMapObjects(), false, nullptr);
 
   createScans(other->getScanTypes());
+  // The scans of a map of this kind are copied whole, so that the copy
+  // writes the same file: display texts, sorted flags and the order of
+  // unsorted data included. Any other map gives its data through the setters.
+  OvMapSimple *otherSimple = dynamic_cast<OvMapSimple *>(other);
   for (const std::string &type : myScanTypeList)
   {
     const char *scanType = type.c_str();
+    OvMapScan *scan = getScan(scanType);
+    OvMapScan *otherScan =
+        (otherSimple != nullptr) ? otherSimple->getScan(scanType) : nullptr;
+    if (scan != nullptr && otherScan != nullptr)
+    {
+      *scan = *otherScan;
+      continue;
+    }
     setPoints(other->getPoints(scanType), scanType,
               other->isSortedPoints(scanType), nullptr);
     setLines(other->getLines(scanType), scanType,
@@ -569,6 +582,101 @@ bool OvMapSimple::setScanTypes(const std::list<std::string> &scanTypeList)
   return createScans(scanTypeList);
 }
 
+bool OvMapSimple::isWritableScanTypeList(
+    const std::list<std::string> &scanTypeList, const char *operation)
+{
+  // The longest keyword a scan puts after its type.
+  const size_t longestKeyword = strlen(OvMapFileFormat::POINTS_SORTED_KEYWORD);
+  for (const std::string &type : scanTypeList)
+  {
+    // The "Sources:" line parts the types at white space and takes a
+    // backslash before a blank for an escaped blank; a keyword that begins
+    // with a double quote is read as a quoted keyword, and a display text
+    // (the type itself) cannot hold one; the parser cuts keywords at its
+    // keyword length.
+    const char *reason = nullptr;
+    if (type.find('"') != std::string::npos)
+      reason = "holds a double quote";
+    else if (std::any_of(type.begin(), type.end(), [](char c) {
+               return isspace(static_cast<unsigned char>(c)) != 0;
+             }))
+      reason = "holds white space";
+    else if (!type.empty() && type.back() == '\\')
+      reason = "ends in a backslash";
+    else if (type.size() + longestKeyword > OvFileParser::MAX_KEYWORD_LENGTH)
+      reason = "is too long for its keywords";
+    if (reason != nullptr)
+    {
+      OvLog::log(OvLog::Terse,
+                 "OvMapSimple::%s() scan type '%s' %s, which a map file "
+                 "cannot carry",
+                 operation, type.c_str(), reason);
+      return false;
+    }
+  }
+
+  // No two scans may share a keyword, and no marker may begin another (the
+  // data sections know a marker by the start of its line): the reader would
+  // hand one scan's lines to the other. Two types that are the same or that
+  // both use the plain keywords are left to createScans' own checks.
+  auto isSameScan = [](const std::string &a, const std::string &b) {
+    return strcasecmp(a.c_str(), b.c_str()) == 0 ||
+           (OvMapFileFormat::isPlainKeywordScanType(a.c_str()) &&
+            OvMapFileFormat::isPlainKeywordScanType(b.c_str()));
+  };
+  auto lower = [](std::string text) {
+    for (char &c : text)
+      c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return text;
+  };
+  const char *summaryKeywords[] = {
+      OvMapFileFormat::MIN_POS_KEYWORD,      OvMapFileFormat::MAX_POS_KEYWORD,
+      OvMapFileFormat::NUM_POINTS_KEYWORD,   OvMapFileFormat::POINTS_SORTED_KEYWORD,
+      OvMapFileFormat::LINE_MIN_POS_KEYWORD, OvMapFileFormat::LINE_MAX_POS_KEYWORD,
+      OvMapFileFormat::NUM_LINES_KEYWORD,    OvMapFileFormat::LINES_SORTED_KEYWORD,
+      OvMapFileFormat::RESOLUTION_KEYWORD,   OvMapFileFormat::DISPLAY_KEYWORD};
+  std::map<std::string, const std::string *> keywordOwners;
+  std::vector<std::pair<std::string, const std::string *>> markers;
+  for (const std::string &type : scanTypeList)
+  {
+    const std::string prefix = OvMapFileFormat::getKeywordPrefix(type.c_str());
+    for (const char *summaryKeyword : summaryKeywords)
+    {
+      std::string keyword = lower(prefix + summaryKeyword);
+      auto found = keywordOwners.emplace(keyword, &type);
+      if (!found.second && !isSameScan(*found.first->second, type))
+      {
+        OvLog::log(OvLog::Terse,
+                   "OvMapSimple::%s() scan types '%s' and '%s' share the "
+                   "keyword '%s', which a map file cannot carry",
+                   operation, found.first->second->c_str(), type.c_str(),
+                   keyword.c_str());
+        return false;
+      }
+    }
+    markers.emplace_back(lower(OvMapFileFormat::getPointsMarker(type.c_str())), &type);
+    markers.emplace_back(lower(OvMapFileFormat::getLinesMarker(type.c_str())), &type);
+  }
+  // Sorted, a marker that begins others comes right before them.
+  std::sort(markers.begin(), markers.end());
+  for (size_t i = 1; i < markers.size(); i++)
+  {
+    const auto &before = markers[i - 1];
+    const auto &after = markers[i];
+    if (after.first.compare(0, before.first.size(), before.first) == 0 &&
+        !isSameScan(*before.second, *after.second))
+    {
+      OvLog::log(OvLog::Terse,
+                 "OvMapSimple::%s() scan types '%s' and '%s' have the markers "
+                 "'%s' and '%s', which a map file cannot tell apart",
+                 operation, before.second->c_str(), after.second->c_str(),
+                 before.first.c_str(), after.first.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
 bool OvMapSimple::createScans(const std::list<std::string> &scanTypeList)
 {
   if (scanTypeList.empty())
@@ -611,6 +719,8 @@ bool OvMapSimple::createScans(const std::list<std::string> &scanTypeList)
       return false;
     }
   }
+  if (!isWritableScanTypeList(scanTypeList, "createScans"))
+    return false;
 
   deleteScans();
   myScanTypeList.clear();
@@ -1473,10 +1583,17 @@ bool OvMapSimple::handleSources(OvArgumentBuilder *arg)
                "specified");
     return false;
   }
+  // A type the map could not write back would give a map file that reads
+  // as another map: the read fails instead.
+  if (!isWritableScanTypeList(scanTypeList, "handleSources"))
+    return false;
 
   remScansFromParser(true);
   createScans(scanTypeList);
   addScansToParser();
+  // Lines kept before now may carry the new scans' keywords; written back
+  // after the summary lines, they would be read as those scans' lines.
+  dropClaimedRemainder();
   return true;
 }
 
@@ -1493,6 +1610,20 @@ bool OvMapSimple::handleDataIntro(OvArgumentBuilder *arg)
 
   updateMapCategory(nullptr);
 
+  // The writer leaves a resolution of -1 out, and a scan read without a
+  // resolution line has 0: read as 0, the map saves into a file that reads
+  // back as the same map.
+  for (auto &entry : myTypeToScanMap)
+  {
+    if (entry.second->getResolution() != -1)
+      continue;
+    OvLog::log(OvLog::Normal,
+               "OvMapSimple::handleDataIntro() scan '%s' resolution -1 read "
+               "as 0, as without a resolution line",
+               entry.first.c_str());
+    entry.second->setResolution(0);
+  }
+
   const char *keyword = (arg != nullptr) ? arg->getExtraString() : "";
   OvLog::log(OvLog::Verbose, "OvMapSimple::handleDataIntro %s", keyword);
   myLoadingDataTag = (keyword != nullptr) ? keyword : "";
@@ -1504,9 +1635,106 @@ bool OvMapSimple::handleDataIntro(OvArgumentBuilder *arg)
 
 bool OvMapSimple::handleRemainder(OvArgumentBuilder *arg)
 {
-  if (arg != nullptr)
-    myRemainderList.push_back(new OvArgumentBuilder(*arg));
+  OvArgumentBuilder *kept = (arg != nullptr) ? makeKeptLine(arg) : nullptr;
+  if (kept != nullptr)
+    myRemainderList.push_back(kept);
   return true;
+}
+
+namespace
+{
+// The keyword the file parser takes from a line that starts with neither
+// white space nor a double quote: its first word, at most the parser's
+// keyword length.
+std::string plainKeyword(const char *text)
+{
+  size_t length = 0;
+  while (text[length] != '\0' &&
+         isspace(static_cast<unsigned char>(text[length])) == 0)
+    ++length;
+  return std::string(text, std::min(length, OvFileParser::MAX_KEYWORD_LENGTH));
+}
+} // namespace
+
+OvArgumentBuilder *OvMapSimple::makeKeptLine(const OvArgumentBuilder *arg)
+{
+  // A kept line is written back as its words joined by single blanks. Read
+  // again, that text loses its blank escapes, and leading white space and
+  // double quotes (a leading quote starts a quoted keyword). The line is
+  // kept in the form it reads back as, so that the map read from its own
+  // file is the same map.
+  const std::string written = arg->getFullString();
+  const std::string text = OvMapFileFormat::removeBlankEscapes(written);
+  size_t start = 0;
+  while (start < text.size() &&
+         (text[start] == '"' ||
+          isspace(static_cast<unsigned char>(text[start])) != 0))
+    ++start;
+  if (start == text.size())
+  {
+    OvLog::log(OvLog::Normal,
+               "OvMapSimple::handleRemainder() dropping '%s': written back, "
+               "it would read as an empty line",
+               written.c_str());
+    return nullptr;
+  }
+
+  const char *readBack = text.c_str() + start;
+  std::string keyword = plainKeyword(readBack);
+  if (isClaimedKeyword(keyword))
+  {
+    OvLog::log(OvLog::Normal,
+               "OvMapSimple::handleRemainder() dropping '%s': written back, "
+               "it would read as a '%s' line",
+               written.c_str(), keyword.c_str());
+    return nullptr;
+  }
+
+  OvArgumentBuilder *kept = new OvArgumentBuilder(arg->getMaxArgs());
+  kept->addPlain(readBack);
+  if (OvMapFileFormat::isSameArgs(*kept, *arg))
+  {
+    delete kept;
+    return new OvArgumentBuilder(*arg);
+  }
+  OvLog::log(OvLog::Normal,
+             "OvMapSimple::handleRemainder() keeping '%s' as '%s', the form "
+             "it reads back as",
+             written.c_str(), kept->getFullString());
+  return kept;
+}
+
+bool OvMapSimple::isClaimedKeyword(const std::string &keyword)
+{
+  // The parser refuses a second handler for a keyword it has; a handler
+  // added for the test is removed at once.
+  bool wasQuiet = myLoadingParser->getQuiet();
+  myLoadingParser->setQuiet(true);
+  bool isFree = myLoadingParser->addHandler(keyword.c_str(), &myRemCB);
+  if (isFree)
+    myLoadingParser->remHandler(keyword.c_str(), false);
+  myLoadingParser->setQuiet(wasQuiet);
+  return !isFree;
+}
+
+void OvMapSimple::dropClaimedRemainder()
+{
+  for (auto it = myRemainderList.begin(); it != myRemainderList.end();)
+  {
+    const char *text = (*it)->getFullString();
+    std::string keyword = plainKeyword(text);
+    if (!isClaimedKeyword(keyword))
+    {
+      ++it;
+      continue;
+    }
+    OvLog::log(OvLog::Normal,
+               "OvMapSimple::handleSources() dropping '%s', kept before its "
+               "keyword belonged to a scan",
+               text);
+    delete *it;
+    it = myRemainderList.erase(it);
+  }
 }
 
 bool OvMapSimple::addScansToParser()

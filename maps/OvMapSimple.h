@@ -280,6 +280,10 @@ protected:
   void deleteRemainder();
 
   bool createScans(const std::list<std::string> &scanTypeList);
+  /// True when every type can be written to a map file and read back as
+  /// itself; otherwise logs why not, naming operation, and returns false.
+  static bool isWritableScanTypeList(const std::list<std::string> &scanTypeList,
+                                     const char *operation);
   void updateSummaryScan();
   /// The latest change time among the scans (now without scans).
   OvTime getLatestScanTime();
@@ -299,6 +303,14 @@ protected:
   bool handleSources(OvArgumentBuilder *arg);
   bool handleDataIntro(OvArgumentBuilder *arg);
   bool handleRemainder(OvArgumentBuilder *arg);
+
+  /// The kept line as a save and a read give it back: null when the line
+  /// would not be kept again (it would vanish, or a handler would take it).
+  OvArgumentBuilder *makeKeptLine(const OvArgumentBuilder *arg);
+  /// Whether the loading parser has a handler for the line keyword.
+  bool isClaimedKeyword(const std::string &keyword);
+  /// Drops the kept lines that the current handlers would now take.
+  void dropClaimedRemainder();
 
   bool addScansToParser();
   bool remScansFromParser(bool isRemovePointsAndLinesKeywords = true);

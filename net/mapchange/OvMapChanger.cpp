@@ -17,9 +17,11 @@
 #include "OvMapFileLine.h"
 #include "OvMapFileLineGroup.h"
 #include "OvMapFileLineSet.h"
+#include "OvMapFileFormat.h"
 #include "OvMapId.h"
 #include "OvMapInterface.h"
 #include "OvMapObject.h"
+#include "OvMapTextBlockSink.h"
 #include "OvNetPacket.h"
 #include "OvServerBase.h"
 #include "OvServerClient.h"
@@ -29,6 +31,7 @@ const char *OvMapChanger::PROCESS_CHANGES_PACKET_NAME = "processMapChanges";
 const char *OvMapChanger::CHANGES_IN_PROGRESS_PACKET_NAME = "mapChangesInProgress";
 const char *OvMapChanger::IDLE_PROCESSING_PENDING_PACKET_NAME = "idleProcessingPending";
 const char *OvMapChanger::GET_MAP_ID_PACKET_NAME = "getMapId";
+const size_t OvMapChanger::DEFAULT_MAX_CHANGE_BYTES;
 
 namespace
 {
@@ -62,6 +65,20 @@ bool isBeforeEnd(OvNetPacket *packet)
 {
   return static_cast<int>(packet->getReadLength()) < dataEnd(packet);
 }
+
+// Counts the bytes of a map's file text.
+class ByteCounter : public OvMapTextBlockSink
+{
+public:
+  ~ByteCounter() override { flush(); }
+  size_t getCount() const { return myCount; }
+
+protected:
+  void writeBlock(const char *, size_t length) override { myCount += length; }
+
+private:
+  size_t myCount = 0;
+};
 
 // An info line of the map from its map-file text: the words after the info
 // keyword, quoted words kept together as the map's reader keeps them.
@@ -170,16 +187,17 @@ bool unpackCounted(OvNetPacket *packet, int *remaining,
 // Applies deleted and added entries to the data of one scan: the difference
 // of the data and the deletions (each deletion takes out one equal entry),
 // merged with the additions. All three lists are sorted first, so a walk
-// along them finds every match however the peer ordered them.
+// along them finds every match however the peer ordered them. Returns
+// whether the data was changed, and so is now sorted.
 template <class T>
-void applySortedChanges(std::vector<T> *data, std::vector<T> *deleted,
+bool applySortedChanges(std::vector<T> *data, std::vector<T> *deleted,
                         std::vector<T> *added, int expectedCount,
                         bool isPoints)
 {
   // A scan the change leaves alone keeps its order: sorting it would change
   // the file the editor's checksum was taken from.
   if (deleted->empty() && added->empty())
-    return;
+    return false;
   std::sort(data->begin(), data->end());
   std::sort(deleted->begin(), deleted->end());
   std::sort(added->begin(), added->end());
@@ -191,7 +209,7 @@ void applySortedChanges(std::vector<T> *data, std::vector<T> *deleted,
     std::merge(added->begin(), added->end(), data->begin(), data->end(),
                std::back_inserter(merged));
     data->swap(merged);
-    return;
+    return true;
   }
 
   OvTime started;
@@ -221,13 +239,14 @@ void applySortedChanges(std::vector<T> *data, std::vector<T> *deleted,
                  "OvMapChanger::applyScanChanges() copying tempPoints to map "
                  "points");
     data->swap(remaining);
-    return;
+    return true;
   }
   std::vector<T> merged;
   merged.reserve(remaining.size() + added->size());
   std::merge(added->begin(), added->end(), remaining.begin(), remaining.end(),
              std::back_inserter(merged));
   data->swap(merged);
+  return true;
 }
 } // namespace
 
@@ -235,7 +254,7 @@ void applySortedChanges(std::vector<T> *data, std::vector<T> *deleted,
 // The server's record of a change
 
 OvMapChanger::ClientChangeInfo::ClientChangeInfo(OvServerClient *client)
-    : myClient(client)
+    : myClient(client), myByteCount(0)
 {
 }
 
@@ -244,14 +263,27 @@ OvMapChanger::ClientChangeInfo::~ClientChangeInfo()
   deletePackets(&myPacketList);
 }
 
+size_t OvMapChanger::ClientChangeInfo::copySize(OvNetPacket *packet)
+{
+  if (packet == nullptr)
+    return 0;
+  return sizeof(OvNetPacket) + packet->getLength() + packet->getFooterLength();
+}
+
 void OvMapChanger::ClientChangeInfo::addPacket(OvNetPacket *packet)
 {
   if (packet == nullptr)
     return;
-  OvNetPacket *copy = new OvNetPacket(PACKET_BUFFER_SIZE);
+  // Sized to what the packet holds: a change may hold thousands of them.
+  const size_t bufferSize = std::min<size_t>(
+      static_cast<size_t>(packet->getLength()) + packet->getFooterLength(),
+      std::numeric_limits<std::uint16_t>::max());
+  OvNetPacket *copy = new OvNetPacket(static_cast<std::uint16_t>(bufferSize));
   copy->duplicatePacket(packet);
   copy->resetRead();
   myPacketList.push_back(copy);
+  myByteCount += copySize(packet);
+  myLastPacketTime.setToNow();
 }
 
 // ---------------------------------------------------------------------------
@@ -264,6 +296,11 @@ OvMapChanger::OvMapChanger(OvMapInterface *map)
       myServer(nullptr),
       myClient(nullptr),
       myClientInfo(nullptr),
+      myRefusedClient(nullptr),
+      myIsEndNoticePending(false),
+      myMaxChangePackets(DEFAULT_MAX_CHANGE_PACKETS),
+      myMaxChangeBytes(DEFAULT_MAX_CHANGE_BYTES),
+      myChangeTimeoutSec(DEFAULT_CHANGE_TIMEOUT_SEC),
       myIsReplyReceived(false),
       myIsWaitingForReturn(false),
       myIsIdleProcessingPending(false),
@@ -273,7 +310,9 @@ OvMapChanger::OvMapChanger(OvMapInterface *map)
       myHandleReplyPacketCB(this, &OvMapChanger::handleReplyPacket),
       myHandleIdleProcessingPacketCB(this,
                                      &OvMapChanger::handleIdleProcessingPacket),
-      myClientShutdownCB(this, &OvMapChanger::handleClientShutdown)
+      myClientShutdownCB(this, &OvMapChanger::handleClientShutdown),
+      myClientRemovedCB(this, &OvMapChanger::handleClientRemoved),
+      myCheckChangeTimeoutCB(this, &OvMapChanger::checkChangeTimeout)
 {
   if (myMap != nullptr)
     myInfoNames = myMap->getInfoNames();
@@ -291,6 +330,9 @@ OvMapChanger::OvMapChanger(OvServerBase *server, OvMapInterface *map)
   myServer->addData(CHANGES_IN_PROGRESS_PACKET_NAME,
                     "Notifies clients that changes are being applied to the map",
                     nullptr, "TODO", "TODO", "Map", "RETURN_NONE");
+  // What a change holds is let go when its client goes or falls silent.
+  myServer->addClientRemovedCallback(&myClientRemovedCB);
+  myServer->addCycleCallback(&myCheckChangeTimeoutCB);
 }
 
 OvMapChanger::OvMapChanger(OvClientBase *client,
@@ -1339,10 +1381,10 @@ bool OvMapChanger::applyMapChanges(OvMapChangeDetails *changeDetails)
   OvMapId newMapId;
   changeDetails->getNewMapId(&newMapId);
 
+  unsigned char checksum[CHECKSUM_LENGTH];
+  memset(checksum, 0, sizeof(checksum));
   if (isSuccess)
   {
-    unsigned char checksum[CHECKSUM_LENGTH];
-    memset(checksum, 0, sizeof(checksum));
     if (!myWorkingMap->calculateChecksum(checksum, sizeof(checksum)))
     {
       OvLog::log(OvLog::Normal,
@@ -1363,6 +1405,23 @@ bool OvMapChanger::applyMapChanges(OvMapChangeDetails *changeDetails)
                  fromClient != nullptr ? fromClient : "");
       OvLog::log(OvLog::Normal, "   Calculated : %s", display);
       OvLog::log(OvLog::Normal, "%s", std::string(47, '!').c_str());
+      isSuccess = false;
+    }
+  }
+
+  // The id the file will have is compared before anything is written: a
+  // change reported as failed leaves the map and its file as they were.
+  if (isSuccess && !newMapId.isEmpty())
+  {
+    const OvMapId expectedMapId =
+        makeExpectedMapId(checksum, newMapId.getTimestamp());
+    if (!(newMapId == expectedMapId))
+    {
+      OvLog::log(OvLog::Normal, "%s", std::string(45, '!').c_str());
+      OvLog::log(OvLog::Normal, " Map IDs different after applying changes");
+      OvLog::log(OvLog::Normal, "%s", std::string(45, '!').c_str());
+      newMapId.log("Changes Map ID");
+      expectedMapId.log("New Map ID");
       isSuccess = false;
     }
   }
@@ -1401,21 +1460,20 @@ bool OvMapChanger::applyMapChanges(OvMapChangeDetails *changeDetails)
 
     if (isSuccess)
     {
+      // The file now holds the change, so the change is done; only a
+      // pre-write callback can have made the file differ from what was
+      // expected, and the details then carry the id it really has.
       OvMapId writtenMapId;
       myMap->getMapId(&writtenMapId, true);
-      if (newMapId.isEmpty() || newMapId == writtenMapId)
+      if (!newMapId.isEmpty() && !(newMapId == writtenMapId))
       {
-        changeDetails->setNewMapId(writtenMapId);
-      }
-      else
-      {
-        OvLog::log(OvLog::Normal, "%s", std::string(45, '!').c_str());
-        OvLog::log(OvLog::Normal, " Map IDs different after applying changes");
-        OvLog::log(OvLog::Normal, "%s", std::string(45, '!').c_str());
+        OvLog::log(OvLog::Normal,
+                   "OvMapChanger::applyMapChanges() written map's id differs "
+                   "from the expected one");
         newMapId.log("Changes Map ID");
         writtenMapId.log("New Map ID");
-        isSuccess = false;
       }
+      changeDetails->setNewMapId(writtenMapId);
     }
   }
 
@@ -1439,6 +1497,20 @@ bool OvMapChanger::applyMapChanges(OvMapChangeDetails *changeDetails)
   return isSuccess;
 }
 
+OvMapId OvMapChanger::makeExpectedMapId(const unsigned char *checksum,
+                                        time_t timestamp)
+{
+  OvMapId mapId;
+  myMap->getMapId(&mapId, true);
+  // The file's size is the length of the working copy's text.
+  ByteCounter counter;
+  myWorkingMap->writeToFunctor(&counter, "\n");
+  counter.flush();
+  return OvMapId(mapId.getSourceName(), mapId.getFileName(), checksum,
+                 CHECKSUM_LENGTH, static_cast<int>(counter.getCount()),
+                 timestamp);
+}
+
 bool OvMapChanger::parseLines(OvMapFileLineSet *lines, OvFileParser &parser,
                               const char *parsingFormat,
                               const char *errorFormat)
@@ -1458,6 +1530,22 @@ bool OvMapChanger::parseLines(OvMapFileLineSet *lines, OvFileParser &parser,
     }
   }
   return isSuccess;
+}
+
+void OvMapChanger::markSorted(const char *scanType, const char *keyword,
+                              OvFileParser &parser)
+{
+  // The editing side's setters leave changed data sorted and say so in the
+  // file; the working copy's data is now sorted too, and its file must say
+  // the same, or the checksums cannot agree.
+  std::string line =
+      OvMapFileFormat::getKeywordPrefix(scanType) + keyword + " true";
+  std::vector<char> buffer(line.begin(), line.end());
+  buffer.push_back('\0');
+  if (!parser.parseLine(buffer.data()))
+    OvLog::log(OvLog::Normal,
+               "OvMapChanger::applyScanChanges() cannot mark %s as sorted",
+               line.c_str());
 }
 
 bool OvMapChanger::applyAllScanChanges(OvMapChangeDetails *changeDetails)
@@ -1516,8 +1604,9 @@ bool OvMapChanger::applyScanChanges(OvMapChangeDetails *changeDetails,
              static_cast<int>(deletedPoints->size()),
              static_cast<int>(addedPoints->size()),
              myWorkingMap->getNumPoints(""));
-  applySortedChanges(mapPoints, deletedPoints, addedPoints,
-                     myWorkingMap->getNumPoints(scanType), true);
+  if (applySortedChanges(mapPoints, deletedPoints, addedPoints,
+                         myWorkingMap->getNumPoints(scanType), true))
+    markSorted(scanType, OvMapFileFormat::POINTS_SORTED_KEYWORD, parser);
   if (myWorkingMap->getNumPoints(scanType) != static_cast<int>(mapPoints->size()))
     OvLog::log(OvLog::Normal,
                "Error changing points: map's numPoints = %i, num points in map "
@@ -1532,8 +1621,9 @@ bool OvMapChanger::applyScanChanges(OvMapChangeDetails *changeDetails,
   std::vector<OvLineSegment> *mapLines = myWorkingMap->getLines(scanType);
   if (deletedLines == nullptr || addedLines == nullptr || mapLines == nullptr)
     return false;
-  applySortedChanges(mapLines, deletedLines, addedLines,
-                     myWorkingMap->getNumLines(scanType), false);
+  if (applySortedChanges(mapLines, deletedLines, addedLines,
+                         myWorkingMap->getNumLines(scanType), false))
+    markSorted(scanType, OvMapFileFormat::LINES_SORTED_KEYWORD, parser);
   if (myWorkingMap->getNumLines(scanType) != static_cast<int>(mapLines->size()))
     OvLog::log(OvLog::Normal,
                "Error changing lines: map's numLines = %i, num lines in map = %i",
@@ -1858,9 +1948,11 @@ void OvMapChanger::handleChangePacket(OvServerClient *client,
 
   bool isStarted = false;
   bool isAnswered = false;
+  bool isEnded = false;
   bool isSuccess = true;
 
   myClientInfoMutex.lock();
+  const bool isRefused = (client != nullptr && client == myRefusedClient);
   switch (msgType)
   {
   case START_CHANGES:
@@ -1873,7 +1965,8 @@ void OvMapChanger::handleChangePacket(OvServerClient *client,
                  "progress, dropping start of changes");
       return;
     }
-    delete myClientInfo;
+    discardChanges();
+    myRefusedClient = nullptr;
     myClientInfo = new ClientChangeInfo(client);
     myClientInfo->addPacket(packet);
     isStarted = true;
@@ -1881,11 +1974,41 @@ void OvMapChanger::handleChangePacket(OvServerClient *client,
 
   case CONTINUE_CHANGES:
     if (myClientInfo != nullptr && myClientInfo->myClient == client)
-      myClientInfo->addPacket(packet);
+    {
+      // What one change may hold is bounded: past either limit the change
+      // is dropped whole, and its finish is answered with the failure.
+      const size_t packetBytes = ClientChangeInfo::copySize(packet);
+      if (myClientInfo->myPacketList.size() >= myMaxChangePackets ||
+          myClientInfo->myByteCount + packetBytes > myMaxChangeBytes)
+      {
+        OvLog::log(OvLog::Normal,
+                   "OvMapChanger::handleChangePacket() refusing changes "
+                   "larger than %zu packets or %zu bytes (%zu packets, %zu "
+                   "bytes held)",
+                   myMaxChangePackets, myMaxChangeBytes,
+                   myClientInfo->myPacketList.size(),
+                   myClientInfo->myByteCount);
+        discardChanges();
+        myRefusedClient = client;
+        isEnded = true;
+      }
+      else
+      {
+        myClientInfo->addPacket(packet);
+      }
+    }
+    else if (isRefused)
+    {
+      OvLog::log(OvLog::Verbose,
+                 "OvMapChanger::handleChangePacket() dropping packet of "
+                 "refused changes");
+    }
     else
+    {
       OvLog::log(OvLog::Normal,
                  "OvMapChanger::handleChangePacket() dropping changes from "
                  "other client");
+    }
     break;
 
   case FINISH_CHANGES:
@@ -1895,6 +2018,14 @@ void OvMapChanger::handleChangePacket(OvServerClient *client,
       isSuccess = finishChanges(client);
       delete myClientInfo;
       myClientInfo = nullptr;
+    }
+    else if (isRefused)
+    {
+      OvLog::log(OvLog::Normal,
+                 "OvMapChanger::handleChangePacket() cannot finish changes "
+                 "refused for their size");
+      myRefusedClient = nullptr;
+      isSuccess = false;
     }
     else
     {
@@ -1907,10 +2038,13 @@ void OvMapChanger::handleChangePacket(OvServerClient *client,
     break;
 
   case CANCEL_CHANGES:
-    if (myClientInfo != nullptr && myClientInfo->myClient == client)
+    if ((myClientInfo != nullptr && myClientInfo->myClient == client) ||
+        isRefused)
     {
-      delete myClientInfo;
-      myClientInfo = nullptr;
+      if (isRefused)
+        myRefusedClient = nullptr;
+      else
+        discardChanges();
       OvLog::log(OvLog::Normal,
                  "OvMapChanger::handleChangePacket() cancelling changes");
     }
@@ -1928,11 +2062,91 @@ void OvMapChanger::handleChangePacket(OvServerClient *client,
 
   if (isStarted)
     broadcastChangesInProgress(true);
+  if (isEnded)
+    broadcastChangesInProgress(false);
   if (isAnswered)
   {
     sendReply(client, isSuccess ? CHANGES_SUCCEEDED : CHANGES_FAILED);
     broadcastChangesInProgress(false);
   }
+}
+
+void OvMapChanger::discardChanges()
+{
+  delete myClientInfo;
+  myClientInfo = nullptr;
+}
+
+void OvMapChanger::setChangeLimits(size_t maxPackets, size_t maxBytes)
+{
+  myClientInfoMutex.lock();
+  if (maxPackets > 0)
+    myMaxChangePackets = maxPackets;
+  if (maxBytes > 0)
+    myMaxChangeBytes = maxBytes;
+  myClientInfoMutex.unlock();
+}
+
+void OvMapChanger::setChangeTimeout(int seconds)
+{
+  myClientInfoMutex.lock();
+  if (seconds >= 1)
+    myChangeTimeoutSec = seconds;
+  myClientInfoMutex.unlock();
+}
+
+void OvMapChanger::handleClientRemoved(OvServerClient *client)
+{
+  if (client == nullptr)
+    return;
+  myClientInfoMutex.lock();
+  if (client == myRefusedClient)
+    myRefusedClient = nullptr;
+  if (myClientInfo != nullptr && myClientInfo->myClient == client)
+  {
+    OvLog::log(OvLog::Normal,
+               "OvMapChanger::handleClientRemoved() dropping changes of a "
+               "client that went away (%zu packets)",
+               myClientInfo->myPacketList.size());
+    discardChanges();
+    // Broadcasting here would take the server's client list lock again;
+    // the next cycle tells the clients.
+    myIsEndNoticePending = true;
+  }
+  myClientInfoMutex.unlock();
+}
+
+void OvMapChanger::checkChangeTimeout()
+{
+  // Runs on the server thread every cycle: it must not wait for a change
+  // being converted or applied.
+  if (myClientInfoMutex.tryLock() != 0)
+    return;
+  if (myClientInfo != nullptr &&
+      myClientInfo->myLastPacketTime.elapsedSec() >= myChangeTimeoutSec)
+  {
+    // Packets the server holds back for its idle time have not reached
+    // the change yet: it is not silent, only waiting.
+    if (myServer != nullptr && myServer->idleProcessingPending())
+    {
+      myClientInfo->myLastPacketTime.setToNow();
+    }
+    else
+    {
+      OvLog::log(OvLog::Normal,
+                 "OvMapChanger::checkChangeTimeout() dropping changes without "
+                 "a packet for %i seconds (%zu packets)",
+                 myClientInfo->myLastPacketTime.elapsedSec(),
+                 myClientInfo->myPacketList.size());
+      discardChanges();
+      myIsEndNoticePending = true;
+    }
+  }
+  const bool isNotice = myIsEndNoticePending;
+  myIsEndNoticePending = false;
+  myClientInfoMutex.unlock();
+  if (isNotice)
+    broadcastChangesInProgress(false);
 }
 
 bool OvMapChanger::finishChanges(OvServerClient *client)

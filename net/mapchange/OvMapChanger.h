@@ -1,11 +1,14 @@
 #ifndef OVMAPCHANGER_H
 #define OVMAPCHANGER_H
 
+#include <cstddef>
+#include <ctime>
 #include <list>
 #include <string>
 
 #include "OvFunctor.h"
 #include "OvMapChangeDetails.h"
+#include "OvMapId.h"
 #include "OvMutex.h"
 #include "OvTime.h"
 
@@ -36,9 +39,15 @@ class OvServerClient;
 /// Both ends number the info types by their place in the changer's info-type
 /// list, so both must hold the same list in the same order.
 ///
+/// The owning side bounds what one change may hold (packets and bytes), and
+/// drops a change whose client left or went silent, so that a peer cannot
+/// make the server hold more than that.
+///
 /// Locks: the reply, client and idle mutexes are never held together. The
 /// change-info mutex is held across conversion and application (which takes
-/// the map's lock) and released before replies and broadcasts go out.
+/// the map's lock) and released before replies and broadcasts go out; the
+/// server's cycle callback only tries it, so the server thread never waits
+/// for a change being applied.
 class OvMapChanger
 {
 public:
@@ -103,8 +112,16 @@ public:
     /// Seconds a change in progress holds off a new START_CHANGES.
     CHANGE_HOLD_OFF_SEC = 15,
     /// Seconds the client waits for the reply after its last packet.
-    REPLY_TIMEOUT_SEC = 30
+    REPLY_TIMEOUT_SEC = 30,
+    /// Packets one change may hold on the server: a whole large map's
+    /// points, deleted and added, come to a few thousand.
+    DEFAULT_MAX_CHANGE_PACKETS = 40000,
+    /// Seconds without a packet after which the server drops a change.
+    DEFAULT_CHANGE_TIMEOUT_SEC = 60
   };
+  /// Bytes one change may hold on the server: a large map's change comes to
+  /// tens of megabytes.
+  static const size_t DEFAULT_MAX_CHANGE_BYTES = 128 * 1024 * 1024;
 
   /// The server's record of the change one client is sending.
   class ClientChangeInfo
@@ -118,18 +135,26 @@ public:
 
     /// Stores a copy of the packet, read position at the start of its data.
     void addPacket(OvNetPacket *packet);
+    /// Bytes the copy of a packet takes.
+    static size_t copySize(OvNetPacket *packet);
 
     OvServerClient *myClient;
     OvTime myStartTime;
+    /// When the last packet of the change arrived.
+    OvTime myLastPacketTime;
     PacketList myPacketList;
+    /// Bytes held by the stored copies.
+    size_t myByteCount;
   };
 
   /// Applies change details to the map only. The info-type list is a copy
   /// of the map's.
   explicit OvMapChanger(OvMapInterface *map);
   /// The owning side: as above, then registers "processMapChanges" and
-  /// "mapChangesInProgress" with the server. The registrations outlive the
-  /// changer, so it must live as long as the server serves requests.
+  /// "mapChangesInProgress" with the server, and a cycle callback and a
+  /// client-removed callback that drop a change whose client went silent or
+  /// away. The registrations outlive the changer, so it must live as long as
+  /// the server serves requests.
   OvMapChanger(OvServerBase *server, OvMapInterface *map);
   /// The editing side. infoNames must be the server map's info-type list.
   OvMapChanger(OvClientBase *client, const std::list<std::string> &infoNames);
@@ -158,6 +183,18 @@ public:
   /// written map's id.
   virtual bool applyMapChanges(OvMapChangeDetails *changeDetails);
 
+  /// Bounds what the change in progress may hold; a change that would
+  /// exceed either is dropped and its finish answered CHANGES_FAILED.
+  /// Values of 0 are ignored.
+  void setChangeLimits(size_t maxPackets, size_t maxBytes);
+  size_t getMaxChangePackets() const { return myMaxChangePackets; }
+  size_t getMaxChangeBytes() const { return myMaxChangeBytes; }
+  /// Seconds a change may go without a packet before it is dropped (not
+  /// counting time while the server holds packets back for idle
+  /// processing); values below 1 are ignored.
+  void setChangeTimeout(int seconds);
+  int getChangeTimeout() const { return myChangeTimeoutSec; }
+
   virtual bool addChangeCB(ChangeCallback *functor);
   virtual bool remChangeCB(ChangeCallback *functor);
   /// Run around the map file write of an applied change; position 1 first,
@@ -174,6 +211,10 @@ public:
   virtual void handleChangesInProgressPacket(OvNetPacket *packet);
   virtual void handleIdleProcessingPacket(OvNetPacket *packet);
   virtual void handleClientShutdown();
+  /// Server side: drops the change of a client that is going away.
+  void handleClientRemoved(OvServerClient *client);
+  /// Server side, every server cycle: drops a change gone silent.
+  void checkChangeTimeout();
 
   // --- Packet conversion ---
 
@@ -258,6 +299,10 @@ protected:
   bool applyObjectChanges(OvMapChangeDetails *changeDetails);
   bool applyInfoChanges(OvMapChangeDetails *changeDetails);
   bool isMatchingObjects(OvMapObject *obj1, OvMapObject *obj2);
+  /// Sets a scan's sorted flag (keyword "PointsAreSorted:" or
+  /// "LinesAreSorted:") in the working copy through its own handler.
+  void markSorted(const char *scanType, const char *keyword,
+                  OvFileParser &parser);
   /// Feeds the parent lines of a set to the parser; false when one fails.
   bool parseLines(OvMapFileLineSet *lines, OvFileParser &parser,
                   const char *parsingFormat, const char *errorFormat);
@@ -271,6 +316,11 @@ protected:
   /// Conversion, application and relaying of a finished change; the caller
   /// holds the change-info mutex.
   bool finishChanges(OvServerClient *client);
+  /// Drops the change in progress; the caller holds the change-info mutex.
+  void discardChanges();
+  /// The id the map file will have once the working copy is written with
+  /// the given checksum and time.
+  OvMapId makeExpectedMapId(const unsigned char *checksum, time_t timestamp);
 
   bool addToCallbackList(OvFunctor *functor, int position,
                          std::list<OvFunctor *> &cbList);
@@ -286,6 +336,15 @@ protected:
   OvClientBase *myClient;
   OvMutex myClientInfoMutex;
   ClientChangeInfo *myClientInfo;
+  /// The client whose change was refused for its size, until its finish,
+  /// cancel or next start; its packets are dropped meanwhile.
+  OvServerClient *myRefusedClient;
+  /// A change was dropped outside a request; "mapChangesInProgress" 0 is
+  /// still to be broadcast.
+  bool myIsEndNoticePending;
+  size_t myMaxChangePackets;
+  size_t myMaxChangeBytes;
+  int myChangeTimeoutSec;
   OvMutex myReplyMutex;
   bool myIsReplyReceived;
   bool myIsWaitingForReturn;
@@ -300,6 +359,8 @@ protected:
   OvFunctor1C<OvMapChanger, OvNetPacket *> myHandleReplyPacketCB;
   OvFunctor1C<OvMapChanger, OvNetPacket *> myHandleIdleProcessingPacketCB;
   OvFunctorC<OvMapChanger> myClientShutdownCB;
+  OvFunctor1C<OvMapChanger, OvServerClient *> myClientRemovedCB;
+  OvFunctorC<OvMapChanger> myCheckChangeTimeoutCB;
 };
 
 #endif // OVMAPCHANGER_H

@@ -353,6 +353,36 @@ TEST(OvMapFileFormatTest, IntegerLineRefusesABufferTooSmall)
   EXPECT_EQ(0u, OvMapFileFormat::formatIntegerLine(nullptr, 9, two, 2));
 }
 
+// What a header line's words, written joined by single blanks, come back as
+// after saves and reads: the argument builder takes a backslash before a
+// blank for an escaped blank, one backslash of the run per read.
+TEST(OvMapFileFormatTest, RemoveBlankEscapesGivesTheTextRepeatedReadsReach)
+{
+  const struct
+  {
+    const char *written;
+    const char *readBack;
+  } cases[] = {
+      {"a b", "a b"},
+      {"a\\ b", "a b"},
+      {"a\\\\\\ b", "a b"},
+      {"\\ x", " x"},
+      {"a\\b c\\", "a\\b c\\"},
+      {"", ""},
+  };
+  for (const auto &c : cases)
+  {
+    EXPECT_EQ(c.readBack, OvMapFileFormat::removeBlankEscapes(c.written)) << c.written;
+    // The result is what reading it again keeps.
+    std::string text = OvMapFileFormat::removeBlankEscapes(c.written);
+    OvArgumentBuilder once(64);
+    once.addPlain(text.c_str());
+    OvArgumentBuilder twice(64);
+    twice.addPlain(once.getFullString());
+    EXPECT_TRUE(OvMapFileFormat::isSameArgs(once, twice)) << c.written;
+  }
+}
+
 TEST(OvMapFileFormatTest, KeywordTexts)
 {
   EXPECT_STREQ("Sources:", OvMapFileFormat::SOURCES_KEYWORD);

@@ -459,23 +459,27 @@ TEST_F(OvMapSimpleLoadedTest, SetCopiesContentOfAnotherMap)
   OvMapSimple target;
   EXPECT_FALSE(target.set(nullptr));
   ASSERT_TRUE(target.set(&myMap));
-  // The points and segments come over through the setters, which sort them.
-  std::string sorted = fullMapText();
-  sorted.replace(sorted.find("PointsAreSorted: false"), 22,
-                 "PointsAreSorted: true");
-  sorted.replace(sorted.find("LinesAreSorted: false"), 21,
-                 "LinesAreSorted: true");
-  const std::string fileOrder = "-1000 -2000\n3000 4000\n0 0\n";
-  sorted.replace(sorted.find(fileOrder), fileOrder.size(),
-                 "-1000 -2000\n0 0\n3000 4000\n");
-  EXPECT_EQ(sorted, mapText(target));
+  // The scans come over whole, unsorted data in its order and its sorted
+  // flags as they were, so that the copy writes the same file.
+  EXPECT_EQ(fullMapText(), mapText(target));
   EXPECT_STREQ("full.map", target.getFileName());
   EXPECT_EQ(myMap.getScanTypes(), target.getScanTypes());
   EXPECT_EQ(5, target.getNumPoints(nullptr));
 
   // Setting a map from itself keeps it as it is.
   ASSERT_TRUE(target.set(&target));
-  EXPECT_EQ(sorted, mapText(target));
+  EXPECT_EQ(fullMapText(), mapText(target));
+
+  // Display texts of their own come over too.
+  std::string displayed = fullMapText();
+  displayed.replace(displayed.find("Display: \"SickLaser\""), 20,
+                    "Display: \"Front laser\"");
+  displayed.replace(displayed.find("SonarDisplay: \"Sonar\""), 21,
+                    "SonarDisplay: \"Rear sonar\"");
+  ASSERT_TRUE(writeFileText(myDir.file("displayed.map"), displayed));
+  ASSERT_TRUE(myMap.readFile("displayed.map"));
+  ASSERT_TRUE(target.set(&myMap));
+  EXPECT_EQ(displayed, mapText(target));
 }
 
 TEST_F(OvMapSimpleLoadedTest, ClearEmptiesContentButKeepsScanTypesAndSettings)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -179,6 +181,67 @@ inline Edit pointEdit(int count)
       points.push_back(OvPose(5000 + (i % 100) * 10, 5000 + (i / 100) * 10, 0));
     map->setPoints(&points, "", false, details);
   };
+}
+
+/// A map file's text with the first line that equals from replaced by to.
+inline std::string replaceLine(const std::string &text, const std::string &from,
+                               const std::string &to)
+{
+  std::string result = "\n" + text;
+  size_t at = result.find("\n" + from + "\n");
+  if (at != std::string::npos)
+    result.replace(at + 1, from.size(), to);
+  return result.substr(1);
+}
+
+/// A map file's text with a line put in after its first (category) line.
+inline std::string insertAfterFirstLine(const std::string &text,
+                                        const std::string &line)
+{
+  size_t at = text.find('\n');
+  if (at == std::string::npos)
+    return text;
+  return text.substr(0, at + 1) + line + "\n" + text.substr(at + 1);
+}
+
+/// A map file's text with the data lines that follow the marker line (such
+/// as "LINES" or "DATA") in reverse order.
+inline std::string reverseSection(const std::string &text, const std::string &marker)
+{
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size())
+  {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos)
+      end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  std::vector<std::string>::iterator first =
+      std::find(lines.begin(), lines.end(), marker);
+  if (first != lines.end())
+  {
+    ++first;
+    std::vector<std::string>::iterator last = first;
+    while (last != lines.end() && !last->empty() &&
+           (isdigit(static_cast<unsigned char>((*last)[0])) || (*last)[0] == '-'))
+      ++last;
+    std::reverse(first, last);
+  }
+  std::string result;
+  for (const std::string &line : lines)
+    result += line + "\n";
+  return result;
+}
+
+/// Replaces the first segment by one off the base map's.
+inline void lineEdit(OvMapInterface *map, OvMapChangeDetails *details)
+{
+  std::vector<OvLineSegment> lines = *map->getLines();
+  lines.erase(lines.begin());
+  lines.push_back(OvLineSegment(-500, -500, 4000, 4000));
+  map->setLines(&lines, "", false, details);
 }
 
 /// A relay callback that runs a lambda.

@@ -412,3 +412,50 @@ TEST_F(OvMapChangerApplyTest, WriteCallbackListsRefuseNullAndBadPositions)
   EXPECT_FALSE(changer->addChangeCB(nullptr));
   EXPECT_FALSE(changer->remChangeCB(nullptr));
 }
+
+// The id the written file would have is compared before the write: a change
+// whose announced id the file cannot have fails with the map, its file and
+// its callbacks untouched.
+TEST_F(OvMapChangerApplyTest, AnnouncedIdTheFileCannotHaveFailsWithoutWriting)
+{
+  struct Case
+  {
+    const char *what;
+    void (*alter)(OvMapId *);
+  };
+  const Case cases[] = {
+      {"another source", [](OvMapId *id) { id->setSourceName("robot2"); }},
+      {"another size", [](OvMapId *id) { id->setFileSize(id->getFileSize() + 1); }},
+      {"another file name", [](OvMapId *id) { id->setFileName("other.map"); }},
+  };
+  std::unique_ptr<EditedMap> edited =
+      editMap(map.get(), clientDir.path(), pointEdit(40));
+  CountingFunctor changed;
+  map->addMapChangedCB(&changed);
+  CountingFunctor preWrite;
+  changer->addPreWriteFileCB(&preWrite);
+  const std::vector<OvPose> before = points();
+
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OvMapId announced(edited->newMapId);
+    c.alter(&announced);
+    edited->details.setNewMapId(announced);
+    LogCapture capture(OvLog::Normal);
+    EXPECT_FALSE(changer->applyMapChanges(&edited->details));
+    EXPECT_TRUE(capture.contains(" Map IDs different after applying changes"));
+    EXPECT_FALSE(capture.contains("Map Checksums different"));
+    EXPECT_EQ(originalText, readFileText(serverFile));
+    EXPECT_EQ(before, points());
+    EXPECT_EQ(0, changed.count);
+    EXPECT_EQ(0, preWrite.count);
+  }
+
+  // With the id the editor really wrote, the same change goes through.
+  edited->details.setNewMapId(edited->newMapId);
+  ASSERT_TRUE(changer->applyMapChanges(&edited->details));
+  EXPECT_EQ(readFileText(edited->fileName), readFileText(serverFile));
+  EXPECT_EQ(1, changed.count);
+  map->remMapChangedCB(&changed);
+}

@@ -8,9 +8,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -419,6 +421,270 @@ TEST_F(OvMapChangerServerTest, MapNamedByAnAbsoluteOrParentPathTakesRemoteChange
     EXPECT_TRUE(peer->changer->sendMapChanges(&edited->details));
     EXPECT_EQ(readFileText(edited->fileName), readFileText(serverFile));
   }
+}
+
+// --- What a change may hold on the server -------------------------------------
+
+namespace
+{
+/// A data packet of about 31 KB: points the server stores until the finish.
+OvNetPacket *bigPointPacket(const OvMapId &mapId)
+{
+  const int count = 3800;
+  PacketBuilder builder(OvMapChanger::CONTINUE_CHANGES, mapId, mapId);
+  builder.data(OvMapChanger::POINTS_DATA, ADDED).i32(count);
+  for (int i = 0; i < count; i++)
+    builder.i32(i).i32(-i);
+  return builder.finish();
+}
+
+OvNetPacket *smallPointPacket(const OvMapId &mapId)
+{
+  return PacketBuilder(OvMapChanger::CONTINUE_CHANGES, mapId, mapId)
+      .data(OvMapChanger::POINTS_DATA, ADDED)
+      .i32(1).i32(7).i32(7)
+      .finish();
+}
+} // namespace
+
+// A client that keeps sending data packets makes the server hold no more than
+// the limits: the change is dropped at the limit, its finish is refused, and
+// the next change starts at once.
+TEST_F(OvMapChangerServerTest, ChangeOverItsLimitsIsRefusedAndReleased)
+{
+  struct Case
+  {
+    const char *what;
+    size_t maxPackets;
+    size_t maxBytes;
+    OvNetPacket *(*makePacket)(const OvMapId &);
+  };
+  const Case cases[] = {
+      {"packet limit", 4, OvMapChanger::DEFAULT_MAX_CHANGE_BYTES, smallPointPacket},
+      {"byte limit, 31 KB packets", OvMapChanger::DEFAULT_MAX_CHANGE_PACKETS, 100000,
+       bigPointPacket},
+  };
+  EXPECT_EQ(static_cast<size_t>(OvMapChanger::DEFAULT_MAX_CHANGE_PACKETS),
+            serverChanger->getMaxChangePackets());
+  EXPECT_EQ(OvMapChanger::DEFAULT_MAX_CHANGE_BYTES, serverChanger->getMaxChangeBytes());
+
+  Peer *sender = connect();
+  Peer *other = connect();
+  const OvMapId mapId = serverMapId();
+  size_t replies = 0;
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    serverChanger->setChangeLimits(c.maxPackets, c.maxBytes);
+    LogCapture capture(OvLog::Normal);
+    sender->send(PacketBuilder(OvMapChanger::START_CHANGES, mapId, mapId).finish());
+    for (int i = 0; i < 12; i++)
+      sender->send(c.makePacket(mapId));
+    sender->send(PacketBuilder(OvMapChanger::FINISH_CHANGES, mapId, mapId).finish());
+    ASSERT_TRUE(sender->waitForReplies(++replies));
+    EXPECT_EQ(OvMapChanger::CHANGES_FAILED, sender->replies().back());
+    EXPECT_TRUE(capture.contains(
+        "OvMapChanger::handleChangePacket() refusing changes larger than " +
+        std::to_string(c.maxPackets) + " packets or " + std::to_string(c.maxBytes) +
+        " bytes"));
+    EXPECT_TRUE(capture.contains(
+        "OvMapChanger::handleChangePacket() cannot finish changes refused for their size"));
+    // Started, dropped at the limit, finish answered.
+    ASSERT_TRUE(sender->waitForProgress(3 * replies));
+    std::vector<int> progress = sender->progress();
+    EXPECT_EQ((std::vector<int>{1, 0, 0}),
+              std::vector<int>(progress.end() - 3, progress.end()));
+    EXPECT_EQ(originalText, readFileText(serverFile));
+  }
+
+  // Nothing is held any more: another client's change goes through at once.
+  serverChanger->setChangeLimits(OvMapChanger::DEFAULT_MAX_CHANGE_PACKETS,
+                                 OvMapChanger::DEFAULT_MAX_CHANGE_BYTES);
+  std::unique_ptr<EditedMap> edited = editMap(map.get(), clientDir.path(), pointEdit(2500));
+  ASSERT_TRUE(other->changer->sendMapChanges(&edited->details));
+  EXPECT_EQ(readFileText(edited->fileName), readFileText(serverFile));
+}
+
+TEST_F(OvMapChangerServerTest, ChangeOfAClientThatGoesAwayIsReleased)
+{
+  Peer *leaving = connect();
+  Peer *staying = connect();
+  const OvMapId mapId = serverMapId();
+  // A cancel with nothing in progress is answered with a notice, so once it
+  // is back the server sends this client every notice.
+  staying->send(PacketBuilder(OvMapChanger::CANCEL_CHANGES, mapId, mapId).finish());
+  ASSERT_TRUE(staying->waitForProgress(1));
+  LogCapture capture(OvLog::Normal);
+
+  leaving->send(PacketBuilder(OvMapChanger::START_CHANGES, mapId, mapId).finish());
+  for (int i = 0; i < 3; i++)
+    leaving->send(bigPointPacket(mapId));
+  ASSERT_TRUE(staying->waitForProgress(2));
+
+  peers.erase(peers.begin());
+  ASSERT_TRUE(waitFor(
+      [&]() {
+        return capture.contains("OvMapChanger::handleClientRemoved() dropping changes "
+                                "of a client that went away");
+      },
+      10000));
+  // The other clients learn that no change is in progress any more.
+  ASSERT_TRUE(staying->waitForProgress(3));
+  EXPECT_EQ((std::vector<int>{0, 1, 0}), staying->progress());
+
+  // Well within the hold-off of a change in progress, a new one starts.
+  std::unique_ptr<EditedMap> edited = editMap(map.get(), clientDir.path(), pointEdit(20));
+  ASSERT_TRUE(staying->changer->sendMapChanges(&edited->details));
+  EXPECT_EQ(readFileText(edited->fileName), readFileText(serverFile));
+}
+
+TEST_F(OvMapChangerServerTest, ChangeWithoutPacketsForItsTimeoutIsDropped)
+{
+  EXPECT_EQ(OvMapChanger::DEFAULT_CHANGE_TIMEOUT_SEC, serverChanger->getChangeTimeout());
+  serverChanger->setChangeTimeout(1);
+  EXPECT_EQ(1, serverChanger->getChangeTimeout());
+  Peer *silent = connect();
+  const OvMapId mapId = serverMapId();
+  LogCapture capture(OvLog::Normal);
+
+  silent->send(PacketBuilder(OvMapChanger::START_CHANGES, mapId, mapId).finish());
+  silent->send(smallPointPacket(mapId));
+  ASSERT_TRUE(waitFor(
+      [&]() {
+        return capture.contains(
+            "OvMapChanger::checkChangeTimeout() dropping changes without a packet for");
+      },
+      15000));
+  ASSERT_TRUE(silent->waitForProgress(2));
+  EXPECT_EQ((std::vector<int>{1, 0}), silent->progress());
+
+  // Its late finish finds nothing to finish.
+  silent->send(PacketBuilder(OvMapChanger::FINISH_CHANGES, mapId, mapId).finish());
+  ASSERT_TRUE(silent->waitForReplies(1));
+  EXPECT_EQ(OvMapChanger::CHANGES_FAILED, silent->replies().front());
+  EXPECT_EQ(originalText, readFileText(serverFile));
+}
+
+// --- Maps whose file the editor and the server must write alike ---------------
+
+namespace
+{
+struct FileFormCase
+{
+  const char *name;
+  /// Turns the base map's file into the one the server loads.
+  std::function<std::string(const std::string &)> rewrite;
+  Edit edit;
+  /// A line the server's file must still hold after the change.
+  const char *keptLine;
+};
+
+std::string unsortedPoints(const std::string &text)
+{
+  return reverseSection(replaceLine(text, "PointsAreSorted: true", "PointsAreSorted: false"),
+                        "DATA");
+}
+
+std::string unsortedLines(const std::string &text)
+{
+  return reverseSection(replaceLine(text, "LinesAreSorted: true", "LinesAreSorted: false"),
+                        "LINES");
+}
+
+std::string withDisplay(const std::string &text)
+{
+  return insertAfterFirstLine(text, "Display: \"Front laser\"");
+}
+
+void objectEdit(OvMapInterface *map, OvMapChangeDetails *details)
+{
+  setObjects(map, {goal("Alpha", 1000, 2000), area(0, 0, "first"), goal("Beta", 10, 20)},
+             details);
+}
+
+const FileFormCase FILE_FORM_CASES[] = {
+    {"UnsortedPointsTakeAPointEdit", unsortedPoints, pointEdit(20), nullptr},
+    {"UnsortedLinesTakeALineEdit", unsortedLines, lineEdit, nullptr},
+    {"UnsortedLinesStayUnderAPointEdit", unsortedLines, pointEdit(20),
+     "LinesAreSorted: false"},
+    {"UnsortedPointsStayUnderALineEdit", unsortedPoints, lineEdit,
+     "PointsAreSorted: false"},
+    {"DisplayTextStaysUnderAPointEdit", withDisplay, pointEdit(20),
+     "Display: \"Front laser\""},
+    {"DisplayTextStaysUnderAnObjectEdit", withDisplay, objectEdit,
+     "Display: \"Front laser\""},
+};
+
+void PrintTo(const FileFormCase &c, std::ostream *os)
+{
+  *os << c.name;
+}
+
+class OvMapChangerFileFormTest : public OvMapChangerServerTest,
+                                 public ::testing::WithParamInterface<FileFormCase>
+{
+};
+} // namespace
+
+TEST_P(OvMapChangerFileFormTest, EditIsAppliedAndTheServerWritesTheEditorsFile)
+{
+  const FileFormCase &c = GetParam();
+  const std::string text = c.rewrite(originalText);
+  ASSERT_NE(originalText, text);
+  ASSERT_TRUE(writeFileText(serverFile, text));
+  ASSERT_TRUE(map->readFile(MAP_FILE));
+  map->setSourceFileName("", MAP_FILE);
+
+  Peer *peer = connect();
+  std::unique_ptr<EditedMap> edited = editMap(map.get(), clientDir.path(), c.edit);
+  LogCapture capture(OvLog::Normal);
+  EXPECT_TRUE(peer->changer->sendMapChanges(&edited->details));
+  EXPECT_FALSE(capture.contains("Map Checksums different after applying changes"));
+  const std::string written = readFileText(serverFile);
+  EXPECT_EQ(readFileText(edited->fileName), written);
+  if (c.keptLine != nullptr)
+  {
+    EXPECT_NE(std::string::npos, written.find(std::string("\n") + c.keptLine + "\n"))
+        << written;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileForms, OvMapChangerFileFormTest, ::testing::ValuesIn(FILE_FORM_CASES),
+    [](const ::testing::TestParamInfo<FileFormCase> &info) {
+      return std::string(info.param.name);
+    });
+
+// A change whose result the server's file could not carry under the id the
+// editor announced is refused before anything is written, and nobody is told
+// of a change.
+TEST_F(OvMapChangerServerTest, ChangeTheServerCannotWriteUnderItsIdLeavesTheFile)
+{
+  peers.emplace_back(new Peer);
+  Peer *peer = peers.back().get();
+  peer->client.setLogName("robot1");
+  ASSERT_TRUE(peer->connect(static_cast<int>(server->getTcpPort()), map->getInfoNames()));
+
+  std::unique_ptr<EditedMap> edited = editMap(map.get(), clientDir.path(), pointEdit(30));
+  OvMapId newMapId(edited->newMapId);
+  newMapId.setSourceName("robot2");
+  edited->details.setNewMapId(newMapId);
+
+  std::atomic<int> relays{0};
+  ChangeCallbackFn relay([&](OvServerClient *, OvMapChanger::PacketList *) { relays++; });
+  serverChanger->addChangeCB(&relay);
+  CountingFunctor changed;
+  map->addMapChangedCB(&changed);
+
+  LogCapture capture(OvLog::Normal);
+  EXPECT_FALSE(peer->changer->sendMapChanges(&edited->details));
+  EXPECT_TRUE(capture.contains(" Map IDs different after applying changes"));
+  EXPECT_EQ(originalText, readFileText(serverFile));
+  EXPECT_EQ(201u, map->getPoints()->size());
+  EXPECT_EQ(0, relays.load());
+  EXPECT_EQ(0, changed.count);
+  map->remMapChangedCB(&changed);
+  serverChanger->remChangeCB(&relay);
 }
 
 // --- The client side against a scripted server -------------------------------
