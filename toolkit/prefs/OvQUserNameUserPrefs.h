@@ -1,28 +1,21 @@
 #ifndef OVQUSERNAMEUSERPREFS_H
 #define OVQUSERNAMEUSERPREFS_H
 
-#include "OvQUserPrefs.h"
+#include "OvQStringHistoryUserPrefs.h"
 
-/// User names entered at login, kept in the group given at construction
-/// (the environment uses "Users").
-class OvQUserNameUserPrefs : public OvQUserPrefs
+/// The history of user names entered at login, group "Users". Its clones and
+/// defaults are plain string histories of the same group.
+class OvQUserNameUserPrefs : public OvQStringHistoryUserPrefs
 {
   Q_OBJECT
 
 public:
+  explicit OvQUserNameUserPrefs(bool readNow, QObject *parent = nullptr,
+                                const char *name = nullptr);
+  /// The same with a group of the caller's; the environment passes "Users".
   OvQUserNameUserPrefs(const QString &group, bool readNow, QObject *parent = nullptr,
                        const char *name = nullptr);
   ~OvQUserNameUserPrefs() override;
-
-  bool setPrefs(const OvQUserPrefs *other) override;
-  OvQUserPrefs *clone() override;
-  OvQUserPrefs *createDefault() override;
-  QString getGroupName() const override;
-  void doSaveState(QSettings *settings) override;
-  void doReadState(QSettings *settings) override;
-
-private:
-  QString myGroupName;
 };
 
 #endif // OVQUSERNAMEUSERPREFS_H

@@ -8,6 +8,10 @@
 #include <QSettings>
 #include <QStringList>
 #include <QVariant>
+#include <QtNumeric>
+
+#include <limits>
+#include <memory>
 
 int OvQUserPrefs::ourSettingsMode = OvQUserPrefs::SETTINGS_MODE_NATIVE;
 QString OvQUserPrefs::ourGroupPrefix;
@@ -74,15 +78,30 @@ void OvQUserPrefs::accessState(bool forWriting)
 {
   OvQEnv *env = OvQEnv::getIt();
 
-  // Modes 2 and 3 use a different store for each direction, so the format is
-  // switched for every access and left as the last access set it.
+  // Every access puts back the format and search path it changes, so other
+  // users of the settings factory (the message boxes' groups, the icon
+  // folder) always reach the store the start-up chose, whatever the mode.
+  const QSettings::Format savedFormat = env->getSettingsFormat();
+  const QString savedSearchPath = env->getSettingsSearchPath();
+  struct Restore
+  {
+    OvQEnv *env;
+    QSettings::Format format;
+    QString searchPath;
+    ~Restore()
+    {
+      env->setSettingsFormat(format);
+      env->setSettingsSearchPath(searchPath);
+    }
+  } restore{env, savedFormat, savedSearchPath};
+
+  // Modes 2 and 3 use a different store for each direction.
   if (ourSettingsMode == SETTINGS_MODE_READ_INI)
     env->setSettingsFormat(forWriting ? QSettings::NativeFormat : QSettings::IniFormat);
   else if (ourSettingsMode == SETTINGS_MODE_WRITE_INI)
     env->setSettingsFormat(forWriting ? QSettings::IniFormat : QSettings::NativeFormat);
 
   const bool isIni = isIniUsed(forWriting);
-  const QString savedSearchPath = env->getSettingsSearchPath();
   if (isIni)
   {
     QString domain = env->getDomain();
@@ -91,19 +110,19 @@ void OvQUserPrefs::accessState(bool forWriting)
     env->setSettingsSearchPath(QLatin1Char('/') + label + QLatin1Char('/') + env->getAppName());
   }
 
-  QSettings *settings = nullptr;
+  std::unique_ptr<QSettings> settings;
   if (!forWriting && ourIsDomainOverridden)
   {
     // A settings object keeps the domain it was made with, so the factory is
     // pointed at the former domain just for this one object.
     const QString currentDomain = env->getDomain();
     env->setDomain(ourDomainOverride);
-    settings = env->createSettings();
+    settings.reset(env->createSettings());
     env->setDomain(currentDomain);
   }
   else
   {
-    settings = env->createSettings();
+    settings.reset(env->createSettings());
   }
   if (!OVQ_ASSERT(settings != NULL))
     return;
@@ -115,31 +134,99 @@ void OvQUserPrefs::accessState(bool forWriting)
   settings->beginGroup(getGroupName());
   if (forWriting)
   {
-    doSaveState(settings);
+    doSaveState(settings.get());
     settings->endGroup();
   }
   else
   {
-    bool isState = hasState(settings);
+    bool isState = hasState(settings.get());
     if (isState)
-      doReadState(settings);
+      doReadState(settings.get());
     settings->endGroup();
 
     QString legacyGroup = getLegacyGroupName();
     if (!isState && !legacyGroup.isEmpty())
     {
       settings->beginGroup(legacyGroup);
-      doReadLegacyState(settings);
+      doReadLegacyState(settings.get());
       settings->endGroup();
     }
   }
 
   if (isPrefixed)
     settings->endGroup();
-  if (isIni)
-    env->setSettingsSearchPath(savedSearchPath);
+  // Written out while the format and search path it was made with still hold.
+  settings.reset();
+}
 
-  delete settings;
+QString OvQUserPrefs::escapeName(const QString &name)
+{
+  QString escaped;
+  escaped.reserve(name.size());
+  for (QChar c : name)
+  {
+    switch (c.unicode())
+    {
+    case '%': escaped += QLatin1String("%25"); break;
+    case '/': escaped += QLatin1String("%2F"); break;
+    case '\\': escaped += QLatin1String("%5C"); break;
+    case '|': escaped += QLatin1String("%7C"); break;
+    default: escaped += c; break;
+    }
+  }
+  return escaped;
+}
+
+QString OvQUserPrefs::unescapeName(const QString &text)
+{
+  QString name;
+  name.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i)
+  {
+    if (text.at(i) == QLatin1Char('%') && i + 2 < text.size())
+    {
+      const QString code = text.mid(i + 1, 2).toUpper();
+      QChar c;
+      if (code == QLatin1String("25"))
+        c = QLatin1Char('%');
+      else if (code == QLatin1String("2F"))
+        c = QLatin1Char('/');
+      else if (code == QLatin1String("5C"))
+        c = QLatin1Char('\\');
+      else if (code == QLatin1String("7C"))
+        c = QLatin1Char('|');
+      if (!c.isNull())
+      {
+        name += c;
+        i += 2;
+        continue;
+      }
+    }
+    name += text.at(i);
+  }
+  return name;
+}
+
+QString OvQUserPrefs::joinNames(const QStringList &names)
+{
+  QStringList escaped;
+  escaped.reserve(names.size());
+  for (const QString &name : names)
+    escaped.append(escapeName(name));
+  return escaped.join(QLatin1Char('|'));
+}
+
+QStringList OvQUserPrefs::splitNames(const QString &text)
+{
+  QStringList names;
+  if (text.isEmpty())
+    return names;
+  // Empty entries are dropped, as the joined lists of earlier releases were
+  // read.
+  const QStringList parts = text.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+  for (const QString &part : parts)
+    names.append(unescapeName(part));
+  return names;
 }
 
 void OvQUserPrefs::notifyObservers()
@@ -218,11 +305,25 @@ int OvQUserPrefs::readNumEntry(QSettings *settings, const QString &key, int def)
 {
   if (!settings->contains(key))
     return def;
+  // Through a 64-bit number: QVariant's own int conversion of a text cuts a
+  // number too large for an int down to its low bits and calls it fine.
   bool isOk = false;
-  int value = settings->value(key).toInt(&isOk);
-  if (isOk)
-    return value;
+  const qlonglong value = settings->value(key).toLongLong(&isOk);
+  if (isOk && value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max())
+    return static_cast<int>(value);
   qDebug("OvQUserPrefs::readNumEntry(%s) not a number; using %d", qPrintable(key), def);
+  return def;
+}
+
+double OvQUserPrefs::readDoubleEntry(QSettings *settings, const QString &key, double def)
+{
+  if (!settings->contains(key))
+    return def;
+  bool isOk = false;
+  double value = settings->value(key).toDouble(&isOk);
+  if (isOk && qIsFinite(value))
+    return value;
+  qDebug("OvQUserPrefs::readDoubleEntry(%s) not a number; using %g", qPrintable(key), def);
   return def;
 }
 

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QSettings;
 
@@ -18,7 +19,9 @@ class QSettings;
 /// Which store is used (native or INI, for reading and writing separately) is
 /// process-wide and set once at start-up through setSettingsMode(); a domain
 /// override set through setDomain() makes every later read use the settings of
-/// a former domain while writes go to the current one.
+/// a former domain while writes go to the current one. Every read and save
+/// puts back the environment's settings format and search path that it
+/// changed for its own access.
 class OvQUserPrefs : public QObject
 {
   Q_OBJECT
@@ -51,6 +54,18 @@ public:
   /// Whether a read (forWriting false) or a write (true) goes to the INI store
   /// in the current mode.
   static bool isIniUsed(bool forWriting);
+
+  /// A name that comes from a robot server or a file, made safe to use as a
+  /// settings key or as an entry of a "|" list: "%", "/", "\\" and "|" are
+  /// percent-encoded, so the name can neither reach another key nor split a
+  /// list. A name without those characters is returned unchanged.
+  static QString escapeName(const QString &name);
+  /// The name escapeName() was given; other "%" sequences stay as they are.
+  static QString unescapeName(const QString &text);
+  /// The names escaped and joined by "|".
+  static QString joinNames(const QStringList &names);
+  /// A "|" list split and unescaped; empty entries are dropped.
+  static QStringList splitNames(const QString &text);
 
   /// Copies the values of another object of the same class; false when the
   /// other object is null or of another class.
@@ -101,6 +116,7 @@ protected:
   /// message, for a value that is not a number or not "true"/"false".
   static int readNumEntry(QSettings *settings, const QString &key, int def);
   static bool readBoolEntry(QSettings *settings, const QString &key, bool def);
+  static double readDoubleEntry(QSettings *settings, const QString &key, double def);
   /// A text entry; a value the settings file holds as a list (an unquoted
   /// text with commas) is joined again with commas.
   static QString readTextEntry(QSettings *settings, const QString &key, const QString &def,

@@ -2,9 +2,15 @@
 
 #include "OvLog.h"
 #include "OvQAssert.h"
+#include "OvQAudioData.h"
+#include "OvQCameraCollectionData.h"
+#include "OvQConfigData.h"
 #include "OvQEmitSignalEvent.h"
 #include "OvQEnv.h"
 #include "OvQMapProducer.h"
+#include "OvQRobotCommander.h"
+#include "OvQRobotData.h"
+#include "OvQRobotStatusData.h"
 #include "OvQRobotAuxPolyData.h"
 #include "OvQRobotAuxTextData.h"
 #include "OvQRouteListData.h"
@@ -98,15 +104,21 @@ void OvQRobotToolkit::deleteAll()
   // is going away. Members whose classes are not part of this build yet
   // cannot be filled; each is released here with releaseProducer() or
   // releaseDestroyable() as its class joins.
+  releaseDestroyable(myRobotCommander);
+  releaseDestroyable(myRobotData);
+  releaseDestroyable(myCameraCollectionData);
+  releaseDestroyable(myConfigData);
   releaseDestroyable(myLocalizationData);
   OvQMapProducer *mapProducer = myMapProducerPtr.data();
   myMapProducerPtr.clear();
   releaseProducer(mapProducer);
   releaseDestroyable(myPathData);
   releaseProducer(myRouteListProducer);
+  releaseDestroyable(myRobotStatusData);
   releaseDestroyable(myRouteListData);
   releaseDestroyable(mySchedTaskListData);
   releaseDestroyable(myTaskListData);
+  releaseDestroyable(myAudioData);
   if (myAuxProducerMap != nullptr)
   {
     delete myAuxProducerMap;
@@ -284,10 +296,10 @@ OvQCameraCollectionData *OvQRobotToolkit::getCameraCollectionData()
   return myCameraCollectionData;
 }
 
-OvQCameraData *OvQRobotToolkit::getCameraData(const QString &)
+OvQCameraData *OvQRobotToolkit::getCameraData(const QString &cameraName)
 {
-  // Answered by the camera collection, which is not made yet.
-  return nullptr;
+  OvQCameraCollectionData *collection = getCameraCollectionData();
+  return collection != nullptr ? collection->getCameraData(cameraName) : nullptr;
 }
 
 OvQCommMonitorData *OvQRobotToolkit::getCommMonitorData()
@@ -398,8 +410,8 @@ OvQRobotAuxPolyData *OvQRobotToolkit::getAuxData(const QString &name)
 
 bool OvQRobotToolkit::hasAuxTextData()
 {
-  // Whether the subject holds a text is asked of it once it exists.
-  return false;
+  OvQRobotAuxTextData *data = getAuxTextData();
+  return data != nullptr && data->numItems() > 0;
 }
 
 OvQRobotAuxTextData *OvQRobotToolkit::getAuxTextData()
@@ -407,10 +419,10 @@ OvQRobotAuxTextData *OvQRobotToolkit::getAuxTextData()
   return myAuxTextData;
 }
 
-OvQVideoData *OvQRobotToolkit::getVideoData(const QString &)
+OvQVideoData *OvQRobotToolkit::getVideoData(const QString &cameraName)
 {
-  // Answered by the camera collection, which is not made yet.
-  return nullptr;
+  OvQCameraCollectionData *collection = getCameraCollectionData();
+  return collection != nullptr ? collection->getVideoData(cameraName) : nullptr;
 }
 
 OvQFileData *OvQRobotToolkit::getDirData()

@@ -354,6 +354,93 @@ TEST_F(UserPrefsTest, LegacyGroupIsReadInsideThePrefixGroup)
   EXPECT_EQ(QStringLiteral("prefs/OldClient"), legacy.myLegacyGroupSeen);
 }
 
+TEST_F(UserPrefsTest, EveryAccessPutsTheFormatAndSearchPathBack)
+{
+  OvQEnv *env = OvQEnv::getIt();
+  const QString searchPath = env->getSettingsSearchPath();
+  for (int mode = 0; mode < 4; ++mode)
+  {
+    for (QSettings::Format before : {QSettings::NativeFormat, QSettings::IniFormat})
+    {
+      SCOPED_TRACE(testing::Message() << "mode " << mode << " format " << before);
+      OvQUserPrefs::setSettingsMode(mode, QStringLiteral("/home/u/prefs"));
+      // Modes 0 and 1 choose the format themselves; 2 and 3 keep the start-up's.
+      if (mode >= 2)
+        env->setSettingsFormat(before);
+      const QSettings::Format expected = env->getSettingsFormat();
+      ProbePrefs probe;
+      probe.readState();
+      EXPECT_EQ(expected, env->getSettingsFormat()) << "after a read";
+      EXPECT_EQ(searchPath, env->getSettingsSearchPath()) << "after a read";
+      probe.saveState();
+      EXPECT_EQ(expected, env->getSettingsFormat()) << "after a save";
+      EXPECT_EQ(searchPath, env->getSettingsSearchPath()) << "after a save";
+      ASSERT_EQ(2u, probe.myAccesses.size());
+    }
+  }
+}
+
+TEST_F(UserPrefsTest, OtherUsersOfTheFactoryKeepOneStoreWhateverThePrefsAccessed)
+{
+  // Mode 3 reads native and writes INI, mode 2 the reverse; the message
+  // boxes' groups must not follow whichever access came last.
+  OvQEnv *env = OvQEnv::getIt();
+  for (int mode : {2, 3})
+  {
+    SCOPED_TRACE(mode);
+    OvQUserPrefs::setSettingsMode(mode, QStringLiteral("/home/u/prefs"));
+    ProbePrefs probe(1);
+    probe.saveState();
+    std::unique_ptr<QSettings> afterSave(env->createSettings());
+    afterSave->setValue(QStringLiteral("/Messages/shown"), mode);
+    EXPECT_EQ(QSettings::NativeFormat, afterSave->format());
+    const QString fileAfterSave = afterSave->fileName();
+    afterSave.reset();
+    probe.readState();
+    std::unique_ptr<QSettings> afterRead(env->createSettings());
+    EXPECT_EQ(QSettings::NativeFormat, afterRead->format());
+    EXPECT_EQ(fileAfterSave, afterRead->fileName());
+    EXPECT_EQ(mode, afterRead->value(QStringLiteral("/Messages/shown")).toInt());
+  }
+}
+
+TEST(OvQUserPrefsNameTest, ServerNamesAreEscapedForKeysAndLists)
+{
+  struct Case
+  {
+    const char *name;
+    const char *escaped;
+  };
+  const Case cases[] = {
+      {"Lasers", "Lasers"},
+      {"Sonar Ring-2", "Sonar Ring-2"},
+      {"", ""},
+      {"a/b", "a%2Fb"},
+      {"../Client/isTcpOnly", "..%2FClient%2FisTcpOnly"},
+      {"a|b", "a%7Cb"},
+      {"a\\b", "a%5Cb"},
+      {"100%", "100%25"},
+      {"%2F", "%252F"},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const QString name = QString::fromLatin1(c.name);
+    EXPECT_EQ(QString::fromLatin1(c.escaped), OvQUserPrefs::escapeName(name));
+    EXPECT_EQ(name, OvQUserPrefs::unescapeName(OvQUserPrefs::escapeName(name)));
+  }
+  // Stray percent texts written by hand read as they are.
+  EXPECT_EQ("50%", OvQUserPrefs::unescapeName("50%"));
+  EXPECT_EQ("%zz%2", OvQUserPrefs::unescapeName("%zz%2"));
+  EXPECT_EQ("a/b", OvQUserPrefs::unescapeName("a%2fb"));
+
+  const QStringList names{"one", "two|three", "a/b"};
+  EXPECT_EQ("one|two%7Cthree|a%2Fb", OvQUserPrefs::joinNames(names));
+  EXPECT_EQ(names, OvQUserPrefs::splitNames(OvQUserPrefs::joinNames(names)));
+  EXPECT_EQ((QStringList{"x", "y"}), OvQUserPrefs::splitNames("|x||y|"));
+  EXPECT_TRUE(OvQUserPrefs::splitNames(QString()).isEmpty());
+}
+
 TEST_F(UserPrefsTest, NotifyObserversEmitsPrefsChanged)
 {
   ProbePrefs probe;

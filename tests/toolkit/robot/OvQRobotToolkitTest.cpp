@@ -1,4 +1,7 @@
+#include "OvQAudioData.h"
+#include "OvQCameraCollectionData.h"
 #include "OvQClientBaseManager.h"
+#include "OvQConfigData.h"
 #include "OvQEmitSignalEvent.h"
 #include "OvQEnv.h"
 #include "OvQNullRobotToolkit.h"
@@ -7,6 +10,9 @@
 #include "OvQRobotAuxPolyData.h"
 #include "OvQRobotAuxTextData.h"
 #include "OvQRobotAuxTextProducer.h"
+#include "OvQRobotCommander.h"
+#include "OvQRobotData.h"
+#include "OvQRobotStatusData.h"
 #include "OvQRobotUnionStartupToolkit.h"
 #include "OvQRouteListData.h"
 #include "OvQRouteListProducer.h"
@@ -111,6 +117,19 @@ public:
     (*myAuxDataMap)["Obstacles"] = new OvQRobotAuxPolyData(robotId(), nullptr);
     (*myAuxDataMap)["Sensors"] = new OvQRobotAuxPolyData(robotId(), nullptr);
     myAuxTextData = new OvQRobotAuxTextData(robotId(), textProducer);
+    myRobotCommander = new OvQRobotCommander(robotId());
+    myRobotData = new OvQRobotData(robotId(), nullptr);
+    myCameraCollectionData = new OvQCameraCollectionData(robotId(), nullptr);
+    myConfigData = new OvQConfigData(robotId());
+    myRobotStatusData = new OvQRobotStatusData(robotId(), nullptr);
+    myAudioData = new OvQAudioData(robotId());
+  }
+
+  /// The members a null toolkit's getters do not hand out.
+  std::vector<QPointer<QObject>> hiddenMembers() const
+  {
+    return {myRobotCommander, myRobotData, myCameraCollectionData,
+            myConfigData,     myRobotStatusData, myAudioData};
   }
 };
 
@@ -650,11 +669,13 @@ TEST(OvQRobotToolkit, DeleteAllReleasesEveryMemberItHolds)
   CountingProducer<OvQRobotAuxTextProducer> textProducer;
   auto toolkit = std::make_unique<StockedToolkit>(freshRobotId());
   toolkit->stock(events, &textProducer);
-  const std::vector<QPointer<QObject>> subjects = {
+  std::vector<QPointer<QObject>> subjects = {
       toolkit->getRouteListData(), toolkit->getSchedTaskListData(), toolkit->getTaskListData(),
       toolkit->getLocalizationData(), toolkit->getPathData(),
       toolkit->getAuxData(QStringLiteral("Obstacles")), toolkit->getAuxData(QStringLiteral("Sensors")),
       toolkit->getAuxTextData()};
+  for (const QPointer<QObject> &member : toolkit->hiddenMembers())
+    subjects.push_back(member);
   for (const QPointer<QObject> &subject : subjects)
     ASSERT_FALSE(subject.isNull());
 
@@ -669,6 +690,8 @@ TEST(OvQRobotToolkit, DeleteAllReleasesEveryMemberItHolds)
   EXPECT_EQ(toolkit->getPathData(), nullptr);
   EXPECT_EQ(toolkit->getAuxData(QStringLiteral("Obstacles")), nullptr);
   EXPECT_EQ(toolkit->getAuxTextData(), nullptr);
+  for (const QPointer<QObject> &member : toolkit->hiddenMembers())
+    EXPECT_EQ(member.data(), nullptr);
 
   // The subjects delete themselves on a later pass of the event loop.
   EXPECT_TRUE(processEventsUntil([&subjects] {
@@ -701,6 +724,6 @@ TEST(OvQRobotUnionStartupToolkit, IsAToolkitWithNoData)
   EXPECT_TRUE(toolkit.inherits("OvQRobotToolkit"));
   EXPECT_FALSE(toolkit.dataExists(QStringLiteral("robotData")));
   EXPECT_EQ(toolkit.getRobotProducer(), nullptr);
-  // Without a shared client loop there is nothing to stop.
+  // Stopping the shared client loop is safe whether or not it was made.
   OvQClientBaseManager::stopIt();
 }

@@ -1,0 +1,74 @@
+#include "OvQCameraData.h"
+
+OvQCameraData::OvQCameraData(int robotId, const QString &cameraName, OvQDataProducer *producer)
+  : OvQDataSubject(nullptr, "Camera Data", producer, producer != nullptr),
+    myRobotId(robotId),
+    myCameraName(cameraName)
+{
+}
+
+OvQCameraData::~OvQCameraData() = default;
+
+int OvQCameraData::robotId() const
+{
+  return myRobotId;
+}
+
+QString OvQCameraData::getCameraName() const
+{
+  return myCameraName;
+}
+
+bool OvQCameraData::hasRanges()
+{
+  lock("OvQCameraData::hasRanges()");
+  bool result = myHasRanges;
+  unlock("OvQCameraData::hasRanges()");
+  return result;
+}
+
+bool OvQCameraData::isUsable()
+{
+  lock("OvQCameraData::isUsable()");
+  bool result = myIsUsable;
+  unlock("OvQCameraData::isUsable()");
+  return result;
+}
+
+bool OvQCameraData::hasModes()
+{
+  lock("OvQCameraData::hasModes()");
+  bool result = !myModes.isEmpty();
+  unlock("OvQCameraData::hasModes()");
+  return result;
+}
+
+void OvQCameraData::setRanges(double panMin, double panMax, double tiltMin, double tiltMax,
+                              double zoomMin, double zoomMax)
+{
+  lock("OvQCameraData::setRanges()");
+  const double ranges[6] = {panMin, panMax, tiltMin, tiltMax, zoomMin, zoomMax};
+  for (int i = 0; i < 6; ++i)
+    myRanges[i] = ranges[i];
+  myHasRanges = true;
+  unlock("OvQCameraData::setRanges()");
+  notifyDataChanged();
+}
+
+void OvQCameraData::setUsable(bool isUsable)
+{
+  lock("OvQCameraData::setUsable()");
+  bool isChanged = isUsable != myIsUsable;
+  myIsUsable = isUsable;
+  unlock("OvQCameraData::setUsable()");
+  if (isChanged)
+    notifyDataChanged();
+}
+
+void OvQCameraData::setModes(const QStringList &modes)
+{
+  lock("OvQCameraData::setModes()");
+  myModes = modes;
+  unlock("OvQCameraData::setModes()");
+  notifyDataChanged();
+}
