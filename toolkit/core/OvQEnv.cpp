@@ -303,7 +303,7 @@ OvQUserNameUserPrefs *OvQEnv::getUserNameUserPrefs()
     return prefs;
   OvQEnvLocker locker(this);
   if (myUserNameUserPrefs.load() == nullptr)
-    myUserNameUserPrefs.store(new OvQUserNameUserPrefs(QStringLiteral("Users"), true, this));
+    myUserNameUserPrefs.store(new OvQUserNameUserPrefs(true, this));
   return myUserNameUserPrefs.load();
 }
 

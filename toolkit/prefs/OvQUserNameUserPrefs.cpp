@@ -5,10 +5,4 @@ OvQUserNameUserPrefs::OvQUserNameUserPrefs(bool readNow, QObject *parent, const 
 {
 }
 
-OvQUserNameUserPrefs::OvQUserNameUserPrefs(const QString &group, bool readNow, QObject *parent,
-                                           const char *name)
-  : OvQStringHistoryUserPrefs(group, readNow, parent, name)
-{
-}
-
 OvQUserNameUserPrefs::~OvQUserNameUserPrefs() = default;

@@ -12,9 +12,6 @@ class OvQUserNameUserPrefs : public OvQStringHistoryUserPrefs
 public:
   explicit OvQUserNameUserPrefs(bool readNow, QObject *parent = nullptr,
                                 const char *name = nullptr);
-  /// The same with a group of the caller's; the environment passes "Users".
-  OvQUserNameUserPrefs(const QString &group, bool readNow, QObject *parent = nullptr,
-                       const char *name = nullptr);
   ~OvQUserNameUserPrefs() override;
 };
 
