@@ -344,11 +344,14 @@ void OvClientBase::resetState()
   myWasStopped = false;
   myRejected = 0;
   myRejectedString.clear();
+  myPendingSent.clear();
   myDataMutex.unlock();
 
   myPacketTrackingMutex.lock();
   myTrackingSentMap.clear();
   myTrackingReceivedMap.clear();
+  myLastSentTracker = nullptr;
+  myLastReceivedTracker = nullptr;
   myPacketTrackingMutex.unlock();
 
   // Records still held by another thread (a dispatch or a handler call in
@@ -1034,7 +1037,7 @@ bool OvClientBase::sendPacketTcp(OvNetPacket *packet)
     myDataMutex.unlock();
     return false;
   }
-  trackPacketSent(packet, true);
+  countSentLocked(packet, true);
   myTcpSender->sendPacket(packet, myLogPrefix.c_str());
   myDataMutex.unlock();
   wakeService();
@@ -1043,7 +1046,11 @@ bool OvClientBase::sendPacketTcp(OvNetPacket *packet)
 
 void OvClientBase::wakeService()
 {
-  if (myWakeFD >= 0 && myWaiting.exchange(false))
+  // A plain read first: a queue filled while nobody waits costs no locked
+  // exchange per packet. The waiter sets the flag under myDataMutex, which
+  // the caller held while queueing, so a wait that began before the packet
+  // was queued is seen here and one that began after sees the packet.
+  if (myWakeFD >= 0 && myWaiting.load() && myWaiting.exchange(false))
   {
     const std::uint64_t one = 1;
     ssize_t ret = ::write(myWakeFD, &one, sizeof(one));
@@ -1114,7 +1121,7 @@ bool OvClientBase::sendPacketUdp(OvNetPacket *packet)
     myDataMutex.unlock();
     return false;
   }
-  trackPacketSent(packet, false);
+  countSentLocked(packet, false);
   struct sockaddr_in sin = myUdpSin;
   myDataMutex.unlock();
   int ret = myUdpSocket->sendTo(packet->getBuf(), packet->getLength(), &sin);
@@ -1837,7 +1844,36 @@ void OvClientBase::trackPacket(TrackerMap &trackers, OvNetPacket *packet,
                                bool tcp)
 {
   myPacketTrackingMutex.lock();
-  Tracker &tracker = trackers[packet->getCommand()];
+  // The map's entries stay where they are until it is cleared, so the one
+  // last counted is remembered; most traffic repeats a command.
+  unsigned int *lastCommand = nullptr;
+  Tracker **lastTracker = nullptr;
+  if (&trackers == &myTrackingSentMap)
+  {
+    lastCommand = &myLastSentCommand;
+    lastTracker = &myLastSentTracker;
+  }
+  else if (&trackers == &myTrackingReceivedMap)
+  {
+    lastCommand = &myLastReceivedCommand;
+    lastTracker = &myLastReceivedTracker;
+  }
+  const unsigned int command = packet->getCommand();
+  Tracker *found = nullptr;
+  if (lastTracker != nullptr && *lastTracker != nullptr && *lastCommand == command)
+  {
+    found = *lastTracker;
+  }
+  else
+  {
+    found = &trackers[command];
+    if (lastTracker != nullptr)
+    {
+      *lastCommand = command;
+      *lastTracker = found;
+    }
+  }
+  Tracker &tracker = *found;
   if (tcp)
   {
     tracker.myPacketsTcp++;
@@ -1861,15 +1897,62 @@ void OvClientBase::trackPacketReceived(OvNetPacket *packet, bool tcp)
   trackPacket(myTrackingReceivedMap, packet, tcp);
 }
 
+void OvClientBase::countSentLocked(OvNetPacket *packet, bool tcp)
+{
+  const unsigned int command = packet->getCommand();
+  const long long length = packet->getLength();
+  if (!myPendingSent.empty() && myPendingSent.back().command == command &&
+      myPendingSent.back().tcp == tcp)
+  {
+    ++myPendingSent.back().packets;
+    myPendingSent.back().bytes += length;
+    return;
+  }
+  for (PendingSent &pending : myPendingSent)
+    if (pending.command == command && pending.tcp == tcp)
+    {
+      ++pending.packets;
+      pending.bytes += length;
+      return;
+    }
+  PendingSent pending;
+  pending.command = command;
+  pending.tcp = tcp;
+  pending.packets = 1;
+  pending.bytes = length;
+  myPendingSent.push_back(pending);
+}
+
+void OvClientBase::addPendingSent()
+{
+  for (const PendingSent &pending : myPendingSent)
+  {
+    Tracker &tracker = myTrackingSentMap[pending.command];
+    // Added as the packets one by one would have added them, modulo 2^32.
+    int &packets = pending.tcp ? tracker.myPacketsTcp : tracker.myPacketsUdp;
+    int &bytes = pending.tcp ? tracker.myBytesTcp : tracker.myBytesUdp;
+    packets = static_cast<int>(static_cast<unsigned int>(packets) +
+                               static_cast<unsigned int>(pending.packets));
+    bytes = static_cast<int>(static_cast<unsigned int>(bytes) + static_cast<unsigned int>(pending.bytes));
+  }
+  myPendingSent.clear();
+}
+
 void OvClientBase::resetTracking()
 {
+  // Packets counted before the reset go with it.
+  myDataMutex.lock();
+  myPendingSent.clear();
   myPacketTrackingMutex.lock();
   myTrackingStarted.setToNow();
   myTrackingSentMap.clear();
   myTrackingReceivedMap.clear();
+  myLastSentTracker = nullptr;
+  myLastReceivedTracker = nullptr;
   myTcpSocket->resetCounters();
   myUdpSocket->resetCounters();
   myPacketTrackingMutex.unlock();
+  myDataMutex.unlock();
 }
 
 void OvClientBase::logTrackerLine(const char *label, const Tracker &tracker,
@@ -1940,6 +2023,7 @@ void OvClientBase::logTracking(bool terse)
   const char *prefix = myLogPrefix.c_str();
   myDataMutex.lock();
   myPacketTrackingMutex.lock();
+  addPendingSent();
   myMapsMutex.lock();
 
   long seconds = myTrackingStarted.elapsedSec();

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "OvASyncTask.h"
 #include "OvClientData.h"
@@ -265,6 +266,13 @@ protected:
 
   /// Counts the packet in the tracker of its command in trackers.
   void trackPacket(TrackerMap &trackers, OvNetPacket *packet, bool tcp);
+  /// trackPacketSent for the senders, which hold myDataMutex: the packet is
+  /// counted in myPendingSent, under that lock, and added to the statistics
+  /// when they are logged, so queueing takes no lock for them.
+  void countSentLocked(OvNetPacket *packet, bool tcp);
+  /// Adds myPendingSent to the sent statistics; the caller holds myDataMutex
+  /// and myPacketTrackingMutex.
+  void addPendingSent();
 
   bool setupPacket(OvNetPacket *packet);
   bool openSockets(const char *host, int port, const char *localAddress);
@@ -368,6 +376,22 @@ protected:
   OvTime myTrackingStarted;
   TrackerMap myTrackingSentMap;
   TrackerMap myTrackingReceivedMap;
+  // Packets sent and not yet in myTrackingSentMap, by command and path;
+  // guarded by myDataMutex.
+  struct PendingSent
+  {
+    unsigned int command;
+    bool tcp;
+    long long packets;
+    long long bytes;
+  };
+  std::vector<PendingSent> myPendingSent;
+  // The trackers last counted in each map, under myPacketTrackingMutex;
+  // null whenever the maps are cleared.
+  unsigned int myLastSentCommand = 0;
+  Tracker *myLastSentTracker = nullptr;
+  unsigned int myLastReceivedCommand = 0;
+  Tracker *myLastReceivedTracker = nullptr;
 };
 
 #endif // OVCLIENTBASE_H

@@ -29,6 +29,22 @@ const int AUTH_KEY_TRIES = 10000;
 // Readiness events taken from the kernel per wait; more stay for the next.
 const int MAX_READY_EVENTS = 256;
 
+// A time in milliseconds on OvTime's clock, as OvServerClient::nextServiceDue
+// gives it.
+std::int64_t timeKey(const OvTime &time)
+{
+  return static_cast<std::int64_t>(time.getSeconds()) * 1000 + time.getMilliseconds();
+}
+
+// Into client-list order, each connection once.
+void sortByServiceOrder(std::vector<OvServerClient *> *clients)
+{
+  std::sort(clients->begin(), clients->end(), [](OvServerClient *a, OvServerClient *b) {
+    return a->getServiceOrder() < b->getServiceOrder();
+  });
+  clients->erase(std::unique(clients->begin(), clients->end()), clients->end());
+}
+
 // Adds fd to the readiness set under key; false when it could not be added.
 bool watchFD(int epollFD, int fd, void *key)
 {
@@ -117,6 +133,9 @@ OvServerBase::OvServerBase(bool addToGlobalExitCallbacks, const char *serverName
       myReadyKnown(false),
       myListenerReady(false),
       myUdpReady(false),
+      myCloseCount(0),
+      myReadyCloseCount(0),
+      myNextServiceOrder(1),
       myLogPasswordFailureVerbosely(logPasswordFailureVerbosely),
       myServerBaseExitCB(this, &OvServerBase::close),
       myGetFrequencyCB(this, &OvServerBase::getFrequency, 0, true),
@@ -342,6 +361,8 @@ void OvServerBase::close()
 
   OvLog::log(OvLog::Normal, "Server shutting down.");
   myOpened = false;
+  // What a wait under way found ready may be deleted below.
+  ++myCloseCount;
 
   for (OvServerClient *client : myClients)
   {
@@ -362,9 +383,13 @@ void OvServerBase::close()
     myRemoveSet.erase(client);
     myRemoveSetMutex.unlock();
     unwatchClient(client);
+    forgetClient(client);
     delete client;
   }
   myNumClients = 0;
+  myServiceRequests.clear();
+  myDueClients.clear();
+  myPassClients.clear();
 
   unwatchFD(myEpollFD, myTcpSocket.getFD());
   unwatchFD(myEpollFD, myUdpSocket.getFD());
@@ -499,6 +524,9 @@ OvServerClient *OvServerBase::makeNewClient(OvSocket *socket, bool noSeed,
       &myDataMutex);
   if (backupTimeout >= 0)
     client->setBackupTimeout(backupTimeout);
+  // Records are only added while the server is open and deleted after every
+  // connection is gone.
+  client->setRegistryOnlyGrows(true);
 
   myAddListMutex.lock();
   myAddList.push_back(client);
@@ -520,8 +548,13 @@ void OvServerBase::moveAddedClients()
   myAddListMutex.lock();
   while (!myAddList.empty())
   {
-    myClients.push_back(myAddList.front());
-    watchClient(myAddList.front());
+    OvServerClient *client = myAddList.front();
+    myClients.push_back(client);
+    watchClient(client);
+    client->setServiceOrder(myNextServiceOrder++);
+    client->setServiceRequests(&myServiceRequests);
+    // Served on the next pass, which then knows when it is due again.
+    scheduleAt(client, 0);
     myAddList.pop_front();
   }
   myAddListMutex.unlock();
@@ -549,6 +582,7 @@ void OvServerBase::removeDeadClients()
       if (functor != nullptr)
         functor->invoke(client);
     unwatchClient(client);
+    forgetClient(client);
     delete client;
   }
   myRemoveSetMutex.unlock();
@@ -565,8 +599,8 @@ void OvServerBase::serviceOnce()
   }
 
   // After a wait only what it found ready is read; a pass of its own reads
-  // everything.
-  const bool readAll = !myReadyKnown;
+  // everything, and so does a pass after a wait that a close overlapped.
+  const bool readAll = !myReadyKnown || myReadyCloseCount != myCloseCount.load();
   myReadyKnown = false;
 
   if (readAll || myListenerReady)
@@ -594,12 +628,29 @@ void OvServerBase::serviceOnce()
   }
 
   const OvTime passTime;
-  int numClients = 0;
+  // The connections this pass serves. A pass of its own serves every one; a
+  // pass after a wait those that are ready, asked for service or are due.
+  // Every connection with slow or idle packets, or in any state but
+  // connected, is due on every pass, so the flags below miss none.
+  myPassClients.clear();
+  if (readAll)
+  {
+    // Every connection is served: those that asked are taken off the list.
+    myServiceRequests.takeAll(&myPassClients);
+    myPassClients.assign(myClients.begin(), myClients.end());
+  }
+  else
+  {
+    myPassClients.insert(myPassClients.end(), myReadyClients.begin(), myReadyClients.end());
+    myServiceRequests.takeAll(&myPassClients);
+    takeDueClients(timeKey(passTime), &myPassClients);
+    sortByServiceOrder(&myPassClients);
+  }
   bool haveSlow = false;
   bool haveIdle = false;
-  for (OvServerClient *client : myClients)
+  for (OvServerClient *client : myPassClients)
   {
-    ++numClients;
+    client->serviceRequestTaken();
     if (client->tcpCallback(readAll || isClientReady(client), &passTime))
     {
       haveSlow = haveSlow || client->hasSlowPackets();
@@ -610,6 +661,7 @@ void OvServerBase::serviceOnce()
       queueForRemoval(client);
     }
   }
+  const int numClients = static_cast<int>(myClients.size());
   myHaveSlowPackets = haveSlow;
   myHaveIdlePackets = haveIdle;
   myNumClients = numClients;
@@ -623,10 +675,22 @@ void OvServerBase::serviceOnce()
   }
 
   // Answers due now leave in this pass rather than the next one; a failed
-  // send shows up in the connection's next tcpCallback.
-  for (OvServerClient *client : myClients)
+  // send shows up in the connection's next tcpCallback. Requests that came
+  // due since the pass began are answered too.
+  if (!readAll)
+  {
+    const std::size_t served = myPassClients.size();
+    takeDueClients(timeKey(OvTime()), &myPassClients);
+    if (myPassClients.size() > served)
+      sortByServiceOrder(&myPassClients);
+  }
+  // The connections removed in this pass are no longer in the list.
+  for (OvServerClient *client : myPassClients)
+  {
     if (client->handleRequests())
       client->flushQueued();
+    scheduleClient(client);
+  }
 
   myCycleCallbacksMutex.lock();
   // A callback may remove itself (or add others) while the pass runs.
@@ -653,6 +717,7 @@ void OvServerBase::waitForActivity(int mSecs)
     OvUtil::sleep(static_cast<unsigned int>(mSecs < 0 ? 0 : mSecs));
     return;
   }
+  myReadyCloseCount = myCloseCount.load();
   struct epoll_event events[MAX_READY_EVENTS];
   const int count = epoll_wait(myEpollFD, events, MAX_READY_EVENTS, mSecs < 0 ? 0 : mSecs);
   if (count < 0)
@@ -692,6 +757,51 @@ void OvServerBase::unwatchClient(OvServerClient *client)
   if (fd >= 0 && fd == client->getTcpFD())
     unwatchFD(myEpollFD, fd);
   client->setWatchedFD(-1);
+}
+
+void OvServerBase::scheduleAt(OvServerClient *client, std::int64_t due)
+{
+  unscheduleClient(client);
+  if (due == OvServerClient::SERVICE_NOT_DUE)
+    return;
+  myDueClients.emplace(std::make_pair(due, client->getServiceOrder()), client);
+  client->setServiceDue(due);
+}
+
+void OvServerBase::scheduleClient(OvServerClient *client)
+{
+  const std::int64_t due = client->nextServiceDue();
+  if (due != client->getServiceDue())
+    scheduleAt(client, due);
+}
+
+void OvServerBase::unscheduleClient(OvServerClient *client)
+{
+  const std::int64_t due = client->getServiceDue();
+  if (due == OvServerClient::SERVICE_NOT_DUE)
+    return;
+  myDueClients.erase(std::make_pair(due, client->getServiceOrder()));
+  client->setServiceDue(OvServerClient::SERVICE_NOT_DUE);
+}
+
+void OvServerBase::takeDueClients(std::int64_t nowKey, std::vector<OvServerClient *> *out)
+{
+  while (!myDueClients.empty() && myDueClients.begin()->first.first <= nowKey)
+  {
+    OvServerClient *client = myDueClients.begin()->second;
+    myDueClients.erase(myDueClients.begin());
+    client->setServiceDue(OvServerClient::SERVICE_NOT_DUE);
+    out->push_back(client);
+  }
+}
+
+void OvServerBase::forgetClient(OvServerClient *client)
+{
+  client->setServiceRequests(nullptr);
+  myServiceRequests.remove(client);
+  unscheduleClient(client);
+  myPassClients.erase(std::remove(myPassClients.begin(), myPassClients.end(), client),
+                      myPassClients.end());
 }
 
 bool OvServerBase::isClientReady(OvServerClient *client) const
@@ -1338,6 +1448,7 @@ void OvServerBase::processPacket(OvNetPacket *packet, struct sockaddr_in *sin)
       {
         packet->resetRead();
         client->processUdpIntroduction(packet, sin);
+        client->requestService();
       }
     myClientsMutex.unlock();
     return;
@@ -1350,6 +1461,8 @@ void OvServerBase::processPacket(OvNetPacket *packet, struct sockaddr_in *sin)
         udp->sin_addr.s_addr == sin->sin_addr.s_addr)
     {
       client->processPacket(packet, false);
+      // A request it carried may make the connection due sooner.
+      client->requestService();
       myClientsMutex.unlock();
       return;
     }

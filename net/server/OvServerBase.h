@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "OvASyncTask.h"
@@ -19,6 +20,7 @@
 #include "OvNetPacketReceiverUdp.h"
 #include "OvServerClientIdentifier.h"
 #include "OvServerData.h"
+#include "OvServerServiceRequests.h"
 #include "OvSocket.h"
 
 class OvNetPacket;
@@ -44,6 +46,8 @@ class OvServerUserInfo;
 ///
 /// Lock order: myServiceMutex, then myProcessingSlowIdleMutex, then
 /// myClientsMutex, then myAddListMutex or myRemoveSetMutex, then myDataMutex.
+/// The list of connections asking for service has a lock of its own that is
+/// taken last and never held while another is taken.
 /// myIdleCallbacksMutex and myCycleCallbacksMutex are taken with nothing
 /// else held but the slow/idle or service mutex, and released while
 /// callbacks run where the callbacks may add more.
@@ -96,9 +100,13 @@ public:
   /// Tells every connection the server shuts down, drops them all, closes
   /// the sockets and empties the registry.
   void close();
-  /// One pass of the service cycle. After waitForActivity it reads only the
-  /// connections (and listening or UDP sockets) found ready; called on its
-  /// own it reads every one of them.
+  /// One pass of the service cycle. After waitForActivity it serves only the
+  /// connections found ready (and reads the listening or UDP socket only
+  /// when found ready), those that a packet was queued for or whose state
+  /// changed, and those due: with a repeating request due, or busy (a
+  /// handshake, a disconnect, slow or idle work, bytes not yet sent); an
+  /// idle connection costs it nothing. Called on its own it serves every
+  /// connection.
   void serviceOnce();
   /// Waits up to mSecs for data on any connection, a new connection or a
   /// datagram, and notes which are ready for the next serviceOnce. Returns
@@ -383,6 +391,32 @@ protected:
   bool myListenerReady;
   bool myUdpReady;
   std::vector<OvServerClient *> myReadyClients;
+  // Counts the closes; a pass ignores what a wait found ready when a close
+  // came in between, since the connections it found may be gone.
+  std::atomic<unsigned int> myCloseCount;
+  unsigned int myReadyCloseCount;
+  // Which connections a pass serves, server thread only. A pass after a
+  // wait serves the ready connections, those that asked for service (a
+  // packet queued for them, a changed state) and those whose due time came
+  // (a repeating request, or every pass while one is busy: see
+  // OvServerClient::nextServiceDue); an idle connection costs a pass
+  // nothing. Each listed connection gets a rising order number, so a pass
+  // serves them in list order.
+  typedef std::map<std::pair<std::int64_t, std::uint64_t>, OvServerClient *> DueMap;
+  /// Puts the connection's due time, as it stands after it was served, in
+  /// myDueClients in place of the old one.
+  void scheduleClient(OvServerClient *client);
+  /// Enters the connection at due, or nowhere for SERVICE_NOT_DUE.
+  void scheduleAt(OvServerClient *client, std::int64_t due);
+  void unscheduleClient(OvServerClient *client);
+  /// Before a connection is deleted: out of every list of this bookkeeping.
+  void forgetClient(OvServerClient *client);
+  /// Moves the connections due by nowKey out of myDueClients into out.
+  void takeDueClients(std::int64_t nowKey, std::vector<OvServerClient *> *out);
+  OvServerServiceRequests myServiceRequests;
+  DueMap myDueClients;
+  std::vector<OvServerClient *> myPassClients;
+  std::uint64_t myNextServiceOrder;
   OvMutex myAddListMutex;
   std::list<OvServerClient *> myAddList;
   OvMutex myRemoveSetMutex;

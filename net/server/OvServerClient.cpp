@@ -7,6 +7,7 @@
 #include "OvLog.h"
 #include "OvServerClientData.h"
 #include "OvServerData.h"
+#include "OvServerServiceRequests.h"
 #include "OvServerUserInfo.h"
 #include "OvUtil.h"
 
@@ -39,6 +40,9 @@ int finishedLength(OvNetPacket *packet)
   return packet->getLength() +
          (packet->getAddedFooter() ? 0 : OvNetPacket::FOOTER_LENGTH);
 }
+
+/// The connection whose readBatch runs on this thread, if any.
+thread_local OvServerClient *tReadingClient = nullptr;
 
 /// An unbalanced pop is a caller's fault worth a log line, not a crash.
 template <typename T>
@@ -160,6 +164,8 @@ OvServerClient::~OvServerClient()
   for (auto &entry : myTrackingReceivedMap)
     delete entry.second;
   myTrackingReceivedMap.clear();
+  myLastSentTracker = nullptr;
+  myLastReceivedTracker = nullptr;
   myTrackingMutex.unlock();
 
   mySlowPacketsMutex.lock();
@@ -184,6 +190,41 @@ void OvServerClient::setState(int state)
   if (myDebugLogging)
     OvLog::log(OvLog::Normal, "%sSwitching to state %d", myLogPrefix.c_str(),
                state);
+  // A state changed from another thread (a forced disconnect) is acted on
+  // in the next pass whether or not the socket has anything to read.
+  requestService();
+}
+
+void OvServerClient::requestService()
+{
+  OvServerServiceRequests *requests = myServiceRequests.load();
+  if (requests != nullptr && !myServiceRequested.exchange(true))
+    requests->add(this);
+}
+
+std::int64_t OvServerClient::nextServiceDue()
+{
+  if (myState.load() != STATE_CONNECTED || myHasQueued.load() || hasSlowPackets() ||
+      hasIdlePackets() || (myTcpOnly.load() && !mySentTcpOnly) ||
+      myTcpReceiver.hasBufferedData())
+    return 0;
+  std::int64_t due = SERVICE_NOT_DUE;
+  // Only this (the server) thread changes the list.
+  for (OvServerClientData *request : myRequests)
+  {
+    const int mSec = request->getMSec();
+    if (mSec == -1)
+      continue;
+    if (mSec <= 0)
+      return 0;
+    // isDue holds from the last due time plus the period on.
+    const OvTime &last = request->getLastSent();
+    const std::int64_t at = static_cast<std::int64_t>(last.getSeconds()) * 1000 +
+                            last.getMilliseconds() + mSec;
+    if (at < due)
+      due = at;
+  }
+  return due;
 }
 
 // ---------------------------------------------------------------------------
@@ -223,7 +264,7 @@ bool OvServerClient::tcpCallback(bool readable, const OvTime *passTime)
     sendPacketTcp(&packet);
   }
 
-  if (readable && !myTcpReceiver.readData())
+  if (readable && !readBatch())
   {
     OvLog::log(myVerboseLogLevel, "%sTrouble receiving tcp data from %s",
                myLogPrefix.c_str(), getIPString());
@@ -689,7 +730,7 @@ void OvServerClient::processRequestStop(OvNetPacket *packet)
 void OvServerClient::processCommand(OvNetPacket *packet, bool tcp)
 {
   const unsigned int command = packet->getCommand();
-  OvServerData *data = findData(command);
+  OvServerData *data = findDispatchData(command);
   if (data == nullptr)
   {
     OvLog::log(OvLog::Terse, "%sOvServerClient got request for command %d which doesn't exist",
@@ -930,6 +971,7 @@ bool OvServerClient::sendPacketTcp(OvNetPacket *packet)
                packet->getCommand());
   myTcpSender.sendPacket(packet, myLogPrefix.c_str());
   myHasQueued = true;
+  requestService();
   return true;
 }
 
@@ -994,6 +1036,24 @@ OvServerData *OvServerClient::findData(unsigned int command, bool *known)
   if (known != nullptr)
     *known = true;
   return it->second;
+}
+
+OvServerData *OvServerClient::findDispatchData(unsigned int command)
+{
+  if (!myRegistryOnlyGrows)
+    return findData(command);
+  FoundData &found = myFoundData[command % FOUND_DATA_SLOTS];
+  if (found.data != nullptr && found.command == command)
+    return found.data;
+  // Not remembered, or not registered yet: a command may be registered
+  // later, so only records found are kept.
+  OvServerData *data = findData(command);
+  if (data != nullptr)
+  {
+    found.command = command;
+    found.data = data;
+  }
+  return data;
 }
 
 std::string OvServerClient::commandText(unsigned int command)
@@ -1101,8 +1161,61 @@ void OvServerClient::trackPacketSent(OvNetPacket *packet, bool tcp)
 
 void OvServerClient::trackPacketReceived(OvNetPacket *packet, unsigned int command)
 {
-  trackPacket(&myTrackingReceivedMap, static_cast<std::uint16_t>(command),
-              packet, packet->getPacketSource() == OvNetPacket::TCP);
+  const bool tcp = packet->getPacketSource() == OvNetPacket::TCP;
+  if (tReadingClient != this)
+  {
+    trackPacket(&myTrackingReceivedMap, static_cast<std::uint16_t>(command), packet, tcp);
+    return;
+  }
+  // Inside a batch of reads: counted here, added under the lock once the
+  // batch ends.
+  const std::uint16_t number = static_cast<std::uint16_t>(command);
+  for (PendingReceived &pending : myPendingReceived)
+    if (pending.command == number && pending.tcp == tcp)
+    {
+      ++pending.packets;
+      pending.bytes += packet->getLength();
+      return;
+    }
+  PendingReceived pending;
+  pending.command = number;
+  pending.tcp = tcp;
+  pending.packets = 1;
+  pending.bytes = packet->getLength();
+  myPendingReceived.push_back(pending);
+}
+
+void OvServerClient::addPendingReceived()
+{
+  if (myPendingReceived.empty())
+    return;
+  myTrackingMutex.lock();
+  for (const PendingReceived &pending : myPendingReceived)
+  {
+    Tracker *tracker = trackerOf(&myTrackingReceivedMap, pending.command);
+    // Added as the packets one by one would have added them, modulo 2^32.
+    std::int32_t &packets = pending.tcp ? tracker->myPacketsTcp : tracker->myPacketsUdp;
+    std::int32_t &bytes = pending.tcp ? tracker->myBytesTcp : tracker->myBytesUdp;
+    packets = static_cast<std::int32_t>(static_cast<std::uint32_t>(packets) +
+                                        static_cast<std::uint32_t>(pending.packets));
+    bytes = static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes) +
+                                      static_cast<std::uint32_t>(pending.bytes));
+  }
+  myTrackingMutex.unlock();
+  myPendingReceived.clear();
+}
+
+bool OvServerClient::readBatch()
+{
+  // The statistics of the packets read here are counted without a lock per
+  // packet; this thread adds them before anything on it reads or resets the
+  // statistics, and other threads see them once the batch is over.
+  OvServerClient *const outer = tReadingClient;
+  tReadingClient = this;
+  const bool ret = myTcpReceiver.readData();
+  tReadingClient = outer;
+  addPendingReceived();
+  return ret;
 }
 
 void OvServerClient::trackPacket(std::map<std::uint16_t, Tracker *> *trackers,
@@ -1110,9 +1223,7 @@ void OvServerClient::trackPacket(std::map<std::uint16_t, Tracker *> *trackers,
                                  bool tcp)
 {
   myTrackingMutex.lock();
-  Tracker *&tracker = (*trackers)[command];
-  if (tracker == nullptr)
-    tracker = new Tracker;
+  Tracker *tracker = trackerOf(trackers, command);
   if (tcp)
   {
     tracker->myPacketsTcp++;
@@ -1126,8 +1237,38 @@ void OvServerClient::trackPacket(std::map<std::uint16_t, Tracker *> *trackers,
   myTrackingMutex.unlock();
 }
 
+OvServerClient::Tracker *OvServerClient::trackerOf(std::map<std::uint16_t, Tracker *> *trackers,
+                                                   std::uint16_t command)
+{
+  std::uint16_t *lastCommand = nullptr;
+  Tracker **lastTracker = nullptr;
+  if (trackers == &myTrackingSentMap)
+  {
+    lastCommand = &myLastSentCommand;
+    lastTracker = &myLastSentTracker;
+  }
+  else if (trackers == &myTrackingReceivedMap)
+  {
+    lastCommand = &myLastReceivedCommand;
+    lastTracker = &myLastReceivedTracker;
+  }
+  if (lastTracker != nullptr && *lastTracker != nullptr && *lastCommand == command)
+    return *lastTracker;
+  Tracker *&tracker = (*trackers)[command];
+  if (tracker == nullptr)
+    tracker = new Tracker;
+  if (lastTracker != nullptr)
+  {
+    *lastCommand = command;
+    *lastTracker = tracker;
+  }
+  return tracker;
+}
+
 void OvServerClient::resetTracking()
 {
+  if (tReadingClient == this)
+    addPendingReceived();
   myTrackingMutex.lock();
   myTrackingStarted.setToNow();
   for (auto &entry : myTrackingSentMap)
@@ -1199,6 +1340,8 @@ void OvServerClient::logTrackingMap(bool terse, bool sent, long seconds,
 
 void OvServerClient::logTracking(bool terse)
 {
+  if (tReadingClient == this)
+    addPendingReceived();
   myTrackingMutex.lock();
   long seconds = myTrackingStarted.elapsedSec();
   if (seconds == 0)

@@ -12,6 +12,7 @@
 #include <set>
 #include <stack>
 #include <string>
+#include <vector>
 
 #include "OvFunctor.h"
 #include "OvMutex.h"
@@ -23,6 +24,7 @@
 #include "OvTime.h"
 
 class OvServerClientData;
+class OvServerServiceRequests;
 class OvServerData;
 class OvServerUserInfo;
 
@@ -155,6 +157,32 @@ public:
   /// The descriptor the server's readiness set holds for this connection.
   int getWatchedFD() const { return myWatchedFD; }
   void setWatchedFD(int fd) { myWatchedFD = fd; }
+
+  /// nextServiceDue when nothing but the socket or a queued packet can give
+  /// the connection work.
+  static constexpr std::int64_t SERVICE_NOT_DUE = INT64_MAX;
+  /// When the connection must next be served although its socket has
+  /// nothing to read and nobody asked for it, in milliseconds on OvTime's
+  /// clock (seconds * 1000 + milliseconds): 0 when it needs every pass (the
+  /// handshake, a disconnect or slow or idle work under way, bytes the
+  /// socket has not taken yet, a request answered every cycle), else the
+  /// earliest due time of its repeating requests, or SERVICE_NOT_DUE.
+  /// Server thread only.
+  std::int64_t nextServiceDue();
+  /// Where requestService reports; null (the default) reports nowhere.
+  /// Whoever sets it serves every connection it lists.
+  void setServiceRequests(OvServerServiceRequests *requests) { myServiceRequests = requests; }
+  /// Asks for this connection to be served on the server's next pass; any
+  /// thread. It is listed once until the server takes it and calls
+  /// serviceRequestTaken, which it does before serving it.
+  void requestService();
+  void serviceRequestTaken() { myServiceRequested = false; }
+  /// The server's bookkeeping, server thread only: the connection's place
+  /// in the client list and its entry in the server's due times.
+  std::uint64_t getServiceOrder() const { return myServiceOrder; }
+  void setServiceOrder(std::uint64_t order) { myServiceOrder = order; }
+  std::int64_t getServiceDue() const { return myServiceDue; }
+  void setServiceDue(std::int64_t due) { myServiceDue = due; }
   /// One packet from the client; tcp tells whether it came over TCP.
   void processPacket(OvNetPacket *packet, bool tcp = true);
   /// The client's UDP introduction, sent from sin.
@@ -185,6 +213,11 @@ public:
   /// asked only for changes, else the interval in ms.
   long getFrequency(std::uint16_t command);
   void setBackupTimeout(double timeoutInMins);
+  /// Tells the connection that records are only ever added to its registry
+  /// while it lives, never removed or replaced (so it is with the server's
+  /// registry): the packet dispatch then remembers the records it found and
+  /// looks each up under the data mutex only once. Off by default.
+  void setRegistryOnlyGrows(bool onlyGrows) { myRegistryOnlyGrows = onlyGrows; }
 
   void logTracking(bool terse);
   void resetTracking();
@@ -233,14 +266,26 @@ protected:
   bool processQueuedPackets(bool idle);
   /// The registered data of a command, or null; under the data mutex.
   OvServerData *findData(unsigned int command, bool *known = nullptr);
+  /// findData for the packet dispatch, from the records found before when
+  /// the registry only grows. Server thread only.
+  OvServerData *findDispatchData(unsigned int command);
   /// The data's name, or the number in text when it has none.
   std::string commandText(unsigned int command);
   /// Whether the calling thread is the remembered slow/idle thread.
   bool onSlowIdleThread() const;
   void trackPacketSent(OvNetPacket *packet, bool tcp);
   void trackPacketReceived(OvNetPacket *packet, unsigned int command);
+  /// The receiver's readData, with the statistics of the packets it hands
+  /// out counted on this thread and added once it returns.
+  bool readBatch();
+  /// Adds what readBatch counted to the statistics; its thread only.
+  void addPendingReceived();
   void trackPacket(std::map<std::uint16_t, Tracker *> *trackers,
                    std::uint16_t command, OvNetPacket *packet, bool tcp);
+  /// The tracker of a command in trackers, made when missing; called with
+  /// myTrackingMutex held. The last one found for each map is remembered:
+  /// entries are only removed by the destructor.
+  Tracker *trackerOf(std::map<std::uint16_t, Tracker *> *trackers, std::uint16_t command);
   void logTrackingMap(bool terse, bool sent, long seconds,
                       std::map<std::uint16_t, Tracker *> *trackers,
                       long *packetsTcp, long *bytesTcp, long *packetsUdp,
@@ -264,6 +309,10 @@ protected:
   OvTime myStateStart;
   OvSocket myTcpSocket;
   int myWatchedFD = -1;
+  std::atomic<OvServerServiceRequests *> myServiceRequests{nullptr};
+  std::atomic<bool> myServiceRequested{false};
+  std::uint64_t myServiceOrder = 0;
+  std::int64_t myServiceDue = SERVICE_NOT_DUE;
   // Set when a packet is queued (any thread) or left partly sent; a pass
   // sends for a connection that is not readable only when it is set.
   std::atomic<bool> myHasQueued{true};
@@ -298,6 +347,31 @@ protected:
   OvTime myTrackingStarted;
   std::map<std::uint16_t, Tracker *> myTrackingSentMap;
   std::map<std::uint16_t, Tracker *> myTrackingReceivedMap;
+  // Received packets counted during a readBatch, by command and path; only
+  // the reading thread touches them.
+  struct PendingReceived
+  {
+    std::uint16_t command;
+    bool tcp;
+    std::int64_t packets;
+    std::int64_t bytes;
+  };
+  std::vector<PendingReceived> myPendingReceived;
+  // The trackers last found in each map, under myTrackingMutex.
+  std::uint16_t myLastSentCommand = 0;
+  Tracker *myLastSentTracker = nullptr;
+  std::uint16_t myLastReceivedCommand = 0;
+  Tracker *myLastReceivedTracker = nullptr;
+  // Records the packet dispatch found, by command number modulo the size;
+  // used only when the registry only grows. Server thread only.
+  bool myRegistryOnlyGrows = false;
+  static constexpr unsigned int FOUND_DATA_SLOTS = 32;
+  struct FoundData
+  {
+    unsigned int command = 0;
+    OvServerData *data = nullptr;
+  };
+  FoundData myFoundData[FOUND_DATA_SLOTS];
   bool myLogPasswordFailureVerbosely;
   bool myAllowSlowPackets;
   bool myAllowIdlePackets;

@@ -51,6 +51,23 @@ void OvNetPacket::empty()
 void OvNetPacket::writeHeader()
 {
   const std::uint16_t length = myLength;
+  // The length field counts the checksum, which is either still to come or
+  // already at the end (and about to be replaced).
+  if (myBuf != nullptr && myMaxLength >= HEADER_LENGTH)
+  {
+    // Stored directly: the same bytes the writers below would store.
+    const std::uint16_t wireLength =
+        myAddedFooter ? length : static_cast<std::uint16_t>(length + FOOTER_LENGTH);
+    unsigned char *buf = reinterpret_cast<unsigned char *>(myBuf);
+    buf[0] = 0x0F;
+    buf[1] = 0x0C;
+    buf[2] = static_cast<unsigned char>(wireLength & 0xff);
+    buf[3] = static_cast<unsigned char>(wireLength >> 8);
+    buf[4] = static_cast<unsigned char>(myCommand & 0xff);
+    buf[5] = static_cast<unsigned char>(myCommand >> 8);
+    myLength = myAddedFooter ? static_cast<std::uint16_t>(length - FOOTER_LENGTH) : length;
+    return;
+  }
   myLength = 0;
   uByteToBuf(0x0F);
   uByteToBuf(0x0C);
@@ -78,8 +95,9 @@ void OvNetPacket::finalizePacket()
     myAddedFooter = false;
     return;
   }
-  byteToBuf(static_cast<std::int8_t>((checksum >> 8) & 0xff));
-  byteToBuf(static_cast<std::int8_t>(checksum & 0xff));
+  myBuf[myLength] = static_cast<char>((checksum >> 8) & 0xff);
+  myBuf[myLength + 1] = static_cast<char>(checksum & 0xff);
+  myLength = static_cast<std::uint16_t>(myLength + FOOTER_LENGTH);
   myAddedFooter = true;
 }
 
@@ -94,26 +112,73 @@ void OvNetPacket::resetRead()
   resetValid();
 }
 
-std::uint16_t OvNetPacket::calcCheckSum()
+void OvNetPacket::takeWireBytes(const char *bytes, int length)
 {
+  if (myBuf == nullptr || length < HEADER_LENGTH || length > myMaxLength)
+  {
+    empty();
+    setLength(0);
+    dataToBuf(bytes, length);
+    resetRead();
+    return;
+  }
+  std::memcpy(myBuf, bytes, static_cast<std::size_t>(length));
+  myLength = static_cast<std::uint16_t>(length);
+  myAddedFooter = false;
   const unsigned char *buf = reinterpret_cast<const unsigned char *>(myBuf);
-  std::uint16_t sum = 0;
-  int i = 3;
-  int c = static_cast<int>(myLength) - 2;
+  myCommand = static_cast<std::uint16_t>(buf[4] | (buf[5] << 8));
+  myReadLength = myHeaderLength;
+  resetValid();
+}
+
+std::uint16_t OvNetPacket::checksumOf(const unsigned char *buf, int length)
+{
   if (buf == nullptr)
     return 0;
-  // The sync bytes and the low byte of the length are outside the sum; with an
-  // odd number of data bytes so is the last one. The peer computes it the
-  // same way, so this must not be "corrected".
-  while (c > 3)
+  // The sum of the big-endian 16-bit words from byte 3 on, modulo 2^16, while
+  // more than one byte is left before the last two; a last single byte is
+  // then xored in. So the sync bytes and the low byte of the length are
+  // outside the sum, and with an odd number of data bytes so is the last
+  // one. The peer computes it the same way, so this must not be "corrected".
+  const int c = length - 2;
+  const int words = c > 3 ? (c - 2) / 2 : 0;
+  const unsigned char *p = buf + 3;
+  // Fewer than 32,768 words of at most 0xffff: the 32-bit total cannot wrap
+  // before it is cut to 16 bits.
+  std::uint32_t total = 0;
+  int left = words;
+  while (left >= 4)
   {
-    sum = static_cast<std::uint16_t>(sum + ((buf[i] << 8) | buf[i + 1]));
-    c -= 2;
-    i += 2;
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof(v));
+    v = __builtin_bswap64(v);
+    total += static_cast<std::uint32_t>((v >> 48) + ((v >> 32) & 0xffff) + ((v >> 16) & 0xffff) +
+                                        (v & 0xffff));
+    p += 8;
+    left -= 4;
   }
-  if (c > 0)
-    sum = static_cast<std::uint16_t>(sum ^ buf[i]);
+  while (left > 0)
+  {
+    total += static_cast<std::uint32_t>((p[0] << 8) | p[1]);
+    p += 2;
+    --left;
+  }
+  std::uint16_t sum = static_cast<std::uint16_t>(total);
+  if (c - 2 * words > 0)
+    sum = static_cast<std::uint16_t>(sum ^ buf[3 + 2 * words]);
   return sum;
+}
+
+bool OvNetPacket::checksumHolds(const unsigned char *buf, int length)
+{
+  const std::uint16_t received =
+      static_cast<std::uint16_t>((buf[length - 2] << 8) | buf[length - 1]);
+  return received == checksumOf(buf, length - FOOTER_LENGTH);
+}
+
+std::uint16_t OvNetPacket::calcCheckSum()
+{
+  return checksumOf(reinterpret_cast<const unsigned char *>(myBuf), myLength);
 }
 
 bool OvNetPacket::verifyCheckSum()
@@ -121,38 +186,35 @@ bool OvNetPacket::verifyCheckSum()
   const int total = myLength;
   if (total - FOOTER_LENGTH < myHeaderLength || myBuf == nullptr)
     return false;
-  const unsigned char *buf = reinterpret_cast<const unsigned char *>(myBuf);
-  const std::uint16_t received =
-      static_cast<std::uint16_t>((buf[total - 2] << 8) | buf[total - 1]);
-  myLength = static_cast<std::uint16_t>(total - FOOTER_LENGTH);
-  const std::uint16_t computed = calcCheckSum();
-  myLength = static_cast<std::uint16_t>(total);
-  return received == computed;
+  return checksumHolds(reinterpret_cast<const unsigned char *>(myBuf), total);
 }
 
 void OvNetPacket::duplicatePacket(OvNetPacket *packet)
 {
   if (packet == nullptr || packet == this)
     return;
-  const int wanted = packet->getLength() + packet->getFooterLength();
+  // The other packet's fields are read directly: this is the copy every
+  // queued packet goes through.
+  const int wanted = packet->myLength + packet->myFooterLength;
   if (myMaxLength < wanted)
     setMaxLength(static_cast<std::uint16_t>(wanted));
-  myLength = packet->getLength();
-  myReadLength = packet->getReadLength();
-  myHeaderLength = packet->getHeaderLength();
-  myFooterLength = packet->getFooterLength();
-  myCommand = packet->getCommand();
+  myLength = packet->myLength;
+  myReadLength = packet->myReadLength;
+  myHeaderLength = packet->myHeaderLength;
+  myFooterLength = packet->myFooterLength;
+  myCommand = packet->myCommand;
   myAddedFooter = packet->myAddedFooter;
   // The bytes past the length belong to no packet; copy only what the other
   // buffer really holds.
   int count = wanted;
-  if (count > packet->getMaxLength())
-    count = packet->getMaxLength();
+  if (count > packet->myMaxLength)
+    count = packet->myMaxLength;
   if (count > myMaxLength)
     count = myMaxLength;
-  if (count > 0 && packet->getBuf() != nullptr && myBuf != nullptr)
-    std::memcpy(myBuf, packet->getBuf(), static_cast<size_t>(count));
-  myDebugText = packet->myDebugText;
+  if (count > 0 && packet->myBuf != nullptr && myBuf != nullptr)
+    std::memcpy(myBuf, packet->myBuf, static_cast<size_t>(count));
+  if (!myDebugText.empty() || !packet->myDebugText.empty())
+    myDebugText = packet->myDebugText;
 }
 
 namespace

@@ -49,6 +49,11 @@ public:
   /// Reads the command from the header and puts the read position at the
   /// first data byte.
   void resetRead() override;
+  /// Takes length bytes of a packet as they came off the wire, checksum
+  /// included, and leaves the packet as empty, setLength(0), dataToBuf and
+  /// resetRead in turn would: the command from the header, the read
+  /// position at the first data byte, valid, no footer added.
+  void takeWireBytes(const char *bytes, int length);
 
   /// Appends a double as text ("%g", or "INF" / "-INF").
   virtual void doubleToBuf(double val);
@@ -62,6 +67,12 @@ public:
   bool verifyCheckSum();
   /// Checksum of the packet as it stands now.
   std::uint16_t calcCheckSum();
+  /// The checksum of the first length bytes of a packet on the wire (header
+  /// and data, no checksum), as calcCheckSum gives it.
+  static std::uint16_t checksumOf(const unsigned char *buf, int length);
+  /// Whether the last two of length bytes hold the checksum of the rest;
+  /// length is at least HEADER_LENGTH + FOOTER_LENGTH.
+  static bool checksumHolds(const unsigned char *buf, int length);
 
   void setCommand(std::uint16_t command) { myCommand = command; }
   std::uint16_t getCommand() const { return myCommand; }
@@ -72,7 +83,13 @@ public:
 
   bool getAddedFooter() const { return myAddedFooter; }
 
-  void setDebugText(const char *text) { myDebugText = (text != nullptr) ? text : ""; }
+  void setDebugText(const char *text)
+  {
+    if (text != nullptr && text[0] != '\0')
+      myDebugText = text;
+    else
+      myDebugText.clear();
+  }
   const char *getDebugText() const { return myDebugText.c_str(); }
 
 protected:

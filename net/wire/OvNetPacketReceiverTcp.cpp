@@ -47,6 +47,29 @@ void OvNetPacketReceiverTcp::setLoggingPrefix(const char *prefix)
   myLoggingPrefix = (prefix != nullptr) ? prefix : "";
 }
 
+int OvNetPacketReceiverTcp::takeBufferedPacket()
+{
+  // A whole good-looking packet already buffered is taken in one step; it
+  // ends exactly as the byte-wise path of readPacket would. Anything else
+  // (junk, a bad length, a packet not all there yet) goes the byte-wise way.
+  if (myState != STATE_SYNC1 || myInEnd - myInPos < 4)
+    return -1;
+  const unsigned char *in = reinterpret_cast<const unsigned char *>(&myInBuff[myInPos]);
+  const int length = in[2] + in[3] * 256;
+  if (in[0] != mySync1 || in[1] != mySync2 || length > OvNetPacket::MAX_LENGTH ||
+      length < 4 + OvNetPacket::FOOTER_LENGTH || myInEnd - myInPos < length)
+    return -1;
+  // Taken whole, its checksum checked, then handed out or refused.
+  myPacket.takeWireBytes(&myInBuff[myInPos], length);
+  myInPos += length;
+  myLength = length;
+  myReadCount = length - 4;
+  myState = STATE_SYNC1;
+  if (myPacket.verifyCheckSum())
+    return RET_GOOD_PACKET;
+  return refuseBadChecksum();
+}
+
 int OvNetPacketReceiverTcp::finishPacket()
 {
   myState = STATE_SYNC1;
@@ -54,6 +77,11 @@ int OvNetPacketReceiverTcp::finishPacket()
   myPacket.resetRead();
   if (good)
     return RET_GOOD_PACKET;
+  return refuseBadChecksum();
+}
+
+int OvNetPacketReceiverTcp::refuseBadChecksum()
+{
   OvLog::log(OvLog::Normal,
              "%sOvNetPacketReceiverTcp::receivePacket: bad packet, bad "
              "checksum on packet %d",
@@ -66,7 +94,15 @@ bool OvNetPacketReceiverTcp::readData()
   const char *prefix = myLoggingPrefix.c_str();
   while (true)
   {
-    const int ret = readPacket(100);
+    // Whole packets already buffered are taken here, without the set-up of
+    // a readPacket call each; readPacket does the same for them. A handler
+    // may close the socket: its buffered bytes are then left to readPacket,
+    // which drops them and reports the close.
+    int ret = -1;
+    if (mySocket != nullptr && mySocket->getFD() != -1)
+      ret = takeBufferedPacket();
+    if (ret < 0)
+      ret = readPacket(100);
     if (ret == RET_GOOD_PACKET)
     {
       if (myProcessPacketCB != nullptr)
@@ -146,25 +182,9 @@ int OvNetPacketReceiverTcp::readPacket(int msWait)
       myInEnd = 0;
     }
 
-    // A whole good-looking packet already buffered is taken in one step; it
-    // ends exactly as the byte-wise path below would. Anything else (junk,
-    // a bad length, a packet not all there yet) goes the byte-wise way.
-    if (myState == STATE_SYNC1 && myInEnd - myInPos >= 4)
-    {
-      const unsigned char *in = reinterpret_cast<const unsigned char *>(&myInBuff[myInPos]);
-      const int length = in[2] + in[3] * 256;
-      if (in[0] == mySync1 && in[1] == mySync2 && length <= OvNetPacket::MAX_LENGTH &&
-          length >= 4 + myPacket.getFooterLength() && myInEnd - myInPos >= length)
-      {
-        myPacket.empty();
-        myPacket.setLength(0);
-        myPacket.dataToBuf(&myInBuff[myInPos], length);
-        myInPos += length;
-        myLength = length;
-        myReadCount = length - 4;
-        return finishPacket();
-      }
-    }
+    const int buffered = takeBufferedPacket();
+    if (buffered >= 0)
+      return buffered;
 
     if (myState != STATE_DATA)
     {

@@ -94,6 +94,12 @@ protected:
   /// Checks the checksum of the packet just completed, logs a bad one and
   /// goes back to looking for sync bytes. RET_GOOD_PACKET or RET_BAD_PACKET.
   int finishPacket();
+  /// Takes a whole packet that the input buffer holds, while looking for
+  /// sync bytes: RET_GOOD_PACKET or RET_BAD_PACKET, -1 when there is none
+  /// (or only the start of one, or no packet at all at the buffer's start).
+  int takeBufferedPacket();
+  /// Logs the bad checksum of the packet just completed; RET_BAD_PACKET.
+  int refuseBadChecksum();
 
   State myState;
   OvFunctor2<OvNetPacket *, bool> *myProcessPacketCB;

@@ -94,6 +94,7 @@ void OvNetPacketSenderTcp::sendPacket(OvNetPacket *packet, const char *debugText
     }
     copy->duplicatePacket(packet);
     copy->setDebugText(setText ? debugText : nullptr);
+    stampIfIdle();
     myPacketList.push_back(copy);
     myDataMutex.unlock();
     return;
@@ -107,8 +108,18 @@ void OvNetPacketSenderTcp::sendPacket(OvNetPacket *packet, const char *debugText
     copy->setDebugText(debugText);
 
   myDataMutex.lock();
+  stampIfIdle();
   myPacketList.push_back(copy);
   myDataMutex.unlock();
+}
+
+void OvNetPacketSenderTcp::stampIfIdle()
+{
+  // Time spent with nothing to send never counts as backed up: the wait
+  // for progress starts when the first packet is queued, however long ago
+  // sendData last ran.
+  if (myPacketList.empty() && myPacket == nullptr)
+    myLastGoodSend.setToNow();
 }
 
 int OvNetPacketSenderTcp::getPacketsQueued()

@@ -67,6 +67,9 @@ protected:
   /// behind it into the gather buffer, and points out at the bytes to write.
   /// Returns their count. Called with myDataMutex held.
   int gather(const char **out);
+  /// Restarts the back-up clock when the queue is empty; called with
+  /// myDataMutex held, before a packet is queued.
+  void stampIfIdle();
 
   enum
   {

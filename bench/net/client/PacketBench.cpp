@@ -9,7 +9,9 @@
 //   sends each batch's bytes with send() and reads them back with recv().
 // - BM_ClientToServerSmallVsRaw: a client to a server running on its own
 //   thread; the baseline is a thread reading a raw socket that is written in
-//   the same batches.
+//   the same batches. "path_ns" is the packet path's time per packet and
+//   "queue_ns" the part of it the client spent queueing; "median_ratio"
+//   compares the median batch of each instead of the totals.
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +19,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -151,6 +154,14 @@ typedef std::chrono::steady_clock Clock;
 double secondsSince(Clock::time_point start)
 {
   return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double medianOf(std::vector<double> values)
+{
+  if (values.empty())
+    return 0;
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return values[values.size() / 2];
 }
 
 /// A connected loopback TCP pair: the client end and the accepted server end.
@@ -340,7 +351,10 @@ void BM_ClientToServerSmallVsRaw(benchmark::State &state)
   const char data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
 
   double ovSeconds = 0;
+  double queueSeconds = 0;
   double rawSeconds = 0;
+  std::vector<double> ovBatches;
+  std::vector<double> rawBatches;
   long packets = 0;
   bool failed = false;
   for (auto _ : state)
@@ -349,12 +363,14 @@ void BM_ClientToServerSmallVsRaw(benchmark::State &state)
     long expected = counter.myCount.load();
     for (int b = 0; b < kBatchesPerIteration / 4 && !failed; ++b)
     {
+      const Clock::time_point queueStart = Clock::now();
       for (int i = 0; i < kSmallBatch; ++i)
       {
         request.empty();
         request.dataToBuf(data, 8);
         client.requestOnceByCommand(command, &request);
       }
+      queueSeconds += secondsSince(queueStart);
       expected += kSmallBatch;
       // The client writes its queue in serviceOnce; the server's thread reads.
       while (counter.myCount.load() < expected)
@@ -366,6 +382,7 @@ void BM_ClientToServerSmallVsRaw(benchmark::State &state)
         }
         client.serviceOnce();
       }
+      ovBatches.push_back(secondsSince(queueStart));
     }
     ovSeconds += secondsSince(start);
 
@@ -373,6 +390,7 @@ void BM_ClientToServerSmallVsRaw(benchmark::State &state)
     long rawExpected = rawBytes.load();
     for (int b = 0; b < kBatchesPerIteration / 4 && !failed; ++b)
     {
+      const Clock::time_point batchStart = Clock::now();
       size_t sent = 0;
       while (sent < burst.size())
       {
@@ -384,6 +402,7 @@ void BM_ClientToServerSmallVsRaw(benchmark::State &state)
       rawExpected += static_cast<long>(burst.size());
       while (rawBytes.load() < rawExpected)
         std::this_thread::yield();
+      rawBatches.push_back(secondsSince(batchStart));
     }
     rawSeconds += secondsSince(start);
     packets += static_cast<long>(kSmallBatch) * (kBatchesPerIteration / 4);
@@ -396,6 +415,14 @@ void BM_ClientToServerSmallVsRaw(benchmark::State &state)
   state.counters["ratio"] = rawSeconds > 0 ? ovSeconds / rawSeconds : 0;
   state.counters["pkts_per_s"] = ovSeconds > 0 ? packets / ovSeconds : 0;
   state.counters["raw_pkts_per_s"] = rawSeconds > 0 ? packets / rawSeconds : 0;
+  // Of the packet path's time per packet, what queueing it took (the rest is
+  // writing, the server's reading and handling, and the waits between).
+  state.counters["queue_ns"] = packets > 0 ? 1e9 * queueSeconds / packets : 0;
+  // The same comparison by the median batch of each, which a burst of other
+  // work on the machine moves less than the totals.
+  const double rawMedian = medianOf(rawBatches);
+  state.counters["median_ratio"] = rawMedian > 0 ? medianOf(ovBatches) / rawMedian : 0;
+  state.counters["path_ns"] = packets > 0 ? 1e9 * ovSeconds / packets : 0;
   state.SetItemsProcessed(packets);
 }
 } // namespace

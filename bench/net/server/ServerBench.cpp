@@ -11,7 +11,9 @@
 // "baseline_core_pct" (percent of one core), "ratio" (loop over baseline)
 // and the answers served per second. The idle run also measures the loop
 // with no clients ("no_clients_core_pct", the cost of the 1 ms interval
-// alone) and prints what each idle client adds ("per_client_core_pct").
+// alone), twice each and alternating with a second idle run, keeping the
+// lowest figure of each, and prints what the 100 idle clients add
+// ("idle_clients_extra_pct") and what each adds ("per_client_core_pct").
 // Aims: below 3% at 10 Hz, nothing measurable idle.
 //
 //   taskset -c 2,3 ./net_bench --benchmark_filter=Server
@@ -34,6 +36,7 @@
 #include "OvNetPacket.h"
 #include "OvServerBase.h"
 #include "OvServerClient.h"
+#include "SideBySide.h"
 
 namespace
 {
@@ -250,13 +253,17 @@ ShareResult measureShare(bool eventLoop, int intervalMs, int windowMs, int clien
     if (intervalMs > 0)
       clients.back()->requestRepeating("tick", intervalMs);
   }
+  // Idle clients have nothing to read or send; servicing them every 20 ms
+  // instead of every 1 ms keeps the client thread's own system calls from
+  // crowding the two cores the server is measured on.
+  const int clientServiceMs = intervalMs > 0 ? 1 : 20;
   std::atomic<bool> clientsRunning{true};
   std::thread clientThread([&]() {
     while (clientsRunning)
     {
       for (auto &client : clients)
         client->serviceOnce();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      std::this_thread::sleep_for(std::chrono::milliseconds(clientServiceMs));
     }
   });
 
@@ -297,9 +304,19 @@ void BM_ServerCoreShare(benchmark::State &state)
   {
     loop = measureShare(true, intervalMs, WINDOW_MS);
     baseline = measureShare(false, intervalMs, WINDOW_MS);
-    // What the 1 ms interval alone costs: the same loop without clients.
+    // What the 1 ms interval alone costs: the same loop without clients,
+    // measured on either side of a second idle run. Each keeps its lowest
+    // figure, the one least raised by other work on the machine.
     if (intervalMs == 0)
+    {
       empty = measureShare(true, 0, WINDOW_MS, 0);
+      const ShareResult again = measureShare(true, 0, WINDOW_MS);
+      const ShareResult emptyAgain = measureShare(true, 0, WINDOW_MS, 0);
+      if (again.ok && again.corePct < loop.corePct)
+        loop.corePct = again.corePct;
+      if (emptyAgain.ok && emptyAgain.corePct < empty.corePct)
+        empty.corePct = emptyAgain.corePct;
+    }
   }
   OvLog::init(OvLog::StdOut, oldLevel);
   if (!loop.ok || !baseline.ok)
@@ -316,11 +333,80 @@ void BM_ServerCoreShare(benchmark::State &state)
   if (intervalMs == 0)
   {
     state.counters["no_clients_core_pct"] = empty.corePct;
+    state.counters["idle_clients_extra_pct"] = loop.corePct - empty.corePct;
     state.counters["per_client_core_pct"] = (loop.corePct - empty.corePct) / CLIENTS;
   }
   state.SetLabel(intervalMs > 0 ? "100 clients at 10 Hz" : "100 idle clients");
 }
+
+// What 100 idle connections add to one pass of the server's loop, measured
+// without the 1 ms wait: a batch of passes (serviceOnce, then
+// waitForActivity with no time-out) of a server holding 100 idle clients
+// against the same batch of a server holding none, side by side. A ratio
+// of 1 means the idle connections cost a pass nothing. Less exposed to
+// other work on the machine than BM_ServerCoreShare's shares of a core.
+void BM_ServerIdlePassVsEmpty(benchmark::State &state)
+{
+  int oldLevel = OvLog::getLevel();
+  OvLog::init(OvLog::None, OvLog::Terse);
+  OvServerBase busy(false, "BenchServer", false, "", "", false, false, false, false, false);
+  OvServerBase empty(false, "BenchServer", false, "", "", false, false, false, false, false);
+  if (!busy.open(0, "127.0.0.1") || !empty.open(0, "127.0.0.1"))
+  {
+    OvLog::init(OvLog::StdOut, oldLevel);
+    state.SkipWithError("the server could not open a port");
+    return;
+  }
+  // The clients connect while the server is serviced on a thread of its own.
+  std::atomic<bool> serving{true};
+  std::thread serverThread([&]() {
+    while (serving)
+    {
+      busy.serviceOnce();
+      busy.waitForActivity(1);
+    }
+  });
+  std::vector<std::unique_ptr<OvClientBase>> clients;
+  for (int i = 0; i < CLIENTS; ++i)
+  {
+    clients.emplace_back(new OvClientBase);
+    if (!clients.back()->blockingConnect("127.0.0.1", static_cast<int>(busy.getTcpPort())))
+    {
+      clients.pop_back();
+      break;
+    }
+  }
+  // Let the connections settle: the last packets of the handshakes.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  serving = false;
+  serverThread.join();
+  if (static_cast<int>(clients.size()) != CLIENTS)
+  {
+    OvLog::init(OvLog::StdOut, oldLevel);
+    state.SkipWithError("a client could not connect");
+    return;
+  }
+
+  const int passes = 1000;
+  auto run = [passes](OvServerBase &server) {
+    for (int i = 0; i < passes; ++i)
+    {
+      server.serviceOnce();
+      server.waitForActivity(0);
+    }
+  };
+  runSideBySide(state, passes, "idle_pass", [&]() { run(busy); }, [&]() { run(empty); }, []() {});
+  state.counters["clients"] = busy.getNumClients();
+
+  for (auto &client : clients)
+    client->disconnect();
+  busy.close();
+  empty.close();
+  OvLog::init(OvLog::StdOut, oldLevel);
+}
 } // namespace
+
+BENCHMARK(BM_ServerIdlePassVsEmpty)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK(BM_ServerCoreShare)
     ->Arg(INTERVAL_MS)

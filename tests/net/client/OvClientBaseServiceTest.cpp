@@ -267,6 +267,35 @@ TEST_F(ServiceTest, TrafficReportCountsDispatchedAndSentPacketsByCommand)
       << log.text();
 }
 
+// Packets queued from several threads at once are each counted once, and a
+// reset drops what was counted before it.
+TEST_F(ServiceTest, TrafficReportCountsPacketsQueuedFromSeveralThreads)
+{
+  ASSERT_TRUE(startAndConnect());
+  client.resetTracking();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([this] {
+      for (int i = 0; i < 250; ++i)
+        client.requestOnceByCommand(700, nullptr);
+    });
+  for (std::thread &thread : threads)
+    thread.join();
+  ASSERT_TRUE(serviceUntil(client, [&] { return server.countCommand(700) == 1000; }));
+
+  LogCapture log(OvLog::Verbose);
+  client.logTracking(true);
+  const char *entry = "%35s %7ld pkts %10ld B ";
+  EXPECT_TRUE(log.contains(counts(entry, "#700", 1000, 8000))) << log.text();
+
+  ASSERT_TRUE(client.requestOnceByCommand(700, nullptr));
+  client.resetTracking();
+  ASSERT_TRUE(client.requestOnceByCommand(700, nullptr));
+  log.clear();
+  client.logTracking(true);
+  EXPECT_TRUE(log.contains(counts(entry, "#700", 1, 8))) << log.text();
+}
+
 namespace
 {
 long waitedMs(OvClientBase *client, int mSecs)

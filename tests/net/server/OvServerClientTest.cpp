@@ -27,6 +27,7 @@
 #include "OvNetPacketReceiverTcp.h"
 #include "OvServerClient.h"
 #include "OvServerData.h"
+#include "OvServerServiceRequests.h"
 #include "OvServerUserInfo.h"
 #include "OvSocket.h"
 #include "OvTime.h"
@@ -895,6 +896,133 @@ TEST_F(ServerClientTest, DestructionTellsDataItsRequestsEnded)
   conn.reset();
   ASSERT_EQ(before + 1, changed.calls.size());
   EXPECT_EQ(static_cast<unsigned int>(CMD_OPEN), changed.calls.back().second);
+}
+
+// ---------------------------------------------------------------------------
+// When the server must serve the connection
+
+namespace
+{
+std::int64_t timeKeyOf(const OvTime &time)
+{
+  return static_cast<std::int64_t>(time.getSeconds()) * 1000 + time.getMilliseconds();
+}
+} // namespace
+
+TEST_F(ServerClientTest, NextServiceDueFollowsStateQueueAndRequests)
+{
+  const std::int64_t notDue = OvServerClient::SERVICE_NOT_DUE;
+  make();
+  // The handshake needs every pass (its time-out among other things).
+  EXPECT_EQ(0, conn->nextServiceDue());
+  login();
+  settle();
+  // Connected with nothing to do: only its socket or a packet queued for it
+  // can give it work.
+  EXPECT_EQ(notDue, conn->nextServiceDue());
+
+  // A queued packet makes it due until the socket took it.
+  OvNetPacket reply;
+  reply.setCommand(CMD_OPEN);
+  ASSERT_TRUE(conn->sendPacketTcp(&reply));
+  EXPECT_EQ(0, conn->nextServiceDue());
+  settle();
+  EXPECT_EQ(notDue, conn->nextServiceDue());
+
+  // A request answered only on changes never makes it due.
+  request(CMD_MAP, -1);
+  ASSERT_TRUE(serviceUntil([this] { return handled.size() == 1; }));
+  settle();
+  EXPECT_EQ(notDue, conn->nextServiceDue());
+
+  // A repeating request is due a period after its last due time; a look
+  // before then answers nothing and leaves it.
+  const OvTime before;
+  request(CMD_OPEN, 100000);
+  ASSERT_TRUE(serviceUntil([this] { return handled.size() == 2; }));
+  const OvTime after;
+  settle();
+  const std::int64_t due = conn->nextServiceDue();
+  EXPECT_GE(due, timeKeyOf(before) + 100000);
+  EXPECT_LE(due, timeKeyOf(after) + 100000);
+  conn->handleRequests();
+  EXPECT_EQ(due, conn->nextServiceDue());
+
+  // The shorter of two periods counts.
+  request(CMD_CONFIG, 50000);
+  ASSERT_TRUE(serviceUntil([this] { return handled.size() == 3; }));
+  settle();
+  EXPECT_LT(conn->nextServiceDue(), due);
+
+  // A request answered every cycle (0, or negative but -1) needs every pass.
+  for (std::int32_t every : {0, -5})
+  {
+    request(CMD_CONFIG, every);
+    deliver();
+    EXPECT_EQ(0, conn->nextServiceDue()) << every;
+  }
+  request(CMD_CONFIG, 50000);
+  deliver();
+  EXPECT_NE(0, conn->nextServiceDue());
+
+  // A disconnect needs passes until the server removed it.
+  conn->forceDisconnect(true);
+  EXPECT_EQ(0, conn->nextServiceDue());
+}
+
+TEST_F(ServerClientTest, ServiceRequestListsTheConnectionOnceUntilTaken)
+{
+  OvServerServiceRequests requests;
+  make();
+  // Nothing is listed before the list is given.
+  login();
+  settle();
+  EXPECT_TRUE(requests.empty());
+  conn->setServiceRequests(&requests);
+
+  OvNetPacket reply;
+  reply.setCommand(CMD_OPEN);
+  ASSERT_TRUE(conn->sendPacketTcp(&reply));
+  ASSERT_TRUE(conn->sendPacketTcp(&reply));
+  std::vector<OvServerClient *> taken;
+  requests.takeAll(&taken);
+  EXPECT_EQ(std::vector<OvServerClient *>{conn.get()}, taken);
+  EXPECT_TRUE(requests.empty());
+
+  // Until the server says it took it, more packets list nothing more.
+  ASSERT_TRUE(conn->sendPacketTcp(&reply));
+  EXPECT_TRUE(requests.empty());
+  conn->serviceRequestTaken();
+
+  // Packets queued from other threads list it once.
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 4; ++i)
+    threads.emplace_back([this] {
+      OvNetPacket packet;
+      packet.setCommand(CMD_OPEN);
+      for (int j = 0; j < 50; ++j)
+        conn->sendPacketTcp(&packet);
+    });
+  for (std::thread &thread : threads)
+    thread.join();
+  taken.clear();
+  requests.takeAll(&taken);
+  EXPECT_EQ(std::vector<OvServerClient *>{conn.get()}, taken);
+  conn->serviceRequestTaken();
+
+  // So does a change of state, such as a disconnect forced from elsewhere.
+  conn->forceDisconnect(true);
+  taken.clear();
+  requests.takeAll(&taken);
+  EXPECT_EQ(std::vector<OvServerClient *>{conn.get()}, taken);
+
+  // A connection dropped from the list before it is deleted leaves nothing.
+  conn->serviceRequestTaken();
+  conn->forceDisconnect(true);
+  EXPECT_FALSE(requests.empty());
+  requests.remove(conn.get());
+  EXPECT_TRUE(requests.empty());
+  conn->setServiceRequests(nullptr);
 }
 
 // ---------------------------------------------------------------------------

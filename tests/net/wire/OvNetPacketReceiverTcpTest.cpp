@@ -322,6 +322,38 @@ TEST_F(OvNetPacketReceiverTcpTest, ManyPacketsFromOneReadOfTheSocket)
   }
 }
 
+// Packets with bad checksums among good ones, all from one read of the
+// socket: each bad one is refused and logged, and the good ones around it
+// come through in order.
+TEST_F(OvNetPacketReceiverTcpTest, BadChecksumsAmongGoodPacketsInOneReadAreRefused)
+{
+  LogCapture capture;
+  std::string stream;
+  std::vector<unsigned int> good;
+  for (int i = 0; i < 40; ++i)
+  {
+    const std::uint16_t command = static_cast<std::uint16_t>(500 + i);
+    std::string packet = wire(makePacket(command, std::string(static_cast<size_t>(i % 9), 'x')));
+    if (i % 7 == 3)
+      packet[packet.size() - 2] ^= 0x40;
+    else if (i % 7 == 5)
+      packet[5] ^= 0x01; // the command's high byte, which the checksum covers
+    else
+      good.push_back(command);
+    stream += packet;
+  }
+  send(stream);
+  ASSERT_TRUE(bytesReady(pair, stream.size()));
+  EXPECT_TRUE(receiver.readData());
+  std::vector<unsigned int> seen;
+  for (const Seen &packet : collector.seen)
+    seen.push_back(packet.command);
+  EXPECT_EQ(good, seen);
+  EXPECT_EQ(40u - good.size(), capture.count("bad checksum on packet"));
+  EXPECT_TRUE(capture.contains("bad checksum on packet 503"));
+  EXPECT_FALSE(receiver.hasBufferedData());
+}
+
 // Two packets, the stream cut once at every place: the first read ends inside
 // a header, inside a body or between packets, and the rest follows later.
 TEST_F(OvNetPacketReceiverTcpTest, PacketsSplitAcrossReadsAtEveryPlace)

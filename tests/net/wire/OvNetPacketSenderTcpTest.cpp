@@ -250,16 +250,18 @@ TEST(OvNetPacketSenderTcpAloneTest, Settings)
 
 // A queue that makes no progress for the backup time-out (here 0 minutes, so
 // the 4-second floor applies) is given up; with -1 it never is; and time with
-// an empty queue does not count.
+// an empty queue does not count, whether or not sendData ran meanwhile.
 TEST(OvNetPacketSenderTcpBackupTest, BackedUpQueueIsGivenUpOnlyWithTimeout)
 {
   TcpPair stuck;
   TcpPair patient;
   TcpPair idle;
+  TcpPair unvisited;
   ASSERT_TRUE(stuck.make());
   ASSERT_TRUE(patient.make());
   ASSERT_TRUE(idle.make());
-  TcpPair *pairs[] = {&stuck, &patient, &idle};
+  ASSERT_TRUE(unvisited.make());
+  TcpPair *pairs[] = {&stuck, &patient, &idle, &unvisited};
   for (TcpPair *p : pairs)
   {
     shrinkBuffers(p->client, p->server);
@@ -269,11 +271,14 @@ TEST(OvNetPacketSenderTcpBackupTest, BackedUpQueueIsGivenUpOnlyWithTimeout)
   OvNetPacketSenderTcp stuckSender;
   OvNetPacketSenderTcp patientSender;
   OvNetPacketSenderTcp idleSender;
+  OvNetPacketSenderTcp unvisitedSender;
   stuckSender.setSocket(&stuck.client);
   patientSender.setSocket(&patient.client);
   idleSender.setSocket(&idle.client);
+  unvisitedSender.setSocket(&unvisited.client);
   stuckSender.setBackupTimeout(0);
   idleSender.setBackupTimeout(0);
+  unvisitedSender.setBackupTimeout(0);
   stuckSender.setLoggingPrefix("stuck: ");
 
   auto fill = [](OvNetPacketSenderTcp &sender) {
@@ -288,11 +293,13 @@ TEST(OvNetPacketSenderTcpBackupTest, BackedUpQueueIsGivenUpOnlyWithTimeout)
   };
   ASSERT_TRUE(fill(stuckSender));
   ASSERT_TRUE(fill(patientSender));
-  // The idle sender's socket is full before it ever has something to send.
+  // The idle senders' sockets are full before they ever have something to
+  // send.
+  for (TcpPair *full : {&idle, &unvisited})
   {
     static char junk[8192];
     OvTime begin;
-    while (idle.client.write(junk, sizeof(junk)) > 0 && begin.elapsedMsec() < 10000)
+    while (full->client.write(junk, sizeof(junk)) > 0 && begin.elapsedMsec() < 10000)
     {
     }
   }
@@ -319,6 +326,11 @@ TEST(OvNetPacketSenderTcpBackupTest, BackedUpQueueIsGivenUpOnlyWithTimeout)
   idleSender.sendPacket(&late);
   EXPECT_TRUE(idleSender.sendData());
   EXPECT_EQ(1, idleSender.getPacketsQueued());
+  // Nor is one whose sendData never ran while it had nothing to send: the
+  // wait for progress starts when the packet is queued.
+  unvisitedSender.sendPacket(&late);
+  EXPECT_TRUE(unvisitedSender.sendData());
+  EXPECT_EQ(1, unvisitedSender.getPacketsQueued());
 }
 
 TEST_F(OvNetPacketSenderTcpTest, QueuedPacketsGoOutInOneWrite)

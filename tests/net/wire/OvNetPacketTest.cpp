@@ -129,6 +129,62 @@ TEST(OvNetPacketTest, LastDataByteOfOddPacketIsOutsideChecksum)
   EXPECT_NE(bytesOf(a), bytesOf(b));
 }
 
+// The checksum as the peer computes it, one big-endian word at a time.
+std::uint16_t referenceChecksum(const unsigned char *buf, int length)
+{
+  std::uint16_t sum = 0;
+  int i = 3;
+  int c = length - 2;
+  while (c > 3)
+  {
+    sum = static_cast<std::uint16_t>(sum + ((buf[i] << 8) | buf[i + 1]));
+    c -= 2;
+    i += 2;
+  }
+  if (c > 0)
+    sum = static_cast<std::uint16_t>(sum ^ buf[i]);
+  return sum;
+}
+
+// Every length from nothing to past a few of the eight-byte steps, and the
+// largest lengths, over bytes that make every word count (0xff bytes carry
+// the most), give the peer's checksum; a packet built and finalized agrees.
+TEST(OvNetPacketTest, ChecksumMatchesThePeersWordByWordSum)
+{
+  std::vector<unsigned char> buf(65536);
+  unsigned int seed = 12345;
+  for (int fill = 0; fill < 3; ++fill)
+  {
+    for (size_t i = 0; i < buf.size(); ++i)
+    {
+      seed = seed * 1103515245u + 12345u;
+      buf[i] = fill == 0 ? 0xff : fill == 1 ? static_cast<unsigned char>(seed >> 16)
+                                            : static_cast<unsigned char>(i);
+    }
+    std::vector<int> lengths;
+    for (int length = 0; length <= 80; ++length)
+      lengths.push_back(length);
+    for (int length : {255, 256, 257, 1023, 31998, 31999, 32000, 65533, 65534, 65535})
+      lengths.push_back(length);
+    for (int length : lengths)
+      EXPECT_EQ(referenceChecksum(buf.data(), length), OvNetPacket::checksumOf(buf.data(), length))
+          << "fill " << fill << " length " << length;
+  }
+  for (int size : {0, 1, 2, 7, 8, 9, 16, 17, 1000, 31992})
+  {
+    std::vector<unsigned char> data(static_cast<size_t>(size));
+    for (int i = 0; i < size; ++i)
+      data[static_cast<size_t>(i)] = static_cast<unsigned char>(i * 37 + 11);
+    OvNetPacket packet = makePacket(0xabcd, data);
+    const std::vector<unsigned char> wire = bytesOf(packet);
+    const int length = static_cast<int>(wire.size());
+    const std::uint16_t expected = referenceChecksum(wire.data(), length - 2);
+    EXPECT_EQ(expected, (wire[static_cast<size_t>(length - 2)] << 8) | wire[static_cast<size_t>(length - 1)])
+        << size;
+    EXPECT_TRUE(OvNetPacket::checksumHolds(wire.data(), length)) << size;
+  }
+}
+
 TEST(OvNetPacketTest, ChecksumSkipsSyncBytesAndLowLengthByteButCoversCommand)
 {
   OvNetPacket packet = makePacket(0x0102, {0x41, 0x42});
