@@ -70,6 +70,61 @@ std::string writtenName(const char *name)
   return name;
 }
 
+// True when a parameter of the section (not a kept unknown line, a comment
+// or a separator) carries the name, ignoring case as the reader does.
+bool namesParameterOf(const OvConfigSection *section, const char *name)
+{
+  for (const OvConfigArg &param : *section->getParams())
+  {
+    OvConfigArg::Type type = param.getType();
+    if (type != OvConfigArg::STRING_HOLDER &&
+        type != OvConfigArg::DESCRIPTION_HOLDER &&
+        type != OvConfigArg::SEPARATOR &&
+        OvUtil::strcasecmp(param.getName(), name) == 0)
+      return true;
+  }
+  return false;
+}
+
+// The name of a line kept as unknown, as it must be written to read back as
+// the same word: a blank in it came escaped, and bare it would end the
+// keyword, so that the line could read back as another parameter's.
+std::string escapedBlanks(const char *name)
+{
+  std::string text;
+  for (const char *c = name; *c != '\0'; ++c)
+  {
+    if (*c == ' ')
+      text += '\\';
+    text += *c;
+  }
+  return text;
+}
+
+// A text of several words (a section name, a text value, a line of a
+// functor parameter) as it must be written to read back whole: the reader
+// joins the words with single blanks, so a blank at either end or beside
+// another blank (which came escaped) is escaped again. A section " Robot"
+// would otherwise read back as the section "Robot", and a value of a
+// backslash and a blank as a lone blank.
+std::string wholeText(const char *words)
+{
+  const std::string text(words);
+  const size_t firstWord = text.find_first_not_of(' ');
+  std::string written;
+  for (size_t i = 0; i < text.size(); ++i)
+  {
+    // After a backslash a bare blank would read as an escaped one.
+    const bool isSeparator = firstWord != std::string::npos && i > firstWord &&
+                             i + 1 < text.size() && text[i + 1] != ' ' &&
+                             text[i - 1] != '\\';
+    if (text[i] == ' ' && !isSeparator)
+      written += '\\';
+    written += text[i];
+  }
+  return written;
+}
+
 // Description words; split here rather than through an argument builder so
 // that descriptions of any length and word count are written whole.
 std::list<std::string> splitWords(const char *text)
@@ -1219,7 +1274,7 @@ void OvConfig::writeSection(OvConfigSection *section, FILE *file,
 {
   const char *sectionName = section->getName();
   if (sectionName[0] != '\0')
-    fprintf(file, "Section %s\n", sectionName);
+    fprintf(file, "Section %s\n", wholeText(sectionName).c_str());
   if (section->getComment()[0] != '\0')
     writeCommentBlock(file, section->getComment());
   fprintf(file, ";SectionFlags for %s: %s\n", sectionName, section->getFlags());
@@ -1258,15 +1313,26 @@ void OvConfig::writeSection(OvConfigSection *section, FILE *file,
         std::string quoted = writtenName(name);
         for (const OvArgumentBuilder *builder : *lines)
           if (builder != nullptr)
-            fprintf(file, "%s %s\n", quoted.c_str(), builder->getFullString());
+            fprintf(file, "%s %s\n", quoted.c_str(),
+                    wholeText(builder->getFullString()).c_str());
       }
       continue;
     }
 
     if (type == OvConfigArg::STRING_HOLDER)
     {
+      // A kept line must read back as itself: one named "Section" or like a
+      // parameter of this section (a stray quoted line, say) would switch
+      // sections or set the parameter, and one whose name is empty or starts
+      // with a quote would lose its first word or the quote. Behind an
+      // opening quote left open the reader takes the whole line for an
+      // unknown one again.
+      const bool isQuoted = name[0] == '\0' || name[0] == '"' ||
+                            OvUtil::strcasecmp(name, "Section") == 0 ||
+                            namesParameterOf(section, name);
       const char *text = param.getString();
-      fprintf(file, "%s %s\n", name, text != nullptr ? text : "");
+      fprintf(file, "%s%s %s\n", isQuoted ? "\"" : "",
+              escapedBlanks(name).c_str(), text != nullptr ? text : "");
       if (!myNoBlanksBetweenParams)
         fputc('\n', file);
       continue;
@@ -1292,7 +1358,7 @@ void OvConfig::writeSection(OvConfigSection *section, FILE *file,
     {
       const char *text = param.getString();
       line += ' ';
-      line += (text != nullptr) ? text : "";
+      line += wholeText((text != nullptr) ? text : "");
       break;
     }
     case OvConfigArg::BOOL:

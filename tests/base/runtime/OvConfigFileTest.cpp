@@ -757,6 +757,165 @@ TEST_F(OvConfigFileTest, AStrayQuotedLineNamingAParameterDoesNotHideIt)
   EXPECT_EQ(8080, thirdPort);
 }
 
+TEST_F(OvConfigFileTest, AnUnknownNameWithAnEscapedBlankDoesNotReadBackAsAParameter)
+{
+  LogCapture cap(OvLog::Normal);
+  // "Host\ " is no keyword of the configuration; the line is kept as an
+  // unknown entry named "Host " (blank included), with no value. Written
+  // with the blank bare, it would read back as Host with an empty value.
+  writeText("in.cfg", "Section Server\n"
+                      "Host\\ \n"
+                      "Port 8080\n");
+  char host[32] = "localhost";
+  int port = 0;
+  OvConfig config;
+  config.addParam(OvConfigArg("Host", host, "", sizeof(host)), "Server");
+  config.addParam(OvConfigArg("Port", &port, ""), "Server");
+  ASSERT_TRUE(config.parseFile(path("in.cfg").c_str()));
+  ASSERT_TRUE(config.writeFile(path("out.cfg").c_str()));
+
+  char readHost[32] = "";
+  int readPort = 0;
+  OvConfig again;
+  again.addParam(OvConfigArg("Host", readHost, "", sizeof(readHost)), "Server");
+  again.addParam(OvConfigArg("Port", &readPort, ""), "Server");
+  ASSERT_TRUE(again.parseFile(path("out.cfg").c_str()));
+  EXPECT_STREQ("localhost", readHost);
+  EXPECT_EQ(8080, readPort);
+  EXPECT_STREQ("Host ",
+               again.findSection("Server")->getParams()->back().getName());
+
+  // Saved again, the file stays the same.
+  ASSERT_TRUE(again.writeFile(path("out2.cfg").c_str()));
+  EXPECT_EQ(readText("out.cfg"), readText("out2.cfg"));
+}
+
+TEST_F(OvConfigFileTest, SectionNamesWithEscapedBlanksReadBackWhole)
+{
+  LogCapture cap(OvLog::Normal);
+  // Unknown sections named " Robot" and " " (blanks escaped): written with
+  // the blanks bare, the first read back as the section Robot, so that its
+  // line set the parameter Speed, and the second as the nameless section,
+  // where a parameter's keyword fails the read.
+  writeText("in.cfg", "Section \\ Robot\n"
+                      "Speed 5\n"
+                      "Section \\ \n"
+                      "Speed 6\n"
+                      "Section Two  Words\n"
+                      "Section Robot\n"
+                      "Speed 2\n");
+  double speed = 0;
+  OvConfig config;
+  config.addParam(OvConfigArg("Speed", &speed, ""), "Robot");
+  ASSERT_TRUE(config.parseFile(path("in.cfg").c_str()));
+  ASSERT_EQ(2, speed);
+  ASSERT_TRUE(config.writeFile(path("out.cfg").c_str()));
+  const std::string written = readText("out.cfg");
+  EXPECT_NE(std::string::npos, written.find("Section \\ Robot\n"));
+  EXPECT_NE(std::string::npos, written.find("Section \\ \n"));
+  // A name whose words are single blanks apart is written as it stands.
+  EXPECT_NE(std::string::npos, written.find("Section Two Words\n"));
+
+  double readSpeed = 0;
+  OvConfig again;
+  again.addParam(OvConfigArg("Speed", &readSpeed, ""), "Robot");
+  char error[256] = "";
+  ASSERT_TRUE(again.parseFile(path("out.cfg").c_str(), false, false, error,
+                              sizeof(error)))
+      << error;
+  EXPECT_EQ(2, readSpeed);
+  EXPECT_NE(nullptr, again.findSection(" Robot"));
+  EXPECT_NE(nullptr, again.findSection(" "));
+  ASSERT_TRUE(again.writeFile(path("out2.cfg").c_str()));
+  EXPECT_EQ(written, readText("out2.cfg"));
+}
+
+TEST_F(OvConfigFileTest, StrayQuotedLinesNamedSectionOrQuotedReadBackAsThemselves)
+{
+  LogCapture cap(OvLog::Normal);
+  // The first line is kept as an unknown entry named "Section"; written
+  // bare, it switched to the section Robot, where the line after it named
+  // the parameter Log with a value that fails the read. The next is kept
+  // under the name "Host (its quote included). In Robot, the stray lines
+  // naming Log (in any case) were written bare after the parameter and set
+  // it, and the last one, kept under an empty name, lost its first word and
+  // then named Log too.
+  writeText("in.cfg", "\"Section Robot\n"
+                      "Log maybe\n"
+                      "\"\"Host 5\n"
+                      "Section Robot\n"
+                      "\"log maybe\n"
+                      "\"Log 1\n"
+                      "Log false\n"
+                      "\"\"log \xff\n");
+  bool log = true;
+  char host[16] = "localhost";
+  OvConfig config;
+  config.addParam(OvConfigArg("Log", &log, ""), "Robot");
+  config.addParam(OvConfigArg("Host", host, "", sizeof(host)), "Robot");
+  ASSERT_TRUE(config.parseFile(path("in.cfg").c_str()));
+  ASSERT_FALSE(log);
+  ASSERT_TRUE(config.writeFile(path("out.cfg").c_str()));
+
+  bool readLog = true;
+  char readHost[16] = "";
+  OvConfig again;
+  again.addParam(OvConfigArg("Log", &readLog, ""), "Robot");
+  again.addParam(OvConfigArg("Host", readHost, "", sizeof(readHost)), "Robot");
+  char error[256] = "";
+  ASSERT_TRUE(again.parseFile(path("out.cfg").c_str(), false, false, error,
+                              sizeof(error)))
+      << error;
+  EXPECT_FALSE(readLog);
+  EXPECT_STREQ("localhost", readHost);
+  ASSERT_TRUE(again.writeFile(path("out2.cfg").c_str()));
+  EXPECT_EQ(readText("out.cfg"), readText("out2.cfg"));
+}
+
+TEST_F(OvConfigFileTest, TextsWithBlanksAtTheEndsOrSideBySideReadBackWhole)
+{
+  LogCapture cap(OvLog::Normal);
+  // Such blanks only come from escapes (or from code); written bare, the
+  // reader would drop them, and with a trailing one a backslash before it.
+  const char *const cases[] = {"\\ ", " lead", "trail ", "two  blanks", " ",
+                               "C:\\maps\\ ", "a\\ b"};
+  for (const char *value : cases)
+  {
+    SCOPED_TRACE(std::string("'") + value + "'");
+    char dir[32];
+    strcpy(dir, value);
+    GoalList goals;
+    goals.addLine("Home 0 0");
+    OvConfig writer;
+    writer.addParam(OvConfigArg("Dir", dir, "", sizeof(dir)), "S");
+    writer.addParam(OvConfigArg("Goal", &goals.mySetter, &goals.myGetter, ""),
+                    "S");
+    // A line of a functor parameter with the same text after its first word.
+    OvArgumentBuilder line(512);
+    line.addPlainAsIs("Dock");
+    line.addPlainAsIs(value);
+    goals.add(&line);
+    ASSERT_TRUE(writer.writeFile(path("dir.cfg").c_str()));
+
+    char readDir[32] = "";
+    GoalList readGoals;
+    OvConfig reader;
+    reader.addParam(OvConfigArg("Dir", readDir, "", sizeof(readDir)), "S");
+    reader.addParam(
+        OvConfigArg("Goal", &readGoals.mySetter, &readGoals.myGetter, ""), "S");
+    ASSERT_TRUE(reader.parseFile(path("dir.cfg").c_str()));
+    EXPECT_STREQ(value, readDir);
+    EXPECT_EQ(goals.lines(), readGoals.lines());
+  }
+
+  // Words a single blank apart are written as they stand.
+  char dir[32] = "two words";
+  OvConfig writer;
+  writer.addParam(OvConfigArg("Dir", dir, "", sizeof(dir)), "S");
+  ASSERT_TRUE(writer.writeFile(path("plain.cfg").c_str()));
+  EXPECT_NE(std::string::npos, readText("plain.cfg").find("\nDir two words "));
+}
+
 TEST_F(OvConfigFileTest, ASavedUnknownKeepsItsFirstTextInTheSameObject)
 {
   LogCapture cap(OvLog::Normal);

@@ -1,0 +1,149 @@
+// The configuration file: read any text into a configuration holding every
+// kind of parameter, write it, read what was written into a fresh one. The
+// values of the two reads must agree. (Lines no parameter knows are kept as
+// they were read, up to the case of their names and escaped blanks.)
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <list>
+#include <string>
+
+#include "FuzzSupport.h"
+#include "OvArgumentBuilder.h"
+#include "OvConfig.h"
+#include "OvConfigArg.h"
+#include "OvFunctor.h"
+
+namespace
+{
+/// The lines of a functor parameter, kept as builders as a module would.
+class LineList
+{
+public:
+  LineList() : mySetter(this, &LineList::add), myGetter(this, &LineList::get) {}
+  ~LineList()
+  {
+    for (OvArgumentBuilder *builder : myLines)
+      delete builder;
+  }
+  LineList(const LineList &) = delete;
+  LineList &operator=(const LineList &) = delete;
+
+  bool add(OvArgumentBuilder *arg)
+  {
+    myLines.push_back(new OvArgumentBuilder(*arg));
+    return true;
+  }
+  const std::list<OvArgumentBuilder *> *get() { return &myLines; }
+
+  std::string describe() const
+  {
+    std::string text;
+    for (const OvArgumentBuilder *builder : myLines)
+      text += std::string("  line: ") + builder->getFullString() + "\n";
+    return text;
+  }
+
+  OvRetFunctor1C<bool, LineList, OvArgumentBuilder *> mySetter;
+  OvRetFunctorC<const std::list<OvArgumentBuilder *> *, LineList> myGetter;
+
+private:
+  std::list<OvArgumentBuilder *> myLines;
+};
+
+/// The variables behind the configuration.
+struct Values
+{
+  bool verbose = false;
+  int port = 7272;
+  int retries = 3;
+  short offset = -2;
+  unsigned short channel = 4;
+  unsigned char level = 1;
+  double speed = 0.5;
+  double gain = 1.5;
+  char host[64] = "localhost";
+  char mapDir[32] = "maps";
+  bool log = true;
+  LineList goals;
+
+  std::string describe() const
+  {
+    char text[1024];
+    // Doubles are written with six significant digits: compare them as
+    // written.
+    snprintf(text, sizeof(text),
+             "Verbose %d\nPort %d\nRetries %d\nOffset %d\nChannel %u\n"
+             "Level %u\nSpeed %g\nGain %g\nHost '%s'\nMapDir '%s'\nLog %d\n",
+             verbose ? 1 : 0, port, retries, offset, channel, level, speed,
+             gain, host, mapDir, log ? 1 : 0);
+    return text + goals.describe();
+  }
+};
+
+void addParams(OvConfig &config, Values &v)
+{
+  config.setQuiet(true);
+  config.addParam(OvConfigArg("Verbose", &v.verbose, "Log more"), "");
+  config.setSectionComment("Server", "Network settings");
+  config.addSectionFlags("Server", "SEPARATE_SECTION");
+  config.addParam(OvConfigArg("Port", &v.port, "Port", 1, 65535), "Server");
+  config.addParam(OvConfigArg("Retries", &v.retries, "Tries"), "Server");
+  config.addComment("Advanced options follow", "Server");
+  config.addParam(OvConfigArg(OvConfigArg::SEPARATOR), "Server");
+  config.addParam(OvConfigArg("Host", v.host, "Host name", sizeof(v.host)),
+                  "Server");
+  config.addParam(OvConfigArg("Offset", &v.offset, "Offset", -500, 500),
+                  "Robot");
+  config.addParam(OvConfigArg("Channel", &v.channel, "Channel"), "Robot");
+  config.addParam(OvConfigArg("Level", &v.level, "Level"), "Robot");
+  config.addParam(OvConfigArg("Speed", &v.speed, "Top speed", 0.0, 2000.0),
+                  "Robot");
+  config.addParam(OvConfigArg("Gain", &v.gain, "Gain"), "Robot");
+  config.addParam(OvConfigArg("MapDir", v.mapDir, "Map folder", sizeof(v.mapDir)),
+                  "Robot");
+  config.addParam(OvConfigArg("Log", &v.log, "Log to file"), "Robot");
+  config.addParam(OvConfigArg("Goal", &v.goals.mySetter, &v.goals.myGetter,
+                              "Goals, one a line"),
+                  "Goals");
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+  fuzz::quietStart();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
+{
+  static const std::string inPath = fuzz::scratchPath("in.cfg");
+  static const std::string firstPath = fuzz::scratchPath("first.cfg");
+  if (!fuzz::writeFile(inPath, std::string(reinterpret_cast<const char *>(data), size)))
+    return 0;
+
+  Values first;
+  OvConfig firstConfig;
+  addParams(firstConfig, first);
+  char error[512] = "";
+  firstConfig.parseFile(inPath.c_str(), true, true, error, sizeof(error));
+  if (!firstConfig.writeFile(firstPath.c_str()))
+    fuzz::fail("fuzz_config_file", "writing the configuration failed", "", "");
+
+  Values second;
+  OvConfig secondConfig;
+  addParams(secondConfig, second);
+  error[0] = '\0';
+  if (!secondConfig.parseFile(firstPath.c_str(), true, true, error,
+                              sizeof(error)))
+    fuzz::fail("fuzz_config_file", "the written file does not read back",
+               fuzz::readFile(firstPath), error);
+  if (first.describe() != second.describe())
+    fuzz::fail("fuzz_config_file",
+               "values read back from the written file differ (the written "
+               "file follows the values)",
+               first.describe() + "--- written ---\n" + fuzz::readFile(firstPath),
+               second.describe());
+  return 0;
+}
