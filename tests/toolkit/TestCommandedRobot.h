@@ -1,0 +1,77 @@
+#ifndef TOLVANE_TESTS_TESTCOMMANDEDROBOT_H
+#define TOLVANE_TESTS_TESTCOMMANDEDROBOT_H
+
+#include "OvQEnv.h"
+#include "OvQRobotCommander.h"
+
+#include "ToolkitTestSupport.h"
+
+#include <map>
+
+/// A commander whose command states the test sets: a command is enabled only
+/// once the test has reported it enabled (a command never reported is one the
+/// server does not offer).
+class TestCommander : public OvQRobotCommander
+{
+public:
+  explicit TestCommander(int robotId) : OvQRobotCommander(robotId) {}
+
+  bool isCommandAvailable(int commandId) override
+  {
+    return myStates.find(commandId) != myStates.end();
+  }
+  bool isCommandEnabled(int commandId) override
+  {
+    auto iter = myStates.find(commandId);
+    return iter != myStates.end() && iter->second;
+  }
+
+  /// Records the state without telling anyone.
+  void setState(int commandId, bool isEnabled) { myStates[commandId] = isEnabled; }
+  /// Records the state and announces it, as a server's mode change would.
+  void report(int commandId, bool isEnabled)
+  {
+    setState(commandId, isEnabled);
+    emit commandEnabledChanged(robotId(), commandId, isEnabled);
+  }
+
+private:
+  std::map<int, bool> myStates;
+};
+
+/// A robot in the environment's registry for as long as it lives, with a
+/// TestCommander (or, made with hasCommander false, without any commander).
+class TestCommandedRobot
+{
+public:
+  explicit TestCommandedRobot(int robotId, bool hasCommander = true)
+    : myCommander(robotId), myToolkit(robotId, hasCommander ? &myCommander : nullptr)
+  {
+    OvQEnv::getIt()->addToolkit(&myToolkit);
+  }
+  ~TestCommandedRobot() { OvQEnv::getIt()->removeToolkit(myToolkit.robotId()); }
+
+  TestCommandedRobot(const TestCommandedRobot &) = delete;
+  TestCommandedRobot &operator=(const TestCommandedRobot &) = delete;
+
+  TestCommander &commander() { return myCommander; }
+
+private:
+  class Toolkit : public TestRobotToolkit
+  {
+  public:
+    Toolkit(int robotId, OvQRobotCommander *commander)
+      : TestRobotToolkit(robotId), myCommander(commander)
+    {
+    }
+    OvQRobotCommander *getRobotCommander() override { return myCommander; }
+
+  private:
+    OvQRobotCommander *myCommander;
+  };
+
+  TestCommander myCommander;
+  Toolkit myToolkit;
+};
+
+#endif // TOLVANE_TESTS_TESTCOMMANDEDROBOT_H

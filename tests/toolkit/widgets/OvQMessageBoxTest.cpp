@@ -1,0 +1,456 @@
+#include "OvQCheckBox.h"
+#include "OvQMessageBox.h"
+#include "OvQPushButton.h"
+
+#include "prefs/PrefsTestStore.h"
+
+#include "QtMessageCapture.h"
+#include "QtWaitFor.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+/// Sets the answer hook of modal boxes for one test and takes it away after.
+class AnswerHook
+{
+public:
+  explicit AnswerHook(const std::function<void(OvQMessageBox *)> &hook)
+  {
+    OvQMessageBox::setAnswerHook([this, hook](OvQMessageBox *box) {
+      ++myCalls;
+      hook(box);
+    });
+  }
+  ~AnswerHook() { OvQMessageBox::setAnswerHook(nullptr); }
+  int calls() const { return myCalls; }
+
+private:
+  int myCalls = 0;
+};
+
+QLabel *messageLabel(OvQMessageBox *box)
+{
+  return box->findChild<QLabel *>(QStringLiteral("messageLabel"));
+}
+
+void click(OvQMessageBox *box, int index)
+{
+  ASSERT_NE(nullptr, box->button(index));
+  QTest::mouseClick(box->button(index), Qt::LeftButton);
+}
+
+bool allButtonsEnabled(OvQMessageBox *box, bool isEnabled)
+{
+  for (int i = 0; i < OvQMessageBox::MAX_BUTTON_COUNT; ++i)
+    if (box->button(i) != nullptr && box->button(i)->isEnabled() != isEnabled)
+      return false;
+  return true;
+}
+
+} // namespace
+
+TEST(OvQMessageBoxTest, SettingTheThirdButtonTextMakesThreeButtonsInIndexOrder)
+{
+  OvQMessageBox box;
+  box.setButtonText(2, "x");
+  ASSERT_NE(nullptr, box.button(0));
+  ASSERT_NE(nullptr, box.button(1));
+  ASSERT_NE(nullptr, box.button(2));
+  EXPECT_EQ(QString(), box.button(0)->text());
+  EXPECT_EQ(QString(), box.button(1)->text());
+  EXPECT_EQ("x", box.buttonText(2));
+  box.show();
+  QApplication::processEvents();
+  EXPECT_LT(box.button(0)->mapTo(&box, QPoint()).x(), box.button(1)->mapTo(&box, QPoint()).x());
+  EXPECT_LT(box.button(1)->mapTo(&box, QPoint()).x(), box.button(2)->mapTo(&box, QPoint()).x());
+  EXPECT_EQ(box.button(0)->size(), box.button(2)->size());
+
+  OvQMessageBox empty;
+  empty.setButtonText(1, "");
+  empty.setButtonText(1, QString());
+  EXPECT_EQ(nullptr, empty.button(0));
+  EXPECT_EQ(nullptr, empty.button(1));
+  EXPECT_TRUE(empty.buttonText(1).isNull());
+}
+
+TEST(OvQMessageBoxTest, ButtonIndexOutsideTheRangeIsRefused)
+{
+  QtMessageCapture capture;
+  OvQMessageBox box;
+  box.setButtonText(3, "three");
+  box.setButtonText(-1, "minus");
+  EXPECT_TRUE(box.buttonText(3).isNull());
+  EXPECT_EQ(3, capture.count("(button >= 0) && (button < MAX_BUTTON_COUNT)"));
+  EXPECT_EQ(nullptr, box.button(0));
+
+  box.setDoNotShowText("nothing to set");
+  EXPECT_TRUE(capture.contains("myDoNotShowCheckBox != NULL"));
+}
+
+TEST(OvQMessageBoxTest, ClickOnButtonOneEndsExecWithOneAfterReportingIt)
+{
+  OvQMessageBox box;
+  box.setButtonText(0, "&Yes");
+  box.setButtonText(1, "&No");
+  QSignalSpy clicked(&box, &OvQMessageBox::buttonClicked);
+  bool wasVisible = false;
+  AnswerHook hook([&](OvQMessageBox *shown) {
+    wasVisible = shown->isVisible();
+    click(shown, 1);
+    EXPECT_EQ(1, clicked.count());
+  });
+  EXPECT_EQ(1, box.exec());
+  EXPECT_EQ(1, hook.calls());
+  EXPECT_TRUE(wasVisible);
+  ASSERT_EQ(1, clicked.count());
+  EXPECT_EQ(1, clicked.at(0).at(0).toInt());
+  EXPECT_FALSE(box.isVisible());
+}
+
+TEST(OvQMessageBoxTest, KeysAnswerTheBox)
+{
+  struct Case
+  {
+    const char *what;
+    int key;
+    int escapeButton;
+    int defaultButton;
+    int expected;
+  };
+  const Case cases[] = {
+    {"accelerator letter alone clicks its button", Qt::Key_N, -1, -1, 1},
+    {"accelerator of button 0", Qt::Key_Y, -1, -1, 0},
+    {"escape clicks the escape button", Qt::Key_Escape, 2, -1, 2},
+    {"escape without escape button rejects", Qt::Key_Escape, -1, -1, 0},
+    {"return clicks the default button", Qt::Key_Return, -1, 1, 1},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OvQMessageBox box;
+    box.setButtonText(0, "&Yes");
+    box.setButtonText(1, "&No");
+    box.setButtonText(2, "&Cancel");
+    box.setEscapeButton(c.escapeButton);
+    if (c.defaultButton >= 0)
+      box.setDefaultButton(c.defaultButton);
+    QSignalSpy clicked(&box, &OvQMessageBox::buttonClicked);
+    AnswerHook hook([&](OvQMessageBox *shown) {
+      QTest::keyClick(shown, Qt::Key(c.key));
+      // A key click is an animated click: it lands a moment later.
+      processEventsUntil([shown]() { return !shown->isVisible(); });
+    });
+    EXPECT_EQ(c.expected, box.exec());
+    EXPECT_EQ(c.key == Qt::Key_Escape && c.escapeButton < 0 ? 0 : 1, clicked.count());
+  }
+}
+
+TEST(OvQMessageBoxTest, WithAutoCloseOffAClickReportsAndFreezesUntilStartClose)
+{
+  OvQMessageBox box;
+  box.setAutoClose(false);
+  box.setText("Robot message");
+  box.setButtonText(0, "&OK");
+  box.setButtonText(1, "&Later");
+  QSignalSpy clicked(&box, &OvQMessageBox::buttonClicked);
+  QSignalSpy aboutToClose(&box, &OvQMessageBox::aboutToClose);
+  box.show();
+  QApplication::processEvents();
+  ASSERT_TRUE(allButtonsEnabled(&box, true));
+
+  click(&box, 1);
+  ASSERT_EQ(1, clicked.count());
+  EXPECT_EQ(1, clicked.at(0).at(0).toInt());
+  EXPECT_TRUE(box.isVisible());
+  EXPECT_TRUE(allButtonsEnabled(&box, false));
+  EXPECT_EQ(Qt::WaitCursor, box.cursor().shape());
+  EXPECT_EQ(1, box.result());
+  EXPECT_FALSE(box.isAutoClose());
+
+  QElapsedTimer elapsed;
+  elapsed.start();
+  box.startClose();
+  EXPECT_TRUE(box.isAutoClose());
+  QApplication::processEvents();
+  EXPECT_TRUE(box.isVisible());
+  EXPECT_EQ(0, aboutToClose.count());
+  // Closes CLOSE_DELAY_MSECS (2000) later; a loaded machine may take longer.
+  ASSERT_TRUE(processEventsUntil([&box]() { return !box.isVisible(); }, 30000));
+  // Coarse timers may fire up to 5% early; the point is that it waited.
+  EXPECT_GE(elapsed.elapsed(), 1800);
+  EXPECT_EQ(1, aboutToClose.count());
+  EXPECT_EQ(1, clicked.count());
+  EXPECT_EQ(0, box.result());
+  EXPECT_EQ(Qt::ArrowCursor, box.cursor().shape());
+
+  // Showing the box again enables its buttons.
+  box.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(allButtonsEnabled(&box, true));
+}
+
+TEST(OvQMessageBoxTest, WindowCloseWithAutoCloseOffReportsTheEscapeButton)
+{
+  OvQMessageBox box;
+  box.setAutoClose(false);
+  box.setButtonText(2, "&Dismiss");
+  box.setEscapeButton(2);
+  QSignalSpy clicked(&box, &OvQMessageBox::buttonClicked);
+  QSignalSpy aboutToClose(&box, &OvQMessageBox::aboutToClose);
+  box.show();
+  QApplication::processEvents();
+
+  {
+    QtMessageCapture capture;
+    EXPECT_FALSE(box.close());
+    EXPECT_TRUE(capture.contains("OvQMessageBox::closeEvent() auto close is off, about to emit clicked(2)"));
+  }
+  EXPECT_TRUE(box.isVisible());
+  ASSERT_EQ(1, clicked.count());
+  EXPECT_EQ(2, clicked.at(0).at(0).toInt());
+  EXPECT_EQ(2, box.result());
+  EXPECT_TRUE(allButtonsEnabled(&box, false));
+  EXPECT_EQ(0, aboutToClose.count());
+
+  box.setEscapeButton(-1);
+  {
+    QtMessageCapture capture;
+    EXPECT_TRUE(box.close());
+    EXPECT_TRUE(capture.contains("OvQMessageBox::closeEvent() auto close is off, but no escape button specified"));
+  }
+  EXPECT_FALSE(box.isVisible());
+  EXPECT_EQ(1, aboutToClose.count());
+  EXPECT_EQ(1, clicked.count());
+  EXPECT_EQ(0, box.result());
+}
+
+TEST(OvQMessageBoxTest, WindowCloseWithAutoCloseOnRejects)
+{
+  OvQMessageBox box;
+  box.setButtonText(0, "&OK");
+  QSignalSpy clicked(&box, &OvQMessageBox::buttonClicked);
+  QSignalSpy aboutToClose(&box, &OvQMessageBox::aboutToClose);
+  AnswerHook hook([](OvQMessageBox *shown) { shown->close(); });
+  EXPECT_EQ(0, box.exec());
+  EXPECT_EQ(1, aboutToClose.count());
+  EXPECT_EQ(0, clicked.count());
+}
+
+TEST(OvQMessageBoxTest, IconKindsAndPixmaps)
+{
+  OvQMessageBox box;
+  EXPECT_EQ(0, box.icon());
+  QLabel *iconLabel = box.findChild<QLabel *>(QStringLiteral("iconLabel"));
+  ASSERT_NE(nullptr, iconLabel);
+  for (int kind = 1; kind <= 4; ++kind)
+  {
+    box.setIcon(kind);
+    EXPECT_EQ(kind, box.icon());
+  }
+  QPixmap own(8, 8);
+  own.fill(Qt::red);
+  box.setIconPixmap(own);
+  EXPECT_EQ(0, box.icon());
+  EXPECT_EQ(QSize(8, 8), iconLabel->pixmap().size());
+  box.setIcon(0);
+  EXPECT_TRUE(iconLabel->pixmap().isNull());
+}
+
+// A message from a robot server may hold anything; it is never read as
+// markup unless the caller asks for it.
+TEST(OvQMessageBoxTest, MessageTextIsPlainUnlessTheCallerAsksForMarkup)
+{
+  const QString serverText = QStringLiteral("<img src=\"/etc/passwd\"><b>Bumped</b> &amp; <a href=\"x\">stopped</a>");
+  OvQMessageBox box;
+  box.setText(serverText);
+  QLabel *label = messageLabel(&box);
+  ASSERT_NE(nullptr, label);
+  EXPECT_EQ(Qt::PlainText, label->textFormat());
+  EXPECT_EQ(serverText, box.text());
+  QLabel plain;
+  plain.setTextFormat(Qt::PlainText);
+  plain.setText(serverText);
+  QLabel rich;
+  rich.setTextFormat(Qt::RichText);
+  rich.setText(serverText);
+  label->setWordWrap(false);
+  EXPECT_EQ(plain.sizeHint().width(), label->sizeHint().width());
+  EXPECT_NE(rich.sizeHint().width(), label->sizeHint().width());
+
+  // The toolkit's own texts keep their markup when they say so.
+  box.setTextFormat(Qt::RichText);
+  EXPECT_EQ(Qt::RichText, label->textFormat());
+
+  // So do the statics: plain unless told otherwise.
+  Qt::TextFormat shownFormat = Qt::RichText;
+  AnswerHook hook([&](OvQMessageBox *shown) {
+    shownFormat = messageLabel(shown)->textFormat();
+    click(shown, 0);
+  });
+  bool showAgain = true;
+  OvQOptionalMessageBox::information(&showAgain, nullptr, "Robot", serverText);
+  EXPECT_EQ(Qt::PlainText, shownFormat);
+  OvQOptionalMessageBox::information(&showAgain, nullptr, "Robot", "<b>Own</b>", QString(),
+                                     QString(), QString(), 0, -1, Qt::RichText);
+  EXPECT_EQ(Qt::RichText, shownFormat);
+}
+
+class OvQOptionalMessageBoxTest : public PrefsStoreTest
+{
+protected:
+  bool storedShowEntry(const QString &key, bool *exists)
+  {
+    std::unique_ptr<QSettings> settings = openNative();
+    settings->beginGroup("Messages");
+    *exists = settings->contains(key);
+    return settings->value(key, true).toBool();
+  }
+};
+
+TEST_F(OvQOptionalMessageBoxTest, TickedCheckBoxStoresTheChoiceAndLaterCallsReturnTheDefault)
+{
+  QString shownCaption;
+  QString checkText;
+  AnswerHook hook([&](OvQMessageBox *shown) {
+    shownCaption = shown->windowTitle();
+    ASSERT_NE(nullptr, shown->doNotShowCheckBox());
+    checkText = shown->doNotShowCheckBox()->text();
+    EXPECT_FALSE(shown->doNotShowCheckBox()->isChecked());
+    EXPECT_EQ("OK", shown->buttonText(0));
+    QTest::mouseClick(shown->doNotShowCheckBox(), Qt::LeftButton,
+                      Qt::KeyboardModifiers(), QPoint(2, shown->doNotShowCheckBox()->height() / 2));
+    EXPECT_TRUE(shown->doNotShowCheckBox()->isChecked());
+    click(shown, shown->button(1) != nullptr ? 1 : 0);
+  });
+  EXPECT_TRUE(OvQOptionalMessageBox::isShowMessage("dockWarning"));
+  EXPECT_EQ(1, OvQOptionalMessageBox::warning("dockWarning", nullptr, "Docking", "The robot docks now.",
+                                              QString(), "&Stop", QString(), 0));
+  EXPECT_EQ(1, hook.calls());
+  EXPECT_EQ("Docking", shownCaption);
+  EXPECT_EQ("Do not show this message again", checkText);
+
+  bool exists = false;
+  EXPECT_FALSE(storedShowEntry("dockWarning", &exists));
+  EXPECT_TRUE(exists);
+  EXPECT_FALSE(OvQOptionalMessageBox::isShowMessage("dockWarning"));
+
+  // From now on the default button comes back and nothing shows.
+  EXPECT_EQ(0, OvQOptionalMessageBox::warning("dockWarning", nullptr, "Docking", "Again",
+                                              QString(), "&Stop", QString(), 0));
+  EXPECT_EQ(2, OvQOptionalMessageBox::question("dockWarning", nullptr, "Docking", "Again",
+                                               "&A", "&B", "&C", 2));
+  EXPECT_EQ(1, hook.calls());
+
+  // Other keys still show; resetting makes this one show again.
+  EXPECT_TRUE(OvQOptionalMessageBox::isShowMessage("other"));
+  OvQOptionalMessageBox::resetShowMessages();
+  EXPECT_TRUE(OvQOptionalMessageBox::isShowMessage("dockWarning"));
+  storedShowEntry("dockWarning", &exists);
+  EXPECT_FALSE(exists);
+  OvQOptionalMessageBox::critical("dockWarning", nullptr, "Docking", "Shown again");
+  EXPECT_EQ(2, hook.calls());
+}
+
+TEST_F(OvQOptionalMessageBoxTest, HidingWritesTheInverseOfTheCheckBoxEveryTime)
+{
+  bool startedChecked = false;
+  AnswerHook hook([&](OvQMessageBox *shown) {
+    startedChecked = shown->doNotShowCheckBox()->isChecked();
+    shown->close();
+  });
+  // showAgain false: the box starts with the check box ticked.
+  EXPECT_EQ(0, OvQOptionalMessageBox::information("quiet", nullptr, "c", "t", QString(), QString(),
+                                                  QString(), 0, -1, Qt::PlainText, false,
+                                                  "Never again"));
+  EXPECT_TRUE(startedChecked);
+  bool exists = false;
+  EXPECT_FALSE(storedShowEntry("quiet", &exists));
+  EXPECT_TRUE(exists);
+
+  OvQOptionalMessageBox box("loud");
+  box.setButtonText(0, "&OK");
+  box.show();
+  QApplication::processEvents();
+  box.hide();
+  EXPECT_TRUE(storedShowEntry("loud", &exists));
+  EXPECT_TRUE(exists);
+}
+
+TEST_F(OvQOptionalMessageBoxTest, PointerFormFollowsTheCallersFlag)
+{
+  bool showAgain = false;
+  QPointer<OvQMessageBox> made;
+  AnswerHook hook([&](OvQMessageBox *shown) {
+    made = shown;
+    EXPECT_TRUE(shown->isModal());
+    EXPECT_EQ("OvQOptionalInfoBox", shown->objectName());
+    QTest::mouseClick(shown->doNotShowCheckBox(), Qt::LeftButton,
+                      Qt::KeyboardModifiers(), QPoint(2, shown->doNotShowCheckBox()->height() / 2));
+    EXPECT_FALSE(showAgain);
+    click(shown, 0);
+  });
+  EXPECT_EQ(2, OvQOptionalMessageBox::information(&showAgain, nullptr, "c", "t", "&A", "&B", "&C", 2));
+  EXPECT_EQ(0, hook.calls());
+
+  showAgain = true;
+  EXPECT_EQ(0, OvQOptionalMessageBox::warning(&showAgain, nullptr, "c", "t", "&A", "&B", "&C", 2));
+  EXPECT_EQ(1, hook.calls());
+  // The box of a static is gone once its loop ends.
+  EXPECT_TRUE(made.isNull());
+  EXPECT_FALSE(showAgain);
+  // Nothing was written under a key of its own.
+  bool exists = true;
+  storedShowEntry("INVALID_KEY", &exists);
+  EXPECT_FALSE(exists);
+  EXPECT_EQ(2, OvQOptionalMessageBox::warning(&showAgain, nullptr, "c", "t", "&A", "&B", "&C", 2));
+  EXPECT_EQ(1, hook.calls());
+}
+
+TEST_F(OvQOptionalMessageBoxTest, RequiredButtonIsTheOnlyOneEnabledWhileChecked)
+{
+  OvQOptionalMessageBox box(QString("required"));
+  box.setButtonText(2, "&Third");
+  box.setRequiredButton(1);
+  QSignalSpy toggled(&box, &OvQOptionalMessageBox::showAgainToggled);
+  box.show();
+  QApplication::processEvents();
+
+  box.doNotShowCheckBox()->setChecked(true);
+  EXPECT_FALSE(box.button(0)->isEnabled());
+  EXPECT_TRUE(box.button(1)->isEnabled());
+  EXPECT_FALSE(box.button(2)->isEnabled());
+  EXPECT_EQ(Qt::ArrowCursor, box.cursor().shape());
+  box.doNotShowCheckBox()->setChecked(false);
+  EXPECT_TRUE(allButtonsEnabled(&box, true));
+  ASSERT_EQ(2, toggled.count());
+  EXPECT_FALSE(toggled.at(0).at(0).toBool());
+  EXPECT_TRUE(toggled.at(1).at(0).toBool());
+}
+
+TEST_F(OvQOptionalMessageBoxTest, MessageChoicesAreStoredPerKey)
+{
+  EXPECT_EQ(-1, OvQOptionalMessageBox::getMessageChoice("unknown"));
+  EXPECT_EQ(-1, OvQOptionalMessageBox::getMessageChoice(QString()));
+  OvQOptionalMessageBox::setMessageChoice("saveMap", 2);
+  OvQOptionalMessageBox::setMessageChoice(QString(), 1);
+  EXPECT_EQ(2, OvQOptionalMessageBox::getMessageChoice("saveMap"));
+  EXPECT_EQ(-1, OvQOptionalMessageBox::getMessageChoice(QString()));
+  EXPECT_TRUE(OvQOptionalMessageBox::isShowMessage(QString()));
+
+  std::unique_ptr<QSettings> settings = openNative();
+  EXPECT_EQ(2, settings->value("MessageChoices/saveMap").toInt());
+
+  // Resetting with nothing stored changes nothing and the choices stay.
+  OvQOptionalMessageBox::resetShowMessages();
+  EXPECT_EQ(2, OvQOptionalMessageBox::getMessageChoice("saveMap"));
+}

@@ -1,0 +1,220 @@
+#ifndef OVQMESSAGEBOX_H
+#define OVQMESSAGEBOX_H
+
+#include <QDialog>
+#include <QPixmap>
+#include <QString>
+
+#include <functional>
+
+class OvQCheckBox;
+class OvQLabel;
+class OvQPushButton;
+class OvQPushButtonBar;
+class QCloseEvent;
+class QKeyEvent;
+class QShowEvent;
+class QTimer;
+
+/// The toolkit's message dialog: an icon, a word-wrapped message, an
+/// optional "Do not show this message again" check box and up to three push
+/// buttons in a centred row, identified by their index 0 to 2 everywhere (in
+/// the operations, in buttonClicked(int) and in the dialog result).
+///
+/// Run modally, a click ends the box with the button's index. A non-modal
+/// owner may switch auto close off: a click then only reports the button and
+/// freezes the buttons, and the box stays until the owner calls
+/// startClose(), which closes it 2000 ms later (emitting aboutToClose()).
+///
+/// The message is plain text unless the caller asks for another format with
+/// setTextFormat(): texts that come from a robot server must never be read
+/// as markup. GUI thread only.
+class OvQMessageBox : public QDialog
+{
+  Q_OBJECT
+
+public:
+  static constexpr int MAX_BUTTON_COUNT = 3;
+  /// Milliseconds from startClose() to the close.
+  static constexpr int CLOSE_DELAY_MSECS = 2000;
+
+  /// For tests: while set, exec() calls the hook with the box once it is
+  /// shown, from inside the box's loop; a box the hook leaves open is then
+  /// rejected, so exec() never waits for a user. An empty hook switches it off.
+  static void setAnswerHook(const std::function<void(OvQMessageBox *)> &hook);
+
+  explicit OvQMessageBox(QWidget *parent = nullptr, const char *name = nullptr,
+                         Qt::WindowFlags flags = Qt::WindowFlags());
+  OvQMessageBox(bool withCheckBox, QWidget *parent = nullptr, const char *name = nullptr,
+                Qt::WindowFlags flags = Qt::WindowFlags());
+  ~OvQMessageBox() override;
+
+  virtual bool isAutoClose() const;
+  virtual void setAutoClose(bool isAutoClose);
+  virtual QString text() const;
+  virtual void setText(const QString &text);
+  /// Qt::PlainText at first.
+  virtual void setTextFormat(Qt::TextFormat format);
+  /// 0 none, 1 information, 2 warning, 3 critical, 4 question.
+  virtual int icon() const;
+  virtual void setIcon(int kind);
+  virtual void setIconPixmap(const QPixmap &pixmap);
+  virtual void setDefaultButton(int button);
+  virtual void setEscapeButton(int button);
+  /// Null for a button that does not exist.
+  virtual QString buttonText(int button) const;
+  /// Makes the button, and every missing one below it, when the text is not
+  /// empty.
+  virtual void setButtonText(int button, const QString &text);
+
+  int exec() override;
+  using QDialog::setFocus;
+
+  /// The button at the index, or null.
+  OvQPushButton *button(int index) const;
+  /// The check box, or null for a box without one.
+  OvQCheckBox *doNotShowCheckBox() const { return myDoNotShowCheckBox; }
+
+public slots:
+  /// Closes the box CLOSE_DELAY_MSECS from now, auto close switched on.
+  virtual void startClose();
+  /// The widget close; whether the box closed.
+  virtual bool close();
+
+public:
+  virtual void setButtonsEnabled(bool isEnabled);
+  virtual void setDoNotShowText(const QString &text);
+
+public slots:
+  virtual void handleButtonClicked();
+  virtual void handleCloseTimeout();
+
+  virtual void setFocus();
+  virtual void setActiveWindow();
+  virtual void hide();
+  /// While the application has no main widget the box is shown as a tool
+  /// window.
+  virtual void show();
+
+signals:
+  void buttonClicked(int button);
+  void aboutToClose();
+
+protected:
+  void keyPressEvent(QKeyEvent *event) override;
+  void closeEvent(QCloseEvent *event) override;
+  void showEvent(QShowEvent *event) override;
+
+  OvQLabel *myLabel;
+  bool myIsAutoClose;
+  int myIcon;
+  QPixmap myIconPixmap;
+  OvQLabel *myIconLabel;
+  /// Null for a box without the check box.
+  OvQCheckBox *myDoNotShowCheckBox;
+  OvQPushButtonBar *myButtonBar;
+  OvQPushButton *myPushButtons[MAX_BUTTON_COUNT];
+  int myDefaultButton;
+  int myEscapeButton;
+  /// Made by the first startClose().
+  QTimer *myCloseTimer;
+
+private:
+  void build(bool withCheckBox, const char *name);
+};
+
+/// A message box whose check box remembers the user's wish not to see the
+/// message again: in the settings entry "/Messages/<key>" (true shows it),
+/// written whenever the box hides, or in a flag the caller owns. The statics
+/// build, fill and run a box in one call and return the default button
+/// without showing anything once the user has asked not to see the message.
+class OvQOptionalMessageBox : public OvQMessageBox
+{
+  Q_OBJECT
+
+public:
+  OvQOptionalMessageBox(const QString &settingsKey, QWidget *parent = nullptr,
+                        const char *name = nullptr, Qt::WindowFlags flags = Qt::WindowFlags(),
+                        bool withCheckBox = true);
+  /// The caller's flag (true = show this message) follows the check box; not
+  /// owned, and it must outlive the box.
+  OvQOptionalMessageBox(bool *showAgainFlag, QWidget *parent = nullptr, const char *name = nullptr,
+                        Qt::WindowFlags flags = Qt::WindowFlags(), bool withCheckBox = true);
+  ~OvQOptionalMessageBox() override;
+
+  virtual void setKey(const QString &key);
+  /// The only button left enabled while the check box is checked; -1 none.
+  virtual void setRequiredButton(int button);
+
+  /// Whether the message of the key is to be shown; true for an empty key.
+  static bool isShowMessage(const QString &key);
+  /// Makes every message show again.
+  static void resetShowMessages();
+  static void setMessageChoice(const QString &key, int choice);
+  /// -1 for an empty key or one without a choice.
+  static int getMessageChoice(const QString &key);
+
+  static int information(bool *showAgainFlag, QWidget *parent, const QString &caption,
+                         const QString &text, const QString &button0Text = QString(),
+                         const QString &button1Text = QString(),
+                         const QString &button2Text = QString(), int defaultButton = 0,
+                         int escapeButton = -1, Qt::TextFormat textFormat = Qt::PlainText);
+  static int information(const QString &settingsKey, QWidget *parent, const QString &caption,
+                         const QString &text, const QString &button0Text = QString(),
+                         const QString &button1Text = QString(),
+                         const QString &button2Text = QString(), int defaultButton = 0,
+                         int escapeButton = -1, Qt::TextFormat textFormat = Qt::PlainText,
+                         bool showAgain = true, const QString &doNotShowText = QString(),
+                         int requiredButton = -1);
+  static int warning(bool *showAgainFlag, QWidget *parent, const QString &caption,
+                     const QString &text, const QString &button0Text = QString(),
+                     const QString &button1Text = QString(), const QString &button2Text = QString(),
+                     int defaultButton = 0, int escapeButton = -1,
+                     Qt::TextFormat textFormat = Qt::PlainText);
+  static int warning(const QString &settingsKey, QWidget *parent, const QString &caption,
+                     const QString &text, const QString &button0Text = QString(),
+                     const QString &button1Text = QString(), const QString &button2Text = QString(),
+                     int defaultButton = 0, int escapeButton = -1,
+                     Qt::TextFormat textFormat = Qt::PlainText, bool showAgain = true,
+                     const QString &doNotShowText = QString(), int requiredButton = -1);
+  static int question(const QString &settingsKey, QWidget *parent, const QString &caption,
+                      const QString &text, const QString &button0Text = QString(),
+                      const QString &button1Text = QString(), const QString &button2Text = QString(),
+                      int defaultButton = 0, int escapeButton = -1,
+                      Qt::TextFormat textFormat = Qt::PlainText, bool showAgain = true,
+                      const QString &doNotShowText = QString(), int requiredButton = -1);
+  static int critical(const QString &settingsKey, QWidget *parent, const QString &caption,
+                      const QString &text, const QString &button0Text = QString(),
+                      const QString &button1Text = QString(), const QString &button2Text = QString(),
+                      int defaultButton = 0, int escapeButton = -1,
+                      Qt::TextFormat textFormat = Qt::PlainText, bool showAgain = true,
+                      const QString &doNotShowText = QString(), int requiredButton = -1);
+
+public slots:
+  virtual void handleShowAgainToggled(bool isChecked);
+
+signals:
+  void showAgainToggled(bool isShowAgain);
+
+protected:
+  void hideEvent(QHideEvent *event) override;
+
+  /// The worker of the statics.
+  static int showMessageBox(int iconKind, bool *showAgainFlag, QWidget *parent,
+                            const QString &caption, const QString &text,
+                            const QString &button0Text, const QString &button1Text,
+                            const QString &button2Text, int defaultButton, int escapeButton,
+                            const QString &settingsKey, Qt::TextFormat textFormat,
+                            const QString &doNotShowText, int requiredButton, bool showAgain);
+
+  /// Not owned; null in the key form.
+  bool *myShowAgainFlag;
+  /// Empty: nothing is stored.
+  QString mySettingsKey;
+  int myRequiredButton;
+
+private:
+  void initCheckBox();
+};
+
+#endif // OVQMESSAGEBOX_H

@@ -1,0 +1,20 @@
+#ifndef OVQTOOL_H
+#define OVQTOOL_H
+
+#include <QPixmap>
+#include <QString>
+
+/// A widget placed in a tool bar beside the buttons (a speed box, a say
+/// box): the name under which the user's choice to hide it is stored, and
+/// the pixmap that stands for it in the customise dialog. Implemented by
+/// QWidget subclasses.
+class OvQTool
+{
+public:
+  virtual ~OvQTool() = default;
+
+  virtual QString getToolName() = 0;
+  virtual QPixmap getToolPixmap() = 0;
+};
+
+#endif // OVQTOOL_H
