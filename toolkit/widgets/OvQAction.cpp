@@ -13,10 +13,6 @@
 
 OvQAction::OvQAction(QObject *parent, const char *name)
   : QAction(parent),
-    myRobotId(0),
-    myCommandId(-1),
-    myUserEnabled(true),
-    myCommandEnabled(true),
     myLastWidgetPair(nullptr)
 {
   setObjectName(QString::fromLatin1(name));
@@ -59,21 +55,20 @@ void OvQAction::setOn(bool isOn)
 
 void OvQAction::setEnabled(bool isEnabled)
 {
-  const bool wasEnabled = QAction::isEnabled();
-  myUserEnabled = isEnabled;
-  QAction::setEnabled(myUserEnabled && myCommandEnabled);
-  updateToolButtons();
-  if (QAction::isEnabled() != wasEnabled)
-    emit enabledChanged(QAction::isEnabled());
+  setUserEnabled(isEnabled);
+  showBindingEnabled();
 }
 
 void OvQAction::handleCommandEnabledChanged(int robotId, int commandId, bool isEnabled)
 {
-  if (robotId != myRobotId || commandId != myCommandId)
-    return;
+  if (takeCommandEnabled(robotId, commandId, isEnabled))
+    showBindingEnabled();
+}
+
+void OvQAction::showBindingEnabled()
+{
   const bool wasEnabled = QAction::isEnabled();
-  myCommandEnabled = isEnabled;
-  QAction::setEnabled(myUserEnabled && myCommandEnabled);
+  QAction::setEnabled(isBindingEnabled());
   updateToolButtons();
   if (QAction::isEnabled() != wasEnabled)
     emit enabledChanged(QAction::isEnabled());
@@ -81,23 +76,10 @@ void OvQAction::handleCommandEnabledChanged(int robotId, int commandId, bool isE
 
 void OvQAction::bindRobotCommand(int robotId, int commandId)
 {
-  if (myRobotId != 0)
-  {
-    if (OvQRobotCommander *old = OvQRobotCommander::getIt(myRobotId))
-      disconnect(old, &OvQRobotCommander::commandEnabledChanged, this,
-                 &OvQAction::handleCommandEnabledChanged);
-  }
-  myRobotId = robotId;
-  myCommandId = commandId;
-  bool isCommandEnabled = false;
-  OvQRobotCommander *commander = robotId != 0 ? OvQRobotCommander::getIt(robotId) : nullptr;
-  if (commander != nullptr)
-  {
-    connect(commander, &OvQRobotCommander::commandEnabledChanged, this,
-            &OvQAction::handleCommandEnabledChanged);
-    isCommandEnabled = commander->isCommandEnabled(commandId);
-  }
-  handleCommandEnabledChanged(robotId, commandId, isCommandEnabled);
+  // Without a commander the binding is disabled.
+  OvQRobotCommander *commander = followCommander(this, robotId, commandId);
+  handleCommandEnabledChanged(robotId, commandId,
+                              commander != nullptr && commander->isCommandEnabled(commandId));
 }
 
 void OvQAction::setTextLabel(const QString &text) { setIconText(text); }

@@ -96,15 +96,15 @@ protected:
   QString myKey;
   QString myOnToolTip;
   QString myOffToolTip;
-  int myRobotId;
-  int myCommandId;
-  bool myUserEnabled;
-  bool myCommandEnabled;
   /// Made by the action in boxes; the boxes own them.
   QList<QPointer<OvQToolButton>> myToolButtons;
   std::vector<std::unique_ptr<OvQActionWidgetPair>> myWidgetPairs;
   /// Points into myWidgetPairs; null when there is none.
   OvQActionWidgetPair *myLastWidgetPair;
+
+private:
+  // Shows isBindingEnabled(), announcing a change with enabledChanged().
+  void showBindingEnabled();
 };
 
 #endif // OVQACTION_H

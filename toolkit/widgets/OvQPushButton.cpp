@@ -5,11 +5,7 @@
 #include "OvQRobotCommander.h"
 
 OvQPushButton::OvQPushButton(QWidget *parent, const char *name)
-  : QPushButton(parent),
-    myRobotId(0),
-    myCommandId(-1),
-    myUserEnabled(true),
-    myCommandEnabled(true)
+  : QPushButton(parent)
 {
   setObjectName(QString::fromLatin1(name));
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -33,40 +29,29 @@ OvQPushButton::~OvQPushButton() = default;
 
 void OvQPushButton::setEnabled(bool isEnabled)
 {
-  const bool wasEnabled = QPushButton::isEnabled();
-  myUserEnabled = isEnabled;
-  QPushButton::setEnabled(myUserEnabled && myCommandEnabled);
-  if (QPushButton::isEnabled() != wasEnabled)
-    emit enabledChanged(QPushButton::isEnabled());
+  setUserEnabled(isEnabled);
+  showBindingEnabled();
 }
 
 void OvQPushButton::handleCommandEnabledChanged(int robotId, int commandId, bool isEnabled)
 {
-  if (robotId != myRobotId || commandId != myCommandId)
-    return;
+  if (takeCommandEnabled(robotId, commandId, isEnabled))
+    showBindingEnabled();
+}
+
+void OvQPushButton::showBindingEnabled()
+{
   const bool wasEnabled = QPushButton::isEnabled();
-  myCommandEnabled = isEnabled;
-  QPushButton::setEnabled(myUserEnabled && myCommandEnabled);
+  QPushButton::setEnabled(isBindingEnabled());
   if (QPushButton::isEnabled() != wasEnabled)
     emit enabledChanged(QPushButton::isEnabled());
 }
 
 void OvQPushButton::bindRobotCommand(int robotId, int commandId)
 {
-  if (myRobotId != 0)
-  {
-    if (OvQRobotCommander *old = OvQRobotCommander::getIt(myRobotId))
-      disconnect(old, &OvQRobotCommander::commandEnabledChanged, this,
-                 &OvQPushButton::handleCommandEnabledChanged);
-  }
-  myRobotId = robotId;
-  myCommandId = commandId;
-  OvQRobotCommander *commander = robotId != 0 ? OvQRobotCommander::getIt(robotId) : nullptr;
-  if (commander == nullptr)
-    return;
-  connect(commander, &OvQRobotCommander::commandEnabledChanged, this,
-          &OvQPushButton::handleCommandEnabledChanged);
-  handleCommandEnabledChanged(robotId, commandId, commander->isCommandEnabled(commandId));
+  // Without a commander a push button keeps its state.
+  if (OvQRobotCommander *commander = followCommander(this, robotId, commandId))
+    handleCommandEnabledChanged(robotId, commandId, commander->isCommandEnabled(commandId));
 }
 
 void OvQPushButton::setPixmap(const QPixmap &pixmap)

@@ -7,11 +7,7 @@
 #include <QToolBar>
 
 OvQToolButton::OvQToolButton(QWidget *parent, const char *name)
-  : QToolButton(parent),
-    myRobotId(0),
-    myCommandId(-1),
-    myUserEnabled(true),
-    myCommandEnabled(true)
+  : QToolButton(parent)
 {
   setObjectName(QString::fromLatin1(name));
 }
@@ -42,43 +38,30 @@ OvQToolButton::~OvQToolButton() = default;
 
 void OvQToolButton::setEnabled(bool isEnabled)
 {
-  const bool wasEnabled = QToolButton::isEnabled();
-  myUserEnabled = isEnabled;
-  QToolButton::setEnabled(myUserEnabled && myCommandEnabled);
-  if (QToolButton::isEnabled() != wasEnabled)
-    emit enabledChanged(QToolButton::isEnabled());
+  setUserEnabled(isEnabled);
+  showBindingEnabled();
 }
 
 void OvQToolButton::handleCommandEnabledChanged(int robotId, int commandId, bool isEnabled)
 {
-  if (robotId != myRobotId || commandId != myCommandId)
-    return;
+  if (takeCommandEnabled(robotId, commandId, isEnabled))
+    showBindingEnabled();
+}
+
+void OvQToolButton::showBindingEnabled()
+{
   const bool wasEnabled = QToolButton::isEnabled();
-  myCommandEnabled = isEnabled;
-  QToolButton::setEnabled(myUserEnabled && myCommandEnabled);
+  QToolButton::setEnabled(isBindingEnabled());
   if (QToolButton::isEnabled() != wasEnabled)
     emit enabledChanged(QToolButton::isEnabled());
 }
 
 void OvQToolButton::bindRobotCommand(int robotId, int commandId)
 {
-  if (myRobotId != 0)
-  {
-    if (OvQRobotCommander *old = OvQRobotCommander::getIt(myRobotId))
-      disconnect(old, &OvQRobotCommander::commandEnabledChanged, this,
-                 &OvQToolButton::handleCommandEnabledChanged);
-  }
-  myRobotId = robotId;
-  myCommandId = commandId;
-  bool isCommandEnabled = false;
-  OvQRobotCommander *commander = robotId != 0 ? OvQRobotCommander::getIt(robotId) : nullptr;
-  if (commander != nullptr)
-  {
-    connect(commander, &OvQRobotCommander::commandEnabledChanged, this,
-            &OvQToolButton::handleCommandEnabledChanged);
-    isCommandEnabled = commander->isCommandEnabled(commandId);
-  }
-  handleCommandEnabledChanged(robotId, commandId, isCommandEnabled);
+  // Without a commander the binding is disabled.
+  OvQRobotCommander *commander = followCommander(this, robotId, commandId);
+  handleCommandEnabledChanged(robotId, commandId,
+                              commander != nullptr && commander->isCommandEnabled(commandId));
 }
 
 void OvQToolButton::setPixmap(const QPixmap &pixmap)

@@ -49,12 +49,12 @@ signals:
   void enabledChanged(bool isEnabled);
 
 protected:
-  int myRobotId;
-  int myCommandId;
-  bool myUserEnabled;
-  bool myCommandEnabled;
   /// Null until the first pixmap or icon set given by name; owned.
   std::unique_ptr<OvQRefreshableIconInfo> myPixmapInfo;
+
+private:
+  // Shows isBindingEnabled(), announcing a change with enabledChanged().
+  void showBindingEnabled();
 };
 
 #endif // OVQTOOLBUTTON_H
