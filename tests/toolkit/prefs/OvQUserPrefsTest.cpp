@@ -6,6 +6,7 @@
 #include "OvQEnv.h"
 #include "OvQFontText.h"
 #include "OvQUserPrefs.h"
+#include "PrefsTestStore.h"
 
 #include "QtMessageCapture.h"
 #include "TempDir.h"
@@ -69,27 +70,6 @@ public:
     myValue = readNumEntry(settings, QStringLiteral("/oldValue"), myValue);
   }
 
-  struct Statics
-  {
-    int mode;
-    QString prefix, iniFile, iniDir, domain;
-    bool isDomain;
-  };
-  static Statics saveStatics()
-  {
-    return {ourSettingsMode, ourGroupPrefix, ourIniFileName, ourIniDirectory, ourDomainOverride,
-            ourIsDomainOverridden};
-  }
-  static void restoreStatics(const Statics &s)
-  {
-    ourSettingsMode = s.mode;
-    ourGroupPrefix = s.prefix;
-    ourIniFileName = s.iniFile;
-    ourIniDirectory = s.iniDir;
-    ourDomainOverride = s.domain;
-    ourIsDomainOverridden = s.isDomain;
-  }
-
   int myValue;
   bool myIsStateAlways = true;
   QString myLegacyGroup;
@@ -121,8 +101,8 @@ protected:
     myAppName = env->getAppName();
     myFormat = env->getSettingsFormat();
     mySearchPath = env->getSettingsSearchPath();
-    myStatics = ProbePrefs::saveStatics();
-    ProbePrefs::restoreStatics({0, QString(), QString(), QString(), QString(), false});
+    myStatics = PrefsStatics::save();
+    PrefsStatics::restore({0, QString(), QString(), QString(), QString(), false});
 
     // Under /tmp itself: the domain's first label runs up to the first dot.
     myDir = std::make_unique<TempDir>("prefs", "/tmp");
@@ -143,7 +123,7 @@ protected:
     env->setAppName(myAppName);
     env->setSettingsFormat(myFormat);
     env->setSettingsSearchPath(mySearchPath);
-    ProbePrefs::restoreStatics(myStatics);
+    PrefsStatics::restore(myStatics);
   }
 
   QString iniSearchPath() const
@@ -159,7 +139,7 @@ private:
   QString myAppName;
   QSettings::Format myFormat = QSettings::NativeFormat;
   QString mySearchPath;
-  ProbePrefs::Statics myStatics;
+  PrefsStatics::Values myStatics;
 };
 
 TEST_F(UserPrefsTest, SetSettingsModeSplitsTheFileName)
