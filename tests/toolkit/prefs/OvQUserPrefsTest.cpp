@@ -88,58 +88,18 @@ private:
   }
 };
 
-/// Puts the environment's names, format and search path and the preferences
-/// statics back after each test, and gives each test a domain whose INI search
-/// path ("/" + first label + "/" + application) lies inside its own temp dir.
-class UserPrefsTest : public ::testing::Test
+/// The test store of PrefsStoreTest, with a native search path of the test's
+/// own, to see it restored after INI use.
+class UserPrefsTest : public PrefsStoreTest
 {
 protected:
   void SetUp() override
   {
-    OvQEnv *env = OvQEnv::getIt();
-    myDomain = env->getDomain();
-    myAppName = env->getAppName();
-    myFormat = env->getSettingsFormat();
-    mySearchPath = env->getSettingsSearchPath();
-    myStatics = PrefsStatics::save();
-    PrefsStatics::restore({0, QString(), QString(), QString(), QString(), false});
-
-    // Under /tmp itself: the domain's first label runs up to the first dot.
-    myDir = std::make_unique<TempDir>("prefs", "/tmp");
-    ASSERT_TRUE(myDir->ok());
-    ASSERT_EQ(std::string::npos, myDir->path().find('.'));
-    myRoot = QString::fromStdString(myDir->path()).mid(1); // without the leading "/"
-    env->setDomain(myRoot + QStringLiteral("/acme.example"));
-    env->setAppName(QStringLiteral("Tolvane"));
-    // A search path of the test's own, to see it restored after INI use.
-    env->setSettingsSearchPath(QString::fromStdString(myDir->file("native")));
-    env->setSettingsFormat(QSettings::NativeFormat);
+    PrefsStoreTest::SetUp();
+    if (HasFatalFailure())
+      return;
+    OvQEnv::getIt()->setSettingsSearchPath(QString::fromStdString(myDir->file("native")));
   }
-
-  void TearDown() override
-  {
-    OvQEnv *env = OvQEnv::getIt();
-    env->setDomain(myDomain);
-    env->setAppName(myAppName);
-    env->setSettingsFormat(myFormat);
-    env->setSettingsSearchPath(mySearchPath);
-    PrefsStatics::restore(myStatics);
-  }
-
-  QString iniSearchPath() const
-  {
-    return QLatin1Char('/') + myRoot + QStringLiteral("/acme/Tolvane");
-  }
-
-  std::unique_ptr<TempDir> myDir;
-  QString myRoot;
-
-private:
-  QString myDomain;
-  QString myAppName;
-  QSettings::Format myFormat = QSettings::NativeFormat;
-  QString mySearchPath;
-  PrefsStatics::Values myStatics;
 };
 
 TEST_F(UserPrefsTest, SetSettingsModeSplitsTheFileName)

@@ -92,11 +92,18 @@ protected:
     const QSettings::Format format = env->getSettingsFormat();
     const QString searchPath = env->getSettingsSearchPath();
     env->setSettingsFormat(QSettings::IniFormat);
-    env->setSettingsSearchPath(QLatin1Char('/') + myRoot + QStringLiteral("/acme/Tolvane"));
+    env->setSettingsSearchPath(iniSearchPath());
     std::unique_ptr<QSettings> settings(env->createSettings());
     env->setSettingsFormat(format);
     env->setSettingsSearchPath(searchPath);
     return settings;
+  }
+
+  /// The search path of INI access: "/" + first label of the domain + "/" +
+  /// application name.
+  QString iniSearchPath() const
+  {
+    return QLatin1Char('/') + myRoot + QStringLiteral("/acme/Tolvane");
   }
 
   std::unique_ptr<TempDir> myDir;
