@@ -1706,15 +1706,7 @@ OvArgumentBuilder *OvMapSimple::makeKeptLine(const OvArgumentBuilder *arg)
 
 bool OvMapSimple::isClaimedKeyword(const std::string &keyword)
 {
-  // The parser refuses a second handler for a keyword it has; a handler
-  // added for the test is removed at once.
-  bool wasQuiet = myLoadingParser->getQuiet();
-  myLoadingParser->setQuiet(true);
-  bool isFree = myLoadingParser->addHandler(keyword.c_str(), &myRemCB);
-  if (isFree)
-    myLoadingParser->remHandler(keyword.c_str(), false);
-  myLoadingParser->setQuiet(wasQuiet);
-  return !isFree;
+  return myLoadingParser->hasHandler(keyword.c_str());
 }
 
 void OvMapSimple::dropClaimedRemainder()

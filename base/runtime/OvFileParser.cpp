@@ -89,6 +89,11 @@ bool OvFileParser::addHandlerRecord(const char *keyword,
   return true;
 }
 
+bool OvFileParser::hasHandler(const char *keyword) const
+{
+  return keyword != nullptr && myMap.find(keyword) != myMap.end();
+}
+
 bool OvFileParser::remHandler(const char *keyword, bool logIfCannotFind)
 {
   if (keyword == nullptr)

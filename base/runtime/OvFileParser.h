@@ -51,6 +51,8 @@ public:
   {
     return remHandler(static_cast<const char *>(nullptr), logIfCannotFind);
   }
+  /// Whether a handler is registered for keyword (ignoring case).
+  bool hasHandler(const char *keyword) const;
   /// Removes every registration of that very functor.
   bool remHandler(OvRetFunctor1<bool, OvArgumentBuilder *> *functor);
   bool remHandler(

@@ -348,7 +348,10 @@ TEST_F(OvFileParserTest, RemovesHandlersByKeyword)
 {
   ASSERT_TRUE(myParser.addHandler("Speed", &myHandler.myPlain));
   EXPECT_TRUE(logged("keyword 'Speed' handler added"));
+  EXPECT_TRUE(myParser.hasHandler("sPeEd"));
+  EXPECT_FALSE(myParser.hasHandler("Spee"));
   EXPECT_TRUE(myParser.remHandler("SPEED"));
+  EXPECT_FALSE(myParser.hasHandler("Speed"));
   EXPECT_TRUE(logged("keyword 'SPEED' removed"));
   EXPECT_TRUE(parse("Speed 1"));
   EXPECT_TRUE(myHandler.myCalls.empty());
