@@ -1,6 +1,5 @@
 #include "OvQPushButton.h"
 
-#include "OvQEnv.h"
 #include "OvQRefreshableIconInfo.h"
 #include "OvQRobotCommander.h"
 
@@ -63,16 +62,7 @@ void OvQPushButton::setPixmap(const QPixmap &pixmap)
 
 void OvQPushButton::setPixmap(const QString &fileName, const QString &relPathName)
 {
-  QObject *receiver = nullptr;
-  QString slot;
-  if (myPixmapInfo == nullptr)
-  {
-    myPixmapInfo = std::make_unique<OvQRefreshableIconInfo>();
-    receiver = this;
-    slot = QString::fromLatin1(SLOT(refreshPixmaps()));
-  }
-  myPixmapInfo->setPixmap(fileName, relPathName);
-  setPixmap(OvQEnv::getIt()->getPixmap(fileName, relPathName, receiver, slot));
+  setPixmap(OvQRefreshableIconInfo::rememberPixmap(myPixmapInfo, this, fileName, relPathName));
 }
 
 void OvQPushButton::setIconSet(const QIcon &iconSet)
@@ -83,26 +73,11 @@ void OvQPushButton::setIconSet(const QIcon &iconSet)
 void OvQPushButton::setIconSet(const QString &fileName, const QString &relPathName,
                                bool hasOnState)
 {
-  QObject *receiver = nullptr;
-  QString slot;
-  if (myPixmapInfo == nullptr)
-  {
-    myPixmapInfo = std::make_unique<OvQRefreshableIconInfo>();
-    receiver = this;
-    slot = QString::fromLatin1(SLOT(refreshPixmaps()));
-  }
-  myPixmapInfo->setIconSet(fileName, relPathName, hasOnState);
-  setIconSet(OvQEnv::getIt()->getIconSet(fileName, relPathName, hasOnState, receiver, slot));
+  setIconSet(OvQRefreshableIconInfo::rememberIconSet(myPixmapInfo, this, fileName, relPathName,
+                                                      hasOnState));
 }
 
 void OvQPushButton::refreshPixmaps()
 {
-  if (myPixmapInfo == nullptr)
-    return;
-  // A copy: the calls below store into the info.
-  const OvQRefreshableIconInfo info = *myPixmapInfo;
-  if (info.hasIconSet())
-    setIconSet(info.getIconFileName(), info.getIconRelPathName(), info.getIconHasOnState());
-  if (info.hasPixmap())
-    setPixmap(info.getFileName(), info.getRelPathName());
+  OvQRefreshableIconInfo::refresh(this, myPixmapInfo);
 }

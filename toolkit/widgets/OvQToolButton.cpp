@@ -1,6 +1,5 @@
 #include "OvQToolButton.h"
 
-#include "OvQEnv.h"
 #include "OvQRefreshableIconInfo.h"
 #include "OvQRobotCommander.h"
 
@@ -78,41 +77,17 @@ void OvQToolButton::setIconSet(const QIcon &iconSet)
 
 void OvQToolButton::setPixmap(const QString &fileName, const QString &relPathName)
 {
-  QObject *receiver = nullptr;
-  QString slot;
-  if (myPixmapInfo == nullptr)
-  {
-    myPixmapInfo = std::make_unique<OvQRefreshableIconInfo>();
-    receiver = this;
-    slot = QString::fromLatin1(SLOT(refreshPixmaps()));
-  }
-  myPixmapInfo->setPixmap(fileName, relPathName);
-  setPixmap(OvQEnv::getIt()->getPixmap(fileName, relPathName, receiver, slot));
+  setPixmap(OvQRefreshableIconInfo::rememberPixmap(myPixmapInfo, this, fileName, relPathName));
 }
 
 void OvQToolButton::setIconSet(const QString &fileName, const QString &relPathName,
                                bool hasOnState)
 {
-  QObject *receiver = nullptr;
-  QString slot;
-  if (myPixmapInfo == nullptr)
-  {
-    myPixmapInfo = std::make_unique<OvQRefreshableIconInfo>();
-    receiver = this;
-    slot = QString::fromLatin1(SLOT(refreshPixmaps()));
-  }
-  myPixmapInfo->setIconSet(fileName, relPathName, hasOnState);
-  setIconSet(OvQEnv::getIt()->getIconSet(fileName, relPathName, hasOnState, receiver, slot));
+  setIconSet(OvQRefreshableIconInfo::rememberIconSet(myPixmapInfo, this, fileName, relPathName,
+                                                      hasOnState));
 }
 
 void OvQToolButton::refreshPixmaps()
 {
-  if (myPixmapInfo == nullptr)
-    return;
-  // A copy: the calls below store into the info.
-  const OvQRefreshableIconInfo info = *myPixmapInfo;
-  if (info.hasIconSet())
-    setIconSet(info.getIconFileName(), info.getIconRelPathName(), info.getIconHasOnState());
-  if (info.hasPixmap())
-    setPixmap(info.getFileName(), info.getRelPathName());
+  OvQRefreshableIconInfo::refresh(this, myPixmapInfo);
 }
