@@ -2,7 +2,7 @@
 #include "OvQMessageBox.h"
 #include "OvQPushButton.h"
 
-#include "prefs/PrefsTestStore.h"
+#include "PrefsTestStore.h"
 
 #include "QtMessageCapture.h"
 #include "QtWaitFor.h"

@@ -4,7 +4,7 @@
 #include "OvQTool.h"
 #include "OvQToolBarUserPrefs.h"
 
-#include "prefs/PrefsTestStore.h"
+#include "PrefsTestStore.h"
 
 #include "QtMessageCapture.h"
 
