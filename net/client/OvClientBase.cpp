@@ -147,6 +147,7 @@ OvClientBase::~OvClientBase()
 
 void OvClientBase::wireTransport()
 {
+  myTcpSender->setCountSent(true);
   myTcpSender->setSocket(myTcpSocket.get());
   myTcpSender->setLoggingPrefix(myLogPrefix.c_str());
   myTcpSender->setBackupTimeout(myBackupTimeout);
@@ -160,11 +161,13 @@ void OvClientBase::wireTransport()
 void OvClientBase::freshTransport()
 {
   // A new connection starts with the receiver looking for sync bytes and
-  // with nothing left over in the outgoing queue from the last one.
-  myRetiredTcpSender = std::move(myTcpSender);
+  // with nothing left over in the outgoing queue from the last one. The
+  // sender stays the same object for the client's life, since threads queue
+  // into it without a lock; it drops what it holds and starts a new
+  // generation (see sendPacketTcp).
+  myTcpSender->restart();
   myRetiredTcpReceiver = std::move(myTcpReceiver);
   myRetiredUdpReceiver = std::move(myUdpReceiver);
-  myTcpSender.reset(new OvNetPacketSenderTcp);
   myTcpReceiver.reset(new OvNetPacketReceiverTcp);
   myUdpReceiver.reset(new OvNetPacketReceiverUdp);
   wireTransport();
@@ -345,6 +348,8 @@ void OvClientBase::resetState()
   myRejected = 0;
   myRejectedString.clear();
   myPendingSent.clear();
+  if (myTcpSender)
+    myTcpSender->takeSentTally(nullptr);
   myDataMutex.unlock();
 
   myPacketTrackingMutex.lock();
@@ -1029,27 +1034,32 @@ bool OvClientBase::setupPacket(OvNetPacket *packet)
 
 bool OvClientBase::sendPacketTcp(OvNetPacket *packet)
 {
-  // myDataMutex keeps the sender from being replaced by a new connect while
-  // the packet is queued.
-  myDataMutex.lock();
-  if (!setupPacket(packet))
+  // No lock: the packet goes out on the connection whose state accepted it
+  // or on none. A connect sets the state to no connection before it starts
+  // the sender's next generation and opens the new one after, so a
+  // generation that is the same before and after the state was judged is
+  // the one of the connection judged; a packet of an older one is dropped
+  // by the sender. When a connect came between, the packet is judged again.
+  for (;;)
   {
-    myDataMutex.unlock();
-    return false;
+    const unsigned int generation = myTcpSender->getGeneration();
+    if (!setupPacket(packet))
+      return false;
+    if (myTcpSender->getGeneration() != generation)
+      continue;
+    myTcpSender->sendPacket(packet, myLogPrefix.c_str(), generation);
+    wakeService();
+    return true;
   }
-  countSentLocked(packet, true);
-  myTcpSender->sendPacket(packet, myLogPrefix.c_str());
-  myDataMutex.unlock();
-  wakeService();
-  return true;
 }
 
 void OvClientBase::wakeService()
 {
   // A plain read first: a queue filled while nobody waits costs no locked
-  // exchange per packet. The waiter sets the flag under myDataMutex, which
-  // the caller held while queueing, so a wait that began before the packet
-  // was queued is seen here and one that began after sees the packet.
+  // exchange per packet. The waiter sets the flag before it looks at the
+  // queue, and the packet was linked (an exchange, ordered like the flag)
+  // before this read, so a wait that began before the packet was queued is
+  // seen here and one that began after sees the packet.
   if (myWakeFD >= 0 && myWaiting.load() && myWaiting.exchange(false))
   {
     const std::uint64_t one = 1;
@@ -1073,9 +1083,9 @@ void OvClientBase::waitForActivity(int mSecs)
   const int tcpFD = live ? myTcpSocket->getFD() : -1;
   const int udpFD = udpRead ? myUdpSocket->getFD() : -1;
   // Set before the queue is looked at: a packet queued after the look wakes
-  // the poll, one queued before it is seen here.
+  // the poll, one queued before it (or still being linked) is seen here.
   myWaiting = true;
-  const bool queued = myTcpSender->getPacketsQueued() > 0;
+  const bool queued = myTcpSender->hasPacketsQueued();
   myDataMutex.unlock();
   if (tcpFD >= 0)
   {
@@ -1925,6 +1935,19 @@ void OvClientBase::countSentLocked(OvNetPacket *packet, bool tcp)
 
 void OvClientBase::addPendingSent()
 {
+  // The sender counts the TCP packets as it takes them off its queue; what
+  // it counted since the last look joins the UDP packets counted here.
+  std::vector<OvNetPacketSenderTcp::Tally> tcpTally;
+  myTcpSender->takeSentTally(&tcpTally);
+  for (const OvNetPacketSenderTcp::Tally &entry : tcpTally)
+  {
+    PendingSent pending;
+    pending.command = entry.command;
+    pending.tcp = true;
+    pending.packets = entry.packets;
+    pending.bytes = entry.bytes;
+    myPendingSent.push_back(pending);
+  }
   for (const PendingSent &pending : myPendingSent)
   {
     Tracker &tracker = myTrackingSentMap[pending.command];
@@ -1943,6 +1966,7 @@ void OvClientBase::resetTracking()
   // Packets counted before the reset go with it.
   myDataMutex.lock();
   myPendingSent.clear();
+  myTcpSender->takeSentTally(nullptr);
   myPacketTrackingMutex.lock();
   myTrackingStarted.setToNow();
   myTrackingSentMap.clear();

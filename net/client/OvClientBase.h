@@ -38,6 +38,7 @@ class OvSocket;
 /// Lock order: myDataMutex, then myPacketTrackingMutex, then myMapsMutex; a
 /// record's handler lock comes before myMapsMutex, myPacketTrackingMutex and
 /// the sender's lock; the callback locks are outermost while callbacks run.
+/// Queueing a TCP packet takes none of them.
 class OvClientBase : public OvASyncTask
 {
 public:
@@ -266,12 +267,12 @@ protected:
 
   /// Counts the packet in the tracker of its command in trackers.
   void trackPacket(TrackerMap &trackers, OvNetPacket *packet, bool tcp);
-  /// trackPacketSent for the senders, which hold myDataMutex: the packet is
+  /// trackPacketSent for UDP packets, sent holding myDataMutex: the packet is
   /// counted in myPendingSent, under that lock, and added to the statistics
-  /// when they are logged, so queueing takes no lock for them.
+  /// when they are logged. TCP packets are counted by the sender.
   void countSentLocked(OvNetPacket *packet, bool tcp);
-  /// Adds myPendingSent to the sent statistics; the caller holds myDataMutex
-  /// and myPacketTrackingMutex.
+  /// Adds myPendingSent and the sender's count to the sent statistics; the
+  /// caller holds myDataMutex and myPacketTrackingMutex.
   void addPendingSent();
 
   bool setupPacket(OvNetPacket *packet);
@@ -358,12 +359,13 @@ protected:
 
   std::unique_ptr<OvSocket> myTcpSocket;
   std::unique_ptr<OvSocket> myUdpSocket;
+  // One sender for the client's life: threads queue into it without a lock,
+  // so it is restarted for a new connection, never replaced.
   std::unique_ptr<OvNetPacketSenderTcp> myTcpSender;
   std::unique_ptr<OvNetPacketReceiverTcp> myTcpReceiver;
   std::unique_ptr<OvNetPacketReceiverUdp> myUdpReceiver;
-  // The previous connection's sender and receivers, kept until the next
-  // connect: a callback that reconnects may run inside one of their calls.
-  std::unique_ptr<OvNetPacketSenderTcp> myRetiredTcpSender;
+  // The previous connection's receivers, kept until the next connect: a
+  // callback that reconnects may run inside one of their calls.
   std::unique_ptr<OvNetPacketReceiverTcp> myRetiredTcpReceiver;
   std::unique_ptr<OvNetPacketReceiverUdp> myRetiredUdpReceiver;
   OvFunctor2C<OvClientBase, OvNetPacket *, bool> myProcessPacketCB;
@@ -376,8 +378,8 @@ protected:
   OvTime myTrackingStarted;
   TrackerMap myTrackingSentMap;
   TrackerMap myTrackingReceivedMap;
-  // Packets sent and not yet in myTrackingSentMap, by command and path;
-  // guarded by myDataMutex.
+  // UDP packets sent and not yet in myTrackingSentMap, by command; guarded
+  // by myDataMutex.
   struct PendingSent
   {
     unsigned int command;

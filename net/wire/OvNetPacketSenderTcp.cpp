@@ -4,40 +4,99 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "OvLog.h"
 #include "OvSocket.h"
 
-OvNetPacketSenderTcp::OvNetPacketSenderTcp()
-  : myDebugLogging(false), myLogLevel(OvLog::Verbose), mySocket(nullptr),
-    myPacket(nullptr), myAlreadySent(0), myBuf(nullptr), myLength(0),
-    myBackupTimeout(-1)
+namespace
 {
-  myDataMutex.setLogName("OvNetPacketSenderTcp::myDataMutex");
+/// Spare nodes a queueing thread took from a sender's offer and has not used
+/// yet. A spare belongs to no sender, so it may serve any of them, and those
+/// left are freed when the thread ends.
+struct ThreadSpares
+{
+  OvNetPacketSenderTcp::Node *first = nullptr;
+  ~ThreadSpares();
+};
+thread_local ThreadSpares tSpares;
+} // namespace
+
+ThreadSpares::~ThreadSpares()
+{
+  OvNetPacketSenderTcp::freeChain(first);
+  first = nullptr;
+}
+
+OvNetPacketSenderTcp::OvNetPacketSenderTcp()
+  : myHead(&myStub), myTail(&myStub), myOwnFirst(nullptr), myOwnLast(nullptr), myOwnCount(0),
+    myCountSent(false), myGeneration(0), mySpareFirst(nullptr), mySpareLast(nullptr), mySpareCount(0),
+    mySpares(nullptr),
+    myDebugLogging(false), myLogLevel(OvLog::Verbose), mySocket(nullptr), myPacket(nullptr),
+    myAlreadySent(0), myBuf(nullptr), myLength(0), myBackupTimeout(-1)
+{
+  myStub.next.store(nullptr, std::memory_order_relaxed);
+  myStub.after = nullptr;
+  myStub.length = 0;
+  myStub.capacity = 0;
+  myStub.command = 0;
+  myStub.generation = 0;
+  myStub.debugText = nullptr;
   myLastGoodSend.setToNow();
+}
+
+int OvNetPacketSenderTcp::dropAll(long *bytes)
+{
+  int count = 0;
+  while (Node *node = popShared())
+  {
+    ++count;
+    *bytes += node->length;
+    freeNode(node);
+  }
+  if (myPacket != nullptr)
+  {
+    ++count;
+    *bytes += myPacket->length;
+    freeNode(myPacket);
+    myPacket = nullptr;
+  }
+  while (Node *node = popOwn())
+  {
+    ++count;
+    *bytes += node->length;
+    freeNode(node);
+  }
+  myAlreadySent = 0;
+  myBuf = nullptr;
+  myLength = 0;
+  return count;
+}
+
+void OvNetPacketSenderTcp::restart()
+{
+  long bytes = 0;
+  int count = 0;
+  {
+    std::lock_guard<std::mutex> hold(myWriteMutex);
+    // Raised first: a packet linked from now on under the old number is
+    // dropped when it is taken off the list.
+    myGeneration.fetch_add(1);
+    count = dropAll(&bytes);
+    myLastGoodSend.setToNow();
+  }
+  if (count > 0)
+    OvLog::log(OvLog::Normal, "Deleted %d packets of %d bytes", count,
+               static_cast<int>(bytes));
 }
 
 OvNetPacketSenderTcp::~OvNetPacketSenderTcp()
 {
-  int count = 0;
   long bytes = 0;
-  if (myPacket != nullptr)
-  {
-    ++count;
-    bytes += myPacket->getLength();
-    delete myPacket;
-    myPacket = nullptr;
-  }
-  for (OvNetPacket *packet : myPacketList)
-  {
-    ++count;
-    bytes += packet->getLength();
-    delete packet;
-  }
-  myPacketList.clear();
-  for (OvNetPacket *packet : mySparePackets)
-    delete packet;
-  mySparePackets.clear();
+  std::lock_guard<std::mutex> hold(myWriteMutex);
+  const int count = dropAll(&bytes);
+  freeChain(mySpareFirst);
+  freeChain(mySpares.exchange(nullptr));
   if (count > 0)
     OvLog::log(OvLog::Normal, "Deleted %d packets of %d bytes", count,
                static_cast<int>(bytes));
@@ -45,9 +104,8 @@ OvNetPacketSenderTcp::~OvNetPacketSenderTcp()
 
 void OvNetPacketSenderTcp::setSocket(OvSocket *socket)
 {
-  myDataMutex.lock();
+  std::lock_guard<std::mutex> hold(myWriteMutex);
   mySocket = socket;
-  myDataMutex.unlock();
 }
 
 void OvNetPacketSenderTcp::setLoggingPrefix(const char *prefix)
@@ -66,69 +124,231 @@ void OvNetPacketSenderTcp::setBackupTimeout(double minutes)
   myBackupTimeout = minutes;
 }
 
+OvNetPacketSenderTcp::Node *OvNetPacketSenderTcp::makeNode(OvNetPacket *packet,
+                                                           const char *debugText)
+{
+  const int length = packet->getLength();
+  Node *node = nullptr;
+  if (length <= SPARE_ROOM)
+  {
+    // The whole offer is taken at once and used up by this thread, so that
+    // queueing a packet costs no atomic operation beyond linking it.
+    ThreadSpares &spares = tSpares;
+    if (spares.first == nullptr && mySpares.load(std::memory_order_relaxed) != nullptr)
+      spares.first = mySpares.exchange(nullptr, std::memory_order_acquire);
+    node = spares.first;
+    if (node != nullptr)
+      spares.first = node->after;
+  }
+  if (node == nullptr)
+  {
+    const int capacity = length <= SPARE_ROOM ? static_cast<int>(SPARE_ROOM) : length;
+    void *memory = ::operator new(sizeof(Node) + static_cast<size_t>(capacity));
+    node = new (memory) Node;
+    node->capacity = capacity;
+  }
+  node->next.store(nullptr, std::memory_order_relaxed);
+  node->after = nullptr;
+  node->length = length;
+  node->command = packet->getCommand();
+  node->debugText = nullptr;
+  if (length > 0)
+    std::memcpy(node->bytes(), packet->getBuf(), static_cast<size_t>(length));
+  if (debugText != nullptr)
+  {
+    const size_t size = std::strlen(debugText) + 1;
+    node->debugText = new char[size];
+    std::memcpy(node->debugText, debugText, size);
+  }
+  return node;
+}
+
+void OvNetPacketSenderTcp::freeNode(Node *node)
+{
+  delete[] node->debugText;
+  node->~Node();
+  ::operator delete(node);
+}
+
+void OvNetPacketSenderTcp::freeChain(Node *node)
+{
+  while (node != nullptr)
+  {
+    Node *after = node->after;
+    freeNode(node);
+    node = after;
+  }
+}
+
+void OvNetPacketSenderTcp::retire(Node *node)
+{
+  if (node->capacity != SPARE_ROOM || mySpareCount >= SPARE_COUNT)
+  {
+    freeNode(node);
+    return;
+  }
+  delete[] node->debugText;
+  node->debugText = nullptr;
+  node->after = nullptr;
+  if (mySpareLast != nullptr)
+    mySpareLast->after = node;
+  else
+    mySpareFirst = node;
+  mySpareLast = node;
+  ++mySpareCount;
+}
+
+void OvNetPacketSenderTcp::offerSpares()
+{
+  if (mySpareFirst == nullptr || mySpares.load(std::memory_order_relaxed) != nullptr)
+    return;
+  Node *empty = nullptr;
+  if (mySpares.compare_exchange_strong(empty, mySpareFirst, std::memory_order_release,
+                                       std::memory_order_relaxed))
+  {
+    mySpareFirst = nullptr;
+    mySpareLast = nullptr;
+    mySpareCount = 0;
+  }
+}
+
 void OvNetPacketSenderTcp::sendPacket(OvNetPacket *packet, const char *debugText)
+{
+  sendPacket(packet, debugText, myGeneration.load(std::memory_order_relaxed));
+}
+
+void OvNetPacketSenderTcp::sendPacket(OvNetPacket *packet, const char *debugText,
+                                      unsigned int generation)
 {
   if (packet == nullptr)
     return;
-  int capacity = packet->getLength() + 5;
-  if (capacity > 0xffff)
-    capacity = 0xffff;
-
-  // A small packet is copied under the lock, into a spare packet when there
-  // is one: copying it costs less than a second lock or an allocation.
-  const bool setText = myDebugLogging && packet->getCommand() < 256 && debugText != nullptr &&
+  const bool setText = myDebugLogging.load(std::memory_order_relaxed) &&
+                       packet->getCommand() < 256 && debugText != nullptr &&
                        debugText[0] != '\0';
-  const int wanted = packet->getLength() + packet->getFooterLength();
-  if (wanted <= SPARE_MAX_LENGTH)
-  {
-    myDataMutex.lock();
-    OvNetPacket *copy = nullptr;
-    if (!mySparePackets.empty() && mySparePackets.back()->getMaxLength() >= wanted)
-    {
-      copy = mySparePackets.back();
-      mySparePackets.pop_back();
-    }
-    else
-    {
-      copy = new OvNetPacket(static_cast<std::uint16_t>(capacity));
-    }
-    copy->duplicatePacket(packet);
-    copy->setDebugText(setText ? debugText : nullptr);
-    stampIfIdle();
-    myPacketList.push_back(copy);
-    myDataMutex.unlock();
-    return;
-  }
-
-  // A large copy is made outside the lock: only the append needs it.
-  OvNetPacket *copy = new OvNetPacket(static_cast<std::uint16_t>(capacity));
-  copy->duplicatePacket(packet);
-  if (myDebugLogging && copy->getCommand() < 256 && debugText != nullptr &&
-      debugText[0] != '\0')
-    copy->setDebugText(debugText);
-
-  myDataMutex.lock();
-  stampIfIdle();
-  myPacketList.push_back(copy);
-  myDataMutex.unlock();
+  Node *node = makeNode(packet, setText ? debugText : nullptr);
+  node->generation = generation;
+  // Linked at the tail: the exchange orders this packet after every one
+  // queued before it, and the writer follows the links as they appear.
+  Node *previous = myTail.exchange(node);
+  previous->next.store(node, std::memory_order_release);
 }
 
-void OvNetPacketSenderTcp::stampIfIdle()
+OvNetPacketSenderTcp::Node *OvNetPacketSenderTcp::popShared()
 {
-  // Time spent with nothing to send never counts as backed up: the wait
-  // for progress starts when the first packet is queued, however long ago
-  // sendData last ran.
-  if (myPacketList.empty() && myPacket == nullptr)
-    myLastGoodSend.setToNow();
+  Node *head = myHead;
+  Node *next = head->next.load(std::memory_order_acquire);
+  if (head == &myStub)
+  {
+    if (next == nullptr)
+      return nullptr;
+    myHead = next;
+    head = next;
+    next = head->next.load(std::memory_order_acquire);
+  }
+  if (next != nullptr)
+  {
+    myHead = next;
+    return head;
+  }
+  // head is the last node linked. Unless another thread has already
+  // exchanged the tail (and will link its packet shortly), the stub goes
+  // behind it, so that head can be handed out without the list running dry.
+  if (myTail.load(std::memory_order_acquire) != head)
+    return nullptr;
+  myStub.next.store(nullptr, std::memory_order_relaxed);
+  Node *previous = myTail.exchange(&myStub);
+  previous->next.store(&myStub, std::memory_order_release);
+  next = head->next.load(std::memory_order_acquire);
+  if (next != nullptr)
+  {
+    myHead = next;
+    return head;
+  }
+  return nullptr;
+}
+
+void OvNetPacketSenderTcp::tally(Node *node)
+{
+  if (!myTally.empty() && myTally.back().command == node->command)
+  {
+    ++myTally.back().packets;
+    myTally.back().bytes += node->length;
+    return;
+  }
+  for (Tally &entry : myTally)
+    if (entry.command == node->command)
+    {
+      ++entry.packets;
+      entry.bytes += node->length;
+      return;
+    }
+  Tally entry;
+  entry.command = node->command;
+  entry.packets = 1;
+  entry.bytes = node->length;
+  myTally.push_back(entry);
+}
+
+void OvNetPacketSenderTcp::takeShared()
+{
+  const bool count = myCountSent.load(std::memory_order_relaxed);
+  const unsigned int generation = myGeneration.load(std::memory_order_relaxed);
+  while (Node *node = popShared())
+  {
+    if (node->generation != generation)
+    {
+      retire(node);
+      continue;
+    }
+    if (count)
+      tally(node);
+    node->after = nullptr;
+    if (myOwnLast != nullptr)
+      myOwnLast->after = node;
+    else
+      myOwnFirst = node;
+    myOwnLast = node;
+    ++myOwnCount;
+  }
+}
+
+OvNetPacketSenderTcp::Node *OvNetPacketSenderTcp::popOwn()
+{
+  Node *node = myOwnFirst;
+  if (node == nullptr)
+    return nullptr;
+  myOwnFirst = node->after;
+  if (myOwnFirst == nullptr)
+    myOwnLast = nullptr;
+  --myOwnCount;
+  return node;
 }
 
 int OvNetPacketSenderTcp::getPacketsQueued()
 {
-  myDataMutex.lock();
-  const int count =
-      static_cast<int>(myPacketList.size()) + (myPacket != nullptr ? 1 : 0);
-  myDataMutex.unlock();
-  return count;
+  std::lock_guard<std::mutex> hold(myWriteMutex);
+  takeShared();
+  return myOwnCount + (myPacket != nullptr ? 1 : 0);
+}
+
+bool OvNetPacketSenderTcp::hasPacketsQueued()
+{
+  std::lock_guard<std::mutex> hold(myWriteMutex);
+  takeShared();
+  return myOwnCount > 0 || myPacket != nullptr || myHead != &myStub ||
+         myTail.load() != &myStub;
+}
+
+void OvNetPacketSenderTcp::takeSentTally(std::vector<Tally> *tally)
+{
+  std::lock_guard<std::mutex> hold(myWriteMutex);
+  takeShared();
+  if (tally != nullptr)
+  {
+    tally->clear();
+    tally->swap(myTally);
+  }
+  myTally.clear();
 }
 
 bool OvNetPacketSenderTcp::backedUp()
@@ -158,13 +378,13 @@ int OvNetPacketSenderTcp::gather(const char **out)
   char *const gathered = myGather.get();
   std::memcpy(gathered, myBuf + myAlreadySent, static_cast<size_t>(first));
   int total = first;
-  for (OvNetPacket *packet : myPacketList)
+  for (Node *node = myOwnFirst; node != nullptr; node = node->after)
   {
-    const int length = packet->getLength();
+    const int length = node->length;
     // A bad length is dealt with when that packet comes up on its own.
     if (length < 0 || length > OvNetPacket::MAX_LENGTH || total + length > GATHER_SIZE)
       break;
-    std::memcpy(gathered + total, packet->getBuf(), static_cast<size_t>(length));
+    std::memcpy(gathered + total, node->bytes(), static_cast<size_t>(length));
     total += length;
   }
   if (total > first)
@@ -175,47 +395,54 @@ int OvNetPacketSenderTcp::gather(const char **out)
 bool OvNetPacketSenderTcp::sendData()
 {
   const char *prefix = myLoggingPrefix.c_str();
-  myDataMutex.lock();
+  std::unique_lock<std::mutex> hold(myWriteMutex);
+  // Whichever way the pass ends, the nodes it wrote are offered for reuse.
+  struct OfferOnReturn
+  {
+    OvNetPacketSenderTcp *sender;
+    ~OfferOnReturn() { sender->offerSpares(); }
+  } offer{this};
+  const bool debugLogging = myDebugLogging.load(std::memory_order_relaxed);
 
-  // Time spent with nothing to send never counts as backed up.
-  if (myPacketList.empty() && myPacket == nullptr)
+  // Time spent with nothing to send never counts as backed up: the wait for
+  // progress starts when packets are first found queued. Packets queued
+  // after this look wait for the next pass, so that threads queueing without
+  // pause cannot keep this one writing for ever.
+  if (myOwnFirst == nullptr && myPacket == nullptr)
     myLastGoodSend.setToNow();
+  takeShared();
 
   while (true)
   {
-    if (myPacketList.empty() && myPacket == nullptr)
-    {
-      myDataMutex.unlock();
+    if (myOwnFirst == nullptr && myPacket == nullptr)
       return true;
-    }
 
     if (myPacket == nullptr)
     {
-      myPacket = myPacketList.front();
-      myPacketList.pop_front();
+      myPacket = popOwn();
       myAlreadySent = 0;
-      myBuf = myPacket->getBuf();
-      myLength = myPacket->getLength();
-      if (myDebugLogging && myPacket->getCommand() < 256)
+      myBuf = myPacket->bytes();
+      myLength = myPacket->length;
+      if (debugLogging && myPacket->command < 256)
       {
         OvLog::log(OvLog::Normal, "%s %s Starting sending tcp command %d", prefix,
-                   myPacket->getDebugText(), myPacket->getCommand());
-        if (myPacket->getCommand() == 0)
+                   debugTextOf(myPacket), static_cast<int>(myPacket->command));
+        if (myPacket->command == 0)
           OvLog::log(OvLog::Normal,
                      "%sgetCommand is %d when it probably shouldn't be", prefix,
-                     myPacket->getCommand());
+                     static_cast<int>(myPacket->command));
       }
     }
 
-    const unsigned int command = myPacket->getCommand();
-    const bool debugThis = myDebugLogging && command < 256;
+    const unsigned int command = myPacket->command;
+    const bool debugThis = debugLogging && command < 256;
 
     if (myLength < 0 || myLength > OvNetPacket::MAX_LENGTH)
     {
       OvLog::log(OvLog::Terse,
                  "%sOvNetPacketSenderTcp: getLength for command %u packet is bad at %d",
                  prefix, command, myLength);
-      delete myPacket;
+      freeNode(myPacket);
       myPacket = nullptr;
       continue;
     }
@@ -228,7 +455,7 @@ bool OvNetPacketSenderTcp::sendData()
     // Without debug logging, the rest of the packet under way and the queued
     // packets behind it go out in one write. Debug logging traces every packet
     // on its own, so it keeps to one packet per write.
-    if (!myDebugLogging && !myPacketList.empty() && mySocket != nullptr)
+    if (!debugLogging && myOwnFirst != nullptr && mySocket != nullptr)
       outLength = gather(&out);
 
     int ret = 0;
@@ -250,22 +477,17 @@ bool OvNetPacketSenderTcp::sendData()
         {
           if (debugThis)
             OvLog::log(OvLog::Normal, "%s%sFinished sending tcp command %u", prefix,
-                       myPacket->getDebugText(), command);
-          // Kept for sendPacket to fill again, up to a few small ones.
-          if (mySparePackets.size() < SPARE_COUNT && myPacket->getMaxLength() <= SPARE_MAX_LENGTH)
-            mySparePackets.push_back(myPacket);
-          else
-            delete myPacket;
+                       debugTextOf(myPacket), command);
+          retire(myPacket);
           myPacket = nullptr;
           // Written bytes beyond this packet belong to the gathered packets
           // behind it, in queue order.
-          if (left > 0 && !myPacketList.empty())
+          if (left > 0 && myOwnFirst != nullptr)
           {
-            myPacket = myPacketList.front();
-            myPacketList.pop_front();
+            myPacket = popOwn();
             myAlreadySent = 0;
-            myBuf = myPacket->getBuf();
-            myLength = myPacket->getLength();
+            myBuf = myPacket->bytes();
+            myLength = myPacket->length;
           }
           else
           {
@@ -275,7 +497,7 @@ bool OvNetPacketSenderTcp::sendData()
         else if (debugThis)
         {
           OvLog::log(OvLog::Normal, "%s%sContinue sending tcp command %u, sent %d",
-                     prefix, myPacket->getDebugText(), command, ret);
+                     prefix, debugTextOf(myPacket), command, ret);
         }
       }
       continue;
@@ -285,37 +507,27 @@ bool OvNetPacketSenderTcp::sendData()
     {
       const int err = errno;
       if (backedUp())
-      {
-        myDataMutex.unlock();
         return false;
-      }
       if (err == EAGAIN || err == EWOULDBLOCK)
       {
-        const std::string debugText = myPacket->getDebugText();
-        myDataMutex.unlock();
         if (debugThis)
           OvLog::log(OvLog::Normal,
                      "%s%sContinue sending tcp command %u, no data could be sent",
-                     prefix, debugText.c_str(), command);
+                     prefix, debugTextOf(myPacket), command);
         return true;
       }
       OvLog::log(OvLog::Normal,
                  "%sLinux failed write with error %d on packet %u with length of %d",
                  prefix, err, command, myLength);
-      myDataMutex.unlock();
       return false;
     }
 
     if (backedUp())
-    {
-      myDataMutex.unlock();
       return false;
-    }
     OvLog::log(myLogLevel,
                "%s Couldn't send packet with command %u and length %d: No data "
                "could be sent through socket (%d bytes sent until now).",
                prefix, command, myLength, myAlreadySent);
-    myDataMutex.unlock();
     return true;
   }
 }

@@ -214,30 +214,30 @@ int boundPort(int fd)
   return ntohs(sin.sin_port);
 }
 
-// Splits complete packets off the front of a TCP byte stream, skipping bytes
-// that cannot start one.
-bool takePacket(std::vector<unsigned char> &in, ScriptedPacket &out)
+// Takes the next complete packet of a TCP byte stream from pos on, skipping
+// bytes that cannot start one, and moves pos past what it used. The caller
+// drops the bytes before pos once, so that a long stream is split in one pass
+// rather than by moving its rest after every packet.
+bool takePacket(const std::vector<unsigned char> &in, size_t &pos, ScriptedPacket &out)
 {
   for (;;)
   {
-    size_t start = 0;
-    while (start + 1 < in.size() && !(in[start] == 0x0f && in[start + 1] == 0x0c))
-      ++start;
-    if (start > 0)
-      in.erase(in.begin(), in.begin() + static_cast<long>(start));
-    if (in.size() < 4)
+    while (pos + 1 < in.size() && !(in[pos] == 0x0f && in[pos + 1] == 0x0c))
+      ++pos;
+    if (in.size() - pos < 4)
       return false;
-    size_t length = in[2] | (in[3] << 8);
+    size_t length = in[pos + 2] | (in[pos + 3] << 8);
     if (length < 8 || length > 32000)
     {
-      in.erase(in.begin());
+      ++pos;
       continue;
     }
-    if (in.size() < length)
+    if (in.size() - pos < length)
       return false;
     out = ScriptedPacket();
-    out.wire.assign(in.begin(), in.begin() + static_cast<long>(length));
-    in.erase(in.begin(), in.begin() + static_cast<long>(length));
+    out.wire.assign(in.begin() + static_cast<long>(pos),
+                    in.begin() + static_cast<long>(pos + length));
+    pos += length;
     out.command = static_cast<std::uint16_t>(out.wire[4] | (out.wire[5] << 8));
     out.data.assign(out.wire.begin() + 6, out.wire.end() - 2);
     std::uint16_t sum = static_cast<std::uint16_t>(
@@ -575,8 +575,10 @@ void ScriptedServer::readClient()
     std::lock_guard<std::mutex> lock(myMutex);
     myIn.insert(myIn.end(), got.begin(), got.end());
     ScriptedPacket packet;
-    while (takePacket(myIn, packet))
+    size_t pos = 0;
+    while (takePacket(myIn, pos, packet))
       arrived.push_back(packet);
+    myIn.erase(myIn.begin(), myIn.begin() + static_cast<long>(pos));
   }
   // Everything the client sent before closing is recorded before the close
   // shows.
@@ -631,7 +633,8 @@ void ScriptedServer::readUdp()
         break;
       std::vector<unsigned char> bytes(buf, buf + got);
       ScriptedPacket packet;
-      if (!takePacket(bytes, packet))
+      size_t pos = 0;
+      if (!takePacket(bytes, pos, packet))
         continue;
       packet.udp = true;
       if (packet.command == CLIENT_UDP_INTRODUCTION)

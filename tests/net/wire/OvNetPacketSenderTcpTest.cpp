@@ -2,7 +2,11 @@
 
 #include <sys/socket.h>
 
+#include <atomic>
+#include <map>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -430,4 +434,128 @@ TEST_F(OvNetPacketSenderTcpTest, ReusedPacketsCarryNothingOver)
   EXPECT_EQ(1u, capture.count("  Starting sending tcp command 18"));
   EXPECT_EQ(1u, capture.count("[third] Starting sending tcp command 19"));
   EXPECT_EQ(0u, capture.count("[first] Starting sending tcp command 18"));
+}
+
+// Several threads queue at once while this one writes (through a small
+// socket buffer, so writes stop part-way) and reads: every packet arrives
+// once, whole, and each thread's packets in the order it queued them. Small
+// packets go through reused nodes, larger ones through nodes of their own.
+TEST_F(OvNetPacketSenderTcpTest, PacketsQueuedFromSeveralThreadsArriveOnceInOrder)
+{
+  const int threads = 4;
+  const int perThread = 1500;
+  std::atomic<int> started(0);
+  std::vector<std::thread> producers;
+  for (int t = 0; t < threads; ++t)
+    producers.emplace_back([this, t, &started] {
+      ++started;
+      for (int i = 0; i < perThread; ++i)
+      {
+        // Every seventh packet is too large to reuse a node.
+        std::string data(i % 7 == 0 ? 300 : 6, static_cast<char>('a' + t));
+        const unsigned int seq = static_cast<unsigned int>(i);
+        data[0] = static_cast<char>(seq & 0xff);
+        data[1] = static_cast<char>((seq >> 8) & 0xff);
+        OvNetPacket packet = makePacket(static_cast<std::uint16_t>(500 + t), data);
+        sender.sendPacket(&packet);
+        if (i % 500 == 0)
+          std::this_thread::yield();
+      }
+    });
+  const size_t total = static_cast<size_t>(threads * perThread);
+  const bool drained = waitFor(
+      [&] {
+        EXPECT_TRUE(sender.sendData());
+        EXPECT_TRUE(receiver.readData());
+        return collector.seen.size() >= total;
+      },
+      60000);
+  for (std::thread &producer : producers)
+    producer.join();
+  ASSERT_TRUE(drained) << collector.seen.size() << " of " << total;
+  EXPECT_TRUE(sender.sendData());
+  EXPECT_TRUE(receiver.readData());
+  ASSERT_EQ(total, collector.seen.size());
+  EXPECT_EQ(0, sender.getPacketsQueued());
+
+  std::map<unsigned int, int> next;
+  for (const Seen &seen : collector.seen)
+  {
+    ASSERT_GE(seen.command, 500u);
+    ASSERT_LT(seen.command, 500u + threads);
+    const int t = static_cast<int>(seen.command - 500);
+    ASSERT_GE(seen.data.size(), 2u);
+    const int seq = static_cast<unsigned char>(seen.data[0]) |
+                    (static_cast<unsigned char>(seen.data[1]) << 8);
+    ASSERT_EQ(next[seen.command], seq) << "thread " << t;
+    ++next[seen.command];
+    EXPECT_EQ(seq % 7 == 0 ? 300u : 6u, seen.data.size());
+    EXPECT_EQ(std::string(seen.data.size() - 2, static_cast<char>('a' + t)), seen.data.substr(2));
+  }
+  for (int t = 0; t < threads; ++t)
+    EXPECT_EQ(perThread, next[500u + static_cast<unsigned int>(t)]);
+}
+
+// Once asked for, what was queued is counted once, whether written yet or
+// not, and a count taken hands it over.
+TEST_F(OvNetPacketSenderTcpTest, SentTallyCountsEachQueuedPacketOnce)
+{
+  std::vector<OvNetPacketSenderTcp::Tally> tally;
+  OvNetPacket uncounted = makePacket(39, "abcd");
+  sender.sendPacket(&uncounted);
+  ASSERT_TRUE(drain(1));
+  sender.takeSentTally(&tally);
+  EXPECT_TRUE(tally.empty());
+  collector.seen.clear();
+
+  sender.setCountSent(true);
+  for (int i = 0; i < 5; ++i)
+  {
+    OvNetPacket packet = makePacket(static_cast<std::uint16_t>(i < 3 ? 40 : 41), "abcd");
+    sender.sendPacket(&packet);
+    if (i == 1)
+    {
+      ASSERT_TRUE(drain(2));
+    }
+  }
+  sender.takeSentTally(&tally);
+  ASSERT_EQ(2u, tally.size());
+  EXPECT_EQ(40u, tally[0].command);
+  EXPECT_EQ(3, tally[0].packets);
+  EXPECT_EQ(36, tally[0].bytes);
+  EXPECT_EQ(41u, tally[1].command);
+  EXPECT_EQ(2, tally[1].packets);
+  ASSERT_TRUE(drain(5));
+  sender.takeSentTally(&tally);
+  EXPECT_TRUE(tally.empty());
+}
+
+// A restart drops what was queued (saying so) and any packet meant for the
+// generation before it, even one that arrives later; what follows goes out.
+TEST_F(OvNetPacketSenderTcpTest, RestartDropsEarlierGenerations)
+{
+  LogCapture capture;
+  const unsigned int before = sender.getGeneration();
+  OvNetPacket a = makePacket(71, "12");
+  OvNetPacket b = makePacket(72, "3456");
+  sender.sendPacket(&a);
+  sender.sendPacket(&b, nullptr, before);
+  sender.restart();
+  EXPECT_NE(before, sender.getGeneration());
+  EXPECT_TRUE(capture.contains("Deleted 2 packets of 22 bytes"));
+  EXPECT_EQ(0, sender.getPacketsQueued());
+
+  OvNetPacket late = makePacket(73, "late");
+  sender.sendPacket(&late, nullptr, before);
+  OvNetPacket now = makePacket(74, "now");
+  sender.sendPacket(&now, nullptr, sender.getGeneration());
+  OvNetPacket plain = makePacket(75, "plain");
+  sender.sendPacket(&plain);
+  ASSERT_TRUE(drain(2));
+  EXPECT_TRUE(sender.sendData());
+  EXPECT_TRUE(receiver.readData());
+  ASSERT_EQ(2u, collector.seen.size());
+  EXPECT_EQ(74u, collector.seen[0].command);
+  EXPECT_EQ(75u, collector.seen[1].command);
+  EXPECT_EQ(0, sender.getPacketsQueued());
 }
