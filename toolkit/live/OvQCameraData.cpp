@@ -1,17 +1,17 @@
 #include "OvQCameraData.h"
 
 OvQCameraData::OvQCameraData(int robotId, const QString &cameraName, OvQDataProducer *producer)
-  : OvQDataSubject(nullptr, "Camera Data", producer, producer != nullptr),
-    myRobotId(robotId),
+  : OvQPoseData(robotId, HEADING_ALWAYS, false, nullptr, "Camera Data", producer,
+                producer != nullptr),
     myCameraName(cameraName)
 {
 }
 
 OvQCameraData::~OvQCameraData() = default;
 
-int OvQCameraData::robotId() const
+QString OvQCameraData::cameraName()
 {
-  return myRobotId;
+  return myCameraName;
 }
 
 QString OvQCameraData::getCameraName() const

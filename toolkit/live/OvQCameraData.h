@@ -1,24 +1,26 @@
 #ifndef OVQCAMERADATA_H
 #define OVQCAMERADATA_H
 
-#include "OvQDataSubject.h"
+#include "OvQHasCameraName.h"
+#include "OvQPoseData.h"
 
 #include <QString>
 #include <QStringList>
 
-/// One camera of a robot: whether its pan, tilt and zoom ranges are known,
-/// whether it can be used, and its modes. The camera's position and image
-/// settings join with the camera producers.
-class OvQCameraData : public OvQDataSubject
+/// The pose data of one camera of a robot: where it is and where it points,
+/// whether its pan, tilt and zoom ranges are known, whether it can be used,
+/// and its modes. The camera's image settings join with the camera
+/// producers.
+class OvQCameraData : public OvQPoseData, public OvQHasCameraName
 {
   Q_OBJECT
 
 public:
-  /// The producer is not owned.
+  /// The producer is not owned; with one the subject is pausable.
   OvQCameraData(int robotId, const QString &cameraName, OvQDataProducer *producer = nullptr);
   ~OvQCameraData() override;
 
-  int robotId() const override;
+  QString cameraName() override;
   QString getCameraName() const;
 
   /// True once the six range values were set.
@@ -34,7 +36,6 @@ public:
   virtual void setModes(const QStringList &modes);
 
 protected:
-  const int myRobotId;
   const QString myCameraName;
   // Guarded by the subject's lock.
   bool myHasRanges = false;

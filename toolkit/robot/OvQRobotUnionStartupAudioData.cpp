@@ -26,24 +26,24 @@ bool OvQRobotUnionStartupAudioData::answer(Capability capability, Query query)
   return false;
 }
 
-bool OvQRobotUnionStartupAudioData::isListenAvailable()
+bool OvQRobotUnionStartupAudioData::canListen()
 {
-  return answer(LISTEN, &OvQAudioData::isListenAvailable);
+  return answer(LISTEN, &OvQAudioData::canListen);
 }
 
-bool OvQRobotUnionStartupAudioData::isTalkAvailable()
+bool OvQRobotUnionStartupAudioData::canTalk()
 {
-  return answer(TALK, &OvQAudioData::isTalkAvailable);
+  return answer(TALK, &OvQAudioData::canTalk);
 }
 
-bool OvQRobotUnionStartupAudioData::isVolumeAvailable()
+bool OvQRobotUnionStartupAudioData::canSetVolume()
 {
-  return answer(VOLUME, &OvQAudioData::isVolumeAvailable);
+  return answer(VOLUME, &OvQAudioData::canSetVolume);
 }
 
-bool OvQRobotUnionStartupAudioData::isRecordLevelAvailable()
+bool OvQRobotUnionStartupAudioData::canSetRecordLevel()
 {
-  return answer(RECORD_LEVEL, &OvQAudioData::isRecordLevelAvailable);
+  return answer(RECORD_LEVEL, &OvQAudioData::canSetRecordLevel);
 }
 
 bool OvQRobotUnionStartupAudioData::hasLocalMixer()
@@ -56,9 +56,9 @@ bool OvQRobotUnionStartupAudioData::hasAuxSounds()
   return answer(AUX_SOUNDS, &OvQAudioData::hasAuxSounds);
 }
 
-bool OvQRobotUnionStartupAudioData::hasLocalAudio()
+bool OvQRobotUnionStartupAudioData::isLocalAudioOpen()
 {
-  return answer(LOCAL_AUDIO, &OvQAudioData::hasLocalAudio);
+  return answer(LOCAL_AUDIO, &OvQAudioData::isLocalAudioOpen);
 }
 
 bool OvQRobotUnionStartupAudioData::hasMicrophoneButton()
@@ -68,13 +68,13 @@ bool OvQRobotUnionStartupAudioData::hasMicrophoneButton()
 
 void OvQRobotUnionStartupAudioData::setInitialized(bool value)
 {
-  isListenAvailable();
-  isTalkAvailable();
-  isVolumeAvailable();
-  isRecordLevelAvailable();
+  canListen();
+  canTalk();
+  canSetVolume();
+  canSetRecordLevel();
   hasLocalMixer();
   hasAuxSounds();
-  hasLocalAudio();
+  isLocalAudioOpen();
   hasMicrophoneButton();
   OvQAudioData::setInitialized(value);
 }

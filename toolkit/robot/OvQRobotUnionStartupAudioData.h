@@ -21,13 +21,13 @@ public:
   explicit OvQRobotUnionStartupAudioData(int robotId);
   ~OvQRobotUnionStartupAudioData() override;
 
-  bool isListenAvailable() override;
-  bool isTalkAvailable() override;
-  bool isVolumeAvailable() override;
-  bool isRecordLevelAvailable() override;
+  bool canListen() override;
+  bool canTalk() override;
+  bool canSetVolume() override;
+  bool canSetRecordLevel() override;
   bool hasLocalMixer() override;
   bool hasAuxSounds() override;
-  bool hasLocalAudio() override;
+  bool isLocalAudioOpen() override;
   bool hasMicrophoneButton() override;
   /// Asks all eight capabilities once, then sets the state.
   void setInitialized(bool value) override;

@@ -66,7 +66,7 @@ OvQVideoData *OvQRobotUnionStartupCameraCollectionData::getVideoData(const QStri
   return nullptr;
 }
 
-QString OvQRobotUnionStartupCameraCollectionData::getCameraDisplayName(const QString &cameraName)
+QString OvQRobotUnionStartupCameraCollectionData::getDisplayName(const QString &cameraName)
 {
   if (!OVQ_ASSERT(!cameraName.isNull()))
     return QString("");
@@ -74,40 +74,40 @@ QString OvQRobotUnionStartupCameraCollectionData::getCameraDisplayName(const QSt
   {
     if (!OVQ_ASSERT(data != NULL))
       continue;
-    QString name = data->getCameraDisplayName(cameraName);
+    QString name = data->getDisplayName(cameraName);
     if (!name.isEmpty())
       return name;
   }
   return QString("");
 }
 
-QStringList OvQRobotUnionStartupCameraCollectionData::getCameraCommands(const QString &cameraName)
+QStringList OvQRobotUnionStartupCameraCollectionData::getCommands(const QString &cameraName)
 {
   for (const QPointer<OvQCameraCollectionData> &data : myMembers)
   {
     if (!OVQ_ASSERT(data != NULL))
       continue;
-    QStringList commands = data->getCameraCommands(cameraName);
+    QStringList commands = data->getCommands(cameraName);
     if (!commands.isEmpty())
       return commands;
   }
   return QStringList();
 }
 
-QStringList OvQRobotUnionStartupCameraCollectionData::getCameraParams(const QString &cameraName)
+QStringList OvQRobotUnionStartupCameraCollectionData::getParamNames(const QString &cameraName)
 {
   for (const QPointer<OvQCameraCollectionData> &data : myMembers)
   {
     if (!OVQ_ASSERT(data != NULL))
       continue;
-    QStringList params = data->getCameraParams(cameraName);
+    QStringList params = data->getParamNames(cameraName);
     if (!params.isEmpty())
       return params;
   }
   return QStringList();
 }
 
-bool OvQRobotUnionStartupCameraCollectionData::hasCameraCommand(const QString &cameraName,
+bool OvQRobotUnionStartupCameraCollectionData::hasCommand(const QString &cameraName,
                                                                 const QString &command)
 {
   if (!OVQ_ASSERT(!cameraName.isNull() && !command.isNull()))
@@ -123,7 +123,7 @@ bool OvQRobotUnionStartupCameraCollectionData::hasCameraCommand(const QString &c
   {
     if (!OVQ_ASSERT(data != NULL))
       continue;
-    if (data->hasCameraCommand(cameraName, command))
+    if (data->hasCommand(cameraName, command))
     {
       isOffered = true;
       break;
@@ -142,9 +142,9 @@ void OvQRobotUnionStartupCameraCollectionData::setInitialized(bool value)
   const QStringList cameras = getCameraNames();
   for (const QString &camera : cameras)
   {
-    const QStringList commands = getCameraCommands(camera);
+    const QStringList commands = getCommands(camera);
     for (const QString &command : commands)
-      hasCameraCommand(camera, command);
+      hasCommand(camera, command);
   }
   OvQCameraCollectionData::setInitialized(value);
 }

@@ -34,10 +34,10 @@ public:
   /// else the first with any of the three; else the first there is.
   OvQCameraData *getCameraData(const QString &cameraName) override;
   OvQVideoData *getVideoData(const QString &cameraName) override;
-  QString getCameraDisplayName(const QString &cameraName) override;
-  QStringList getCameraCommands(const QString &cameraName) override;
-  QStringList getCameraParams(const QString &cameraName) override;
-  bool hasCameraCommand(const QString &cameraName, const QString &command) override;
+  QString getDisplayName(const QString &cameraName) override;
+  QStringList getCommands(const QString &cameraName) override;
+  QStringList getParamNames(const QString &cameraName) override;
+  bool hasCommand(const QString &cameraName, const QString &command) override;
   /// Asks every command of every camera once, then sets the state.
   void setInitialized(bool value) override;
 

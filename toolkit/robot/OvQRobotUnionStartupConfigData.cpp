@@ -11,7 +11,7 @@ OvQRobotUnionStartupConfigData::OvQRobotUnionStartupConfigData(int robotId, OvQC
   myIsActionAvailable[0] = source->isActionAvailable(0);
   myIsActionAvailable[1] = source->isActionAvailable(1);
   source->lock("OvQRobotUnionStartupConfigData::OvQRobotUnionStartupConfigData()");
-  OvConfig *serverConfig = source->getConfig(CONFIG_SERVER);
+  OvConfig *serverConfig = source->getConfig(SERVER_CONFIG);
   if (serverConfig != nullptr)
     myConfig = std::make_unique<OvConfig>(*serverConfig);
   myIsAnySectionEditable = source->isSectionEditable();
@@ -33,23 +33,23 @@ bool OvQRobotUnionStartupConfigData::isActionAvailable(int action)
 }
 
 bool OvQRobotUnionStartupConfigData::isConfigModified(int) { return false; }
-void OvQRobotUnionStartupConfigData::setConfigModified(int, bool) {}
+void OvQRobotUnionStartupConfigData::setConfigModified(int, bool, bool) {}
 
 bool OvQRobotUnionStartupConfigData::isEmpty()
 {
   return myIsEmpty;
 }
 
-bool OvQRobotUnionStartupConfigData::isEditInProgress() { return false; }
+bool OvQRobotUnionStartupConfigData::isEditInProgress(bool) { return false; }
 void OvQRobotUnionStartupConfigData::setEditInProgress(bool) {}
-bool OvQRobotUnionStartupConfigData::isSaveInProgress() { return false; }
-void OvQRobotUnionStartupConfigData::copyConfig(int, int) {}
+bool OvQRobotUnionStartupConfigData::isSaveInProgress(bool) { return false; }
+void OvQRobotUnionStartupConfigData::copyConfig(int, int, bool, bool) {}
 bool OvQRobotUnionStartupConfigData::save() { return false; }
 bool OvQRobotUnionStartupConfigData::saveToFile(const QString &) { return false; }
-bool OvQRobotUnionStartupConfigData::saveToFile(const QString &, int) { return false; }
+bool OvQRobotUnionStartupConfigData::saveToFile(const QString &, const QStringList *) { return false; }
 bool OvQRobotUnionStartupConfigData::loadFromFile(const QString &) { return false; }
-bool OvQRobotUnionStartupConfigData::loadFromFile(const QString &, int) { return false; }
-bool OvQRobotUnionStartupConfigData::resetToDefault() { return false; }
+bool OvQRobotUnionStartupConfigData::loadFromFile(const QString &, const QStringList *) { return false; }
+bool OvQRobotUnionStartupConfigData::resetToDefault(const QString &) { return false; }
 bool OvQRobotUnionStartupConfigData::resetToCurrent() { return false; }
 
 bool OvQRobotUnionStartupConfigData::isSectionEditable(const QString &)

@@ -27,18 +27,19 @@ public:
   /// The source's answer for actions 0 and 1; false for any other.
   bool isActionAvailable(int action) override;
   bool isConfigModified(int configType) override;
-  void setConfigModified(int configType, bool isModified) override;
+  void setConfigModified(int configType, bool isModified, bool isAlreadyLocked) override;
   bool isEmpty() override;
-  bool isEditInProgress() override;
+  bool isEditInProgress(bool isAlreadyLocked) override;
   void setEditInProgress(bool isInProgress) override;
-  bool isSaveInProgress() override;
-  void copyConfig(int sourceType, int destinationType) override;
+  bool isSaveInProgress(bool isAlreadyLocked) override;
+  void copyConfig(int sourceType, int destinationType, bool isSetModified,
+                  bool isAlreadyLocked) override;
   bool save() override;
   bool saveToFile(const QString &fileName) override;
-  bool saveToFile(const QString &fileName, int configType) override;
+  bool saveToFile(const QString &fileName, const QStringList *sectionNames) override;
   bool loadFromFile(const QString &fileName) override;
-  bool loadFromFile(const QString &fileName, int configType) override;
-  bool resetToDefault() override;
+  bool loadFromFile(const QString &fileName, const QStringList *sectionNames) override;
+  bool resetToDefault(const QString &sectionName) override;
   bool resetToCurrent() override;
   /// True for any section.
   bool isSectionEditable(const QString &sectionName) override;

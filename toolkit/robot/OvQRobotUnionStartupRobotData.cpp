@@ -40,7 +40,7 @@ bool OvQRobotUnionStartupRobotData::hasLatVelocity()
     if (data->hasLatVelocity())
     {
       lock("OvQRobotUnionStartupRobotData::hasLatVelocity()");
-      myCanDriveSideways = true;
+      myIsHolonomic = true;
       unlock("OvQRobotUnionStartupRobotData::hasLatVelocity()");
       return true;
     }

@@ -1,6 +1,6 @@
 #include "OvQClientSubRobotToolkit.h"
 
-#include "OvQConfigData.h"
+#include "InertConfigData.h"
 #include "OvQEnv.h"
 #include "OvQScheduleData.h"
 #include "OvQTaskListData.h"
@@ -22,7 +22,7 @@ public:
   ParentToolkit() : TestRobotToolkit(OvQEnv::getIt()->getNextRobotId(), QStringLiteral("Central"))
   {
     setCentralServer(true);
-    myServerConfig = std::make_unique<OvQConfigData>(robotId());
+    myServerConfig = std::make_unique<InertConfigData>(robotId());
     mySchedule = std::make_unique<OvQScheduleData>(QStringLiteral("schedule"), QStringLiteral("Schedule"),
                                                    false);
     mySchedTasks = std::make_unique<OvQTaskListData>(QStringLiteral("tasks"), 0, 0);

@@ -1,7 +1,7 @@
 #include "OvQAudioData.h"
 #include "OvQCameraCollectionData.h"
 #include "OvQClientBaseManager.h"
-#include "OvQConfigData.h"
+#include "InertConfigData.h"
 #include "OvQEmitSignalEvent.h"
 #include "OvQEnv.h"
 #include "OvQNullRobotToolkit.h"
@@ -120,7 +120,7 @@ public:
     myRobotCommander = new OvQRobotCommander(robotId());
     myRobotData = new OvQRobotData(robotId(), nullptr);
     myCameraCollectionData = new OvQCameraCollectionData(robotId(), nullptr);
-    myConfigData = new OvQConfigData(robotId());
+    myConfigData = new InertConfigData(robotId());
     myRobotStatusData = new OvQRobotStatusData(robotId(), nullptr);
     myAudioData = new OvQAudioData(robotId());
   }

@@ -4,7 +4,7 @@
 #include "OvQAudioData.h"
 #include "OvQCameraCollectionData.h"
 #include "OvQCameraData.h"
-#include "OvQConfigData.h"
+#include "InertConfigData.h"
 #include "OvQEnv.h"
 #include "OvQRobotAuxTextData.h"
 #include "OvQRobotAuxTextProducer.h"
@@ -61,16 +61,16 @@ class MemberAudio : public OvQAudioData
 {
 public:
   using OvQAudioData::OvQAudioData;
-  bool isListenAvailable() override { return myListen; }
-  bool isTalkAvailable() override { return myTalk; }
+  bool canListen() override { return myListen; }
+  bool canTalk() override { return myTalk; }
   bool myListen = false;
   bool myTalk = false;
 };
 
-class MemberConfig : public OvQConfigData
+class MemberConfig : public InertConfigData
 {
 public:
-  MemberConfig(int robotId, bool isEmpty) : OvQConfigData(robotId), myIsEmpty(isEmpty)
+  MemberConfig(int robotId, bool isEmpty) : InertConfigData(robotId), myIsEmpty(isEmpty)
   {
     if (!isEmpty)
       myConfig = std::make_unique<OvConfig>();
@@ -90,11 +90,14 @@ class MemberCameras : public OvQCameraCollectionData
 {
 public:
   explicit MemberCameras(int robotId) : OvQCameraCollectionData(robotId, nullptr) {}
+  using OvQCameraCollectionData::addCamera;
 
   OvQCameraData *addCamera(const QString &name, bool hasData,
                            const QStringList &commands = QStringList())
   {
-    setCamera(name, name.toUpper(), commands, QStringList());
+    OvQCameraCollectionData::addCamera(name, QString(), name.toUpper(), QString());
+    for (const QString &command : commands)
+      addCommand(name, command, command, 0);
     if (!hasData)
       return nullptr;
     myCameraData[name] = std::make_unique<OvQCameraData>(robotId(), name);
@@ -236,8 +239,8 @@ TEST_F(StartupToolkitTest, AnswersAreTheMembersUnionAndFreezeAtSetInit)
   second->myCommanderOf->myAvailable = {7};
   first->myAudioOf->myListen = true;
   second->myAudioOf->myTalk = true;
-  first->getRobotData()->setPhysicalInfo(true, false);
-  second->getRobotData()->setPhysicalInfo(false, true);
+  first->getRobotData()->setHasTemperature(true);
+  second->getRobotData()->setPhysicalInfo("", "", -1, -1, -1, true);
   second->getRobotStatusData()->setStatusAvailable(3, true);
 
   OvQRobotUnionStartupToolkit *toolkit = startup();
@@ -250,7 +253,7 @@ TEST_F(StartupToolkitTest, AnswersAreTheMembersUnionAndFreezeAtSetInit)
   EXPECT_TRUE(toolkit->dataExists(QStringLiteral("cameraData")));
   EXPECT_EQ(toolkit->getAuxDataNames(),
             QStringList({QStringLiteral("Obstacles"), QStringLiteral("Sensors"), QStringLiteral("Laser")}));
-  EXPECT_TRUE(toolkit->getAudioData()->isListenAvailable());
+  EXPECT_TRUE(toolkit->getAudioData()->canListen());
   EXPECT_TRUE(toolkit->getRobotCommander()->isCommandAvailable(7));
   EXPECT_FALSE(toolkit->hasAuxTextData());
 
@@ -280,9 +283,9 @@ TEST_F(StartupToolkitTest, AnswersAreTheMembersUnionAndFreezeAtSetInit)
     EXPECT_EQ(commander->isCommandAvailable(id), id == 1 || id == 5 || id == 7) << "command " << id;
   EXPECT_FALSE(commander->isCommandAvailable(OvQRobotCommander::COMMAND_COUNT));
   EXPECT_FALSE(commander->isCommandAvailable(-1));
-  EXPECT_TRUE(toolkit->getAudioData()->isListenAvailable());
-  EXPECT_TRUE(toolkit->getAudioData()->isTalkAvailable());
-  EXPECT_FALSE(toolkit->getAudioData()->isVolumeAvailable());
+  EXPECT_TRUE(toolkit->getAudioData()->canListen());
+  EXPECT_TRUE(toolkit->getAudioData()->canTalk());
+  EXPECT_FALSE(toolkit->getAudioData()->canSetVolume());
   EXPECT_TRUE(toolkit->getRobotData()->hasTemperature());
   EXPECT_TRUE(toolkit->getRobotData()->hasLatVelocity());
   EXPECT_EQ(toolkit->getRobotData()->getTemperature(), OvQRobotData::NO_TEMPERATURE);
@@ -432,8 +435,8 @@ TEST_F(StartupToolkitTest, ConfigDataIsTheMembersUntilInitThenASnapshot)
   ASSERT_NE(snapshot, nullptr);
   EXPECT_NE(snapshot, full->getConfigData());
   EXPECT_FALSE(snapshot->isEmpty());
-  ASSERT_NE(snapshot->getConfig(OvQConfigData::CONFIG_USER), nullptr);
-  EXPECT_NE(snapshot->getConfig(OvQConfigData::CONFIG_SERVER), full->getConfigData()->getConfig(0));
+  ASSERT_NE(snapshot->getConfig(OvQConfigData::USER_CONFIG), nullptr);
+  EXPECT_NE(snapshot->getConfig(OvQConfigData::SERVER_CONFIG), full->getConfigData()->getConfig(0));
   EXPECT_FALSE(snapshot->isActionAvailable(0));
   EXPECT_TRUE(snapshot->isActionAvailable(1));
   EXPECT_FALSE(snapshot->isActionAvailable(2));
@@ -528,7 +531,7 @@ TEST_F(StartupToolkitTest, CameraListIsRebuiltWithCamerasThatHaveDataFirst)
   EXPECT_EQ(cameras->getCameraNames(), QStringList({"a", "b"}));
   toolkit->addRobot(second->robotId());
   EXPECT_EQ(cameras->getCameraNames(), QStringList({"b", "a", "c", "d"}));
-  EXPECT_EQ(cameras->getCameraDisplayName(QStringLiteral("d")), QStringLiteral("D"));
+  EXPECT_EQ(cameras->getDisplayName(QStringLiteral("d")), QStringLiteral("D"));
   // Camera a has data only at the second member.
   EXPECT_EQ(toolkit->getCameraData(QStringLiteral("a")), second->cameras()->getCameraData("a"));
 
@@ -578,7 +581,7 @@ TEST_F(StartupToolkitTest, CameraCommandsAskedBeforeInitStayAfterTheMemberLeaves
   toolkit->addRobot(first->robotId());
   toolkit->addRobot(second->robotId());
   OvQCameraCollectionData *cameras = toolkit->getCameraCollectionData();
-  EXPECT_TRUE(cameras->hasCameraCommand(QStringLiteral("front"), QStringLiteral("zoom")));
+  EXPECT_TRUE(cameras->hasCommand(QStringLiteral("front"), QStringLiteral("zoom")));
 
   toolkit->setInit(true);
   // The collection completes its initialization on the GUI thread.
@@ -588,10 +591,10 @@ TEST_F(StartupToolkitTest, CameraCommandsAskedBeforeInitStayAfterTheMemberLeaves
 
   shutDown(first);
   shutDown(second);
-  EXPECT_TRUE(cameras->hasCameraCommand(QStringLiteral("front"), QStringLiteral("zoom")));
+  EXPECT_TRUE(cameras->hasCommand(QStringLiteral("front"), QStringLiteral("zoom")));
   // Only the first member's commands were asked at initialization.
-  EXPECT_FALSE(cameras->hasCameraCommand(QStringLiteral("front"), QStringLiteral("focus")));
+  EXPECT_FALSE(cameras->hasCommand(QStringLiteral("front"), QStringLiteral("focus")));
   QtMessageCapture messages;
-  EXPECT_FALSE(cameras->hasCameraCommand(QString(), QStringLiteral("zoom")));
+  EXPECT_FALSE(cameras->hasCommand(QString(), QStringLiteral("zoom")));
   EXPECT_TRUE(messages.contains(QStringLiteral("!cameraName.isNull() && !command.isNull()")));
 }

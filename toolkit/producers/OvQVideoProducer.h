@@ -1,0 +1,22 @@
+#ifndef OVQVIDEOPRODUCER_H
+#define OVQVIDEOPRODUCER_H
+
+#include "OvQDataProducer.h"
+
+class OvQVideoData;
+
+/// Fills the video data of one camera of a robot with the frames the
+/// server sends, on the connection's loop thread: beginWrite(), setSize(),
+/// setBufferLength() and, only when that succeeds, the bytes into
+/// getWriteBuffer(), then endWrite(). The camera collection makes it through
+/// its collection producer, owns it, and hands it the video data once.
+class OvQVideoProducer : public OvQDataProducer
+{
+public:
+  ~OvQVideoProducer() override = default;
+
+  /// Attaches the video data the producer fills; called once.
+  virtual void setVideoData(OvQVideoData *videoData) = 0;
+};
+
+#endif // OVQVIDEOPRODUCER_H
