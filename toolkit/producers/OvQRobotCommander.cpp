@@ -1,12 +1,26 @@
 #include "OvQRobotCommander.h"
 
 #include "OvLog.h"
+#include "OvQRobotCommanderUserPrefs.h"
 #include "OvQRobotToolkit.h"
+
+#include <QMutex>
+#include <QMutexLocker>
 
 OvQRobotCommander *OvQRobotCommander::getIt(int robotId)
 {
   OvQRobotToolkit *toolkit = OvQRobotToolkit::getIt(robotId);
   return toolkit != nullptr ? toolkit->getRobotCommander() : nullptr;
+}
+
+OvQRobotCommanderUserPrefs *OvQRobotCommander::getUserPrefs(bool readNow)
+{
+  static QMutex mutex;
+  static OvQRobotCommanderUserPrefs *prefs = nullptr;
+  QMutexLocker locker(&mutex);
+  if (prefs == nullptr)
+    prefs = new OvQRobotCommanderUserPrefs(readNow);
+  return prefs;
 }
 
 OvQRobotCommander::OvQRobotCommander(int robotId) : QObject(nullptr), myRobotId(robotId)

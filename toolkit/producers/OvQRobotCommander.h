@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+class OvQRobotCommanderUserPrefs;
+
 /// Turns command ids into requests to one robot.
 ///
 /// Widgets and actions ask a robot's commander which commands the robot
@@ -34,6 +36,10 @@ public:
   /// The commander of the robot's toolkit; null when the robot has no
   /// toolkit.
   static OvQRobotCommander *getIt(int robotId);
+  /// The one commander preferences object of the program, shared by every
+  /// robot's commander; made on first use, when it is read at once and saved
+  /// when the application quits if readNow is set. Never deleted.
+  static OvQRobotCommanderUserPrefs *getUserPrefs(bool readNow);
 
   explicit OvQRobotCommander(int robotId);
   ~OvQRobotCommander() override;

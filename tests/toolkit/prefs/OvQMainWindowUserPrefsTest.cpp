@@ -6,10 +6,12 @@
 #include "OvQ.h"
 #include "OvQEnv.h"
 #include "OvQMainWindowUserPrefs.h"
+#include "PrefsTestStore.h"
 
 #include "QtMessageCapture.h"
 #include "TempDir.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QSettings>
 #include <QSignalSpy>
@@ -394,6 +396,108 @@ TEST_F(MainWindowPrefsTest, SetPrefsCopiesAllButTheSettingsFileNameSilently)
   ASSERT_NE(nullptr, clone);
   EXPECT_EQ(640, clone->getWidth());
   EXPECT_TRUE(clone->getSettingsFileName(false).isEmpty());
+}
+
+/// The main-window group in the environment's own store.
+class MainWindowPrefsStoreTest : public PrefsStoreTest
+{
+protected:
+  void SetUp() override
+  {
+    PrefsStoreTest::SetUp();
+    myCoordDisplay = OvQ::getCoordDisplay();
+    OvQ::setCoordDisplay(OvQ::COORD_DISPLAY_MILLIMETERS);
+  }
+  void TearDown() override
+  {
+    OvQ::setCoordDisplay(myCoordDisplay);
+    PrefsStoreTest::TearDown();
+  }
+
+  OvQ::CoordDisplay myCoordDisplay = OvQ::COORD_DISPLAY_MILLIMETERS;
+};
+
+TEST_F(MainWindowPrefsStoreTest, FreshObjectSavesEveryKeyWithItsDefault)
+{
+  OvQMainWindowUserPrefs prefs(false);
+  prefs.saveState();
+
+  struct Entry
+  {
+    const char *key;
+    const char *value;
+  };
+  const Entry entries[] = {
+      {"settingsFileName", ""},
+      {"Dimensions/x", "0"},
+      {"Dimensions/y", "0"},
+      {"Dimensions/width", "1000"},
+      {"Dimensions/height", "600"},
+      {"LookAndFeel/isMaximized", "false"},
+      {"LookAndFeel/isShowLabels", "true"},
+      {"LookAndFeel/isShowLargeIcons", "false"},
+      {"LookAndFeel/coordDisplay", "0"},
+      {"LookAndFeel/isHorizCameraButtons", "true"},
+      {"LookAndFeel/videoWarning", "10000"},
+      {"LookAndFeel/isMinimizeMemory", "true"},
+      {"LookAndFeel/animationTimeout", "100"},
+  };
+  auto settings = openNative();
+  EXPECT_EQ(1000, settings->value(QStringLiteral("/MainWindow/Dimensions/width")).toInt());
+  settings->beginGroup(QStringLiteral("MainWindow"));
+  QStringList expectedKeys;
+  for (const Entry &e : entries)
+  {
+    SCOPED_TRACE(e.key);
+    expectedKeys << QLatin1String(e.key);
+    EXPECT_EQ(QLatin1String(e.value), settings->value(QLatin1String(e.key)).toString());
+  }
+  QStringList keys = settings->allKeys();
+  keys.sort();
+  expectedKeys.sort();
+  EXPECT_EQ(expectedKeys, keys);
+}
+
+TEST_F(MainWindowPrefsStoreTest, ReadNowTakesTheStoredGroupButNeverSavesOnQuit)
+{
+  {
+    OvQMainWindowUserPrefs prefs(false);
+    prefs.setSettingsFileName(QStringLiteral("/home/u/other.ini"));
+    prefs.setX(-20);
+    prefs.setY(15);
+    prefs.setWidth(1280);
+    prefs.setHeight(720);
+    prefs.setMaximized(true);
+    prefs.setShowToolBarLabels(false);
+    prefs.setShowLargeIcons(true);
+    prefs.setCoordDisplay(OvQ::COORD_DISPLAY_METERS);
+    prefs.setHorizontalCameraButtons(false);
+    prefs.setVideoWarningThreshold(20000);
+    prefs.setMinimizeMemory(false);
+    prefs.setAnimationTimeout(50);
+    prefs.saveState();
+  }
+  OvQ::setCoordDisplay(OvQ::COORD_DISPLAY_MILLIMETERS);
+
+  OvQMainWindowUserPrefs read(true);
+  EXPECT_EQ(QStringLiteral("/home/u/other.ini"), read.getSettingsFileName(false));
+  EXPECT_EQ(-20, read.getX());
+  EXPECT_EQ(15, read.getY());
+  EXPECT_EQ(1280, read.getWidth());
+  EXPECT_EQ(720, read.getHeight());
+  EXPECT_TRUE(read.isMaximized());
+  EXPECT_FALSE(read.isShowToolBarLabels());
+  EXPECT_TRUE(read.isShowLargeIcons());
+  EXPECT_EQ(OvQ::COORD_DISPLAY_METERS, read.getCoordDisplay());
+  EXPECT_EQ(OvQ::COORD_DISPLAY_METERS, OvQ::getCoordDisplay());
+  EXPECT_FALSE(read.isHorizontalCameraButtons());
+  EXPECT_EQ(20000, read.getVideoWarningThreshold());
+  EXPECT_FALSE(read.isMinimizeMemory());
+  EXPECT_EQ(50, read.getAnimationTimeout());
+
+  // The owner saves: quitting does not.
+  EXPECT_FALSE(QObject::disconnect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                                   &read, &OvQUserPrefs::saveState));
 }
 
 } // namespace

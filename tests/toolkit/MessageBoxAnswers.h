@@ -1,0 +1,72 @@
+#ifndef TOLVANE_TESTS_MESSAGEBOXANSWERS_H
+#define TOLVANE_TESTS_MESSAGEBOXANSWERS_H
+
+#include "OvQMessageBox.h"
+#include "OvQPushButton.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+/// Answers every modal toolkit message box run while it lives: records the
+/// box's caption and text, then ends it with the chosen button index (or
+/// leaves it to a hook of the test). Puts the answer hook away afterwards.
+class MessageBoxAnswers
+{
+public:
+  /// Answers each box by clicking the button of the index; -1 (or a button
+  /// the box lacks) leaves the box open, which rejects it.
+  explicit MessageBoxAnswers(int button = 0)
+  {
+    setAnswer(button);
+  }
+  ~MessageBoxAnswers() { OvQMessageBox::setAnswerHook(nullptr); }
+
+  MessageBoxAnswers(const MessageBoxAnswers &) = delete;
+  MessageBoxAnswers &operator=(const MessageBoxAnswers &) = delete;
+
+  /// The index later boxes are answered with.
+  void setAnswer(int button)
+  {
+    OvQMessageBox::setAnswerHook([this, button](OvQMessageBox *box) {
+      record(box);
+      if (button >= 0 && box->button(button) != nullptr)
+        box->button(button)->click();
+    });
+  }
+
+  /// Boxes seen so far.
+  int count() const { return myTexts.size(); }
+  QStringList texts() const { return myTexts; }
+  QStringList captions() const { return myCaptions; }
+  QString lastText() const { return myTexts.isEmpty() ? QString() : myTexts.last(); }
+  QString lastCaption() const { return myCaptions.isEmpty() ? QString() : myCaptions.last(); }
+  /// The button texts of the last box, index 0 first.
+  QStringList lastButtons() const { return myLastButtons; }
+  void clear()
+  {
+    myTexts.clear();
+    myCaptions.clear();
+    myLastButtons.clear();
+  }
+
+private:
+  void record(OvQMessageBox *box)
+  {
+    myTexts << box->text();
+    myCaptions << box->windowTitle();
+    myLastButtons.clear();
+    for (int i = 0; i < OvQMessageBox::MAX_BUTTON_COUNT; ++i)
+    {
+      if (!box->buttonText(i).isNull())
+        myLastButtons << box->buttonText(i);
+    }
+  }
+
+  QStringList myTexts;
+  QStringList myCaptions;
+  QStringList myLastButtons;
+};
+
+#endif // TOLVANE_TESTS_MESSAGEBOXANSWERS_H
