@@ -32,6 +32,7 @@ OvQDataSubject::OvQDataSubject(QObject *parent, const char *name, OvQDataProduce
     myProducer(producer),
     myState(pausable ? STATE_PAUSABLE : 0u),
     myBlockCount(0),
+    myBlockedUnobserved(false),
     myConnectNoted(false),
     myDisconnectNoted(false),
     myObserverPassQueued(false)
@@ -405,8 +406,13 @@ void OvQDataSubject::handleObserverConnected()
   }
   else if (isStateSet(STATE_BLOCK_WHEN_UNOBSERVED))
   {
+    // A subject that never blocked for want of observers (it got one before
+    // its first count) has nothing to undo, and a block of its owner's stays.
+    const bool unblock = myBlockedUnobserved;
+    myBlockedUnobserved = false;
     unlock();
-    recursiveBlockSignals(false);
+    if (unblock)
+      recursiveBlockSignals(false);
   }
   else
   {
@@ -445,8 +451,11 @@ void OvQDataSubject::handleObserverDisconnected()
   }
   else if (isStateSet(STATE_BLOCK_WHEN_UNOBSERVED))
   {
+    const bool block = !myBlockedUnobserved;
+    myBlockedUnobserved = true;
     unlock();
-    recursiveBlockSignals(true);
+    if (block)
+      recursiveBlockSignals(true);
   }
   else
   {

@@ -157,6 +157,9 @@ protected:
   // thread.
   std::atomic<unsigned int> myState;
   int myBlockCount;
+  /// Whether the subject blocked its own signals for want of observers; only
+  /// such a block is undone when an observer comes. Under the lock.
+  bool myBlockedUnobserved;
   std::unique_ptr<std::vector<std::string>> myObservedSignals;
 
   // Connection changes noted by Qt's hooks and not yet followed.

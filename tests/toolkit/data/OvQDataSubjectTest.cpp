@@ -242,6 +242,33 @@ TEST(OvQDataSubject, BlockingSubjectBlocksItsSignalsWhileUnobserved)
   EXPECT_EQ(producer.myPauses, 0);
 }
 
+TEST(OvQDataSubject, BlockingSubjectUndoesOnlyItsOwnBlock)
+{
+  // Observed before its first count: nothing was blocked, so nothing is
+  // unblocked, and a block of the owner's survives observers coming and going.
+  FakeProducer producer;
+  TestSubject subject(&producer);
+  subject.setBlockWhenUnobserved(true);
+  QtMessageCapture messages;
+  Receiver receiver;
+  subject.connectDataChanged(&receiver, SLOT(handleDataChanged()));
+  subject.setInitialized(true);
+  settle();
+  settle();
+  EXPECT_FALSE(subject.signalsBlocked());
+  EXPECT_FALSE(messages.contains("mismatched"));
+
+  subject.recursiveBlockSignals(true);
+  QObject::disconnect(&subject, SIGNAL(dataChanged()), &receiver, nullptr);
+  settle();
+  subject.connectDataChanged(&receiver, SLOT(handleDataChanged()));
+  settle();
+  EXPECT_TRUE(subject.signalsBlocked());
+  subject.recursiveBlockSignals(false);
+  EXPECT_FALSE(subject.signalsBlocked());
+  EXPECT_FALSE(messages.contains("mismatched"));
+}
+
 TEST(OvQDataSubject, SubjectWithoutProducerNeverPausesOrBlocks)
 {
   struct Case
