@@ -20,6 +20,19 @@ struct ThreadSpares
   ~ThreadSpares();
 };
 thread_local ThreadSpares tSpares;
+
+/// Puts node at the end of the list chained by after from *first to *last.
+void append(OvNetPacketSenderTcp::Node **first, OvNetPacketSenderTcp::Node **last, int *count,
+            OvNetPacketSenderTcp::Node *node)
+{
+  node->after = nullptr;
+  if (*last != nullptr)
+    (*last)->after = node;
+  else
+    *first = node;
+  *last = node;
+  ++*count;
+}
 } // namespace
 
 ThreadSpares::~ThreadSpares()
@@ -189,13 +202,7 @@ void OvNetPacketSenderTcp::retire(Node *node)
   }
   delete[] node->debugText;
   node->debugText = nullptr;
-  node->after = nullptr;
-  if (mySpareLast != nullptr)
-    mySpareLast->after = node;
-  else
-    mySpareFirst = node;
-  mySpareLast = node;
-  ++mySpareCount;
+  append(&mySpareFirst, &mySpareLast, &mySpareCount, node);
 }
 
 void OvNetPacketSenderTcp::offerSpares()
@@ -302,13 +309,7 @@ void OvNetPacketSenderTcp::takeShared()
     }
     if (count)
       tally(node);
-    node->after = nullptr;
-    if (myOwnLast != nullptr)
-      myOwnLast->after = node;
-    else
-      myOwnFirst = node;
-    myOwnLast = node;
-    ++myOwnCount;
+    append(&myOwnFirst, &myOwnLast, &myOwnCount, node);
   }
 }
 
