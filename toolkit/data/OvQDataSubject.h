@@ -135,6 +135,24 @@ signals:
   void dataChanged();
 
 protected:
+  /// A copy of field, taken under lock(caller): the body of most getters.
+  template <typename T>
+  T lockedCopy(const T &field, const char *caller)
+  {
+    lock(caller);
+    T copy = field;
+    unlock(caller);
+    return copy;
+  }
+  /// Stores value in *field under lock(caller); notifies nothing.
+  template <typename T, typename V>
+  void lockedStore(T *field, const V &value, const char *caller)
+  {
+    lock(caller);
+    *field = value;
+    unlock(caller);
+  }
+
   void customEvent(QEvent *event) override;
   /// May run on any thread with Qt's locks held: only notes the change.
   void connectNotify(const QMetaMethod &signal) override;

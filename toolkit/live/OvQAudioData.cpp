@@ -20,18 +20,12 @@ QRecursiveMutex *OvQAudioData::getMutex()
 
 bool OvQAudioData::isListening()
 {
-  lock("OvQAudioData::isListening()");
-  bool result = myIsListening;
-  unlock("OvQAudioData::isListening()");
-  return result;
+  return lockedCopy(myIsListening, "OvQAudioData::isListening()");
 }
 
 bool OvQAudioData::isTalking()
 {
-  lock("OvQAudioData::isTalking()");
-  bool result = myIsTalking;
-  unlock("OvQAudioData::isTalking()");
-  return result;
+  return lockedCopy(myIsTalking, "OvQAudioData::isTalking()");
 }
 
 bool OvQAudioData::canListen() { return false; }

@@ -21,18 +21,12 @@ QString OvQCameraData::getCameraName() const
 
 bool OvQCameraData::hasRanges()
 {
-  lock("OvQCameraData::hasRanges()");
-  bool result = myHasRanges;
-  unlock("OvQCameraData::hasRanges()");
-  return result;
+  return lockedCopy(myHasRanges, "OvQCameraData::hasRanges()");
 }
 
 bool OvQCameraData::isUsable()
 {
-  lock("OvQCameraData::isUsable()");
-  bool result = myIsUsable;
-  unlock("OvQCameraData::isUsable()");
-  return result;
+  return lockedCopy(myIsUsable, "OvQCameraData::isUsable()");
 }
 
 bool OvQCameraData::hasModes()
@@ -67,8 +61,6 @@ void OvQCameraData::setUsable(bool isUsable)
 
 void OvQCameraData::setModes(const QStringList &modes)
 {
-  lock("OvQCameraData::setModes()");
-  myModes = modes;
-  unlock("OvQCameraData::setModes()");
+  lockedStore(&myModes, modes, "OvQCameraData::setModes()");
   notifyDataChanged();
 }

@@ -35,10 +35,7 @@ void OvQClientActionData::beep()
 
 bool OvQClientActionData::isScreenshotAvailable()
 {
-  lock("OvQClientActionData::isScreenshotAvailable()");
-  bool result = myIsScreenshotAvailable;
-  unlock("OvQClientActionData::isScreenshotAvailable()");
-  return result;
+  return lockedCopy(myIsScreenshotAvailable, "OvQClientActionData::isScreenshotAvailable()");
 }
 
 void OvQClientActionData::requestScreenshot(const QString &fileName)
@@ -49,9 +46,7 @@ void OvQClientActionData::requestScreenshot(const QString &fileName)
 
 void OvQClientActionData::setScreenshotAvailable(bool isAvailable)
 {
-  lock("OvQClientActionData::setScreenshotAvailable()");
-  myIsScreenshotAvailable = isAvailable;
-  unlock("OvQClientActionData::setScreenshotAvailable()");
+  lockedStore(&myIsScreenshotAvailable, isAvailable, "OvQClientActionData::setScreenshotAvailable()");
 }
 
 QString OvQClientActionData::screenshotFolder()

@@ -77,9 +77,7 @@ QRecursiveMutex *OvQCommMonitorData::getMutex()
 void OvQCommMonitorData::clearProducer()
 {
   OvQDataSubject::clearProducer();
-  lock("OvQCommMonitorData::clearProducer()");
-  myProducer = nullptr;
-  unlock("OvQCommMonitorData::clearProducer()");
+  lockedStore(&myProducer, nullptr, "OvQCommMonitorData::clearProducer()");
 }
 
 qint64 OvQCommMonitorData::now() const
@@ -153,10 +151,7 @@ int OvQCommMonitorData::getElapsedTime(int commType, int monitorType)
 
 bool OvQCommMonitorData::isPaused()
 {
-  lock("OvQCommMonitorData::isPaused()");
-  bool result = myIsPaused;
-  unlock("OvQCommMonitorData::isPaused()");
-  return result;
+  return lockedCopy(myIsPaused, "OvQCommMonitorData::isPaused()");
 }
 
 void OvQCommMonitorData::pauseMonitoring()
@@ -229,23 +224,17 @@ void OvQCommMonitorData::setFailedTimeout(int commType, int monitorType, int mse
 
 void OvQCommMonitorData::setAckInterval(int msecs)
 {
-  lock("OvQCommMonitorData::setAckInterval()");
-  myAckInterval = msecs;
-  unlock("OvQCommMonitorData::setAckInterval()");
+  lockedStore(&myAckInterval, msecs, "OvQCommMonitorData::setAckInterval()");
 }
 
 void OvQCommMonitorData::setHeartbeatInterval(int msecs)
 {
-  lock("OvQCommMonitorData::setHeartbeatInterval()");
-  myHeartbeatInterval = msecs;
-  unlock("OvQCommMonitorData::setHeartbeatInterval()");
+  lockedStore(&myHeartbeatInterval, msecs, "OvQCommMonitorData::setHeartbeatInterval()");
 }
 
 void OvQCommMonitorData::setUdpAckRatio(double ratio)
 {
-  lock("OvQCommMonitorData::setUdpAckRatio()");
-  myUdpAckRatio = ratio;
-  unlock("OvQCommMonitorData::setUdpAckRatio()");
+  lockedStore(&myUdpAckRatio, ratio, "OvQCommMonitorData::setUdpAckRatio()");
 }
 
 bool OvQCommMonitorData::isTransportAvailable(int commType)
@@ -274,26 +263,17 @@ int OvQCommMonitorData::getFailedTimeout(int commType, int monitorType)
 
 int OvQCommMonitorData::getAckInterval()
 {
-  lock("OvQCommMonitorData::getAckInterval()");
-  int result = myAckInterval;
-  unlock("OvQCommMonitorData::getAckInterval()");
-  return result;
+  return lockedCopy(myAckInterval, "OvQCommMonitorData::getAckInterval()");
 }
 
 int OvQCommMonitorData::getHeartbeatInterval()
 {
-  lock("OvQCommMonitorData::getHeartbeatInterval()");
-  int result = myHeartbeatInterval;
-  unlock("OvQCommMonitorData::getHeartbeatInterval()");
-  return result;
+  return lockedCopy(myHeartbeatInterval, "OvQCommMonitorData::getHeartbeatInterval()");
 }
 
 double OvQCommMonitorData::getUdpAckRatio()
 {
-  lock("OvQCommMonitorData::getUdpAckRatio()");
-  double result = myUdpAckRatio;
-  unlock("OvQCommMonitorData::getUdpAckRatio()");
-  return result;
+  return lockedCopy(myUdpAckRatio, "OvQCommMonitorData::getUdpAckRatio()");
 }
 
 void OvQCommMonitorData::addAckSent(int commType)

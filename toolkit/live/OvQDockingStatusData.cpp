@@ -28,26 +28,17 @@ QRecursiveMutex *OvQDockingStatusData::getMutex()
 
 int OvQDockingStatusData::getState()
 {
-  lock("OvQDockingStatusData::getState()");
-  int result = myState;
-  unlock("OvQDockingStatusData::getState()");
-  return result;
+  return lockedCopy(myState, "OvQDockingStatusData::getState()");
 }
 
 bool OvQDockingStatusData::isForced()
 {
-  lock("OvQDockingStatusData::isForced()");
-  bool result = myIsForced;
-  unlock("OvQDockingStatusData::isForced()");
-  return result;
+  return lockedCopy(myIsForced, "OvQDockingStatusData::isForced()");
 }
 
 int OvQDockingStatusData::getSecondsToShutdown()
 {
-  lock("OvQDockingStatusData::getSecondsToShutdown()");
-  int result = mySecondsToShutdown;
-  unlock("OvQDockingStatusData::getSecondsToShutdown()");
-  return result;
+  return lockedCopy(mySecondsToShutdown, "OvQDockingStatusData::getSecondsToShutdown()");
 }
 
 void OvQDockingStatusData::setDockInfo(int state, bool isForced, int secondsToShutdown)

@@ -54,18 +54,12 @@ bool OvQDownloadStatusData::isDownloading()
 
 bool OvQDownloadStatusData::isKeepHistory()
 {
-  lock("OvQDownloadStatusData::isKeepHistory()");
-  bool result = myIsKeepHistory;
-  unlock("OvQDownloadStatusData::isKeepHistory()");
-  return result;
+  return lockedCopy(myIsKeepHistory, "OvQDownloadStatusData::isKeepHistory()");
 }
 
 bool OvQDownloadStatusData::isAcked()
 {
-  lock("OvQDownloadStatusData::isAcked()");
-  bool result = myIsAcked;
-  unlock("OvQDownloadStatusData::isAcked()");
-  return result;
+  return lockedCopy(myIsAcked, "OvQDownloadStatusData::isAcked()");
 }
 
 void OvQDownloadStatusData::addDownloadInfo(const QString &info)
@@ -92,9 +86,7 @@ void OvQDownloadStatusData::clear()
 
 void OvQDownloadStatusData::setKeepHistory(bool isKeepHistory)
 {
-  lock("OvQDownloadStatusData::setKeepHistory()");
-  myIsKeepHistory = isKeepHistory;
-  unlock("OvQDownloadStatusData::setKeepHistory()");
+  lockedStore(&myIsKeepHistory, isKeepHistory, "OvQDownloadStatusData::setKeepHistory()");
 }
 
 void OvQDownloadStatusData::setAcked(bool isAcked)

@@ -20,34 +20,22 @@ int OvQMappingStatusData::robotId() const
 
 bool OvQMappingStatusData::isMapping()
 {
-  lock("OvQMappingStatusData::isMapping()");
-  bool result = myIsMapping;
-  unlock("OvQMappingStatusData::isMapping()");
-  return result;
+  return lockedCopy(myIsMapping, "OvQMappingStatusData::isMapping()");
 }
 
 QString OvQMappingStatusData::scanName()
 {
-  lock("OvQMappingStatusData::scanName()");
-  QString result = QString::fromLatin1(myScanName.c_str());
-  unlock("OvQMappingStatusData::scanName()");
-  return result;
+  return QString::fromLatin1(lockedCopy(myScanName, "OvQMappingStatusData::scanName()").c_str());
 }
 
 int OvQMappingStatusData::startStatus()
 {
-  lock("OvQMappingStatusData::startStatus()");
-  int result = myStartStatus;
-  unlock("OvQMappingStatusData::startStatus()");
-  return result;
+  return lockedCopy(myStartStatus, "OvQMappingStatusData::startStatus()");
 }
 
 int OvQMappingStatusData::endStatus()
 {
-  lock("OvQMappingStatusData::endStatus()");
-  int result = myEndStatus;
-  unlock("OvQMappingStatusData::endStatus()");
-  return result;
+  return lockedCopy(myEndStatus, "OvQMappingStatusData::endStatus()");
 }
 
 void OvQMappingStatusData::setMapping(bool isMapping)

@@ -87,9 +87,7 @@ void OvQRobotData::copyDataTo(OvQPoseData *target)
 void OvQRobotData::clearProducer()
 {
   OvQPoseData::clearProducer();
-  lock("OvQRobotData::clearProducer()");
-  myRobotProducer = nullptr;
-  unlock("OvQRobotData::clearProducer()");
+  lockedStore(&myRobotProducer, nullptr, "OvQRobotData::clearProducer()");
 }
 
 OvQRobotProducer *OvQRobotData::getRobotProducer()
@@ -113,18 +111,12 @@ bool OvQRobotData::storeText(std::string &stored, const char *text)
 
 QString OvQRobotData::getStatus()
 {
-  lock("OvQRobotData::getStatus()");
-  QString result = QString::fromLatin1(myStatus.c_str());
-  unlock("OvQRobotData::getStatus()");
-  return result;
+  return QString::fromLatin1(lockedCopy(myStatus, "OvQRobotData::getStatus()").c_str());
 }
 
 QString OvQRobotData::getMode()
 {
-  lock("OvQRobotData::getMode()");
-  QString result = QString::fromLatin1(myMode.c_str());
-  unlock("OvQRobotData::getMode()");
-  return result;
+  return QString::fromLatin1(lockedCopy(myMode, "OvQRobotData::getMode()").c_str());
 }
 
 void OvQRobotData::getPose(int *x, int *y, double *th)
@@ -141,58 +133,37 @@ void OvQRobotData::getPose(int *x, int *y, double *th)
 
 OvQRobotData::VoltageType OvQRobotData::getVoltageType()
 {
-  lock("OvQRobotData::getVoltageType()");
-  VoltageType result = myVoltageType;
-  unlock("OvQRobotData::getVoltageType()");
-  return result;
+  return lockedCopy(myVoltageType, "OvQRobotData::getVoltageType()");
 }
 
 double OvQRobotData::getVoltage()
 {
-  lock("OvQRobotData::getVoltage()");
-  double result = myVoltage;
-  unlock("OvQRobotData::getVoltage()");
-  return result;
+  return lockedCopy(myVoltage, "OvQRobotData::getVoltage()");
 }
 
 double OvQRobotData::getStateOfCharge()
 {
-  lock("OvQRobotData::getStateOfCharge()");
-  double result = myStateOfCharge;
-  unlock("OvQRobotData::getStateOfCharge()");
-  return result;
+  return lockedCopy(myStateOfCharge, "OvQRobotData::getStateOfCharge()");
 }
 
 int OvQRobotData::getVel()
 {
-  lock("OvQRobotData::getVel()");
-  int result = myVel;
-  unlock("OvQRobotData::getVel()");
-  return result;
+  return lockedCopy(myVel, "OvQRobotData::getVel()");
 }
 
 int OvQRobotData::getRotVel()
 {
-  lock("OvQRobotData::getRotVel()");
-  int result = myRotVel;
-  unlock("OvQRobotData::getRotVel()");
-  return result;
+  return lockedCopy(myRotVel, "OvQRobotData::getRotVel()");
 }
 
 int OvQRobotData::getLatVel()
 {
-  lock("OvQRobotData::getLatVel()");
-  int result = myLatVel;
-  unlock("OvQRobotData::getLatVel()");
-  return result;
+  return lockedCopy(myLatVel, "OvQRobotData::getLatVel()");
 }
 
 bool OvQRobotData::hasTemperature()
 {
-  lock("OvQRobotData::hasTemperature()");
-  bool result = myHasTemperature;
-  unlock("OvQRobotData::hasTemperature()");
-  return result;
+  return lockedCopy(myHasTemperature, "OvQRobotData::hasTemperature()");
 }
 
 int OvQRobotData::getTemperature()
@@ -205,26 +176,17 @@ int OvQRobotData::getTemperature()
 
 QString OvQRobotData::getRobotType()
 {
-  lock("OvQRobotData::getRobotType()");
-  QString result = QString::fromLatin1(myRobotType.c_str());
-  unlock("OvQRobotData::getRobotType()");
-  return result;
+  return QString::fromLatin1(lockedCopy(myRobotType, "OvQRobotData::getRobotType()").c_str());
 }
 
 QString OvQRobotData::getRobotSubType()
 {
-  lock("OvQRobotData::getRobotSubType()");
-  QString result = QString::fromLatin1(myRobotSubType.c_str());
-  unlock("OvQRobotData::getRobotSubType()");
-  return result;
+  return QString::fromLatin1(lockedCopy(myRobotSubType, "OvQRobotData::getRobotSubType()").c_str());
 }
 
 int OvQRobotData::getRobotWidth()
 {
-  lock("OvQRobotData::getRobotWidth()");
-  int result = myRobotWidth;
-  unlock("OvQRobotData::getRobotWidth()");
-  return result;
+  return lockedCopy(myRobotWidth, "OvQRobotData::getRobotWidth()");
 }
 
 int OvQRobotData::getRobotLength()
@@ -239,26 +201,17 @@ int OvQRobotData::getRobotLength()
 
 int OvQRobotData::getRobotLengthFront()
 {
-  lock("OvQRobotData::getRobotLengthFront()");
-  int result = myRobotLengthFront;
-  unlock("OvQRobotData::getRobotLengthFront()");
-  return result;
+  return lockedCopy(myRobotLengthFront, "OvQRobotData::getRobotLengthFront()");
 }
 
 int OvQRobotData::getRobotLengthRear()
 {
-  lock("OvQRobotData::getRobotLengthRear()");
-  int result = myRobotLengthRear;
-  unlock("OvQRobotData::getRobotLengthRear()");
-  return result;
+  return lockedCopy(myRobotLengthRear, "OvQRobotData::getRobotLengthRear()");
 }
 
 bool OvQRobotData::isHolonomic()
 {
-  lock("OvQRobotData::isHolonomic()");
-  bool result = myIsHolonomic;
-  unlock("OvQRobotData::isHolonomic()");
-  return result;
+  return lockedCopy(myIsHolonomic, "OvQRobotData::isHolonomic()");
 }
 
 bool OvQRobotData::hasLatVelocity()
@@ -268,34 +221,22 @@ bool OvQRobotData::hasLatVelocity()
 
 double OvQRobotData::getLowVoltage()
 {
-  lock("OvQRobotData::getLowVoltage()");
-  double result = myLowVoltage;
-  unlock("OvQRobotData::getLowVoltage()");
-  return result;
+  return lockedCopy(myLowVoltage, "OvQRobotData::getLowVoltage()");
 }
 
 double OvQRobotData::getShutdownVoltage()
 {
-  lock("OvQRobotData::getShutdownVoltage()");
-  double result = myShutdownVoltage;
-  unlock("OvQRobotData::getShutdownVoltage()");
-  return result;
+  return lockedCopy(myShutdownVoltage, "OvQRobotData::getShutdownVoltage()");
 }
 
 double OvQRobotData::getLowStateOfCharge()
 {
-  lock("OvQRobotData::getLowStateOfCharge()");
-  double result = myLowStateOfCharge;
-  unlock("OvQRobotData::getLowStateOfCharge()");
-  return result;
+  return lockedCopy(myLowStateOfCharge, "OvQRobotData::getLowStateOfCharge()");
 }
 
 double OvQRobotData::getShutdownStateOfCharge()
 {
-  lock("OvQRobotData::getShutdownStateOfCharge()");
-  double result = myShutdownStateOfCharge;
-  unlock("OvQRobotData::getShutdownStateOfCharge()");
-  return result;
+  return lockedCopy(myShutdownStateOfCharge, "OvQRobotData::getShutdownStateOfCharge()");
 }
 
 int OvQRobotData::getHighTemperature()
@@ -334,41 +275,31 @@ void OvQRobotData::setMode(const char *mode)
 
 void OvQRobotData::setVoltage(double voltage)
 {
-  lock("OvQRobotData::setVoltage()");
-  myVoltage = voltage;
-  unlock("OvQRobotData::setVoltage()");
+  lockedStore(&myVoltage, voltage, "OvQRobotData::setVoltage()");
   internalNotifyDataChanged();
 }
 
 void OvQRobotData::setStateOfCharge(double stateOfCharge)
 {
-  lock("OvQRobotData::setStateOfCharge()");
-  myStateOfCharge = stateOfCharge;
-  unlock("OvQRobotData::setStateOfCharge()");
+  lockedStore(&myStateOfCharge, stateOfCharge, "OvQRobotData::setStateOfCharge()");
   internalNotifyDataChanged();
 }
 
 void OvQRobotData::setVel(int vel)
 {
-  lock("OvQRobotData::setVel()");
-  myVel = vel;
-  unlock("OvQRobotData::setVel()");
+  lockedStore(&myVel, vel, "OvQRobotData::setVel()");
   internalNotifyDataChanged();
 }
 
 void OvQRobotData::setRotVel(int rotVel)
 {
-  lock("OvQRobotData::setRotVel()");
-  myRotVel = rotVel;
-  unlock("OvQRobotData::setRotVel()");
+  lockedStore(&myRotVel, rotVel, "OvQRobotData::setRotVel()");
   internalNotifyDataChanged();
 }
 
 void OvQRobotData::setLatVel(int latVel)
 {
-  lock("OvQRobotData::setLatVel()");
-  myLatVel = latVel;
-  unlock("OvQRobotData::setLatVel()");
+  lockedStore(&myLatVel, latVel, "OvQRobotData::setLatVel()");
   internalNotifyDataChanged();
 }
 
@@ -481,9 +412,7 @@ void OvQRobotData::setStateOfChargeThresholds(double lowStateOfCharge,
 
 void OvQRobotData::setHasTemperature(bool hasTemperature)
 {
-  lock("OvQRobotData::setHasTemperature()");
-  myHasTemperature = hasTemperature;
-  unlock("OvQRobotData::setHasTemperature()");
+  lockedStore(&myHasTemperature, hasTemperature, "OvQRobotData::setHasTemperature()");
   internalNotifyDataChanged();
 }
 

@@ -88,9 +88,7 @@ QRecursiveMutex *OvQRobotStatusData::getMutex()
 void OvQRobotStatusData::clearProducer()
 {
   OvQDataSubject::clearProducer();
-  lock("OvQRobotStatusData::clearProducer()");
-  myStatusProducer = nullptr;
-  unlock("OvQRobotStatusData::clearProducer()");
+  lockedStore(&myStatusProducer, nullptr, "OvQRobotStatusData::clearProducer()");
 }
 
 OvQRobotStatusProducer *OvQRobotStatusData::getStatusProducer()
@@ -107,18 +105,12 @@ bool OvQRobotStatusData::isStatusAvailable(int statusType)
 {
   if (statusType < 0 || statusType >= STATUS_TYPE_COUNT)
     return false;
-  lock("OvQRobotStatusData::isStatusAvailable()");
-  bool result = myStatusAvailable[statusType];
-  unlock("OvQRobotStatusData::isStatusAvailable()");
-  return result;
+  return lockedCopy(myStatusAvailable[statusType], "OvQRobotStatusData::isStatusAvailable()");
 }
 
 bool OvQRobotStatusData::isSafeDriveEnabled()
 {
-  lock("OvQRobotStatusData::isSafeDriveEnabled()");
-  bool result = mySafeDriveEnabled;
-  unlock("OvQRobotStatusData::isSafeDriveEnabled()");
-  return result;
+  return lockedCopy(mySafeDriveEnabled, "OvQRobotStatusData::isSafeDriveEnabled()");
 }
 
 int OvQRobotStatusData::getWaitState(int statusType)
@@ -126,10 +118,7 @@ int OvQRobotStatusData::getWaitState(int statusType)
   int index = waitIndex(statusType);
   if (index < 0)
     return WAIT_NONE_YET;
-  lock("OvQRobotStatusData::getWaitState()");
-  int result = myWaitState[index];
-  unlock("OvQRobotStatusData::getWaitState()");
-  return result;
+  return lockedCopy(myWaitState[index], "OvQRobotStatusData::getWaitState()");
 }
 
 bool OvQRobotStatusData::isWaiting()
@@ -144,114 +133,72 @@ bool OvQRobotStatusData::isWaiting()
 
 QString OvQRobotStatusData::getPathPlannerStatus()
 {
-  lock("OvQRobotStatusData::getPathPlannerStatus()");
-  QString result = QString::fromLatin1(myPathPlannerStatus.c_str());
-  unlock("OvQRobotStatusData::getPathPlannerStatus()");
-  return result;
+  return QString::fromLatin1(lockedCopy(myPathPlannerStatus, "OvQRobotStatusData::getPathPlannerStatus()").c_str());
 }
 
 QString OvQRobotStatusData::getGoalName()
 {
-  lock("OvQRobotStatusData::getGoalName()");
-  QString result = QString::fromLatin1(myGoalName.c_str());
-  unlock("OvQRobotStatusData::getGoalName()");
-  return result;
+  return QString::fromLatin1(lockedCopy(myGoalName, "OvQRobotStatusData::getGoalName()").c_str());
 }
 
 int OvQRobotStatusData::getMotorsState()
 {
-  lock("OvQRobotStatusData::getMotorsState()");
-  int result = myMotorsState;
-  unlock("OvQRobotStatusData::getMotorsState()");
-  return result;
+  return lockedCopy(myMotorsState, "OvQRobotStatusData::getMotorsState()");
 }
 
 int OvQRobotStatusData::getLocalizationState()
 {
-  lock("OvQRobotStatusData::getLocalizationState()");
-  int result = myLocalizationState;
-  unlock("OvQRobotStatusData::getLocalizationState()");
-  return result;
+  return lockedCopy(myLocalizationState, "OvQRobotStatusData::getLocalizationState()");
 }
 
 double OvQRobotStatusData::getLocalizationScore()
 {
-  lock("OvQRobotStatusData::getLocalizationScore()");
-  double result = myLocalizationScore;
-  unlock("OvQRobotStatusData::getLocalizationScore()");
-  return result;
+  return lockedCopy(myLocalizationScore, "OvQRobotStatusData::getLocalizationScore()");
 }
 
 bool OvQRobotStatusData::isDeliveryAvailable()
 {
-  lock("OvQRobotStatusData::isDeliveryAvailable()");
-  bool result = myDeliveryAvailable;
-  unlock("OvQRobotStatusData::isDeliveryAvailable()");
-  return result;
+  return lockedCopy(myDeliveryAvailable, "OvQRobotStatusData::isDeliveryAvailable()");
 }
 
 int OvQRobotStatusData::getDeliveryState()
 {
-  lock("OvQRobotStatusData::getDeliveryState()");
-  int result = myDeliveryState;
-  unlock("OvQRobotStatusData::getDeliveryState()");
-  return result;
+  return lockedCopy(myDeliveryState, "OvQRobotStatusData::getDeliveryState()");
 }
 
 QString OvQRobotStatusData::getDeliveryPickup()
 {
-  lock("OvQRobotStatusData::getDeliveryPickup()");
-  QString result = QString::fromLatin1(myDeliveryPickup.c_str());
-  unlock("OvQRobotStatusData::getDeliveryPickup()");
-  return result;
+  return QString::fromLatin1(lockedCopy(myDeliveryPickup, "OvQRobotStatusData::getDeliveryPickup()").c_str());
 }
 
 QString OvQRobotStatusData::getDeliveryDestination()
 {
-  lock("OvQRobotStatusData::getDeliveryDestination()");
-  QString result = QString::fromLatin1(myDeliveryDestination.c_str());
-  unlock("OvQRobotStatusData::getDeliveryDestination()");
-  return result;
+  return QString::fromLatin1(lockedCopy(myDeliveryDestination, "OvQRobotStatusData::getDeliveryDestination()").c_str());
 }
 
 bool OvQRobotStatusData::isAutoDockEnabled()
 {
-  lock("OvQRobotStatusData::isAutoDockEnabled()");
-  bool result = myAutoDockEnabled;
-  unlock("OvQRobotStatusData::isAutoDockEnabled()");
-  return result;
+  return lockedCopy(myAutoDockEnabled, "OvQRobotStatusData::isAutoDockEnabled()");
 }
 
 int OvQRobotStatusData::getWaitRemaining()
 {
-  lock("OvQRobotStatusData::getWaitRemaining()");
-  int result = myWaitRemaining;
-  unlock("OvQRobotStatusData::getWaitRemaining()");
-  return result;
+  return lockedCopy(myWaitRemaining, "OvQRobotStatusData::getWaitRemaining()");
 }
 
 bool OvQRobotStatusData::isBusy()
 {
-  lock("OvQRobotStatusData::isBusy()");
-  bool result = myBusy;
-  unlock("OvQRobotStatusData::isBusy()");
-  return result;
+  return lockedCopy(myBusy, "OvQRobotStatusData::isBusy()");
 }
 
 bool OvQRobotStatusData::isIdleProcessingPending()
 {
-  lock("OvQRobotStatusData::isIdleProcessingPending()");
-  bool result = myIdleProcessingPending;
-  unlock("OvQRobotStatusData::isIdleProcessingPending()");
-  return result;
+  return lockedCopy(myIdleProcessingPending, "OvQRobotStatusData::isIdleProcessingPending()");
 }
 
 bool OvQRobotStatusData::isMapChangeInProgress()
 {
-  lock("OvQRobotStatusData::isMapChangeInProgress()");
-  bool result = myMapChangeInProgress;
-  unlock("OvQRobotStatusData::isMapChangeInProgress()");
-  return result;
+  return lockedCopy(myMapChangeInProgress, "OvQRobotStatusData::isMapChangeInProgress()");
 }
 
 // ---- setters ----------------------------------------------------------------

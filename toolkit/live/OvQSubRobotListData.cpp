@@ -62,10 +62,7 @@ OvQRobotServerInfo OvQSubRobotListData::getRobotServerInfo(int index)
 
 bool OvQSubRobotListData::centralServerHasMapData()
 {
-  lock("OvQSubRobotListData::centralServerHasMapData()");
-  bool result = myCentralServerHasMapData;
-  unlock("OvQSubRobotListData::centralServerHasMapData()");
-  return result;
+  return lockedCopy(myCentralServerHasMapData, "OvQSubRobotListData::centralServerHasMapData()");
 }
 
 QString OvQSubRobotListData::mapName(const QString &robotName)
@@ -169,9 +166,7 @@ void OvQSubRobotListData::remove(const OvQRobotServerInfo &info)
 
 void OvQSubRobotListData::setCentralServerHasMapData(bool hasMapData)
 {
-  lock("OvQSubRobotListData::setCentralServerHasMapData()");
-  myCentralServerHasMapData = hasMapData;
-  unlock("OvQSubRobotListData::setCentralServerHasMapData()");
+  lockedStore(&myCentralServerHasMapData, hasMapData, "OvQSubRobotListData::setCentralServerHasMapData()");
 }
 
 void OvQSubRobotListData::setMapName(const QString &robotName, const QString &mapName)
@@ -198,9 +193,7 @@ void OvQSubRobotListData::setMapName(const QString &robotName, const QString &ma
 
 void OvQSubRobotListData::holdEvents()
 {
-  lock("OvQSubRobotListData::holdEvents()");
-  myIsHoldingEvents = true;
-  unlock("OvQSubRobotListData::holdEvents()");
+  lockedStore(&myIsHoldingEvents, true, "OvQSubRobotListData::holdEvents()");
 }
 
 void OvQSubRobotListData::releaseEvents()
