@@ -40,12 +40,7 @@ OvQClientRobotAdvancedPrefsBox::OvQClientRobotAdvancedPrefsBox(OvQClientRobotUse
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
   if (prefs == nullptr)
-  {
-    prefs = new OvQClientRobotUserPrefs(false, this, "workingClientRobotPrefs");
-    OvQUserPrefs *appPrefs = getAppUserPrefs();
-    if (appPrefs != nullptr)
-      prefs->setPrefs(appPrefs);
-  }
+    prefs = copyOfAppPrefs(new OvQClientRobotUserPrefs(false, this, "workingClientRobotPrefs"));
   mySavedPrefs = new OvQClientRobotUserPrefs(false, this, "savedClientRobotPrefs");
   mySavedPrefs->setPrefs(prefs);
 

@@ -11,13 +11,7 @@ OvQJoystickPrefsBox::OvQJoystickPrefsBox(OvQUserPrefs *prefs, QWidget *parent, c
     myFlipYCheck(nullptr)
 {
   if (prefs == nullptr)
-  {
-    OvQJoystickUserPrefs *copy = new OvQJoystickUserPrefs(false, this);
-    OvQUserPrefs *appPrefs = getAppUserPrefs();
-    if (appPrefs != nullptr)
-      copy->setPrefs(appPrefs);
-    prefs = copy;
-  }
+    prefs = copyOfAppPrefs(new OvQJoystickUserPrefs(false, this));
 
   setMargin(15);
   setSpacing(20);

@@ -24,13 +24,7 @@ OvQLocationPrefsBox::OvQLocationPrefsBox(OvQUserPrefs *prefs, QWidget *parent, c
 {
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   if (prefs == nullptr)
-  {
-    OvQLocationUserPrefs *copy = new OvQLocationUserPrefs(false, this);
-    OvQUserPrefs *appPrefs = getAppUserPrefs();
-    if (appPrefs != nullptr)
-      copy->setPrefs(appPrefs);
-    prefs = copy;
-  }
+    prefs = copyOfAppPrefs(new OvQLocationUserPrefs(false, this));
 
   QWidget *grid = new QWidget(this);
   QGridLayout *layout = new QGridLayout(grid);

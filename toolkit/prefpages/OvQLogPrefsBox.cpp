@@ -36,13 +36,7 @@ OvQLogPrefsBox::OvQLogPrefsBox(OvQUserPrefs *prefs, QWidget *parent, const char 
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 
   if (prefs == nullptr)
-  {
-    OvQLogUserPrefs *copy = new OvQLogUserPrefs(false, this);
-    OvQUserPrefs *appPrefs = getAppUserPrefs();
-    if (appPrefs != nullptr)
-      copy->setPrefs(appPrefs);
-    prefs = copy;
-  }
+    prefs = copyOfAppPrefs(new OvQLogUserPrefs(false, this));
 
   QWidget *grid = new QWidget(this);
   QGridLayout *layout = new QGridLayout(grid);

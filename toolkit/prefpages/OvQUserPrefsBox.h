@@ -61,6 +61,17 @@ public:
   virtual double getLineEditDouble(QLineEdit *lineEdit);
 
 protected:
+  /// Fills a page's fresh working copy from the live object, when there is
+  /// one, and returns it; for constructors given no preferences object.
+  template <typename P>
+  P *copyOfAppPrefs(P *copy)
+  {
+    OvQUserPrefs *appPrefs = getAppUserPrefs();
+    if (appPrefs != nullptr)
+      copy->setPrefs(appPrefs);
+    return copy;
+  }
+
   /// The working copy shown; not owned.
   OvQUserPrefs *myUserPrefs;
 };
