@@ -49,6 +49,10 @@ public:
   void setCameraCollection(OvQCameraCollectionData *cameras) { myCameras = cameras; }
   OvQCameraCollectionData *getCameraCollectionData() override { return myCameras; }
 
+  /// The robot's commander from now on; the robot owns it and releases it
+  /// with destroy() when it goes.
+  void setRobotCommander(OvQRobotCommander *commander) { myRobotCommander = commander; }
+
   static OvQClientRobotUserPrefs *livePrefs() { return getClientRobotUserPrefs(); }
 
 private:

@@ -17,10 +17,16 @@ public:
   static constexpr int EMIT_SIGNAL_EVENT = 89234;
   /// Carries a received packet to the GUI thread.
   static constexpr int PACKET_EVENT = 81850;
+  /// Carries a received packet and an item number to the GUI thread.
+  static constexpr int ITEM_PACKET_EVENT = 81750;
   /// Carries a map object prototype to the GUI thread.
   static constexpr int MAP_PROTOTYPE_EVENT = 88301;
   /// Announces that the connect thread has reached a server.
   static constexpr int CONNECT_EVENT = 89776;
+  /// Tells a route list producer on the GUI thread that the routes changed.
+  static constexpr int ROUTES_UPDATED_EVENT = 89656;
+  /// Tells a task list producer on the GUI thread that packets are queued.
+  static constexpr int TASK_LIST_PACKET_EVENT = 81034;
 
   /// The Qt event type of a system event number, registered with Qt on first
   /// use; safe from any thread. QEvent::None for a number below 1 or when

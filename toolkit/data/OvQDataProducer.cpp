@@ -2,6 +2,15 @@
 
 OvQDataProducer::~OvQDataProducer() = default;
 
+bool OvQDataProducer::isPausable() const
+{
+  return false;
+}
+
+void OvQDataProducer::restartProduction()
+{
+}
+
 void OvQDataProducer::pauseProduction()
 {
 }
@@ -10,11 +19,17 @@ void OvQDataProducer::resumeProduction()
 {
 }
 
-void OvQDataProducer::restartProduction()
-{
-}
-
 bool OvQDataProducer::isPaused() const
 {
   return false;
+}
+
+void OvQDataProducer::lock() const
+{
+  myMutex.lock();
+}
+
+void OvQDataProducer::unlock() const
+{
+  myMutex.unlock();
 }

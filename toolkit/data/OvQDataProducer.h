@@ -1,29 +1,48 @@
 #ifndef OVQDATAPRODUCER_H
 #define OVQDATAPRODUCER_H
 
+#include <mutex>
+
 /// What fills a data subject: usually the handler of one kind of server
 /// packet. A subject holds its producer without owning it and pauses it
 /// while nobody observes the subject.
 ///
-/// A producer guards its state with a lock of its own and holds it while it
-/// calls the subject's setters; a subject calls the producer only after it
-/// has released its own lock.
+/// A producer guards its state with a recursive lock of its own and holds it
+/// while it calls the subject's setters; a subject calls the producer only
+/// after it has released its own lock, so the order is always producer, then
+/// subject. A producer never holds its lock while it calls its client base.
+///
+/// The toolkit makes a producer, makes the subject with it, hands the
+/// subject to the producer's data setter once, and at the end calls
+/// stopProduction() and deletes the producer before it destroys the subject.
 class OvQDataProducer
 {
 public:
+  OvQDataProducer() = default;
+  OvQDataProducer(const OvQDataProducer &) = delete;
+  OvQDataProducer &operator=(const OvQDataProducer &) = delete;
   virtual ~OvQDataProducer();
 
+  /// A fixed answer of each producer class; false here.
+  virtual bool isPausable() const;
+  /// Stops the requests and asks again at the current interval. Nothing here.
+  virtual void restartProduction();
   /// Stops the repeating server request until resumed. Nothing here.
   virtual void pauseProduction();
   /// Requests the data again when paused. Nothing here.
   virtual void resumeProduction();
-  /// Stops the requests and asks again at the current interval. Nothing here.
-  virtual void restartProduction();
-  /// Whether production is paused; never here.
-  virtual bool isPaused() const;
   /// Removes the producer's handlers and detaches it from its subject;
   /// called right before the producer is deleted.
   virtual void stopProduction() = 0;
+  /// Whether production is paused; never here.
+  virtual bool isPaused() const;
+
+  /// The producer's own lock; the thread that holds it may take it again.
+  virtual void lock() const;
+  virtual void unlock() const;
+
+private:
+  mutable std::recursive_mutex myMutex;
 };
 
 #endif // OVQDATAPRODUCER_H

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 /// The pose data of one camera of a robot: where it is and where it points,
 /// whether its pan, tilt and zoom ranges are known, whether it can be used,
@@ -35,6 +36,24 @@ public:
   virtual void setUsable(bool isUsable);
   virtual void setModes(const QStringList &modes);
 
+  /// Where the camera points, as the server last reported it.
+  virtual double getPan();
+  virtual double getTilt();
+  virtual double getZoom();
+  /// Stores the values; a change notice only when one differs (a NaN on
+  /// either side counts as different).
+  virtual void setPanTiltZoom(double pan, double tilt, double zoom);
+  /// The mode in force; empty until the server names one.
+  virtual QString getCameraMode();
+  /// The parameters of the mode in force (x and y for "LookAtPoint").
+  virtual QVariantList getCameraModeParams();
+  /// A mode the camera does not offer is logged and leaves the mode as it
+  /// is; the mode in force again changes nothing.
+  virtual void setCameraMode(const QString &mode);
+  /// Stores the mode and replaces its parameters, also when the mode is the
+  /// one in force.
+  virtual void setCameraMode(const QString &mode, const QVariantList &params);
+
 protected:
   const QString myCameraName;
   // Guarded by the subject's lock.
@@ -42,6 +61,11 @@ protected:
   bool myIsUsable = true;
   QStringList myModes;
   double myRanges[6] = {0, 0, 0, 0, 0, 0};
+  double myPan = 0;
+  double myTilt = 0;
+  double myZoom = 0;
+  QString myCameraMode;
+  QVariantList myCameraModeParams;
 };
 
 #endif // OVQCAMERADATA_H

@@ -3,6 +3,7 @@
 #include "OvClientBase.h"
 #include "OvLog.h"
 #include "OvQAssert.h"
+#include "OvQCameraCollectionData.h"
 #include "OvQClientBaseManager.h"
 #include "OvQClientConnectThread.h"
 #include "OvQClientRobotUserPrefs.h"
@@ -12,6 +13,8 @@
 #include <QEvent>
 #include <QMutex>
 #include <QMutexLocker>
+
+#include <algorithm>
 
 namespace {
 const char *const CLIENT_LOG_PREFIX = "OvQClientRobotToolkit: ";
@@ -34,6 +37,60 @@ OvQClientRobotUserPrefs *OvQClientRobotToolkit::getClientRobotUserPrefs()
     prefs.store(found);
   }
   return found;
+}
+
+int OvQClientRobotToolkit::getRequestInterval(const QString &dataTypeName, int robotId)
+{
+  OvQClientRobotToolkit *toolkit =
+      dynamic_cast<OvQClientRobotToolkit *>(OvQEnv::getIt()->getToolkit(robotId));
+  OvQClientRobotUserPrefs *prefs = toolkit == nullptr ? nullptr : getClientRobotUserPrefs();
+  if (!OVQ_ASSERT(prefs != NULL))
+  {
+    qDebug("OvQClientRobotToolkit::getRequestInterval() no client preferences for robot %i, "
+           "using 1000 ms for %s",
+           robotId, qPrintable(dataTypeName));
+    return 1000;
+  }
+  return prefs->getRequestInterval(dataTypeName);
+}
+
+int OvQClientRobotToolkit::getCameraRequestInterval(const QString &cameraName,
+                                                    const QString &command, int defaultInterval)
+{
+  OvQClientRobotUserPrefs *prefs = getClientRobotUserPrefs();
+  OvQCameraCollectionData *cameras = getCameraCollectionData();
+  if (prefs == nullptr || cameras == nullptr)
+  {
+    ovqAssertFailed("(prefs != NULL) && (myCameraCollectionData != NULL)", __FILE__, __LINE__);
+    return defaultInterval;
+  }
+  const QString fastName = cameras->getDataTypeName(cameraName, command, false);
+  const QString slowName = cameras->getDataTypeName(cameraName, command, true);
+  if (fastName.isEmpty())
+    return defaultInterval;
+
+  int fastInterval = prefs->getRequestInterval(fastName);
+  if (fastInterval < 0)
+  {
+    fastInterval = defaultInterval;
+    if (command == QLatin1String("getVideo"))
+      fastInterval = prefs->getRequestInterval(QStringLiteral("videoData"));
+    else if (command == QLatin1String("getCameraDataInt"))
+      fastInterval = prefs->getRequestInterval(QStringLiteral("cameraData"));
+    if (fastInterval < 0)
+      fastInterval = 100;
+    prefs->setRequestInterval(fastName, fastInterval);
+  }
+  if (!slowName.isEmpty() && prefs->getRequestInterval(slowName) < 0)
+  {
+    int slowInterval = -1;
+    if (command == QLatin1String("getVideo"))
+      slowInterval = prefs->getRequestInterval(QStringLiteral("slowVideoData"));
+    if (slowInterval < 0)
+      slowInterval = std::min(10 * fastInterval, 2000);
+    prefs->setRequestInterval(slowName, slowInterval);
+  }
+  return fastInterval;
 }
 
 OvQClientRobotToolkit::OvQClientRobotToolkit(int robotId, const OvQUserInfo &userInfo,

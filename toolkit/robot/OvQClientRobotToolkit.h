@@ -35,6 +35,19 @@ public:
   /// The client connection preferences of the whole program, made on first
   /// use (read at once, saved when the application quits).
   static OvQClientRobotUserPrefs *getClientRobotUserPrefs();
+  /// The request interval in ms of a data type for a robot, from its client
+  /// preferences: -1 when the server sends on change, 0 when the data is
+  /// not requested; -1 for a type the preferences do not list. 1000, with
+  /// an assertion warning, when the robot has no client toolkit.
+  static int getRequestInterval(const QString &dataTypeName, int robotId);
+  /// The request interval in ms of one camera command: the user's interval
+  /// for the camera's data of that command when there is one; else one
+  /// derived from the server's interval (or from the "videoData" and
+  /// "cameraData" intervals), which is then kept in the preferences. The
+  /// server's interval for a command without data of its own, or without
+  /// preferences or camera collection.
+  int getCameraRequestInterval(const QString &cameraName, const QString &command,
+                               int defaultInterval);
 
   OvQClientRobotToolkit(int robotId, const OvQUserInfo &userInfo,
                         const OvQRobotServerInfo &serverInfo);

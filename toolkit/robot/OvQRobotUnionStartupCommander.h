@@ -30,6 +30,8 @@ public:
   bool isCommandEnabled(int commandId) override;
   bool isCameraCommandAvailable(int commandId, const QString &cameraName) override;
 
+  using OvQRobotCommander::sendCameraCommand;
+  using OvQRobotCommander::sendCommand;
   /// Nothing is ever sent: false.
   bool sendCommand(int commandId) override;
   bool sendCommand(int commandId, int value) override;

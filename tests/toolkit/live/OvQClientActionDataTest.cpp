@@ -4,6 +4,7 @@
 
 #include "QtMessageCapture.h"
 #include "TempDir.h"
+#include "TestClientActionData.h"
 #include "WorkerThreadSetters.h"
 
 #include <QCoreApplication>
@@ -17,30 +18,6 @@
 #include <atomic>
 
 namespace {
-
-/// Client actions whose screenshots go to a folder of the test and whose
-/// bell is counted.
-class TestClientActionData : public OvQClientActionData
-{
-public:
-  TestClientActionData(int robotId, const QString &folder)
-    : OvQClientActionData(robotId), myFolder(folder)
-  {
-  }
-  QString screenshotFolder() override { return myFolder; }
-
-  QString myFolder;
-  std::atomic<int> myRings{0};
-  std::atomic<bool> myWasRungOffGuiThread{false};
-
-protected:
-  void ringBell() override
-  {
-    ++myRings;
-    if (QThread::currentThread() != QCoreApplication::instance()->thread())
-      myWasRungOffGuiThread = true;
-  }
-};
 
 class OvQClientActionDataTest : public ::testing::Test
 {

@@ -1,0 +1,262 @@
+#ifndef TOLVANE_TESTS_TOOLKIT_PRODUCERTESTSUPPORT_H
+#define TOLVANE_TESTS_TOOLKIT_PRODUCERTESTSUPPORT_H
+
+#include "OvClientBase.h"
+#include "OvQPacketHandlers.h"
+#include "OvQClientRobotUserPrefs.h"
+#include "QtWaitFor.h"
+#include "ScriptedServer.h"
+#include "TestNetworkedRobot.h"
+
+#include <gtest/gtest.h>
+
+#include <QSet>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+/// The set-up of a producer or commander test: a real client base connected
+/// over loopback to a scripted robot server, serviced by its own loop thread
+/// as a robot connection is in the program, and a networked robot toolkit
+/// registered with the environment as ROBOT_ID (the current robot), whose
+/// client preferences give the request intervals and are put back when the
+/// test ends.
+///
+///   offer("update");                    // the server lists the name
+///   connect();
+///   producer.setRobotData(&data);
+///   ASSERT_TRUE(waitForRepeating("update"));
+///   EXPECT_EQ(repeatingIntervals("update"), std::vector<int>{100});
+///   sendToClient("update", WireWriter().i16(12));
+///   ASSERT_TRUE(waitGui([&] { return data.isInitialized(); }));
+///
+/// Packet handlers run on the client's loop thread; waitGui() runs the GUI
+/// thread's events meanwhile, so that what a handler posts arrives.
+class ProducerTest : public ::testing::Test
+{
+protected:
+  static constexpr int ROBOT_ID = 57;
+  /// The command number of the first name offered; later names count up.
+  static constexpr std::uint16_t FIRST_COMMAND = 300;
+
+  ProducerTest() : robot(std::make_unique<TestNetworkedRobot>(ROBOT_ID)) {}
+
+  void TearDown() override
+  {
+    if (myMarker)
+      myMarker->handlers.detach(&client);
+    disconnectClient();
+    server.stop();
+  }
+
+  /// Lists a request name in the server's data list (before connect());
+  /// answers its command number. Offering a name twice gives the same one.
+  std::uint16_t offer(const std::string &name)
+  {
+    auto found = myCommands.find(name);
+    if (found != myCommands.end())
+      return found->second;
+    const std::uint16_t command = static_cast<std::uint16_t>(FIRST_COMMAND + myCommands.size());
+    myCommands[name] = command;
+    server.addData(command, name);
+    myOffered.insert(QString::fromStdString(name));
+    robot->setOffered(myOffered);
+    return command;
+  }
+
+  /// The command number of an offered name; 0 for a name not offered.
+  std::uint16_t commandOf(const std::string &name) const
+  {
+    auto found = myCommands.find(name);
+    return found == myCommands.end() ? 0 : found->second;
+  }
+
+  /// Starts the server, connects the client and starts its loop thread.
+  /// Check with ASSERT_NO_FATAL_FAILURE(connect()).
+  void connect()
+  {
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(client.blockingConnect("127.0.0.1", server.port(), true, "", ""));
+    client.runAsync();
+    myIsRunning = true;
+  }
+
+  /// Stops the loop thread and closes the connection; safe to repeat.
+  void disconnectClient()
+  {
+    if (myIsRunning)
+    {
+      client.stopRunning();
+      client.join();
+      myIsRunning = false;
+    }
+    if (client.getState() == OvClientBase::STATE_CONNECTED)
+      client.disconnect();
+  }
+
+  /// The request interval the toolkit hands producers for a data type.
+  void setInterval(const QString &dataType, int msecs)
+  {
+    TestNetworkedRobot::livePrefs()->setRequestInterval(dataType, msecs);
+  }
+
+  // --- What the server received ---
+
+  /// The intervals of every repeating request for the name, in order.
+  std::vector<int> repeatingIntervals(const std::string &name) const
+  {
+    std::vector<int> intervals;
+    for (const ScriptedPacket &packet :
+         server.packetsWithCommand(ScriptedServer::CLIENT_REQUEST))
+    {
+      WireReader reader(packet.data);
+      if (reader.u16() == commandOf(name))
+        intervals.push_back(static_cast<int>(reader.i32()));
+    }
+    return intervals;
+  }
+
+  /// How many stop requests came for the name.
+  size_t stopCount(const std::string &name) const
+  {
+    size_t count = 0;
+    for (const ScriptedPacket &packet :
+         server.packetsWithCommand(ScriptedServer::CLIENT_REQUEST_STOP))
+      if (WireReader(packet.data).u16() == commandOf(name))
+        ++count;
+    return count;
+  }
+
+  /// Packets sent under the name's own command (once-requests and
+  /// commands), with their payloads, in order.
+  std::vector<ScriptedPacket> sentUnder(const std::string &name) const
+  {
+    return server.packetsWithCommand(commandOf(name));
+  }
+
+  bool waitForRepeating(const std::string &name, size_t count = 1, int timeoutMs = 5000)
+  {
+    return server.waitUntil([&] { return repeatingIntervals(name).size() >= count; }, timeoutMs);
+  }
+
+  bool waitForStops(const std::string &name, size_t count = 1, int timeoutMs = 5000)
+  {
+    return server.waitUntil([&] { return stopCount(name) >= count; }, timeoutMs);
+  }
+
+  bool waitForSent(const std::string &name, size_t count = 1, int timeoutMs = 5000)
+  {
+    return server.waitForCommand(commandOf(name), count, timeoutMs);
+  }
+
+  /// Waits until every packet the client sent so far has reached the
+  /// server: a once-request of a marker name is sent and awaited. Use it
+  /// before asserting that something was NOT sent. The marker name must
+  /// have been offered.
+  bool flushClient(const std::string &markerName)
+  {
+    const size_t before = server.countCommand(commandOf(markerName));
+    client.requestOnce(markerName.c_str(), nullptr, true);
+    return server.waitForCommand(commandOf(markerName), before + 1);
+  }
+
+  /// Waits until the client has handled every packet the server sent so
+  /// far: a packet of the marker name follows them on the same connection
+  /// and a handler of the fixture's own awaits it. Use it before asserting
+  /// that a packet reached NO handler. The marker name must have been
+  /// offered; use one marker name per test.
+  bool flushToClient(const std::string &markerName)
+  {
+    if (!myMarker)
+    {
+      myMarker = std::make_unique<Marker>();
+      myMarker->handlers.add(markerName.c_str(), myMarker.get(), &Marker::handle);
+      if (!myMarker->handlers.attach(&client))
+        return false;
+    }
+    const int before = myMarker->count;
+    sendToClient(markerName);
+    return waitGui([&] { return myMarker->count > before; });
+  }
+
+  /// What the server received for the offered names, in order: "once
+  /// NAME" (a packet under the name's own command), "repeat NAME
+  /// INTERVAL" and "stop NAME".
+  std::vector<std::string> requestLog() const
+  {
+    std::vector<std::string> log;
+    for (const ScriptedPacket &packet : server.packets())
+    {
+      WireReader reader(packet.data);
+      if (packet.command == ScriptedServer::CLIENT_REQUEST)
+      {
+        const std::string name = nameOf(reader.u16());
+        const int interval = static_cast<std::int32_t>(reader.u32());
+        if (!name.empty())
+          log.push_back("repeat " + name + " " + std::to_string(interval));
+      }
+      else if (packet.command == ScriptedServer::CLIENT_REQUEST_STOP)
+      {
+        const std::string name = nameOf(reader.u16());
+        if (!name.empty())
+          log.push_back("stop " + name);
+      }
+      else
+      {
+        const std::string name = nameOf(packet.command);
+        if (!name.empty())
+          log.push_back("once " + name);
+      }
+    }
+    return log;
+  }
+
+  // --- What the client receives ---
+
+  /// Sends a packet of the name's command to the client.
+  void sendToClient(const std::string &name, const WireWriter &data = WireWriter())
+  {
+    server.sendPacket(commandOf(name), data);
+  }
+
+  /// Runs the GUI thread's events until pred holds or the time is up.
+  static bool waitGui(const std::function<bool()> &pred, int timeoutMs = 5000)
+  {
+    return processEventsUntil(pred, timeoutMs);
+  }
+
+  ScriptedServer server;
+  OvClientBase client;
+  std::unique_ptr<TestNetworkedRobot> robot;
+
+private:
+  /// Counts the marker packets that reach the client.
+  struct Marker
+  {
+    void handle(OvNetPacket *) { ++count; }
+    std::atomic<int> count{0};
+    OvQPacketHandlers handlers;
+  };
+
+  /// The offered name of a command number; empty for none.
+  std::string nameOf(std::uint16_t command) const
+  {
+    for (const auto &entry : myCommands)
+      if (entry.second == command)
+        return entry.first;
+    return std::string();
+  }
+
+  std::map<std::string, std::uint16_t> myCommands;
+  QSet<QString> myOffered;
+  bool myIsRunning = false;
+  std::unique_ptr<Marker> myMarker;
+};
+
+#endif // TOLVANE_TESTS_TOOLKIT_PRODUCERTESTSUPPORT_H

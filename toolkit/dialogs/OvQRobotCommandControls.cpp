@@ -1,0 +1,225 @@
+#include "OvQRobotCommandControls.h"
+
+#include "OvQ.h"
+#include "OvQAssert.h"
+#include "OvQRobotCommander.h"
+
+#include <QIcon>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QWidget>
+
+namespace {
+constexpr int COMBO_MIN_WIDTH = 100;
+constexpr int COMMAND_COMBO_VISIBLE_ITEMS = 10;
+constexpr int PARAM_MAX_LENGTH = 512;
+
+// The widget's own enabled flag, whatever its parents show.
+bool isOwnEnabled(const QWidget *widget)
+{
+  return !widget->testAttribute(Qt::WA_ForceDisabled);
+}
+}
+
+OvQRobotCommandControls::OvQRobotCommandControls(QObject *parent, const QPixmap &commandPixmap,
+                                                 const QPixmap &paramCommandPixmap,
+                                                 bool isEmptyCommandShown, const char *name)
+  : QObject(parent), myRobotId(0), myIsEmptyCommandShown(isEmptyCommandShown),
+    myCommandPixmaps{commandPixmap, paramCommandPixmap}, myIsSendEnabled(true)
+{
+  if (name != nullptr)
+    setObjectName(QString::fromLatin1(name));
+}
+
+OvQRobotCommandControls::~OvQRobotCommandControls() = default;
+
+QWidget *OvQRobotCommandControls::getParentWidget()
+{
+  return qobject_cast<QWidget *>(parent());
+}
+
+OvQComboBox *OvQRobotCommandControls::getCommandCombo()
+{
+  if (myCommandCombo.isNull())
+  {
+    myCommandCombo = new OvQComboBox(false, getParentWidget(), "commandCombo");
+    myCommandCombo->setFocusPolicy(Qt::StrongFocus);
+    myCommandCombo->setInsertPolicy(QComboBox::NoInsert);
+    // Ten names show at once; a longer list scrolls, and every command the
+    // server announced stays in it.
+    myCommandCombo->setMaxVisibleItems(COMMAND_COMBO_VISIBLE_ITEMS);
+    myCommandCombo->setMinimumWidth(COMBO_MIN_WIDTH);
+    myCommandCombo->setToolTip(tr("Command name"));
+    connect(myCommandCombo, &QComboBox::textActivated, this,
+            &OvQRobotCommandControls::handleCombo);
+    connect(myCommandCombo, &QComboBox::editTextChanged, this,
+            &OvQRobotCommandControls::handleCombo);
+  }
+  return myCommandCombo;
+}
+
+OvQComboBox *OvQRobotCommandControls::getParamCombo()
+{
+  if (myParamCombo.isNull())
+  {
+    myParamCombo = new OvQComboBox(true, getParentWidget(), "paramCombo");
+    myParamCombo->setFocusPolicy(Qt::StrongFocus);
+    myParamCombo->setInsertPolicy(QComboBox::InsertAtTop);
+    myParamCombo->setMinimumWidth(COMBO_MIN_WIDTH);
+    if (QLineEdit *edit = myParamCombo->lineEdit())
+      edit->setMaxLength(PARAM_MAX_LENGTH);
+    myParamCombo->setToolTip(tr("Parameter"));
+    connect(myParamCombo, &QComboBox::textActivated, this, &OvQRobotCommandControls::handleCombo);
+    connect(myParamCombo, &QComboBox::editTextChanged, this,
+            &OvQRobotCommandControls::handleCombo);
+  }
+  return myParamCombo;
+}
+
+int OvQRobotCommandControls::robotId() const
+{
+  return myRobotId;
+}
+
+void OvQRobotCommandControls::setRobotId(int robotId)
+{
+  myRobotId = robotId;
+  if (!OVQ_ASSERT(myCommandCombo != NULL))
+    return;
+  OvQRobotCommander *commander = OvQRobotCommander::getIt(robotId);
+  OVQ_ASSERT(commander != NULL);
+
+  {
+    QSignalBlocker blocker(myCommandCombo.data());
+    myCommandCombo->clear();
+  }
+  if (commander != nullptr && robotId != 0)
+  {
+    QSignalBlocker blocker(myCommandCombo.data());
+    if (myIsEmptyCommandShown)
+      myCommandCombo->addItem(QString());
+    QStringList names = commander->customCommands();
+    OvQ::sortStringList(&names);
+    for (const QString &name : names)
+    {
+      const QPixmap &pixmap = myCommandPixmaps[commander->isParamRequired(name) ? 1 : 0];
+      if (pixmap.isNull())
+        myCommandCombo->addItem(name);
+      else
+        myCommandCombo->addItem(QIcon(pixmap), name);
+    }
+    myCommandCombo->adjustSize();
+    myCommandCombo->setEnabled(!names.isEmpty());
+    blocker.unblock();
+    handleCombo();
+  }
+  else
+  {
+    myCommandCombo->setEnabled(false);
+    if (!myParamCombo.isNull())
+      myParamCombo->setEnabled(false);
+  }
+}
+
+void OvQRobotCommandControls::showParam(const QString &text)
+{
+  if (myParamCombo.isNull())
+    return;
+  QSignalBlocker blocker(myParamCombo.data());
+  myParamCombo->setEditText(text);
+}
+
+void OvQRobotCommandControls::handleCombo()
+{
+  OvQRobotCommander *commander = OvQRobotCommander::getIt(myRobotId);
+  if (!OVQ_ASSERT(commander != NULL))
+    return;
+
+  QString command = !myCommandCombo.isNull() ? myCommandCombo->currentText() : QString();
+  QString param;
+  if (!myParamCombo.isNull())
+  {
+    param = myParamCombo->currentText();
+    if (!param.isEmpty())
+      myLastParam = param;
+  }
+  command = command.trimmed();
+  param = param.trimmed();
+
+  bool isParamRequired = false;
+  bool isSendEnabled = false;
+  if (command.isEmpty())
+  {
+    isSendEnabled = false;
+  }
+  else if (commander->isParamRequired(command))
+  {
+    isParamRequired = true;
+    isSendEnabled = !param.isEmpty();
+  }
+  else
+  {
+    isSendEnabled = true;
+  }
+
+  if (!myParamCombo.isNull() && isOwnEnabled(myParamCombo) != isParamRequired)
+  {
+    myParamCombo->setEnabled(isParamRequired);
+    if (isParamRequired)
+    {
+      showParam(myLastParam);
+      // Blanks alone are no parameter: Send stays off for them.
+      isSendEnabled = !myLastParam.trimmed().isEmpty();
+    }
+    else
+    {
+      showParam(QString());
+    }
+  }
+
+  if (command != myLastCommand)
+  {
+    myLastCommand = command;
+    emit descriptionChanged(commander->commandDescription(command));
+  }
+  if (isSendEnabled != myIsSendEnabled)
+  {
+    myIsSendEnabled = isSendEnabled;
+    emit isSendEnabledChanged(isSendEnabled);
+  }
+}
+
+void OvQRobotCommandControls::handleSend()
+{
+  OvQRobotCommander *commander = OvQRobotCommander::getIt(myRobotId);
+  if (!OVQ_ASSERT(commander != NULL))
+    return;
+
+  const QString command =
+    !myCommandCombo.isNull() ? myCommandCombo->currentText().trimmed() : QString();
+  QString param;
+  if (!myParamCombo.isNull() && isOwnEnabled(myParamCombo))
+    param = myParamCombo->currentText().trimmed();
+  if (command.isEmpty())
+    return;
+
+  if (param.isEmpty())
+  {
+    commander->sendCommand(command);
+    return;
+  }
+  commander->sendCommand(command, param);
+
+  if (myParamHistory.contains(param))
+  {
+    showParam(param);
+    return;
+  }
+  myParamHistory.prepend(param);
+  while (myParamHistory.size() > PARAM_HISTORY_SIZE)
+    myParamHistory.removeLast();
+  QSignalBlocker blocker(myParamCombo.data());
+  myParamCombo->clear();
+  myParamCombo->addItems(myParamHistory);
+  myParamCombo->setCurrentIndex(0);
+}
