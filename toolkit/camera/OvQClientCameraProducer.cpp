@@ -333,20 +333,12 @@ void OvQClientCameraProducer::stopProduction()
 {
   if (myClient != nullptr)
     myHandlers.detach(myClient);
-  lock();
-  OvQCameraData *cameraData = myCameraData;
-  myCameraData = nullptr;
-  unlock();
-  if (cameraData != nullptr)
-    cameraData->clearProducer();
+  releaseSubject(&myCameraData);
 }
 
 bool OvQClientCameraProducer::isPaused() const
 {
-  lock();
-  bool result = myIsPaused;
-  unlock();
-  return result;
+  return lockedRead(myIsPaused);
 }
 
 QString OvQClientCameraProducer::getDataRequest() const

@@ -33,3 +33,15 @@ void OvQDataProducer::unlock() const
 {
   myMutex.unlock();
 }
+
+bool OvQDataProducer::lockAndSwitchPaused(bool *isPaused, bool pause)
+{
+  lock();
+  if (*isPaused == pause)
+  {
+    unlock();
+    return false;
+  }
+  *isPaused = pause;
+  return true;
+}

@@ -41,6 +41,32 @@ public:
   virtual void lock() const;
   virtual void unlock() const;
 
+protected:
+  /// The first step of pausing or resuming: takes the lock and sets the
+  /// pause flag to pause. When the flag already stood that way it releases
+  /// the lock and answers false, and the caller has nothing to do; else it
+  /// answers true with the lock still held.
+  bool lockAndSwitchPaused(bool *isPaused, bool pause);
+  /// Detaches the subject: clears the pointer under the lock, then tells
+  /// the subject (unlocked) to forget its producer.
+  template <class Subject> void releaseSubject(Subject **subject)
+  {
+    lock();
+    Subject *released = *subject;
+    *subject = nullptr;
+    unlock();
+    if (released != nullptr)
+      released->clearProducer();
+  }
+  /// A flag of the producer read under its lock.
+  bool lockedRead(const bool &flag) const
+  {
+    lock();
+    const bool value = flag;
+    unlock();
+    return value;
+  }
+
 private:
   mutable std::recursive_mutex myMutex;
 };

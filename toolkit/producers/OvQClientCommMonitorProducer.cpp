@@ -189,10 +189,7 @@ bool OvQClientCommMonitorProducer::isPausable() const
 
 bool OvQClientCommMonitorProducer::isPaused() const
 {
-  lock();
-  bool paused = myIsPaused;
-  unlock();
-  return paused;
+  return lockedRead(myIsPaused);
 }
 
 int OvQClientCommMonitorProducer::getAckInterval() const

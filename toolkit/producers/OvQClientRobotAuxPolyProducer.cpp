@@ -220,13 +220,8 @@ void OvQClientRobotAuxPolyProducer::restartProduction()
 
 void OvQClientRobotAuxPolyProducer::pauseProduction()
 {
-  lock();
-  if (myIsPaused)
-  {
-    unlock();
+  if (!lockAndSwitchPaused(&myIsPaused, true))
     return;
-  }
-  myIsPaused = true;
   unlock();
   if (OVQ_ASSERT(myClient != NULL))
     myClient->stopRequesting(myRequestName.c_str());
@@ -234,13 +229,8 @@ void OvQClientRobotAuxPolyProducer::pauseProduction()
 
 void OvQClientRobotAuxPolyProducer::resumeProduction()
 {
-  lock();
-  if (!myIsPaused)
-  {
-    unlock();
+  if (!lockAndSwitchPaused(&myIsPaused, false))
     return;
-  }
-  myIsPaused = false;
   if (!OVQ_ASSERT((myClient != NULL) && (myPolyData != NULL)))
   {
     unlock();
@@ -256,20 +246,12 @@ void OvQClientRobotAuxPolyProducer::stopProduction()
 {
   if (myClient != nullptr)
     myHandlers.detach(myClient);
-  lock();
-  OvQRobotAuxPolyData *data = myPolyData;
-  myPolyData = nullptr;
-  unlock();
-  if (data != nullptr)
-    data->clearProducer();
+  releaseSubject(&myPolyData);
 }
 
 bool OvQClientRobotAuxPolyProducer::isPaused() const
 {
-  lock();
-  bool paused = myIsPaused;
-  unlock();
-  return paused;
+  return lockedRead(myIsPaused);
 }
 
 int OvQClientRobotAuxPolyProducer::robotId() const

@@ -92,13 +92,8 @@ void OvQClientRobotAuxTextProducer::restartProduction()
 
 void OvQClientRobotAuxTextProducer::pauseProduction()
 {
-  lock();
-  if (myIsPaused)
-  {
-    unlock();
+  if (!lockAndSwitchPaused(&myIsPaused, true))
     return;
-  }
-  myIsPaused = true;
   unlock();
   if (!OVQ_ASSERT(myClient != NULL))
     return;
@@ -108,13 +103,8 @@ void OvQClientRobotAuxTextProducer::pauseProduction()
 
 void OvQClientRobotAuxTextProducer::resumeProduction()
 {
-  lock();
-  if (!myIsPaused)
-  {
-    unlock();
+  if (!lockAndSwitchPaused(&myIsPaused, false))
     return;
-  }
-  myIsPaused = false;
   if (!OVQ_ASSERT((myClient != NULL) && (myTextData != NULL)))
   {
     unlock();
@@ -130,20 +120,12 @@ void OvQClientRobotAuxTextProducer::stopProduction()
 {
   if (myClient != nullptr)
     myHandlers.detach(myClient);
-  lock();
-  OvQRobotAuxTextData *data = myTextData;
-  myTextData = nullptr;
-  unlock();
-  if (data != nullptr)
-    data->clearProducer();
+  releaseSubject(&myTextData);
 }
 
 bool OvQClientRobotAuxTextProducer::isPaused() const
 {
-  lock();
-  bool paused = myIsPaused;
-  unlock();
-  return paused;
+  return lockedRead(myIsPaused);
 }
 
 int OvQClientRobotAuxTextProducer::getValueBufferSize() const

@@ -429,13 +429,8 @@ void OvQClientRobotProducer::restartProduction()
 
 void OvQClientRobotProducer::pauseProduction()
 {
-  lock();
-  if (myIsPaused)
-  {
-    unlock();
+  if (!lockAndSwitchPaused(&myIsPaused, true))
     return;
-  }
-  myIsPaused = true;
   if (!OVQ_ASSERT(myClient != NULL))
   {
     unlock();
@@ -447,13 +442,8 @@ void OvQClientRobotProducer::pauseProduction()
 
 void OvQClientRobotProducer::resumeProduction()
 {
-  lock();
-  if (!myIsPaused)
-  {
-    unlock();
+  if (!lockAndSwitchPaused(&myIsPaused, false))
     return;
-  }
-  myIsPaused = false;
   if (!OVQ_ASSERT((myClient != NULL) && (myRobotData != NULL)))
   {
     unlock();
@@ -469,10 +459,7 @@ void OvQClientRobotProducer::resumeProduction()
 
 bool OvQClientRobotProducer::isPaused() const
 {
-  lock();
-  const bool paused = myIsPaused;
-  unlock();
-  return paused;
+  return lockedRead(myIsPaused);
 }
 
 void OvQClientRobotProducer::stopProduction()
@@ -481,10 +468,5 @@ void OvQClientRobotProducer::stopProduction()
   // this returns.
   if (myClient != nullptr)
     myHandlers.detach(myClient);
-  lock();
-  OvQRobotData *robotData = myRobotData;
-  myRobotData = nullptr;
-  unlock();
-  if (robotData != nullptr)
-    robotData->clearProducer();
+  releaseSubject(&myRobotData);
 }

@@ -176,7 +176,8 @@ void OvQClientRobotStatusProducer::startProduction(bool isRestart)
   }
 }
 
-void OvQClientRobotStatusProducer::startPeriodicProduction(int index, const QString &typeKey, bool isRestart)
+bool OvQClientRobotStatusProducer::beginProduction(int index, const QString &typeKey, bool isRestart,
+                                                   const char *caller, QByteArray *name)
 {
   lock();
   if (myClient == nullptr || myStatusData == nullptr)
@@ -184,39 +185,50 @@ void OvQClientRobotStatusProducer::startPeriodicProduction(int index, const QStr
     ovqAssertFailed("(myClient != NULL) && (myStatusData != NULL) && (myTypeToCBMap != NULL)", __FILE__,
                     __LINE__);
     unlock();
-    return;
+    return false;
   }
-  const QByteArray name = getPacketName(typeKey).toLatin1();
+  *name = getPacketName(typeKey).toLatin1();
   unlock();
-  const bool isOffered = myClient->hasData(name.constData());
+  const bool isOffered = myClient->hasData(name->constData());
   lock();
   if (myStatusData == nullptr)
   {
     unlock();
-    return;
+    return false;
   }
   if (!isRestart)
     myStatusData->setStatusAvailable(index, isOffered);
   if (!myStatusData->isStatusAvailable(index))
   {
     unlock();
-    return;
+    return false;
   }
-  if (myTypeHandlers.find(name.constData()) == nullptr)
+  if (myTypeHandlers.find(name->constData()) == nullptr)
   {
-    qDebug("OvQClientRobotStatusProducer::startPeriodicProduction() cannot find handler for %s",
-           qPrintable(typeKey));
+    qDebug("OvQClientRobotStatusProducer::%s() cannot find handler for %s", caller, qPrintable(typeKey));
     unlock();
-    return;
+    return false;
   }
-  const int interval = OvQClientRobotToolkit::getRequestInterval(typeKey, myRobotId);
-  unlock();
+  return true;
+}
 
+void OvQClientRobotStatusProducer::stopOrAttach(const QByteArray &name, bool isRestart)
+{
   if (isRestart)
     myClient->stopRequesting(name.constData());
   else
     myTypeHandlers.attach(myClient, name.constData());
+}
 
+void OvQClientRobotStatusProducer::startPeriodicProduction(int index, const QString &typeKey, bool isRestart)
+{
+  QByteArray name;
+  if (!beginProduction(index, typeKey, isRestart, "startPeriodicProduction", &name))
+    return;
+  const int interval = OvQClientRobotToolkit::getRequestInterval(typeKey, myRobotId);
+  unlock();
+
+  stopOrAttach(name, isRestart);
   if (interval > 0)
   {
     myClient->requestRepeating(name.constData(), interval);
@@ -234,43 +246,12 @@ void OvQClientRobotStatusProducer::startPeriodicProduction(int index, const QStr
 void OvQClientRobotStatusProducer::startBroadcastProduction(int index, const QString &typeKey, bool isRestart,
                                                             bool isAskOnce)
 {
-  lock();
-  if (myClient == nullptr || myStatusData == nullptr)
-  {
-    ovqAssertFailed("(myClient != NULL) && (myStatusData != NULL) && (myTypeToCBMap != NULL)", __FILE__,
-                    __LINE__);
-    unlock();
+  QByteArray name;
+  if (!beginProduction(index, typeKey, isRestart, "startBroadcastProduction", &name))
     return;
-  }
-  const QByteArray name = getPacketName(typeKey).toLatin1();
-  unlock();
-  const bool isOffered = myClient->hasData(name.constData());
-  lock();
-  if (myStatusData == nullptr)
-  {
-    unlock();
-    return;
-  }
-  if (!isRestart)
-    myStatusData->setStatusAvailable(index, isOffered);
-  if (!myStatusData->isStatusAvailable(index))
-  {
-    unlock();
-    return;
-  }
-  if (myTypeHandlers.find(name.constData()) == nullptr)
-  {
-    qDebug("OvQClientRobotStatusProducer::startBroadcastProduction() cannot find handler for %s",
-           qPrintable(typeKey));
-    unlock();
-    return;
-  }
   unlock();
 
-  if (isRestart)
-    myClient->stopRequesting(name.constData());
-  else
-    myTypeHandlers.attach(myClient, name.constData());
+  stopOrAttach(name, isRestart);
   if (isAskOnce)
     myClient->requestOnce(name.constData());
   myClient->requestRepeating(name.constData(), -1);

@@ -76,6 +76,13 @@ protected:
   /// asks for it once when isAskOnce, and has the server send it on change.
   virtual void startBroadcastProduction(int index, const QString &typeKey, bool isRestart,
                                         bool isAskOnce);
+  /// The common first steps of both: records whether the server offers the
+  /// type (not when restarting) and finds its request name and handler.
+  /// True, with the producer locked, when the type is to be requested.
+  bool beginProduction(int index, const QString &typeKey, bool isRestart, const char *caller,
+                       QByteArray *name);
+  /// Stops the type's request when restarting, else adds its handler.
+  void stopOrAttach(const QByteArray &name, bool isRestart);
   /// Notes the first report of a type and sets the data initialized once
   /// every offered type has reported. Called with the lock held.
   virtual void markStatusReceived(int index);

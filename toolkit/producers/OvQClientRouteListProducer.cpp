@@ -117,13 +117,8 @@ void OvQClientRouteListProducer::setRouteListData(OvQRouteListData *routeListDat
 
 void OvQClientRouteListProducer::pauseProduction()
 {
-  lock();
-  if (myIsPaused)
-  {
-    unlock();
+  if (!lockAndSwitchPaused(&myIsPaused, true))
     return;
-  }
-  myIsPaused = true;
   if (!OVQ_ASSERT(myClient != NULL))
   {
     unlock();
@@ -137,13 +132,8 @@ void OvQClientRouteListProducer::pauseProduction()
 
 void OvQClientRouteListProducer::resumeProduction()
 {
-  lock();
-  if (!myIsPaused)
-  {
-    unlock();
+  if (!lockAndSwitchPaused(&myIsPaused, false))
     return;
-  }
-  myIsPaused = false;
   if (!OVQ_ASSERT(myClient != NULL))
   {
     unlock();

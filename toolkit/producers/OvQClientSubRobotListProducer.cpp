@@ -94,12 +94,7 @@ void OvQClientSubRobotListProducer::setSubRobotListData(OvQSubRobotListData *sub
 void OvQClientSubRobotListProducer::stopProduction()
 {
   myHandlers.detach(myClient);
-  lock();
-  OvQSubRobotListData *subRobotListData = mySubRobotListData;
-  mySubRobotListData = nullptr;
-  unlock();
-  if (subRobotListData != nullptr)
-    subRobotListData->clearProducer();
+  releaseSubject(&mySubRobotListData);
 }
 
 bool OvQClientSubRobotListProducer::readRobotInfo(OvNetPacket *packet, OvQRobotServerInfo &serverInfo)

@@ -287,10 +287,7 @@ void OvQClientVideoProducer::resumeProduction()
 
 bool OvQClientVideoProducer::isPaused() const
 {
-  lock();
-  bool result = myIsPaused;
-  unlock();
-  return result;
+  return lockedRead(myIsPaused);
 }
 
 void OvQClientVideoProducer::requestNextFrameNow()
@@ -320,12 +317,7 @@ void OvQClientVideoProducer::stopProduction()
     if (isRegistered)
       myClient->remCycleCallback(myCycleFunctor.get());
   }
-  lock();
-  OvQVideoData *videoData = myVideoData;
-  myVideoData = nullptr;
-  unlock();
-  if (videoData != nullptr)
-    videoData->clearProducer();
+  releaseSubject(&myVideoData);
 }
 
 int OvQClientVideoProducer::getCurrentInterval() const
@@ -364,8 +356,5 @@ int OvQClientVideoProducer::getWaitingCount() const
 
 bool OvQClientVideoProducer::isSlowVideo() const
 {
-  lock();
-  bool result = myIsSlow;
-  unlock();
-  return result;
+  return lockedRead(myIsSlow);
 }

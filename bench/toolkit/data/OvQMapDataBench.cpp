@@ -11,6 +11,7 @@
 //
 //   ./toolkit_bench --benchmark_filter=MapData
 
+#include "BenchApplication.h"
 #include <benchmark/benchmark.h>
 
 #include "OvLog.h"
@@ -31,19 +32,6 @@ const int kLines = 100000;
 const char *const kScanTypes[] = {"Laser", "Sonar"};
 const int kScanCount = 2;
 
-/// The map data posts its notices to itself, which needs an application
-/// object. Made once and kept to the end of the process.
-void ensureApplication()
-{
-  if (QCoreApplication::instance() != nullptr)
-    return;
-  static int argc = 1;
-  static char name[] = "toolkit_bench";
-  static char *argv[] = {name, nullptr};
-  new QCoreApplication(argc, argv);
-  // Quiet: the map data logs its creation and every refused operation.
-  OvLog::init(OvLog::None, OvLog::Terse);
-}
 
 /// Points on a 10 mm grid spread over 200 m by 200 m, the same every run.
 const std::vector<QPoint> &benchPoints()
@@ -81,7 +69,7 @@ std::vector<OvQLineData *> makeLines()
 
 void BM_MapDataLoad(benchmark::State &state)
 {
-  ensureApplication();
+  ensureBenchApplication();
   const std::vector<QPoint> &points = benchPoints();
   const int pointsPerScan = kPoints / kScanCount;
   const int linesPerScan = kLines / kScanCount;
@@ -132,7 +120,7 @@ BENCHMARK(BM_MapDataLoad)->Unit(benchmark::kMillisecond);
 
 void BM_MapDataAddPoint(benchmark::State &state)
 {
-  ensureApplication();
+  ensureBenchApplication();
   const std::vector<QPoint> &points = benchPoints();
 
   for (auto _ : state)

@@ -13,6 +13,7 @@
 //
 //   taskset -c 2,3 ./toolkit_bench --benchmark_filter=CommanderSend
 
+#include "BenchApplication.h"
 #include <benchmark/benchmark.h>
 
 #include "OvClientBase.h"
@@ -49,22 +50,13 @@ public:
   std::atomic<long> received{0};
 };
 
-void ensureApplication()
-{
-  if (QCoreApplication::instance() != nullptr)
-    return;
-  static int argc = 1;
-  static char name[] = "toolkit_bench";
-  static char *argv[] = {name, nullptr};
-  new QCoreApplication(argc, argv);
-}
 
 const char *const kRequests[] = {"gotoPose", "driveJoystick", "gotoGoal", "patrolRouteFromIndex",
                                  "ratioDrive"};
 
 void BM_CommanderSendVsPlainCodec(benchmark::State &state)
 {
-  ensureApplication();
+  ensureBenchApplication();
   const int oldLevel = OvLog::getLevel();
   OvLog::init(OvLog::None, OvLog::Terse);
 

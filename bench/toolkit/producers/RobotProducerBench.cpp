@@ -13,6 +13,7 @@
 //
 //   ./toolkit_bench --benchmark_filter=RobotProducer
 
+#include "BenchApplication.h"
 #include <benchmark/benchmark.h>
 
 #include "SideBySide.h"
@@ -36,18 +37,6 @@ namespace
 const int kPackets = 256;
 const int kRobotId = 9;
 
-/// The robot data posts its notices to itself, which needs an application
-/// object. Made once and kept to the end of the process.
-void ensureApplication()
-{
-  if (QCoreApplication::instance() != nullptr)
-    return;
-  static int argc = 1;
-  static char name[] = "toolkit_bench";
-  static char *argv[] = {name, nullptr};
-  new QCoreApplication(argc, argv);
-  OvLog::init(OvLog::None, OvLog::Terse);
-}
 
 /// Drops Qt's warnings: with no robot toolkit registered the producer's
 /// request interval is reported missing once.
@@ -111,7 +100,7 @@ void decodeUpdate(OvNetPacket &packet, UpdateFields &fields)
 
 void BM_RobotProducerUpdateVsCodec(benchmark::State &state)
 {
-  ensureApplication();
+  ensureBenchApplication();
   QtMessageHandler previousHandler = qInstallMessageHandler(quietMessages);
   {
     std::vector<std::unique_ptr<OvNetPacket>> packets = makeUpdatePackets();

@@ -1,0 +1,23 @@
+#ifndef TOLVANE_BENCH_BENCHAPPLICATION_H
+#define TOLVANE_BENCH_BENCHAPPLICATION_H
+
+#include "OvLog.h"
+
+#include <QCoreApplication>
+
+/// Data subjects post their notices to themselves, which needs an
+/// application object: made on first call and kept to the end of the
+/// process. The log is made quiet, since subjects and producers log their
+/// creation and every refused operation.
+inline void ensureBenchApplication()
+{
+  if (QCoreApplication::instance() != nullptr)
+    return;
+  static int argc = 1;
+  static char name[] = "toolkit_bench";
+  static char *argv[] = {name, nullptr};
+  new QCoreApplication(argc, argv);
+  OvLog::init(OvLog::None, OvLog::Terse);
+}
+
+#endif // TOLVANE_BENCH_BENCHAPPLICATION_H
