@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QMap>
+#include <QMutexLocker>
+#include <QRecursiveMutex>
 #include <QSettings>
 #include <QVariant>
 
@@ -51,6 +53,10 @@ QString intervalKey(const QString &name)
 /// names of the data types is their byte order.
 struct OvQClientRobotUserPrefs::Data
 {
+  /// Guards the two interval maps: producers read them on the GUI thread,
+  /// and the camera list records each camera's intervals from a
+  /// connection's loop thread.
+  mutable QRecursiveMutex intervalMutex;
   QMap<QString, int> requestIntervals;
   QMap<QString, int> defaultIntervals;
   bool isTcpOnly = false;
@@ -85,9 +91,11 @@ OvQClientRobotUserPrefs::~OvQClientRobotUserPrefs() = default;
 
 bool OvQClientRobotUserPrefs::setPrefs(const OvQUserPrefs *other)
 {
+  QMutexLocker<QRecursiveMutex> locker(&myData->intervalMutex);
   const OvQClientRobotUserPrefs *prefs = qobject_cast<const OvQClientRobotUserPrefs *>(other);
   if (prefs == nullptr)
     return false;
+  QMutexLocker<QRecursiveMutex> fromLocker(&prefs->myData->intervalMutex);
   if (prefs == this)
     return true;
 
@@ -153,6 +161,7 @@ OvQUserPrefs *OvQClientRobotUserPrefs::clone()
 
 OvQUserPrefs *OvQClientRobotUserPrefs::createDefault()
 {
+  QMutexLocker<QRecursiveMutex> locker(&myData->intervalMutex);
   OvQClientRobotUserPrefs *prefs = new OvQClientRobotUserPrefs(false);
   // The registered defaults of custom data types are their factory values.
   for (auto it = myData->defaultIntervals.constBegin(); it != myData->defaultIntervals.constEnd();
@@ -172,6 +181,7 @@ QString OvQClientRobotUserPrefs::getGroupName() const
 
 void OvQClientRobotUserPrefs::doSaveState(QSettings *settings)
 {
+  QMutexLocker<QRecursiveMutex> locker(&myData->intervalMutex);
   OvQClientDataTypes *types = OvQClientDataTypes::getIt();
 
   QStringList customTypes;
@@ -246,6 +256,7 @@ void OvQClientRobotUserPrefs::doReadState(QSettings *settings)
 
 void OvQClientRobotUserPrefs::readRequestIntervals(const QStringList &names, QSettings *settings)
 {
+  QMutexLocker<QRecursiveMutex> locker(&myData->intervalMutex);
   for (const QString &name : names)
   {
     if (name.isEmpty())
@@ -266,6 +277,7 @@ void OvQClientRobotUserPrefs::readRequestIntervals(const QStringList &names, QSe
 
 int OvQClientRobotUserPrefs::getRequestInterval(const QString &name) const
 {
+  QMutexLocker<QRecursiveMutex> locker(&myData->intervalMutex);
   if (name.isEmpty())
     return -1;
   return myData->requestIntervals.value(name, -1);
@@ -277,6 +289,7 @@ int OvQClientRobotUserPrefs::getConnectTimeout() const { return myData->connectT
 
 QStringList OvQClientRobotUserPrefs::getRequestIntervalTypes() const
 {
+  QMutexLocker<QRecursiveMutex> locker(&myData->intervalMutex);
   OvQClientDataTypes *types = OvQClientDataTypes::getIt();
   QStringList names;
   for (auto it = myData->requestIntervals.constBegin(); it != myData->requestIntervals.constEnd();
@@ -305,6 +318,7 @@ int OvQClientRobotUserPrefs::getMissedVideoThreshold() const
 
 void OvQClientRobotUserPrefs::setRequestInterval(const QString &name, int interval)
 {
+  QMutexLocker<QRecursiveMutex> locker(&myData->intervalMutex);
   if (name.isEmpty() || getRequestInterval(name) == interval)
     return;
   // A negative interval puts the built-in one back (none for a custom name).
@@ -316,6 +330,7 @@ void OvQClientRobotUserPrefs::setRequestInterval(const QString &name, int interv
 
 void OvQClientRobotUserPrefs::setDefaultRequestInterval(const QString &name, int interval)
 {
+  QMutexLocker<QRecursiveMutex> locker(&myData->intervalMutex);
   if (name.isEmpty())
     return;
   myData->defaultIntervals.insert(name, interval);

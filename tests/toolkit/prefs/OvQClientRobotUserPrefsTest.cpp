@@ -15,8 +15,10 @@
 #include <QSignalSpy>
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -389,3 +391,30 @@ TEST_F(ClientRobotPrefsStoreTest, BrokenStoredValuesReadAsDefaultsAndAreNotWritt
 }
 
 } // namespace
+
+// A camera list records each camera's intervals from a connection's loop
+// thread while the GUI thread reads, copies and saves them.
+TEST(OvQClientRobotUserPrefsTest, IntervalsMayBeRecordedFromAnotherThread)
+{
+  OvQClientRobotUserPrefs prefs(false, nullptr);
+  std::atomic<bool> done{false};
+  std::thread loop([&] {
+    for (int i = 0; i < 3000; ++i)
+      prefs.setRequestInterval(QStringLiteral("camera%1").arg(i), 100 + i);
+    done = true;
+  });
+  long seen = 0;
+  while (!done)
+  {
+    seen += prefs.getRequestInterval(QStringLiteral("camera7"));
+    seen += prefs.getRequestIntervalTypes().size();
+    std::unique_ptr<OvQUserPrefs> copy(prefs.clone());
+  }
+  loop.join();
+  EXPECT_EQ(prefs.getRequestInterval(QStringLiteral("camera2999")), 3099);
+  std::unique_ptr<OvQUserPrefs> copy(prefs.clone());
+  EXPECT_EQ(static_cast<OvQClientRobotUserPrefs *>(copy.get())->getRequestInterval(QStringLiteral("camera0")),
+            100);
+  EXPECT_GE(seen, 0);
+  QCoreApplication::sendPostedEvents(&prefs);
+}
