@@ -63,15 +63,4 @@ struct OvQClientRobotCommander::Impl
       qDebug(__VA_ARGS__);                                                     \
   } while (false)
 
-/// A packet event that names which of the commander's replies it carries.
-class OvQCommanderPacketEvent : public OvQPacketEvent
-{
-public:
-  OvQCommanderPacketEvent(int kind, const OvNetPacket *packet) : OvQPacketEvent(packet), myKind(kind) {}
-  int getKind() const { return myKind; }
-
-private:
-  int myKind;
-};
-
 #endif // OVQCLIENTROBOTCOMMANDERIMPL_H

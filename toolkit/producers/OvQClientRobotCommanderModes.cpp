@@ -107,7 +107,7 @@ void OvQClientRobotCommander::handleModeDataListPacket(OvNetPacket *packet)
 {
   if (packet == nullptr)
     return;
-  QCoreApplication::postEvent(this, new OvQCommanderPacketEvent(MODE_DATA_LIST_KIND, packet));
+  QCoreApplication::postEvent(this, new OvQPacketEvent(MODE_DATA_LIST_KIND, packet));
 }
 
 void OvQClientRobotCommander::handleModeInfoPacket(OvNetPacket *packet)
@@ -119,14 +119,14 @@ void OvQClientRobotCommander::handleModeInfoPacket(OvNetPacket *packet)
   {
     ++myImpl->myModeInfoInFlight;
     unlock("handleModeInfoPacket");
-    QCoreApplication::postEvent(this, new OvQCommanderPacketEvent(MODE_INFO_KIND, packet));
+    QCoreApplication::postEvent(this, new OvQPacketEvent(MODE_INFO_KIND, packet));
     return;
   }
   // The GUI thread is behind: only the newest reply is kept.
   if (!myImpl->myHeldBackModeInfo)
     qDebug("%sOvQClientRobotCommander::handleModeInfoPacket() backup detected, skipping packets",
            OvQ::getRobotLogPrefix(robotId()));
-  myImpl->myHeldBackModeInfo.reset(new OvQCommanderPacketEvent(MODE_INFO_KIND, packet));
+  myImpl->myHeldBackModeInfo.reset(new OvQPacketEvent(MODE_INFO_KIND, packet));
   unlock("handleModeInfoPacket");
 }
 
@@ -142,8 +142,7 @@ void OvQClientRobotCommander::customEvent(QEvent *event)
   OvQPacketEvent *packetEvt = dynamic_cast<OvQPacketEvent *>(event);
   if (!OVQ_ASSERT(packetEvt != NULL))
     return;
-  OvQCommanderPacketEvent *commanderEvent = dynamic_cast<OvQCommanderPacketEvent *>(packetEvt);
-  const int kind = commanderEvent != nullptr ? commanderEvent->getKind() : 0;
+  const int kind = packetEvt->getKind();
   if (kind == MODE_DATA_LIST_KIND)
   {
     unpackModeDataListPacket(packetEvt->getPacket());

@@ -8,8 +8,13 @@ QEvent::Type OvQPacketEvent::eventType()
   return OvQEventTypes::type(OvQEventTypes::PACKET_EVENT);
 }
 
-OvQPacketEvent::OvQPacketEvent(const OvNetPacket *packet)
-  : QEvent(eventType()), myPacket(packet != nullptr ? new OvNetPacket(*packet) : nullptr)
+OvQPacketEvent::OvQPacketEvent(const OvNetPacket *packet) : OvQPacketEvent(0, packet)
+{
+}
+
+OvQPacketEvent::OvQPacketEvent(int kind, const OvNetPacket *packet)
+  : QEvent(eventType()), myKind(kind),
+    myPacket(packet != nullptr ? new OvNetPacket(*packet) : nullptr)
 {
 }
 
@@ -22,4 +27,9 @@ OvQPacketEvent::~OvQPacketEvent()
 OvNetPacket *OvQPacketEvent::getPacket() const
 {
   return myPacket.get();
+}
+
+int OvQPacketEvent::getKind() const
+{
+  return myKind;
 }
