@@ -41,6 +41,12 @@ public:
   virtual void lock() const;
   virtual void unlock() const;
 
+  /// Whether an interval from the preferences asks for the data: a period
+  /// of 1 ms or more, or -1 for "on change". 0 means the data is not
+  /// requested, and anything below -1 is taken the same way; neither may
+  /// reach the server as a repeating request.
+  static bool isRequestedInterval(int interval) { return interval > 0 || interval == -1; }
+
 protected:
   /// The first step of pausing or resuming: takes the lock and sets the
   /// pause flag to pause. When the flag already stood that way it releases

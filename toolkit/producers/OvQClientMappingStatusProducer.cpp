@@ -48,10 +48,8 @@ void OvQClientMappingStatusProducer::setMappingStatusData(OvQMappingStatusData *
 
   myHandlers.attach(myClient);
   // The start and end replies are never requested: the server sends them
-  // when it answers the start and stop commands. An interval of 0 means
-  // "not requested"; one below -1 means nothing, and neither may reach the
-  // server as a repeating request.
-  if (interval > 0 || interval == -1)
+  // when it answers the start and stop commands.
+  if (isRequestedInterval(interval))
   {
     if (myClient != nullptr)
       myClient->requestRepeating(MAPPING_STATUS, interval);

@@ -22,14 +22,6 @@ const char *const DATA_TYPE = "robotData";
 /// Temperature passed on when the robot reports none.
 const int NO_TEMPERATURE = -128;
 
-/// Whether an interval from the preferences asks for the data: a period of
-/// 1 ms or more, or -1 for "on change". 0 means the data is not requested,
-/// and anything below -1 is taken the same way.
-bool isRequestInterval(int interval)
-{
-  return interval > 0 || interval == -1;
-}
-
 /// The information requests, in the order they are asked for.
 struct InfoRequest
 {
@@ -122,7 +114,7 @@ void OvQClientRobotProducer::setRobotData(OvQRobotData *robotData)
     if (listed[i])
       myClient->requestOnce(infoRequests[i].name);
 
-  if (isRequestInterval(interval))
+  if (isRequestedInterval(interval))
   {
     requestValues(interval);
   }
@@ -406,7 +398,7 @@ void OvQClientRobotProducer::restartProduction()
   requestInfo(true);
   // Each repeating request is stopped and asked again; a new interval of 0
   // only stops it, so the server is never asked for the data every 0 ms.
-  const bool request = isRequestInterval(interval);
+  const bool request = isRequestedInterval(interval);
   if (isSplitMode())
   {
     myClient->stopRequesting(UPDATE_NUMBERS);
@@ -453,7 +445,7 @@ void OvQClientRobotProducer::resumeProduction()
   unlock();
 
   requestInfo(false);
-  if (isRequestInterval(interval))
+  if (isRequestedInterval(interval))
     requestValues(interval);
 }
 
