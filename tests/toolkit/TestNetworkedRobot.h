@@ -29,7 +29,7 @@ public:
                             OvQRobotServerInfo(QStringLiteral("localhost"), 7272, QString())),
       myOffered(offered),
       myPreviousRobotId(OvQEnv::getIt()->getCurrentRobotId()),
-      myLivePrefsCopy(getClientRobotUserPrefs()->clone())
+      myLivePrefsCopy(sharedClientRobotUserPrefs()->clone())
   {
     OvQEnv::getIt()->addToolkit(this);
     OvQEnv::getIt()->setCurrentRobotId(robotId);
@@ -38,7 +38,7 @@ public:
   {
     OvQEnv::getIt()->setCurrentRobotId(myPreviousRobotId);
     OvQEnv::getIt()->removeToolkit(robotId());
-    getClientRobotUserPrefs()->setPrefs(myLivePrefsCopy.get());
+    sharedClientRobotUserPrefs()->setPrefs(myLivePrefsCopy.get());
     processPostedEvents();
   }
 
@@ -53,7 +53,7 @@ public:
   /// with destroy() when it goes.
   void setRobotCommander(OvQRobotCommander *commander) { myRobotCommander = commander; }
 
-  static OvQClientRobotUserPrefs *livePrefs() { return getClientRobotUserPrefs(); }
+  static OvQClientRobotUserPrefs *livePrefs() { return sharedClientRobotUserPrefs(); }
 
 private:
   QSet<QString> myOffered;

@@ -64,7 +64,7 @@ void OvQClientCommMonitorProducer::setCommMonitorData(OvQCommMonitorData *commMo
   myAckInterval = OvQClientRobotToolkit::getRequestInterval(DATA_TYPE_NAME, commMonitorData->robotId());
 
   if (dynamic_cast<OvQClientRobotToolkit *>(OvQEnv::getIt()->getToolkit(commMonitorData->robotId())) != nullptr)
-    myClientPrefs = OvQClientRobotToolkit::getClientRobotUserPrefs();
+    myClientPrefs = OvQClientRobotToolkit::sharedClientRobotUserPrefs();
   if (myClientPrefs != nullptr)
   {
     connect(myClientPrefs, SIGNAL(prefsChanged()), this, SLOT(handlePrefsChanged()));

@@ -87,8 +87,8 @@ void OvQClientConnectThread::run()
     OvQUserInfo userInfo = myToolkit->userInfo();
     QByteArray user = userInfo.getUserName().toLatin1();
     QByteArray password = userInfo.getPassword().toLatin1();
-    QByteArray host = myToolkit->getServerHostName().toLatin1();
-    int port = myToolkit->getServerPort();
+    QByteArray host = myToolkit->serverHostName().toLatin1();
+    int port = myToolkit->serverPort();
     std::string prefix = myToolkit->logPrefix();
     int pause = 0;
 

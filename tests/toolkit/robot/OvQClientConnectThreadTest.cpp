@@ -63,7 +63,7 @@ class ConnectThreadTest : public ::testing::Test
 protected:
   void SetUp() override
   {
-    myPrefs = OvQClientRobotToolkit::getClientRobotUserPrefs();
+    myPrefs = OvQClientRobotToolkit::sharedClientRobotUserPrefs();
     myWasRetry = myPrefs->isRetryConnect();
     myServerPrefs = OvQEnv::getIt()->getRobotServerUserPrefs();
     myWasShowDetails = myServerPrefs->isShowAndLogPassword();
