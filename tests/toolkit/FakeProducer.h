@@ -63,13 +63,14 @@ public:
   void setRobotData(OvQRobotData *) override {}
 };
 
-/// A producer that counts the pauses and resumes asked of it and keeps a
-/// paused flag, as the client producers do. Base is the producer interface
-/// the code under test expects.
+/// A producer that counts the pauses, resumes and restarts asked of it and
+/// keeps a paused flag, as the client producers do. Base is the producer
+/// interface the code under test expects.
 template <class Base = OvQDataProducer>
 class CountingProducer : public ProducerStub<Base>
 {
 public:
+  void restartProduction() override { ++myRestarts; }
   void pauseProduction() override
   {
     ++myPauses;
@@ -85,6 +86,7 @@ public:
 
   std::atomic<int> myPauses{0};
   std::atomic<int> myResumes{0};
+  std::atomic<int> myRestarts{0};
   std::atomic<bool> myIsPaused{false};
 };
 

@@ -63,20 +63,20 @@ public:
 
   bool isRegistered(const QString &type);
   /// The model object of the type, or null; the manager keeps it.
-  OvQCoordDataSubject *subjectPrototype(const QString &type);
+  virtual OvQCoordDataSubject *subjectPrototype(const QString &type);
   /// The drawing item of the type, or null; the manager keeps it.
-  QObject *itemPrototype(const QString &type);
+  virtual QObject *itemPrototype(const QString &type);
   /// A null text for a type that is not registered.
   QString parentType(const QString &type);
   /// DEFAULT_ON for a type that is not registered.
-  int visibility(const QString &type);
+  virtual int visibility(const QString &type);
   /// A null text for a type that is not registered.
-  QString toDisplay(const QString &type);
-  QString description(const QString &type);
+  virtual QString toDisplay(const QString &type);
+  virtual QString description(const QString &type);
   /// The types registered with that parent, in the order registered.
   QStringList subTypes(const QString &parentType);
   /// Every registered type, in the order registered.
-  QStringList types();
+  virtual QStringList types();
 
   /// "AlwaysOn", "DefaultOn", "DefaultOff" or "AlwaysOff" to its value;
   /// any other text gives DEFAULT_ON.

@@ -17,6 +17,9 @@ public:
   explicit OvQMapProducer(QObject *parent = nullptr) : QObject(parent) {}
   ~OvQMapProducer() override = default;
 
+  /// Starts the map download of a newly made producer; the robot's toolkit
+  /// calls it once, when it first asks for the robot's map data.
+  virtual void startProduction() {}
   /// The map data being filled; null before the producer made one.
   virtual OvQMapData *getMapData() = 0;
   /// Writes the map back where it came from; the map data's lock is held.

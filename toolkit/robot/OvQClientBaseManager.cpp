@@ -176,6 +176,9 @@ void *OvQClientBaseManager::runThread(void *)
     myClientMutex.lock();
     servicePass();
     myClientMutex.unlock();
+    // One rest per pass, not one per connection: with a hundred robots a
+    // rest after every service would leave each connection unread for a
+    // tenth of a second.
     OvUtil::sleep(1);
   }
   threadFinished();
@@ -222,7 +225,6 @@ void OvQClientBaseManager::servicePass()
       }
     }
     info->myLoopTime.add(static_cast<double>(now() - started));
-    OvUtil::sleep(1);
   }
 
   ++myPassCount;

@@ -16,6 +16,14 @@
 /// is deleted every answer taken from it is 0 or null, while the toolkit's
 /// own connection goes on. The parent is read under the toolkit's own lock,
 /// on the GUI thread, where the parent is deleted.
+///
+/// The robot's host and port come from the central server, not from the
+/// operator, yet the toolkit logs in with the operator's user name and
+/// password. They go without a question only to a host the operator named
+/// (a robot server of the robot server preferences, current or earlier) or
+/// to the central server's own host. For any other host init() asks the
+/// operator once per host and process; without the operator's yes nothing is
+/// sent: the toolkit does not connect and ends with exit error code 4.
 class OvQClientSubRobotToolkit : public OvQClientRobotToolkit
 {
   Q_OBJECT
@@ -48,7 +56,20 @@ public:
   /// The parent toolkit, null once it is gone.
   OvQRobotToolkit *getParent() const;
 
+  /// Starts connecting once the robot's host may have the user's login;
+  /// otherwise ends as initialized with an error message and exit error
+  /// code 4, having sent nothing. GUI thread (it may ask the operator).
+  void init() override;
+  /// An OvQClientSubRobotCommander over the own connection, with the
+  /// parent's commander to fall back on; made once.
+  OvQRobotCommander *getRobotCommander() override;
+
 private:
+  /// Whether the user's name and password may go to the robot's host:
+  /// named by the operator, the central server's own host, or confirmed by
+  /// the operator (asked once per host).
+  bool isLoginAllowed();
+
   QPointer<OvQRobotToolkit> myParent;
 };
 

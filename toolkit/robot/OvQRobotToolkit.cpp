@@ -4,17 +4,38 @@
 #include "OvQAssert.h"
 #include "OvQAudioData.h"
 #include "OvQCameraCollectionData.h"
+#include "OvQCameraCollectionProducer.h"
+#include "OvQClientActionData.h"
+#include "OvQClientActionProducer.h"
+#include "OvQClientMessageMgr.h"
+#include "OvQClientRobotAuxPolyProducer.h"
+#include "OvQClientRobotAuxTextProducer.h"
+#include "OvQClientRobotTaskListProducer.h"
+#include "OvQClientSubRobotListProducer.h"
+#include "OvQCommMonitorData.h"
+#include "OvQCommMonitorProducer.h"
 #include "OvQConfigData.h"
+#include "OvQDockingStatusData.h"
+#include "OvQDockingStatusProducer.h"
+#include "OvQDownloadStatusData.h"
 #include "OvQEmitSignalEvent.h"
 #include "OvQEnv.h"
+#include "OvQFileData.h"
+#include "OvQMapData.h"
 #include "OvQMapProducer.h"
-#include "OvQRobotCommander.h"
-#include "OvQRobotData.h"
-#include "OvQRobotStatusData.h"
+#include "OvQMapRobotPrototypeMgr.h"
+#include "OvQMappingStatusData.h"
+#include "OvQMappingStatusProducer.h"
 #include "OvQRobotAuxPolyData.h"
 #include "OvQRobotAuxTextData.h"
+#include "OvQRobotCommander.h"
+#include "OvQRobotData.h"
+#include "OvQRobotProducer.h"
+#include "OvQRobotStatusData.h"
+#include "OvQRobotStatusProducer.h"
 #include "OvQRouteListData.h"
 #include "OvQRouteListProducer.h"
+#include "OvQSubRobotListData.h"
 #include "OvQTaskListData.h"
 
 #include <QCoreApplication>
@@ -88,39 +109,51 @@ OvQRobotToolkit::~OvQRobotToolkit()
 void OvQRobotToolkit::deleteAll()
 {
   lock("OvQRobotToolkit::~OvQRobotToolkit()");
-  // Owned members go in this order: myRobotCommander, myRobotProducer,
-  // myRobotData, myClientActionProducer, myClientActionData,
-  // myCameraCollectionProducer, myCameraCollectionData,
-  // myCommMonitorProducer, myCommMonitorData, myConfigData, myDirData,
-  // myDockingStatusProducer, myDockingStatusData, myDownloadStatusData,
-  // myFileTransferMgr, myLocalizationProducer, myLocalizationData, the map
-  // producer, myMappingStatusProducer, myMappingStatusData, myMessageMgr,
-  // myPathProducer, myPathData, myPrototypeMgr, myRobotStatusProducer,
-  // myRobotStatusData, myRouteListProducer, myRouteListData,
-  // mySchedTaskListProducer, mySchedTaskListData, mySubRobotListProducer,
-  // mySubRobotListData, myTaskListProducer, myTaskListData, myAudioData, the
-  // aux producers, the aux subjects, myAuxTextProducer, myAuxTextData.
-  // Each producer goes before its subject, so that none feeds a subject that
-  // is going away. Members whose classes are not part of this build yet
-  // cannot be filled; each is released here with releaseProducer() or
-  // releaseDestroyable() as its class joins.
+  // Each producer goes before its subject, so that none feeds a subject
+  // that is going away.
   releaseDestroyable(myRobotCommander);
+  releaseProducer(myRobotProducer);
   releaseDestroyable(myRobotData);
+  releaseProducer(myClientActionProducer);
+  releaseDestroyable(myClientActionData);
+  releaseProducer(myCameraCollectionProducer);
   releaseDestroyable(myCameraCollectionData);
+  releaseProducer(myCommMonitorProducer);
+  releaseDestroyable(myCommMonitorData);
   releaseDestroyable(myConfigData);
+  releaseDestroyable(myDirData);
+  releaseProducer(myDockingStatusProducer);
+  releaseDestroyable(myDockingStatusData);
+  releaseDestroyable(myDownloadStatusData);
+  // myFileTransferMgr goes here once its class is part of the build; until
+  // then nothing sets it.
+  (void)OVQ_ASSERT(myFileTransferMgr == NULL);
+  releaseProducer(myLocalizationProducer);
   releaseDestroyable(myLocalizationData);
   OvQMapProducer *mapProducer = myMapProducerPtr.data();
   myMapProducerPtr.clear();
   releaseProducer(mapProducer);
+  releaseProducer(myMappingStatusProducer);
+  releaseDestroyable(myMappingStatusData);
+  releaseDestroyable(myMessageMgr);
+  releaseProducer(myPathProducer);
   releaseDestroyable(myPathData);
-  releaseProducer(myRouteListProducer);
+  releaseDestroyable(myPrototypeMgr);
+  releaseProducer(myRobotStatusProducer);
   releaseDestroyable(myRobotStatusData);
+  releaseProducer(myRouteListProducer);
   releaseDestroyable(myRouteListData);
+  releaseProducer(mySchedTaskListProducer);
   releaseDestroyable(mySchedTaskListData);
+  releaseProducer(mySubRobotListProducer);
+  releaseDestroyable(mySubRobotListData);
+  releaseProducer(myTaskListProducer);
   releaseDestroyable(myTaskListData);
   releaseDestroyable(myAudioData);
   if (myAuxProducerMap != nullptr)
   {
+    for (auto &entry : *myAuxProducerMap)
+      releaseProducer(entry.second);
     delete myAuxProducerMap;
     myAuxProducerMap = nullptr;
   }
@@ -131,6 +164,7 @@ void OvQRobotToolkit::deleteAll()
     delete myAuxDataMap;
     myAuxDataMap = nullptr;
   }
+  releaseProducer(myAuxTextProducer);
   releaseDestroyable(myAuxTextData);
   unlock("OvQRobotToolkit::~OvQRobotToolkit()");
 }
@@ -266,10 +300,88 @@ bool OvQRobotToolkit::isConnectFinished() const
   return true;
 }
 
+namespace
+{
+/// A subject made on another thread (a connection's loop thread) goes to
+/// the toolkit's thread, where the events it posts to itself are handled;
+/// called before anyone else can see the subject.
+void keepOnThreadOf(QObject *object, QObject *owner)
+{
+  if (object != nullptr && object->thread() != owner->thread())
+    object->moveToThread(owner->thread());
+}
+
+/// The pattern of the base's data getters: the member when it is set,
+/// read without the lock (written with the toolkit's publishMember()).
+/// Otherwise, under the toolkit lock, the producer is asked for; with one,
+/// make() makes and names the subject, which is stored and then handed to
+/// the producer by attach(). Without a producer the member stays null and a
+/// later call asks again.
+template <class Subject, class GetProducer, class Make, class Attach>
+Subject *subjectOnFirstUse(OvQRobotToolkit *toolkit, Subject *&member, const char *caller,
+                           GetProducer getProducer, Make make, Attach attach)
+{
+  Subject *subject = __atomic_load_n(&member, __ATOMIC_ACQUIRE);
+  if (subject != nullptr)
+    return subject;
+  toolkit->lock(caller);
+  subject = member;
+  if (subject == nullptr)
+  {
+    auto *producer = getProducer();
+    if (producer != nullptr)
+    {
+      subject = make(producer);
+      OVQ_CHECK_PTR(subject);
+      if (subject != nullptr)
+      {
+        keepOnThreadOf(subject, toolkit);
+        __atomic_store_n(&member, subject, __ATOMIC_RELEASE);
+        attach(producer, subject);
+      }
+    }
+  }
+  toolkit->unlock(caller);
+  return subject;
+}
+
+/// Names a coordinate subject: its Qt object name, its type and its own
+/// name.
+template <class Subject>
+Subject *named(Subject *subject, const char *objectName, const char *type, const char *name)
+{
+  subject->setObjectName(QLatin1String(objectName));
+  subject->setType(QLatin1String(type));
+  subject->setName(QLatin1String(name));
+  return subject;
+}
+
+template <class Subject> Subject *withObjectName(Subject *subject, const char *objectName)
+{
+  subject->setObjectName(QLatin1String(objectName));
+  return subject;
+}
+} // namespace
+
 OvQMapRobotPrototypeMgr *OvQRobotToolkit::getPrototypeMgr()
 {
-  // The manager is made here once the map item layer is part of the build.
-  return myPrototypeMgr;
+  OvQMapRobotPrototypeMgr *mgr = loadMember(myPrototypeMgr);
+  if (mgr != nullptr)
+    return mgr;
+  lock("OvQRobotToolkit::getPrototypeMgr()");
+  mgr = myPrototypeMgr;
+  if (mgr == nullptr)
+  {
+    mgr = new OvQMapRobotPrototypeMgr(robotId());
+    OVQ_CHECK_PTR(mgr);
+    keepOnThreadOf(mgr, this);
+    // The robot's default layers are registered here, unless the robot is a
+    // central server, once the robot's default prototypes are part of the
+    // build.
+    publishMember(myPrototypeMgr, mgr);
+  }
+  unlock("OvQRobotToolkit::getPrototypeMgr()");
+  return mgr;
 }
 
 void OvQRobotToolkit::destroy()
@@ -278,22 +390,46 @@ void OvQRobotToolkit::destroy()
   deleteLater();
 }
 
-// The subjects below are made from their producers once the data classes
-// are part of the build; until then each getter hands out its member.
-
 OvQRobotData *OvQRobotToolkit::getRobotData()
 {
-  return myRobotData;
+  const int id = robotId();
+  return subjectOnFirstUse(
+      this, myRobotData, "OvQRobotToolkit::getRobotData()", [this] { return getRobotProducer(); },
+      [id](OvQRobotProducer *producer) {
+        return named(new OvQRobotData(id, producer), "Robot Data", "robotData", "robot");
+      },
+      [](OvQRobotProducer *producer, OvQRobotData *data) { producer->setRobotData(data); });
 }
 
 OvQClientActionData *OvQRobotToolkit::getClientActionData()
 {
-  return myClientActionData;
+  const int id = robotId();
+  return subjectOnFirstUse(
+      this, myClientActionData, "OvQRobotToolkit::getClientActionData()",
+      [this] { return getClientActionProducer(); },
+      [id](OvQClientActionProducer *) { return new OvQClientActionData(id); },
+      [](OvQClientActionProducer *producer, OvQClientActionData *data) {
+        producer->setClientActionData(data);
+      });
 }
 
 OvQCameraCollectionData *OvQRobotToolkit::getCameraCollectionData()
 {
-  return myCameraCollectionData;
+  // The networked toolkit also stores this member itself, under the lock,
+  // when it makes the default camera: read it under the lock too.
+  const int id = robotId();
+  lock("OvQRobotToolkit::getCameraCollectionData()");
+  OvQCameraCollectionData *data = subjectOnFirstUse(
+      this, myCameraCollectionData, "OvQRobotToolkit::getCameraCollectionData()",
+      [this] { return getCameraCollectionProducer(); },
+      [id](OvQCameraCollectionProducer *producer) {
+        return new OvQCameraCollectionData(id, producer);
+      },
+      [](OvQCameraCollectionProducer *producer, OvQCameraCollectionData *cameras) {
+        producer->setCameraCollectionData(cameras);
+      });
+  unlock("OvQRobotToolkit::getCameraCollectionData()");
+  return data;
 }
 
 OvQCameraData *OvQRobotToolkit::getCameraData(const QString &cameraName)
@@ -304,7 +440,14 @@ OvQCameraData *OvQRobotToolkit::getCameraData(const QString &cameraName)
 
 OvQCommMonitorData *OvQRobotToolkit::getCommMonitorData()
 {
-  return myCommMonitorData;
+  const int id = robotId();
+  return subjectOnFirstUse(
+      this, myCommMonitorData, "OvQRobotToolkit::getCommMonitorData()",
+      [this] { return getCommMonitorProducer(); },
+      [id](OvQCommMonitorProducer *producer) { return new OvQCommMonitorData(id, producer); },
+      [](OvQCommMonitorProducer *producer, OvQCommMonitorData *data) {
+        producer->setCommMonitorData(data);
+      });
 }
 
 OvQConfigData *OvQRobotToolkit::getConfigData()
@@ -319,37 +462,86 @@ OvQConfigData *OvQRobotToolkit::getServerConfigData()
 
 OvQDockingStatusData *OvQRobotToolkit::getDockingStatusData()
 {
-  return myDockingStatusData;
+  const int id = robotId();
+  return subjectOnFirstUse(
+      this, myDockingStatusData, "OvQRobotToolkit::getDockingStatusData()",
+      [this] { return getDockingStatusProducer(); },
+      [id](OvQDockingStatusProducer *producer) { return new OvQDockingStatusData(id, producer); },
+      [](OvQDockingStatusProducer *producer, OvQDockingStatusData *data) {
+        producer->setDockingStatusData(data);
+      });
 }
 
 OvQDownloadStatusData *OvQRobotToolkit::getDownloadStatusData()
 {
-  return myDownloadStatusData;
+  OvQDownloadStatusData *data = loadMember(myDownloadStatusData);
+  if (data != nullptr)
+    return data;
+  lock("OvQRobotToolkit::getDownloadStatusData()");
+  data = myDownloadStatusData;
+  if (data == nullptr)
+  {
+    // Needs no producer: the toolkit and its producers fill it.
+    data = new OvQDownloadStatusData(robotId());
+    OVQ_CHECK_PTR(data);
+    if (data != nullptr)
+    {
+      keepOnThreadOf(data, this);
+      data->setInitialized(true);
+      publishMember(myDownloadStatusData, data);
+    }
+  }
+  unlock("OvQRobotToolkit::getDownloadStatusData()");
+  return data;
 }
 
 OvQRobotAuxPolyData *OvQRobotToolkit::getLocalizationData()
 {
-  return myLocalizationData;
+  const int id = robotId();
+  return subjectOnFirstUse(
+      this, myLocalizationData, "OvQRobotToolkit::getLocalizationData()",
+      [this] { return getLocalizationProducer(); },
+      [id](OvQClientRobotAuxPolyProducer *producer) {
+        return named(new OvQRobotAuxPolyData(id, producer), "Localization Data", "locData",
+                     "localization");
+      },
+      [](OvQClientRobotAuxPolyProducer *producer, OvQRobotAuxPolyData *data) {
+        producer->setPolyData(data);
+      });
 }
 
 OvQMapData *OvQRobotToolkit::getMapData(QObject *receiver, const char *member)
 {
   if (!hasMapData())
     return nullptr;
+  // Asked without the toolkit lock: the environment calls toolkits while it
+  // holds its own lock.
+  OvQMapData *mapData = OvQEnv::getIt()->getMapData(robotId());
   if (receiver != nullptr && member != nullptr)
   {
     // One connection per caller, however often it asks.
     disconnect(this, SIGNAL(mapDataLoaded(const QString &, bool)), receiver, member);
     connect(this, SIGNAL(mapDataLoaded(const QString &, bool)), receiver, member);
   }
-  if (getMapProducer() == nullptr)
+  if (mapData != nullptr)
+    return mapData;
+
+  lock("OvQRobotToolkit::getMapData()");
+  OvQMapProducer *producer = myMapProducerPtr.data();
+  if (producer == nullptr)
+  {
+    producer = getMapProducer();
+    myMapProducerPtr = producer;
+    if (producer != nullptr)
+      producer->startProduction();
+  }
+  unlock("OvQRobotToolkit::getMapData()");
+  if (producer == nullptr)
   {
     OvLog::log(OvLog::Normal, "%sgetMapData() map producer not created", logPrefix().c_str());
     return nullptr;
   }
-  // The map data comes from the environment's map registry or the map
-  // producer, neither of which is part of the build yet.
-  return nullptr;
+  return producer->getMapData();
 }
 
 bool OvQRobotToolkit::hasMapData()
@@ -359,22 +551,55 @@ bool OvQRobotToolkit::hasMapData()
 
 OvQMappingStatusData *OvQRobotToolkit::getMappingStatusData()
 {
-  return myMappingStatusData;
+  const int id = robotId();
+  return subjectOnFirstUse(
+      this, myMappingStatusData, "OvQRobotToolkit::getMappingStatusData()",
+      [this] { return getMappingStatusProducer(); },
+      [id](OvQMappingStatusProducer *producer) { return new OvQMappingStatusData(id, producer); },
+      [](OvQMappingStatusProducer *producer, OvQMappingStatusData *data) {
+        producer->setMappingStatusData(data);
+      });
 }
 
 OvQRobotAuxPolyData *OvQRobotToolkit::getPathData()
 {
-  return myPathData;
+  const int id = robotId();
+  return subjectOnFirstUse(
+      this, myPathData, "OvQRobotToolkit::getPathData()", [this] { return getPathProducer(); },
+      [id](OvQClientRobotAuxPolyProducer *producer) {
+        return named(new OvQRobotAuxPolyData(id, producer), "Path Data", "pathData", "path");
+      },
+      [](OvQClientRobotAuxPolyProducer *producer, OvQRobotAuxPolyData *data) {
+        producer->setPolyData(data);
+      });
 }
 
 OvQRobotStatusData *OvQRobotToolkit::getRobotStatusData()
 {
-  return myRobotStatusData;
+  const int id = robotId();
+  return subjectOnFirstUse(
+      this, myRobotStatusData, "OvQRobotToolkit::getRobotStatusData()",
+      [this] { return getRobotStatusProducer(); },
+      [id](OvQRobotStatusProducer *producer) {
+        return withObjectName(new OvQRobotStatusData(id, producer), "Robot Status Data");
+      },
+      [](OvQRobotStatusProducer *producer, OvQRobotStatusData *data) {
+        producer->setRobotStatusData(data);
+      });
 }
 
 OvQRouteListData *OvQRobotToolkit::getRouteListData()
 {
-  return myRouteListData;
+  const int id = robotId();
+  return subjectOnFirstUse(
+      this, myRouteListData, "OvQRobotToolkit::getRouteListData()",
+      [this] { return getRouteListProducer(); },
+      [id](OvQRouteListProducer *producer) {
+        return withObjectName(new OvQRouteListData(id, producer), "Route List Data");
+      },
+      [](OvQRouteListProducer *producer, OvQRouteListData *data) {
+        producer->setRouteListData(data);
+      });
 }
 
 OvQScheduleData *OvQRobotToolkit::getScheduleData()
@@ -384,25 +609,57 @@ OvQScheduleData *OvQRobotToolkit::getScheduleData()
 
 OvQTaskListData *OvQRobotToolkit::getSchedTaskListData()
 {
-  return mySchedTaskListData;
+  const int id = robotId();
+  return subjectOnFirstUse(
+      this, mySchedTaskListData, "OvQRobotToolkit::getSchedTaskListData()",
+      [this] { return getSchedTaskListProducer(); },
+      [id](OvQClientRobotTaskListProducer *producer) {
+        return withObjectName(new OvQTaskListData(id, producer), "Schedule Task List");
+      },
+      [](OvQClientRobotTaskListProducer *producer, OvQTaskListData *data) {
+        producer->setTaskListData(data);
+      });
 }
 
 OvQTaskListData *OvQRobotToolkit::getTaskListData()
 {
-  return myTaskListData;
+  const int id = robotId();
+  return subjectOnFirstUse(
+      this, myTaskListData, "OvQRobotToolkit::getTaskListData()",
+      [this] { return getTaskListProducer(); },
+      [id](OvQClientRobotTaskListProducer *producer) {
+        return withObjectName(new OvQTaskListData(id, producer), "Robot Task List");
+      },
+      [](OvQClientRobotTaskListProducer *producer, OvQTaskListData *data) {
+        producer->setTaskListData(data);
+      });
 }
 
 OvQRobotAuxPolyData *OvQRobotToolkit::getAuxData(const QString &name)
 {
   if (name.isEmpty())
     return nullptr;
+  const std::string key = name.toLatin1().toStdString();
   OvQRobotAuxPolyData *data = nullptr;
   lock("OvQRobotToolkit::getAuxData()");
   if (myAuxDataMap != nullptr)
   {
-    auto found = myAuxDataMap->find(name.toLatin1().toStdString());
+    auto found = myAuxDataMap->find(key);
     if (found != myAuxDataMap->end())
       data = found->second;
+    else
+    {
+      OvQClientRobotAuxPolyProducer *producer = getAuxDataProducer(name);
+      if (producer != nullptr)
+      {
+        data = named(new OvQRobotAuxPolyData(robotId(), producer), key.c_str(), key.c_str(),
+                     key.c_str());
+        OVQ_CHECK_PTR(data);
+        keepOnThreadOf(data, this);
+        (*myAuxDataMap)[key] = data;
+        producer->setPolyData(data);
+      }
+    }
   }
   unlock("OvQRobotToolkit::getAuxData()");
   return data;
@@ -416,7 +673,16 @@ bool OvQRobotToolkit::hasAuxTextData()
 
 OvQRobotAuxTextData *OvQRobotToolkit::getAuxTextData()
 {
-  return myAuxTextData;
+  const int id = robotId();
+  return subjectOnFirstUse(
+      this, myAuxTextData, "OvQRobotToolkit::getAuxTextData()",
+      [this] { return getAuxTextProducer(); },
+      [id](OvQClientRobotAuxTextProducer *producer) {
+        return new OvQRobotAuxTextData(id, producer);
+      },
+      [](OvQClientRobotAuxTextProducer *producer, OvQRobotAuxTextData *data) {
+        producer->setTextData(data);
+      });
 }
 
 OvQVideoData *OvQRobotToolkit::getVideoData(const QString &cameraName)
@@ -442,7 +708,16 @@ OvQClientMessageMgr *OvQRobotToolkit::getMessageMgr()
 
 OvQSubRobotListData *OvQRobotToolkit::getSubRobotListData()
 {
-  return mySubRobotListData;
+  const int id = robotId();
+  return subjectOnFirstUse(
+      this, mySubRobotListData, "OvQRobotToolkit::getSubRobotListData()",
+      [this] { return getSubRobotListProducer(); },
+      [id](OvQClientSubRobotListProducer *producer) {
+        return new OvQSubRobotListData(id, producer);
+      },
+      [](OvQClientSubRobotListProducer *producer, OvQSubRobotListData *data) {
+        producer->setSubRobotListData(data);
+      });
 }
 
 void OvQRobotToolkit::setStartupComplete()
@@ -582,10 +857,9 @@ void OvQRobotToolkit::customEvent(QEvent *event)
     break;
   case EMIT_MAP_DATA_LOADED:
   {
-    // Named after the robot's map data; getMapData() has none to give
-    // until the map registry holds map data, so the name stays empty.
-    getMapData(nullptr, nullptr);
-    emit mapDataLoaded(QString(), boolParam(emitEvent));
+    OvQMapData *mapData = getMapData(nullptr, nullptr);
+    emit mapDataLoaded(mapData != nullptr ? mapData->mapId().idText() : QString(),
+                       boolParam(emitEvent));
     break;
   }
   case EMIT_ROUTE_LIST_DATA_LOADED:

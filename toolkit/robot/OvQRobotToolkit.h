@@ -235,19 +235,33 @@ protected:
   /// parameter.
   void postSignal(int signalId, QVariant *param = nullptr);
 
+  /// Reads a member that another thread may be setting; pairs with
+  /// publishMember(). The getters' fast paths read their members this way,
+  /// without the toolkit lock.
+  template <class T> static T *loadMember(T *const &member)
+  {
+    return __atomic_load_n(&member, __ATOMIC_ACQUIRE);
+  }
+  /// Sets a member that other threads read with loadMember(); the caller
+  /// holds the toolkit lock.
+  template <class T> static void publishMember(T *&member, T *value)
+  {
+    __atomic_store_n(&member, value, __ATOMIC_RELEASE);
+  }
+
   /// Clears the member and has its object delete itself later.
   template <class T> static void releaseDestroyable(T *&member)
   {
-    OvQDestroyable *object = member;
-    member = nullptr;
+    OvQDestroyable *object =
+        __atomic_exchange_n(&member, static_cast<T *>(nullptr), __ATOMIC_ACQ_REL);
     if (object != nullptr)
       object->destroy();
   }
   /// Clears the member, stops the producer and deletes it at once.
   template <class T> static void releaseProducer(T *&member)
   {
-    OvQDataProducer *producer = member;
-    member = nullptr;
+    OvQDataProducer *producer =
+        __atomic_exchange_n(&member, static_cast<T *>(nullptr), __ATOMIC_ACQ_REL);
     if (producer != nullptr)
     {
       producer->stopProduction();
@@ -265,6 +279,10 @@ protected:
   std::string myErrorMessage; // guarded by myMutex
   const int myRobotId;
 
+  // Every member is written under the toolkit lock and, once set, stays set
+  // until deleteAll(). The subjects that the base getters make, and
+  // myPrototypeMgr, are set with publishMember() and read with loadMember()
+  // on the getters' fast paths.
   OvQRobotCommander *myRobotCommander = nullptr;
   OvQRobotData *myRobotData = nullptr;
   OvQRobotProducer *myRobotProducer = nullptr;

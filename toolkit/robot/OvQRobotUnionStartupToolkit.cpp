@@ -9,6 +9,7 @@
 #include "OvQRobotUnionStartupCameraCollectionData.h"
 #include "OvQRobotUnionStartupCommander.h"
 #include "OvQRobotUnionStartupConfigData.h"
+#include "OvQRobotUnionStartupMapRobotPrototypeMgr.h"
 #include "OvQRobotUnionStartupRobotData.h"
 #include "OvQRobotUnionStartupStatusData.h"
 
@@ -28,6 +29,8 @@ OvQRobotUnionStartupToolkit::OvQRobotUnionStartupToolkit(int robotId) : OvQRobot
   OVQ_CHECK_PTR(myUnionRobotData);
   myUnionStatusData = new OvQRobotUnionStartupStatusData(robotId);
   OVQ_CHECK_PTR(myUnionStatusData);
+  myUnionPrototypeMgr = new OvQRobotUnionStartupMapRobotPrototypeMgr(robotId);
+  OVQ_CHECK_PTR(myUnionPrototypeMgr);
   connect(OvQEnv::getIt(), &OvQEnv::robotToolkitShutdown, this,
           &OvQRobotUnionStartupToolkit::handleRobotToolkitShutdown);
 }
@@ -44,6 +47,8 @@ OvQRobotUnionStartupToolkit::~OvQRobotUnionStartupToolkit()
   myUnionRobotData = nullptr;
   delete myUnionStatusData;
   myUnionStatusData = nullptr;
+  delete myUnionPrototypeMgr;
+  myUnionPrototypeMgr = nullptr;
   delete myUnionConfigData;
   myUnionConfigData = nullptr;
   delete myUnionServerConfigData;
@@ -72,9 +77,7 @@ void OvQRobotUnionStartupToolkit::init()
 
 OvQMapRobotPrototypeMgr *OvQRobotUnionStartupToolkit::getPrototypeMgr()
 {
-  // The union of the members' map item prototypes joins with the robot
-  // prototype manager.
-  return myPrototypeMgr;
+  return myUnionPrototypeMgr;
 }
 
 OvQRobotCommander *OvQRobotUnionStartupToolkit::getRobotCommander()
@@ -371,6 +374,7 @@ void OvQRobotUnionStartupToolkit::addRobot(int aRobotId)
   myUnionCameraData->addRobot(aRobotId);
   myUnionRobotData->addRobot(aRobotId);
   myUnionStatusData->addRobot(aRobotId);
+  myUnionPrototypeMgr->addRobot(aRobotId);
 }
 
 QList<int> OvQRobotUnionStartupToolkit::getMemberIds() const
@@ -413,6 +417,7 @@ void OvQRobotUnionStartupToolkit::handleRobotToolkitShutdown(int aRobotId, const
     myUnionCameraData->removeRobot(aRobotId);
     myUnionRobotData->removeRobot(aRobotId);
     myUnionStatusData->removeRobot(aRobotId);
+    myUnionPrototypeMgr->removeRobot(aRobotId);
     return;
   }
 }

@@ -13,6 +13,7 @@ class OvQRobotUnionStartupAudioData;
 class OvQRobotUnionStartupCameraCollectionData;
 class OvQRobotUnionStartupCommander;
 class OvQRobotUnionStartupConfigData;
+class OvQRobotUnionStartupMapRobotPrototypeMgr;
 class OvQRobotUnionStartupRobotData;
 class OvQRobotUnionStartupStatusData;
 
@@ -48,6 +49,7 @@ public:
   int centralServerRobotId() const override;
   /// Does nothing: there is nothing to connect.
   void init() override;
+  /// The union of the members' map item prototypes.
   OvQMapRobotPrototypeMgr *getPrototypeMgr() override;
   OvQRobotCommander *getRobotCommander() override;
   bool dataExists(const QString &dataTypeName) override;
@@ -137,6 +139,7 @@ private:
   OvQRobotUnionStartupStatusData *myUnionStatusData = nullptr;
   OvQRobotUnionStartupConfigData *myUnionConfigData = nullptr;
   OvQRobotUnionStartupConfigData *myUnionServerConfigData = nullptr;
+  OvQRobotUnionStartupMapRobotPrototypeMgr *myUnionPrototypeMgr = nullptr;
   std::map<std::string, bool> myDataNames;
   bool myHasAuxText = false;
   QStringList myAuxDataNames;

@@ -63,6 +63,10 @@ class ConnectThreadTest : public ::testing::Test
 protected:
   void SetUp() override
   {
+    // The toolkit's init follows the log preferences; the first to make
+    // them sets the log up, Qt's message handler included, so they are
+    // made before any test captures messages.
+    OvQEnv::getIt()->getLogUserPrefs();
     myPrefs = OvQClientRobotToolkit::sharedClientRobotUserPrefs();
     myWasRetry = myPrefs->isRetryConnect();
     myServerPrefs = OvQEnv::getIt()->getRobotServerUserPrefs();

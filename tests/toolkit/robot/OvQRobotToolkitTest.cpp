@@ -1,6 +1,27 @@
+#include "OvClientBase.h"
 #include "OvQAudioData.h"
 #include "OvQCameraCollectionData.h"
+#include "OvQCameraCollectionProducer.h"
+#include "OvQClientActionData.h"
+#include "OvQClientActionProducer.h"
 #include "OvQClientBaseManager.h"
+#include "OvQClientRobotAuxPolyProducer.h"
+#include "OvQClientRobotAuxTextProducer.h"
+#include "OvQClientRobotTaskListProducer.h"
+#include "OvQClientSubRobotListProducer.h"
+#include "OvQCommMonitorData.h"
+#include "OvQCommMonitorProducer.h"
+#include "OvQDockingStatusData.h"
+#include "OvQDockingStatusProducer.h"
+#include "OvQDownloadStatusData.h"
+#include "OvQMapData.h"
+#include "OvQMapId.h"
+#include "OvQMapRobotPrototypeMgr.h"
+#include "OvQMappingStatusData.h"
+#include "OvQMappingStatusProducer.h"
+#include "OvQRobotProducer.h"
+#include "OvQRobotStatusProducer.h"
+#include "OvQSubRobotListData.h"
 #include "InertConfigData.h"
 #include "OvQEmitSignalEvent.h"
 #include "OvQEnv.h"
@@ -33,6 +54,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -131,6 +155,321 @@ public:
     return {myRobotCommander, myRobotData, myCameraCollectionData,
             myConfigData,     myRobotStatusData, myAudioData};
   }
+};
+
+/// What a producer of the producing toolkit below notes: the subjects
+/// handed to it, and its stop and deletion in a list shared by the test. A
+/// stop notes whether the subject handed over still held the producer then,
+/// that is whether the subject had not been released yet.
+class HandNotes
+{
+public:
+  HandNotes(std::vector<std::string> &events, const std::string &name)
+    : myEvents(events), myName(name)
+  {
+  }
+  virtual ~HandNotes() { myEvents.push_back("deleted " + myName); }
+
+  void noteHanded(OvQDataSubject *subject, OvQDataProducer *self)
+  {
+    myHanded.push_back(subject);
+    myIsLinked = subject != nullptr && subject->getProducer() == self;
+  }
+  void noteStopped(OvQDataProducer *self)
+  {
+    bool subjectGone = myIsLinked && myHanded.back()->getProducer() != self;
+    myEvents.push_back("stopped " + myName + (subjectGone ? " after its subject" : ""));
+  }
+
+  std::vector<OvQDataSubject *> myHanded;
+
+private:
+  std::vector<std::string> &myEvents;
+  std::string myName;
+  bool myIsLinked = false;
+};
+
+/// A producer of the interface Base, noted in the shared list.
+template <class Base>
+class HandedProducer : public CountingProducer<Base>, public HandNotes
+{
+public:
+  using HandNotes::HandNotes;
+  void stopProduction() override { noteStopped(this); }
+};
+
+class HandedRobotProducer : public HandedProducer<OvQRobotProducer>
+{
+public:
+  using HandedProducer::HandedProducer;
+  void setRobotData(OvQRobotData *data) override { noteHanded(data, this); }
+};
+
+class HandedClientActionProducer : public HandedProducer<OvQClientActionProducer>
+{
+public:
+  using HandedProducer::HandedProducer;
+  void setClientActionData(OvQClientActionData *data) override { noteHanded(data, this); }
+};
+
+class HandedCameraCollectionProducer : public HandedProducer<OvQCameraCollectionProducer>
+{
+public:
+  using HandedProducer::HandedProducer;
+  void setCameraCollectionData(OvQCameraCollectionData *data) override { noteHanded(data, this); }
+  OvQCameraProducer *createCameraProducer(const QString &) override { return nullptr; }
+  OvQVideoProducer *createVideoProducer(const QString &) override { return nullptr; }
+};
+
+class HandedCommMonitorProducer : public HandedProducer<OvQCommMonitorProducer>
+{
+public:
+  using HandedProducer::HandedProducer;
+  void setCommMonitorData(OvQCommMonitorData *data) override { noteHanded(data, this); }
+};
+
+class HandedDockingStatusProducer : public HandedProducer<OvQDockingStatusProducer>
+{
+public:
+  using HandedProducer::HandedProducer;
+  void setDockingStatusData(OvQDockingStatusData *data) override { noteHanded(data, this); }
+};
+
+class HandedMappingStatusProducer : public HandedProducer<OvQMappingStatusProducer>
+{
+public:
+  using HandedProducer::HandedProducer;
+  void setMappingStatusData(OvQMappingStatusData *data) override { noteHanded(data, this); }
+};
+
+class HandedRobotStatusProducer : public HandedProducer<OvQRobotStatusProducer>
+{
+public:
+  using HandedProducer::HandedProducer;
+  void setRobotStatusData(OvQRobotStatusData *data) override { noteHanded(data, this); }
+};
+
+/// Knows its robot, as the client's route list producer does: the route
+/// list asks its producer for it.
+class HandedRouteListProducer : public HandedProducer<OvQRouteListProducer>, public OvQHasRobotId
+{
+public:
+  HandedRouteListProducer(int robotId, std::vector<std::string> &events, const std::string &name)
+    : HandedProducer(events, name), myRobotId(robotId)
+  {
+  }
+  void setRouteListData(OvQRouteListData *data) override { noteHanded(data, this); }
+  int robotId() const override { return myRobotId; }
+
+private:
+  int myRobotId;
+};
+
+/// A client base that never connects, for the client producers below,
+/// which want one but are never started.
+OvClientBase *idleClient()
+{
+  static OvClientBase client;
+  return &client;
+}
+
+class HandedAuxPolyProducer : public OvQClientRobotAuxPolyProducer, public HandNotes
+{
+public:
+  HandedAuxPolyProducer(std::vector<std::string> &events, const std::string &name)
+    : OvQClientRobotAuxPolyProducer(idleClient(), name.c_str(), -1, false), HandNotes(events, name)
+  {
+  }
+  void setPolyData(OvQRobotAuxPolyData *data) override { noteHanded(data, this); }
+  void stopProduction() override { noteStopped(this); }
+};
+
+class HandedAuxTextProducer : public OvQClientRobotAuxTextProducer, public HandNotes
+{
+public:
+  HandedAuxTextProducer(std::vector<std::string> &events, const std::string &name)
+    : OvQClientRobotAuxTextProducer(idleClient()), HandNotes(events, name)
+  {
+  }
+  void setTextData(OvQRobotAuxTextData *data) override { noteHanded(data, this); }
+  void stopProduction() override { noteStopped(this); }
+};
+
+class HandedTaskListProducer : public OvQClientRobotTaskListProducer, public HandNotes
+{
+public:
+  HandedTaskListProducer(int robotId, std::vector<std::string> &events, const std::string &name)
+    : OvQClientRobotTaskListProducer(robotId, idleClient(), QStringLiteral("getSchedTaskList")),
+      HandNotes(events, name)
+  {
+  }
+  void setTaskListData(OvQTaskListData *data) override { noteHanded(data, this); }
+  void stopProduction() override { noteStopped(this); }
+};
+
+class HandedSubRobotListProducer : public OvQClientSubRobotListProducer, public HandNotes
+{
+public:
+  HandedSubRobotListProducer(std::vector<std::string> &events, const std::string &name)
+    : OvQClientSubRobotListProducer(QStringLiteral("localhost"), idleClient()),
+      HandNotes(events, name)
+  {
+  }
+  void setSubRobotListData(OvQSubRobotListData *data) override { noteHanded(data, this); }
+  void stopProduction() override { noteStopped(this); }
+};
+
+class HandedMapProducer : public HandedProducer<OvQMapProducer>
+{
+public:
+  HandedMapProducer(std::vector<std::string> &events, const std::string &name)
+    : HandedProducer(events, name), myMapData(new OvQMapData(OvQMapId(QStringLiteral("Shop.map"))))
+  {
+  }
+  ~HandedMapProducer() override { delete myMapData; }
+  void startProduction() override { ++myStarts; }
+  OvQMapData *getMapData() override { return myMapData; }
+  void saveData() override {}
+  void saveAs(const QString &, const QString &, const QString &) override {}
+
+  OvQMapData *myMapData;
+  int myStarts = 0;
+};
+
+/// A toolkit whose producer getters make producers as the networked
+/// toolkit's do (once, stored in the members, under the toolkit lock) while
+/// the test lets them; each ask is counted.
+class ProducingToolkit : public FakeToolkit
+{
+public:
+  ProducingToolkit(int robotId, std::vector<std::string> &events)
+    : FakeToolkit(robotId), myEvents(events)
+  {
+  }
+  using OvQRobotToolkit::deleteAll;
+
+  std::atomic<bool> myIsOffering{true};
+  std::atomic<bool> myHasMapData{false};
+  std::atomic<int> myAsks{0};
+
+  bool dataExists(const QString &name) override
+  {
+    return myHasMapData && name == QLatin1String("mapData");
+  }
+
+  OvQRobotProducer *getRobotProducer() override
+  {
+    return offer(myRobotProducer, [this] { return new HandedRobotProducer(myEvents, "robot"); });
+  }
+  OvQClientActionProducer *getClientActionProducer() override
+  {
+    return offer(myClientActionProducer,
+                 [this] { return new HandedClientActionProducer(myEvents, "client action"); });
+  }
+  OvQCameraCollectionProducer *getCameraCollectionProducer() override
+  {
+    return offer(myCameraCollectionProducer,
+                 [this] { return new HandedCameraCollectionProducer(myEvents, "cameras"); });
+  }
+  OvQCommMonitorProducer *getCommMonitorProducer() override
+  {
+    return offer(myCommMonitorProducer,
+                 [this] { return new HandedCommMonitorProducer(myEvents, "comm monitor"); });
+  }
+  OvQDockingStatusProducer *getDockingStatusProducer() override
+  {
+    return offer(myDockingStatusProducer,
+                 [this] { return new HandedDockingStatusProducer(myEvents, "docking"); });
+  }
+  OvQClientRobotAuxPolyProducer *getLocalizationProducer() override
+  {
+    return offer(myLocalizationProducer,
+                 [this] { return new HandedAuxPolyProducer(myEvents, "localization"); });
+  }
+  OvQMappingStatusProducer *getMappingStatusProducer() override
+  {
+    return offer(myMappingStatusProducer,
+                 [this] { return new HandedMappingStatusProducer(myEvents, "mapping"); });
+  }
+  OvQClientRobotAuxPolyProducer *getPathProducer() override
+  {
+    return offer(myPathProducer, [this] { return new HandedAuxPolyProducer(myEvents, "path"); });
+  }
+  OvQRobotStatusProducer *getRobotStatusProducer() override
+  {
+    return offer(myRobotStatusProducer,
+                 [this] { return new HandedRobotStatusProducer(myEvents, "status"); });
+  }
+  OvQClientRobotTaskListProducer *getSchedTaskListProducer() override
+  {
+    return offer(mySchedTaskListProducer, [this] {
+      return new HandedTaskListProducer(robotId(), myEvents, "sched task list");
+    });
+  }
+  OvQClientRobotTaskListProducer *getTaskListProducer() override
+  {
+    return offer(myTaskListProducer,
+                 [this] { return new HandedTaskListProducer(robotId(), myEvents, "task list"); });
+  }
+  OvQClientRobotAuxPolyProducer *getAuxDataProducer(const QString &name) override
+  {
+    if (name == QLatin1String("Unknown"))
+      return nullptr;
+    std::string key = name.toStdString();
+    lock("ProducingToolkit::getAuxDataProducer()");
+    OvQClientRobotAuxPolyProducer *&slot = (*myAuxProducerMap)[key];
+    OvQClientRobotAuxPolyProducer *producer =
+        offer(slot, [this, key] { return new HandedAuxPolyProducer(myEvents, key); });
+    if (producer == nullptr)
+      myAuxProducerMap->erase(key);
+    unlock("ProducingToolkit::getAuxDataProducer()");
+    return producer;
+  }
+  OvQClientRobotAuxTextProducer *getAuxTextProducer() override
+  {
+    return offer(myAuxTextProducer,
+                 [this] { return new HandedAuxTextProducer(myEvents, "aux text"); });
+  }
+  OvQMapProducer *getMapProducer() override
+  {
+    ++myMapProducerAsks;
+    if (!myIsOffering)
+      return nullptr;
+    return new HandedMapProducer(myEvents, "map");
+  }
+  OvQRouteListProducer *getRouteListProducer() override
+  {
+    return offer(myRouteListProducer,
+                 [this] { return new HandedRouteListProducer(robotId(), myEvents, "route list"); });
+  }
+  OvQClientSubRobotListProducer *getSubRobotListProducer() override
+  {
+    return offer(mySubRobotListProducer,
+                 [this] { return new HandedSubRobotListProducer(myEvents, "sub robots"); });
+  }
+
+  HandedMapProducer *heldMapProducer() const
+  {
+    return dynamic_cast<HandedMapProducer *>(myMapProducerPtr.data());
+  }
+
+  int myMapProducerAsks = 0;
+
+private:
+  template <class Member, class Make> Member *offer(Member *&member, Make make)
+  {
+    ++myAsks;
+    if (!myIsOffering)
+      return nullptr;
+    lock("ProducingToolkit::offer()");
+    if (member == nullptr)
+      member = make();
+    Member *producer = member;
+    unlock("ProducingToolkit::offer()");
+    return producer;
+  }
+
+  std::vector<std::string> &myEvents;
 };
 
 int freshRobotId()
@@ -726,4 +1065,345 @@ TEST(OvQRobotUnionStartupToolkit, IsAToolkitWithNoData)
   EXPECT_EQ(toolkit.getRobotProducer(), nullptr);
   // Stopping the shared client loop is safe whether or not it was made.
   OvQClientBaseManager::stopIt();
+}
+
+namespace {
+
+/// One data getter of the base that makes its subject from a producer.
+struct SubjectGetter
+{
+  const char *label;
+  std::function<OvQDataSubject *(ProducingToolkit &)> get;
+  /// The producer the getter asks for, as the toolkit holds it.
+  std::function<OvQDataProducer *(ProducingToolkit &)> producer;
+  const char *objectName; // null: not named by the toolkit
+  const char *type;       // coordinate subjects only
+  const char *name;       // coordinate subjects only
+};
+
+template <class Producer> OvQDataProducer *asProducer(Producer *producer)
+{
+  return producer;
+}
+
+std::vector<SubjectGetter> subjectGetters()
+{
+  using T = ProducingToolkit;
+  return {
+      {"robot", [](T &t) { return t.getRobotData(); },
+       [](T &t) { return asProducer(t.getRobotProducer()); }, "Robot Data", "robotData", "robot"},
+      {"client action", [](T &t) { return t.getClientActionData(); },
+       [](T &t) { return asProducer(t.getClientActionProducer()); }, nullptr, nullptr, nullptr},
+      {"cameras", [](T &t) { return t.getCameraCollectionData(); },
+       [](T &t) { return asProducer(t.getCameraCollectionProducer()); }, nullptr, nullptr,
+       nullptr},
+      {"comm monitor", [](T &t) { return t.getCommMonitorData(); },
+       [](T &t) { return asProducer(t.getCommMonitorProducer()); }, nullptr, nullptr, nullptr},
+      {"docking", [](T &t) { return t.getDockingStatusData(); },
+       [](T &t) { return asProducer(t.getDockingStatusProducer()); }, nullptr, nullptr, nullptr},
+      {"localization", [](T &t) { return t.getLocalizationData(); },
+       [](T &t) { return asProducer(t.getLocalizationProducer()); }, "Localization Data",
+       "locData", "localization"},
+      {"mapping", [](T &t) { return t.getMappingStatusData(); },
+       [](T &t) { return asProducer(t.getMappingStatusProducer()); }, nullptr, nullptr, nullptr},
+      {"path", [](T &t) { return t.getPathData(); },
+       [](T &t) { return asProducer(t.getPathProducer()); }, "Path Data", "pathData", "path"},
+      {"status", [](T &t) { return t.getRobotStatusData(); },
+       [](T &t) { return asProducer(t.getRobotStatusProducer()); }, "Robot Status Data", nullptr,
+       nullptr},
+      {"route list", [](T &t) { return t.getRouteListData(); },
+       [](T &t) { return asProducer(t.getRouteListProducer()); }, "Route List Data", nullptr,
+       nullptr},
+      {"sched task list", [](T &t) { return t.getSchedTaskListData(); },
+       [](T &t) { return asProducer(t.getSchedTaskListProducer()); }, "Schedule Task List",
+       nullptr, nullptr},
+      {"task list", [](T &t) { return t.getTaskListData(); },
+       [](T &t) { return asProducer(t.getTaskListProducer()); }, "Robot Task List", nullptr,
+       nullptr},
+      {"sub robots", [](T &t) { return t.getSubRobotListData(); },
+       [](T &t) { return asProducer(t.getSubRobotListProducer()); }, nullptr, nullptr, nullptr},
+      {"aux text", [](T &t) { return t.getAuxTextData(); },
+       [](T &t) { return asProducer(t.getAuxTextProducer()); }, nullptr, nullptr, nullptr},
+      {"aux Obstacles", [](T &t) { return t.getAuxData(QStringLiteral("Obstacles")); },
+       [](T &t) { return asProducer(t.getAuxDataProducer(QStringLiteral("Obstacles"))); },
+       "Obstacles", "Obstacles", "Obstacles"},
+  };
+}
+
+HandNotes *notesOf(OvQDataProducer *producer)
+{
+  return dynamic_cast<HandNotes *>(producer);
+}
+
+class RobotToolkitDataFixture : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    myToolkit = std::make_unique<ProducingToolkit>(freshRobotId(), myEvents);
+  }
+  void TearDown() override
+  {
+    myToolkit.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    processPostedEvents();
+  }
+
+  std::vector<std::string> myEvents;
+  std::unique_ptr<ProducingToolkit> myToolkit;
+};
+
+} // namespace
+
+TEST_F(RobotToolkitDataFixture, EachSubjectIsMadeOnceFromItsProducerNamedAndHandedOver)
+{
+  for (const SubjectGetter &getter : subjectGetters())
+  {
+    SCOPED_TRACE(getter.label);
+    OvQDataSubject *subject = getter.get(*myToolkit);
+    ASSERT_NE(subject, nullptr);
+    EXPECT_EQ(getter.get(*myToolkit), subject);
+    EXPECT_EQ(subject->robotId(), myToolkit->robotId());
+    EXPECT_EQ(subject->thread(), myToolkit->thread());
+
+    HandNotes *notes = notesOf(getter.producer(*myToolkit));
+    ASSERT_NE(notes, nullptr);
+    EXPECT_EQ(notes->myHanded, std::vector<OvQDataSubject *>{subject});
+    if (getter.objectName != nullptr)
+    {
+      EXPECT_EQ(subject->objectName(), QString::fromLatin1(getter.objectName));
+    }
+    if (getter.type != nullptr)
+    {
+      auto *coord = dynamic_cast<OvQCoordDataSubject *>(subject);
+      ASSERT_NE(coord, nullptr);
+      EXPECT_EQ(coord->type(), QString::fromLatin1(getter.type));
+      EXPECT_EQ(coord->name(), QString::fromLatin1(getter.name));
+    }
+  }
+}
+
+TEST_F(RobotToolkitDataFixture, GetterWithoutProducerGivesNullAndAsksAgainLater)
+{
+  myToolkit->myIsOffering = false;
+  for (const SubjectGetter &getter : subjectGetters())
+  {
+    SCOPED_TRACE(getter.label);
+    const int asks = myToolkit->myAsks;
+    EXPECT_EQ(getter.get(*myToolkit), nullptr);
+    EXPECT_EQ(getter.get(*myToolkit), nullptr);
+    EXPECT_EQ(myToolkit->myAsks, asks + 2);
+  }
+  myToolkit->myIsOffering = true;
+  for (const SubjectGetter &getter : subjectGetters())
+  {
+    SCOPED_TRACE(getter.label);
+    EXPECT_NE(getter.get(*myToolkit), nullptr);
+  }
+}
+
+TEST_F(RobotToolkitDataFixture, AuxDataIsOneSubjectPerDrawingName)
+{
+  const int asks = myToolkit->myAsks;
+  EXPECT_EQ(myToolkit->getAuxData(QString()), nullptr);
+  EXPECT_EQ(myToolkit->getAuxData(QStringLiteral("")), nullptr);
+  EXPECT_EQ(myToolkit->myAsks, asks); // an empty name asks for no producer
+  EXPECT_EQ(myToolkit->getAuxData(QStringLiteral("Unknown")), nullptr);
+
+  OvQRobotAuxPolyData *sensors = myToolkit->getAuxData(QStringLiteral("Sensors"));
+  OvQRobotAuxPolyData *lines = myToolkit->getAuxData(QStringLiteral("Lines"));
+  ASSERT_NE(sensors, nullptr);
+  ASSERT_NE(lines, nullptr);
+  EXPECT_NE(sensors, lines);
+  EXPECT_EQ(myToolkit->getAuxData(QStringLiteral("Sensors")), sensors);
+  EXPECT_EQ(sensors->name(), QStringLiteral("Sensors"));
+  EXPECT_EQ(lines->type(), QStringLiteral("Lines"));
+  EXPECT_EQ(notesOf(myToolkit->getAuxDataProducer(QStringLiteral("Sensors")))->myHanded,
+            std::vector<OvQDataSubject *>{sensors});
+}
+
+TEST_F(RobotToolkitDataFixture, AuxTextCountsOnlyWhenItHoldsAText)
+{
+  myToolkit->myIsOffering = false;
+  EXPECT_FALSE(myToolkit->hasAuxTextData());
+  myToolkit->myIsOffering = true;
+  EXPECT_FALSE(myToolkit->hasAuxTextData());
+  myToolkit->getAuxTextData()->setCount(1);
+  myToolkit->getAuxTextData()->setLabel(0, "Battery");
+  EXPECT_TRUE(myToolkit->hasAuxTextData());
+}
+
+TEST_F(RobotToolkitDataFixture, CamerasAndVideoComeFromTheCollection)
+{
+  myToolkit->myIsOffering = false;
+  EXPECT_EQ(myToolkit->getCameraData(QStringLiteral("Camera")), nullptr);
+  EXPECT_EQ(myToolkit->getVideoData(QStringLiteral("Camera")), nullptr);
+  myToolkit->myIsOffering = true;
+  // The collection lists no camera of that name.
+  EXPECT_EQ(myToolkit->getCameraData(QStringLiteral("Camera")), nullptr);
+  EXPECT_EQ(myToolkit->getVideoData(QStringLiteral("Camera")), nullptr);
+  EXPECT_NE(myToolkit->getCameraCollectionData(), nullptr);
+}
+
+TEST_F(RobotToolkitDataFixture, MapDataComesFromTheMapProducerStartedOnce)
+{
+  // Without map data offered nothing is asked.
+  EXPECT_EQ(myToolkit->getMapData(), nullptr);
+  EXPECT_EQ(myToolkit->myMapProducerAsks, 0);
+
+  myToolkit->myHasMapData = true;
+  myToolkit->myIsOffering = false;
+  {
+    LogCapture cap(OvLog::Verbose);
+    EXPECT_EQ(myToolkit->getMapData(), nullptr);
+    EXPECT_TRUE(cap.contains("OvQRobotToolkit: getMapData() map producer not created"));
+  }
+  myToolkit->myIsOffering = true;
+  FakeToolkit receiver(freshRobotId());
+  const char *loaded = SIGNAL(mapDataLoaded(const QString &, bool));
+  const int receivers = myToolkit->receiversOf(loaded);
+  OvQMapData *mapData = myToolkit->getMapData(&receiver, SLOT(setStartupComplete()));
+  ASSERT_NE(mapData, nullptr);
+  EXPECT_EQ(mapData->mapId(), OvQMapId(QStringLiteral("Shop.map")));
+  EXPECT_EQ(myToolkit->getMapData(&receiver, SLOT(setStartupComplete())), mapData);
+  EXPECT_EQ(myToolkit->getMapData(), mapData);
+  // The failed ask and the one that made the producer; it was started once.
+  EXPECT_EQ(myToolkit->myMapProducerAsks, 2);
+  ASSERT_NE(myToolkit->heldMapProducer(), nullptr);
+  EXPECT_EQ(myToolkit->heldMapProducer()->myStarts, 1);
+  // One connection per receiver however often it asks.
+  EXPECT_EQ(myToolkit->receiversOf(loaded), receivers + 1);
+
+  // The map's name goes with the loaded notice.
+  QSignalSpy mapSpy(myToolkit.get(), &OvQRobotToolkit::mapDataLoaded);
+  myToolkit->setMapDataLoaded(true);
+  processPostedEvents();
+  ASSERT_EQ(mapSpy.count(), 1);
+  EXPECT_EQ(mapSpy.at(0).at(0).toString(), QStringLiteral("Shop.map"));
+  EXPECT_TRUE(mapSpy.at(0).at(1).toBool());
+}
+
+TEST_F(RobotToolkitDataFixture, MapDataRegisteredForTheRobotComesFirst)
+{
+  OvQEnv *env = OvQEnv::getIt();
+  const OvQMapId yard(QStringLiteral("Yard.map"));
+  OvQMapData *registered = env->createMapData(yard, nullptr);
+  ASSERT_NE(registered, nullptr);
+  env->setRobotMap(myToolkit->robotId(), yard);
+  myToolkit->myHasMapData = true;
+
+  EXPECT_EQ(myToolkit->getMapData(), registered);
+  EXPECT_EQ(myToolkit->myMapProducerAsks, 0);
+  QSignalSpy mapSpy(myToolkit.get(), &OvQRobotToolkit::mapDataLoaded);
+  myToolkit->setMapDataLoaded(false);
+  processPostedEvents();
+  ASSERT_EQ(mapSpy.count(), 1);
+  EXPECT_EQ(mapSpy.at(0).at(0).toString(), QStringLiteral("Yard.map"));
+  EXPECT_FALSE(mapSpy.at(0).at(1).toBool());
+
+  env->clearRobotMap(myToolkit->robotId());
+  env->deleteMapData(yard);
+  processPostedEvents();
+}
+
+TEST_F(RobotToolkitDataFixture, DeleteAllStopsProducersBeforeTheirSubjectsInOrder)
+{
+  std::vector<std::string> destroyed;
+  auto follow = [&destroyed](QObject *object, const std::string &label) {
+    QObject::connect(object, &QObject::destroyed,
+                     [&destroyed, label](QObject *) { destroyed.push_back(label); });
+  };
+  for (const SubjectGetter &getter : subjectGetters())
+    follow(getter.get(*myToolkit), getter.label);
+  follow(myToolkit->getAuxData(QStringLiteral("Beams")), "aux Beams");
+  follow(myToolkit->getDownloadStatusData(), "download");
+  follow(myToolkit->getPrototypeMgr(), "prototypes");
+  myToolkit->myHasMapData = true;
+  ASSERT_NE(myToolkit->getMapData(), nullptr);
+
+  myToolkit->deleteAll();
+  std::vector<std::string> expectedProducers;
+  for (const char *name :
+       {"robot", "client action", "cameras", "comm monitor", "docking", "localization", "map",
+        "mapping", "path", "status", "route list", "sched task list", "sub robots", "task list",
+        "Beams", "Obstacles", "aux text"})
+  {
+    expectedProducers.push_back(std::string("stopped ") + name);
+    expectedProducers.push_back(std::string("deleted ") + name);
+  }
+  EXPECT_EQ(myEvents, expectedProducers);
+
+  ASSERT_TRUE(processEventsUntil([&] { return destroyed.size() >= 18; }));
+  EXPECT_EQ(destroyed,
+            (std::vector<std::string>{"robot", "client action", "cameras", "comm monitor",
+                                      "docking", "download", "localization", "mapping", "path",
+                                      "prototypes", "status", "route list", "sched task list",
+                                      "sub robots", "task list", "aux Beams", "aux Obstacles",
+                                      "aux text"}));
+
+  // A second run finds nothing; the getters start again from nothing.
+  myEvents.clear();
+  myToolkit->deleteAll();
+  EXPECT_TRUE(myEvents.empty());
+}
+
+TEST_F(RobotToolkitDataFixture, FirstUseFromManyThreadsMakesOneSubjectOnTheToolkitThread)
+{
+  std::vector<std::thread> workers;
+  std::vector<OvQDataSubject *> seen(8, nullptr);
+  std::vector<OvQMapRobotPrototypeMgr *> managers(8, nullptr);
+  std::vector<OvQDownloadStatusData *> downloads(8, nullptr);
+  std::atomic<bool> go{false};
+  for (int i = 0; i < 8; ++i)
+    workers.emplace_back([&, i] {
+      while (!go)
+        std::this_thread::yield();
+      seen[i] = myToolkit->getRobotData();
+      managers[i] = myToolkit->getPrototypeMgr();
+      downloads[i] = myToolkit->getDownloadStatusData();
+    });
+  go = true;
+  for (std::thread &worker : workers)
+    worker.join();
+
+  OvQRobotData *data = myToolkit->getRobotData();
+  ASSERT_NE(data, nullptr);
+  for (int i = 0; i < 8; ++i)
+  {
+    EXPECT_EQ(seen[i], data);
+    EXPECT_EQ(managers[i], myToolkit->getPrototypeMgr());
+    EXPECT_EQ(downloads[i], myToolkit->getDownloadStatusData());
+  }
+  EXPECT_EQ(notesOf(myToolkit->getRobotProducer())->myHanded,
+            std::vector<OvQDataSubject *>{data});
+  // Made on a worker thread, yet their posted events reach the GUI thread.
+  EXPECT_EQ(data->thread(), myToolkit->thread());
+  EXPECT_EQ(myToolkit->getPrototypeMgr()->thread(), myToolkit->thread());
+  EXPECT_EQ(myToolkit->getDownloadStatusData()->thread(), myToolkit->thread());
+  QSignalSpy initialized(data, &OvQDataSubject::initialized);
+  std::thread([data] { data->setInitialized(true); }).join();
+  EXPECT_TRUE(processEventsUntil([&] { return initialized.count() > 0; }));
+}
+
+TEST(OvQNullRobotToolkit, MakesItsDownloadStatusAndPrototypeManagerWithoutProducers)
+{
+  OvQNullRobotToolkit toolkit(0);
+  OvQDownloadStatusData *download = toolkit.getDownloadStatusData();
+  ASSERT_NE(download, nullptr);
+  EXPECT_TRUE(download->isInitialized());
+  EXPECT_EQ(download->robotId(), 0);
+  EXPECT_EQ(toolkit.getDownloadStatusData(), download);
+
+  OvQMapRobotPrototypeMgr *mgr = toolkit.getPrototypeMgr();
+  ASSERT_NE(mgr, nullptr);
+  EXPECT_EQ(mgr->robotId(), 0);
+  EXPECT_EQ(toolkit.getPrototypeMgr(), mgr);
+  // No robot defaults are registered yet: the default robot layers come
+  // with their prototypes.
+  EXPECT_TRUE(mgr->types().isEmpty());
+
+  EXPECT_EQ(toolkit.getClientActionData(), nullptr);
+  EXPECT_EQ(toolkit.getCommMonitorData(), nullptr);
+  EXPECT_EQ(toolkit.getSubRobotListData(), nullptr);
+  EXPECT_EQ(toolkit.getAuxTextData(), nullptr);
 }

@@ -6,6 +6,8 @@
 #include "OvQCameraData.h"
 #include "InertConfigData.h"
 #include "OvQEnv.h"
+#include "OvQLineData.h"
+#include "OvQMapRobotPrototypeMgr.h"
 #include "OvQRobotAuxTextData.h"
 #include "OvQRobotAuxTextProducer.h"
 #include "OvQRobotCommander.h"
@@ -216,6 +218,11 @@ TEST_F(StartupToolkitTest, WithoutMembersEverythingIsEmpty)
   EXPECT_NE(toolkit->getRobotData(), nullptr);
   EXPECT_NE(toolkit->getAudioData(), nullptr);
   EXPECT_NE(toolkit->getRobotStatusData(), nullptr);
+  ASSERT_NE(toolkit->getPrototypeMgr(), nullptr);
+  EXPECT_EQ(toolkit->getPrototypeMgr()->robotId(), toolkit->robotId());
+  EXPECT_TRUE(toolkit->getPrototypeMgr()->types().isEmpty());
+  EXPECT_EQ(toolkit->getPrototypeMgr()->visibility(QStringLiteral("laser")),
+            OvQMapPrototypeMgr::ALWAYS_OFF);
   ASSERT_NE(toolkit->getRobotCommander(), nullptr);
   for (int id = 0; id < OvQRobotCommander::COMMAND_COUNT; ++id)
   {
@@ -597,4 +604,109 @@ TEST_F(StartupToolkitTest, CameraCommandsAskedBeforeInitStayAfterTheMemberLeaves
   QtMessageCapture messages;
   EXPECT_FALSE(cameras->hasCommand(QString(), QStringLiteral("zoom")));
   EXPECT_TRUE(messages.contains(QStringLiteral("!cameraName.isNull() && !command.isNull()")));
+}
+
+namespace {
+
+/// Registers a drawing type with the member robot's own prototypes; with
+/// an item prototype unless itemless. Answers the item prototype.
+QObject *registerDrawing(Member *member, const char *type, int visibility,
+                         const char *display = "", const char *description = "",
+                         bool itemless = false)
+{
+  QObject *item = itemless ? nullptr : new QObject();
+  member->getPrototypeMgr()->registerType(QString::fromLatin1(type), item, new OvQLineData(),
+                                          QString::fromLatin1(display),
+                                          QString::fromLatin1(description), QString(), visibility,
+                                          QString(), false);
+  return item;
+}
+
+} // namespace
+
+TEST_F(StartupToolkitTest, PrototypesAreTheMembersAndTheTypeListIsMergedOnce)
+{
+  Member *first = addMember(QStringLiteral("One"));
+  Member *second = addMember(QStringLiteral("Two"));
+  Member *late = addMember(QStringLiteral("Late"));
+  QObject *firstLaser = registerDrawing(first, "laser", OvQMapPrototypeMgr::DEFAULT_OFF, "",
+                                        "First laser");
+  registerDrawing(second, "laser", OvQMapPrototypeMgr::DEFAULT_ON, "Laser", "");
+  registerDrawing(second, "sonar", OvQMapPrototypeMgr::ALWAYS_ON, "Sonar");
+  registerDrawing(second, "path", OvQMapPrototypeMgr::ALWAYS_ON, "Path", "", true);
+  registerDrawing(late, "bumpers", OvQMapPrototypeMgr::ALWAYS_ON, "Bumpers");
+
+  OvQRobotUnionStartupToolkit *toolkit = startup();
+  toolkit->addRobot(first->robotId());
+  toolkit->addRobot(second->robotId());
+  OvQMapRobotPrototypeMgr *mgr = toolkit->getPrototypeMgr();
+  ASSERT_NE(mgr, nullptr);
+  const QStringList merged = {QStringLiteral("laser"), QStringLiteral("sonar"),
+                              QStringLiteral("path")};
+  EXPECT_EQ(mgr->types(), merged);
+
+  struct Case
+  {
+    const char *type;
+    int visibility;
+    const char *display;
+    const char *description;
+  };
+  const Case cases[] = {
+      // The most visible setting of the members that have an item.
+      {"laser", OvQMapPrototypeMgr::DEFAULT_ON, "Laser", "First laser"},
+      {"sonar", OvQMapPrototypeMgr::ALWAYS_ON, "Sonar", ""},
+      // Known only without an item: no member counts as knowing it.
+      {"path", OvQMapPrototypeMgr::ALWAYS_OFF, "Path", ""},
+      {"unknown", OvQMapPrototypeMgr::ALWAYS_OFF, "", ""},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.type);
+    const QString type = QString::fromLatin1(c.type);
+    EXPECT_EQ(mgr->visibility(type), c.visibility);
+    EXPECT_EQ(mgr->toDisplay(type), QString::fromLatin1(c.display));
+    EXPECT_EQ(mgr->description(type), QString::fromLatin1(c.description));
+  }
+  EXPECT_EQ(mgr->itemPrototype(QStringLiteral("laser")), firstLaser);
+  EXPECT_EQ(mgr->itemPrototype(QStringLiteral("path")), nullptr);
+  EXPECT_EQ(mgr->subjectPrototype(QStringLiteral("path")),
+            second->getPrototypeMgr()->subjectPrototype(QStringLiteral("path")));
+
+  // A member added later answers, but the type list stays as first merged.
+  toolkit->addRobot(late->robotId());
+  EXPECT_EQ(mgr->visibility(QStringLiteral("bumpers")), OvQMapPrototypeMgr::ALWAYS_ON);
+  EXPECT_EQ(mgr->types(), merged);
+
+  // A member that leaves no longer answers; the type list stays.
+  shutDown(second);
+  EXPECT_EQ(mgr->visibility(QStringLiteral("laser")), OvQMapPrototypeMgr::DEFAULT_OFF);
+  EXPECT_EQ(mgr->toDisplay(QStringLiteral("sonar")), QString());
+  EXPECT_EQ(mgr->types(), merged);
+}
+
+TEST_F(StartupToolkitTest, PrototypeMemberDeletedMeanwhileIsReportedAndSkipped)
+{
+  Member *first = addMember(QStringLiteral("One"));
+  Member *second = addMember(QStringLiteral("Two"));
+  registerDrawing(first, "laser", OvQMapPrototypeMgr::ALWAYS_ON, "First");
+  registerDrawing(second, "laser", OvQMapPrototypeMgr::DEFAULT_OFF, "Second");
+  OvQRobotUnionStartupToolkit *toolkit = startup();
+  toolkit->addRobot(first->robotId());
+  toolkit->addRobot(second->robotId());
+  QObject::disconnect(OvQEnv::getIt(), nullptr, toolkit, nullptr);
+
+  QPointer<OvQMapRobotPrototypeMgr> gone = first->getPrototypeMgr();
+  myMembers.front().reset();
+  ASSERT_TRUE(processEventsUntil([&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return gone.isNull();
+  }));
+
+  QtMessageCapture messages;
+  EXPECT_EQ(toolkit->getPrototypeMgr()->toDisplay(QStringLiteral("laser")),
+            QStringLiteral("Second"));
+  EXPECT_EQ(toolkit->getPrototypeMgr()->visibility(QStringLiteral("laser")),
+            OvQMapPrototypeMgr::DEFAULT_OFF);
+  EXPECT_TRUE(messages.contains(QStringLiteral("ASSERT: \"curProtoMgr != NULL\"")));
 }

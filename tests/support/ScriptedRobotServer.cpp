@@ -1,0 +1,387 @@
+#include "ScriptedRobotServer.h"
+
+// --- Packets of a robot ---------------------------------------------------------
+
+WireWriter ScriptedRobotServer::RobotUpdate::encode() const
+{
+  WireWriter writer;
+  writer.str(status).str(mode).i16(batteryTenths).i32(x).i32(y).i16(th).i16(vel).i16(rotVel).i16(
+      latVel);
+  return writer;
+}
+
+WireWriter &ScriptedRobotServer::Drawing::writeRecord(WireWriter &writer) const
+{
+  return writer.str(name)
+      .str(shape)
+      .u32(primary)
+      .i32(size)
+      .i32(layer)
+      .i32(interval)
+      .u32(secondary);
+}
+
+WireWriter ScriptedRobotServer::Drawing::item() const
+{
+  WireWriter writer;
+  writeRecord(writer).str(visibility);
+  return writer;
+}
+
+WireWriter ScriptedRobotServer::drawingList(const std::vector<Drawing> &drawings)
+{
+  WireWriter writer;
+  writer.i32(static_cast<std::int32_t>(drawings.size()));
+  for (const Drawing &drawing : drawings)
+    drawing.writeRecord(writer);
+  return writer;
+}
+
+WireWriter ScriptedRobotServer::commandList(const std::vector<CommandEntry> &commands)
+{
+  WireWriter writer;
+  writer.i16(static_cast<std::int16_t>(commands.size()));
+  for (const CommandEntry &entry : commands)
+    writer.str(entry.first).str(entry.second);
+  return writer;
+}
+
+WireWriter ScriptedRobotServer::pointList(const std::vector<Point> &points, bool shortCount)
+{
+  WireWriter writer;
+  if (shortCount)
+    writer.i16(static_cast<std::int16_t>(points.size()));
+  else
+    writer.i32(static_cast<std::int32_t>(points.size()));
+  for (const Point &point : points)
+    writer.i32(point.first).i32(point.second);
+  return writer;
+}
+
+std::vector<ScriptedRobotServer::Point> ScriptedRobotServer::knownPoints()
+{
+  return {{100, 200}, {-300, 400}, {5000, -6000}};
+}
+
+ScriptedRobotServer::RobotUpdate ScriptedRobotServer::knownUpdate()
+{
+  return RobotUpdate();
+}
+
+std::vector<ScriptedRobotServer::Drawing> ScriptedRobotServer::knownDrawings()
+{
+  Drawing laser;
+  laser.name = "laserCurrent";
+  laser.shape = "polyPoints";
+  laser.primary = 0x0000ff;
+  laser.size = 80;
+  laser.layer = 0;
+  laser.interval = 200;
+  laser.secondary = 0x00ff00;
+  laser.visibility = "DefaultOn";
+  Drawing path;
+  path.name = "path";
+  path.shape = "polyLine";
+  path.primary = 0xff0000;
+  path.size = 1;
+  path.layer = 0;
+  path.interval = 500;
+  path.secondary = 0x000000;
+  path.visibility = "DefaultOff";
+  return {laser, path};
+}
+
+std::vector<ScriptedRobotServer::CommandEntry> ScriptedRobotServer::knownCommands()
+{
+  return {{"dockNow", "Sends the robot to its dock"}, {"wander", "Lets the robot wander"}};
+}
+
+std::vector<ScriptedRobotServer::CommandEntry> ScriptedRobotServer::knownStringCommands()
+{
+  return {{"sayText", "Says the text given"}};
+}
+
+// --- Offer ------------------------------------------------------------------------
+
+ScriptedRobotServer::ScriptedRobotServer()
+{
+  installRequestHandlers();
+}
+
+void ScriptedRobotServer::installRequestHandlers()
+{
+  Reply handler = [this](ScriptedServer &, const ScriptedPacket &packet) {
+    RobotRequest request;
+    if (decode(packet, &request))
+      dispatch(request);
+  };
+  onCommand(CLIENT_REQUEST, handler);
+  onCommand(CLIENT_REQUEST_STOP, handler);
+}
+
+std::uint16_t ScriptedRobotServer::offer(const std::string &name, const std::string &description)
+{
+  std::uint16_t command;
+  {
+    std::lock_guard<std::mutex> lock(myRobotMutex);
+    auto found = myCommands.find(name);
+    if (found != myCommands.end())
+      return found->second;
+    command = static_cast<std::uint16_t>(FIRST_COMMAND + myCommands.size());
+    myCommands[name] = command;
+    myNames[command] = name;
+  }
+  addData(command, name, description);
+  onCommand(command, [this](ScriptedServer &, const ScriptedPacket &packet) {
+    RobotRequest request;
+    if (decode(packet, &request))
+      dispatch(request);
+  });
+  return command;
+}
+
+bool ScriptedRobotServer::isOffered(const std::string &name) const
+{
+  return commandOf(name) != 0;
+}
+
+std::uint16_t ScriptedRobotServer::commandOf(const std::string &name) const
+{
+  std::lock_guard<std::mutex> lock(myRobotMutex);
+  auto found = myCommands.find(name);
+  return found == myCommands.end() ? 0 : found->second;
+}
+
+std::string ScriptedRobotServer::nameOf(std::uint16_t command) const
+{
+  std::lock_guard<std::mutex> lock(myRobotMutex);
+  auto found = myNames.find(command);
+  return found == myNames.end() ? std::string() : found->second;
+}
+
+void ScriptedRobotServer::offerRobot(const RobotUpdate &update)
+{
+  offer("update");
+  replyTo("update", update.encode());
+}
+
+void ScriptedRobotServer::offerDrawings(const std::vector<Drawing> &drawings, bool listForm)
+{
+  if (listForm)
+  {
+    offer("listDrawings");
+    replyTo("listDrawings", drawingList(drawings));
+  }
+  else
+  {
+    offer("getDrawingList");
+    std::vector<WireWriter> packets;
+    for (const Drawing &drawing : drawings)
+      packets.push_back(drawing.item());
+    packets.push_back(endOfItems());
+    replyTo("getDrawingList", packets);
+  }
+  for (const Drawing &drawing : drawings)
+  {
+    offer(drawing.name);
+    replyTo(drawing.name, pointList(knownPoints()));
+  }
+}
+
+void ScriptedRobotServer::offerCommandLists(const std::vector<CommandEntry> &commands,
+                                            const std::vector<CommandEntry> &stringCommands)
+{
+  offer("listCommands");
+  replyTo("listCommands", commandList(commands));
+  offer("listStringCommands");
+  replyTo("listStringCommands", commandList(stringCommands));
+}
+
+void ScriptedRobotServer::offerRobotProfile()
+{
+  offerRobot();
+  offerDrawings();
+  offerCommandLists();
+}
+
+// --- Replies ----------------------------------------------------------------------
+
+void ScriptedRobotServer::replyTo(const std::string &name, const WireWriter &data)
+{
+  replyTo(name, std::vector<WireWriter>{data});
+}
+
+void ScriptedRobotServer::replyTo(const std::string &name, const std::vector<WireWriter> &packets)
+{
+  replyWith(name, [packets](ScriptedRobotServer &server, const RobotRequest &request) {
+    if (request.kind == RobotRequest::STOP)
+      return;
+    for (const WireWriter &packet : packets)
+      server.send(request.name, packet);
+  });
+}
+
+void ScriptedRobotServer::replyWith(const std::string &name, RobotReply reply)
+{
+  std::lock_guard<std::mutex> lock(myRobotMutex);
+  myRobotReplies[name] = reply;
+}
+
+void ScriptedRobotServer::noReplyTo(const std::string &name)
+{
+  std::lock_guard<std::mutex> lock(myRobotMutex);
+  myRobotReplies.erase(name);
+}
+
+void ScriptedRobotServer::dispatch(const RobotRequest &request)
+{
+  RobotReply reply;
+  {
+    std::lock_guard<std::mutex> lock(myRobotMutex);
+    auto found = myRobotReplies.find(request.name);
+    if (found != myRobotReplies.end())
+      reply = found->second;
+  }
+  if (reply)
+    reply(*this, request);
+}
+
+// --- Sending ----------------------------------------------------------------------
+
+void ScriptedRobotServer::send(const std::string &name, const WireWriter &data)
+{
+  const std::uint16_t command = commandOf(name);
+  if (command != 0)
+    sendPacket(command, data);
+}
+
+void ScriptedRobotServer::shutdown()
+{
+  sendPacket(SHUTDOWN);
+  closeClient();
+}
+
+// --- Observing --------------------------------------------------------------------
+
+bool ScriptedRobotServer::decode(const ScriptedPacket &packet, RobotRequest *request) const
+{
+  if (packet.command == CLIENT_REQUEST || packet.command == CLIENT_REQUEST_STOP)
+  {
+    WireReader reader(packet.data);
+    const std::uint16_t command = reader.u16();
+    request->kind = packet.command == CLIENT_REQUEST ? RobotRequest::REPEATING : RobotRequest::STOP;
+    if (request->kind == RobotRequest::REPEATING)
+      request->interval = reader.i32();
+    if (!reader.ok())
+      return false;
+    request->data = reader.raw(reader.remaining());
+    request->name = nameOf(command);
+    return !request->name.empty();
+  }
+  request->kind = RobotRequest::ONCE;
+  request->name = nameOf(packet.command);
+  request->data = packet.data;
+  return !request->name.empty();
+}
+
+std::vector<RobotRequest> ScriptedRobotServer::requests() const
+{
+  std::vector<RobotRequest> found;
+  for (const ScriptedPacket &packet : packets())
+  {
+    RobotRequest request;
+    if (!packet.udp && decode(packet, &request))
+      found.push_back(request);
+  }
+  return found;
+}
+
+std::vector<RobotRequest> ScriptedRobotServer::requestsFor(const std::string &name) const
+{
+  std::vector<RobotRequest> found;
+  for (const RobotRequest &request : requests())
+    if (request.name == name)
+      found.push_back(request);
+  return found;
+}
+
+std::vector<int> ScriptedRobotServer::repeatingIntervals(const std::string &name) const
+{
+  std::vector<int> intervals;
+  for (const RobotRequest &request : requestsFor(name))
+    if (request.kind == RobotRequest::REPEATING)
+      intervals.push_back(request.interval);
+  return intervals;
+}
+
+namespace
+{
+size_t countKind(const std::vector<RobotRequest> &requests, RobotRequest::Kind kind)
+{
+  size_t count = 0;
+  for (const RobotRequest &request : requests)
+    if (request.kind == kind)
+      ++count;
+  return count;
+}
+} // namespace
+
+size_t ScriptedRobotServer::onceCount(const std::string &name) const
+{
+  return countKind(requestsFor(name), RobotRequest::ONCE);
+}
+
+size_t ScriptedRobotServer::repeatingCount(const std::string &name) const
+{
+  return countKind(requestsFor(name), RobotRequest::REPEATING);
+}
+
+size_t ScriptedRobotServer::stopCount(const std::string &name) const
+{
+  return countKind(requestsFor(name), RobotRequest::STOP);
+}
+
+bool ScriptedRobotServer::isRequesting(const std::string &name) const
+{
+  bool requesting = false;
+  for (const RobotRequest &request : requestsFor(name))
+    if (request.kind != RobotRequest::ONCE)
+      requesting = request.kind == RobotRequest::REPEATING;
+  return requesting;
+}
+
+std::vector<std::string> ScriptedRobotServer::requestLog() const
+{
+  std::vector<std::string> log;
+  for (const RobotRequest &request : requests())
+  {
+    switch (request.kind)
+    {
+    case RobotRequest::ONCE:
+      log.push_back("once " + request.name);
+      break;
+    case RobotRequest::REPEATING:
+      log.push_back("repeat " + request.name + " " + std::to_string(request.interval));
+      break;
+    case RobotRequest::STOP:
+      log.push_back("stop " + request.name);
+      break;
+    }
+  }
+  return log;
+}
+
+bool ScriptedRobotServer::waitForOnce(const std::string &name, size_t count, int timeoutMs)
+{
+  return waitUntil([&] { return onceCount(name) >= count; }, timeoutMs);
+}
+
+bool ScriptedRobotServer::waitForRepeating(const std::string &name, size_t count, int timeoutMs)
+{
+  return waitUntil([&] { return repeatingCount(name) >= count; }, timeoutMs);
+}
+
+bool ScriptedRobotServer::waitForStops(const std::string &name, size_t count, int timeoutMs)
+{
+  return waitUntil([&] { return stopCount(name) >= count; }, timeoutMs);
+}

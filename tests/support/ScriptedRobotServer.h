@@ -1,0 +1,203 @@
+#ifndef TOLVANE_TESTS_SCRIPTEDROBOTSERVER_H
+#define TOLVANE_TESTS_SCRIPTEDROBOTSERVER_H
+
+#include "ScriptedServer.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+/// One request of the client for an offered name, as the server saw it.
+struct RobotRequest
+{
+  enum Kind
+  {
+    ONCE,      ///< a packet under the name's own command number
+    REPEATING, ///< a client request (129) naming the command, with its interval
+    STOP       ///< a client request stop (130) naming the command
+  };
+  std::string name;
+  Kind kind = ONCE;
+  /// The interval of a repeating request in ms (-1: whenever it changes).
+  int interval = 0;
+  /// The bytes after the command (and interval): the request's own data.
+  std::vector<unsigned char> data;
+};
+
+/// A scripted server that plays a robot server: it lists request names, as a
+/// robot lists what it offers, and answers requests of a name with packets
+/// of that name whose values the test knows.
+///
+///   ScriptedRobotServer server;
+///   server.offerRobot();                        // "update" with knownUpdate()
+///   server.offer("getDrawingList");
+///   server.replyTo("getDrawingList", {item, ScriptedRobotServer::endOfItems()});
+///   server.start();
+///   ... connect a client ...
+///   server.waitForRepeating("update");
+///   server.send("update", changed.encode());    // at any time
+///
+/// Request names get command numbers counting up from FIRST_COMMAND in the
+/// order offered. A client asks for data once with a packet under the
+/// name's own command and repeatedly with a client request (129) holding
+/// the command and the interval; each is answered, once, by the name's reply
+/// (packets of the name's command). Stops (130) are recorded and answered
+/// by nothing. Everything the client sent stays recorded (see
+/// ScriptedServer); the observers below decode it per name.
+///
+/// offer() belongs before start(); replies may be set or changed at any
+/// time, from any thread.
+class ScriptedRobotServer : public ScriptedServer
+{
+public:
+  typedef std::function<void(ScriptedRobotServer &, const RobotRequest &)> RobotReply;
+  typedef std::pair<std::string, std::string> CommandEntry;
+  /// A point of a drawing, x then y, in mm.
+  typedef std::pair<std::int32_t, std::int32_t> Point;
+
+  /// The command number of the first name offered.
+  static constexpr std::uint16_t FIRST_COMMAND = 300;
+
+  /// The values of one "update" packet: the status and mode texts, the
+  /// battery in tenths of a volt, the pose (mm, mm, degrees) and the
+  /// velocities (mm/s, deg/s, mm/s). encode() writes them as the robot does,
+  /// without the temperature byte that follows only for a robot that lists
+  /// "temperatureInfo".
+  struct RobotUpdate
+  {
+    std::string status = "Stopped";
+    std::string mode = "Docked and charging";
+    std::int16_t batteryTenths = 131;
+    std::int32_t x = 12345;
+    std::int32_t y = -6789;
+    std::int16_t th = 87;
+    std::int16_t vel = 250;
+    std::int16_t rotVel = -12;
+    std::int16_t latVel = 7;
+
+    WireWriter encode() const;
+  };
+
+  /// One of the robot's drawings (a named poly layer for the map).
+  struct Drawing
+  {
+    std::string name;
+    std::string shape;
+    std::uint32_t primary = 0;   ///< 0xRRGGBB
+    std::int32_t size = 1;
+    std::int32_t layer = 0;
+    std::int32_t interval = 0;   ///< default request interval, ms
+    std::uint32_t secondary = 0; ///< 0xRRGGBB
+    std::string visibility;      ///< only in the one-drawing form
+
+    /// The record without visibility (an entry of "listDrawings").
+    WireWriter &writeRecord(WireWriter &writer) const;
+    /// One "getDrawingList" packet: the record and the visibility text.
+    WireWriter item() const;
+  };
+
+  /// A "listDrawings" reply: the count (4 bytes) and the records.
+  static WireWriter drawingList(const std::vector<Drawing> &drawings);
+  /// The empty packet that ends the one-drawing-per-packet form.
+  static WireWriter endOfItems() { return WireWriter(); }
+  /// A "listCommands" or "listStringCommands" reply: the count (2 bytes)
+  /// and (name, description) pairs.
+  static WireWriter commandList(const std::vector<CommandEntry> &commands);
+  /// The points of a drawing (or of the path or localization): the count,
+  /// 2 bytes with shortCount, else 4, then x and y of each (4 bytes each).
+  static WireWriter pointList(const std::vector<Point> &points, bool shortCount = false);
+
+  /// The values the robot profile answers with.
+  static RobotUpdate knownUpdate();
+  /// Two drawings: "laserCurrent" (polyPoints, layer 0, 200 ms, default
+  /// on) and "path" (polyLine, layer 0, 500 ms, "DefaultOff").
+  static std::vector<Drawing> knownDrawings();
+  /// The points every drawing of offerDrawings() answers with.
+  static std::vector<Point> knownPoints();
+  static std::vector<CommandEntry> knownCommands();
+  static std::vector<CommandEntry> knownStringCommands();
+
+  ScriptedRobotServer();
+
+  // --- The offer (before start) ---
+
+  /// Lists the name in the data list; its command number. Offering a name
+  /// twice gives the same number.
+  std::uint16_t offer(const std::string &name, const std::string &description = "");
+  bool isOffered(const std::string &name) const;
+  /// The command number of an offered name; 0 for a name not offered.
+  std::uint16_t commandOf(const std::string &name) const;
+  /// The offered name of a command number; empty for none.
+  std::string nameOf(std::uint16_t command) const;
+
+  /// "update", answered with the values given.
+  void offerRobot(const RobotUpdate &update = knownUpdate());
+  /// "getDrawingList" (one packet per drawing, then the empty packet), or
+  /// with listForm "listDrawings" (one packet); each drawing's name is
+  /// offered too and answered with knownPoints().
+  void offerDrawings(const std::vector<Drawing> &drawings = knownDrawings(),
+                     bool listForm = false);
+  /// "listCommands" and "listStringCommands" with their lists.
+  void offerCommandLists(const std::vector<CommandEntry> &commands = knownCommands(),
+                         const std::vector<CommandEntry> &stringCommands = knownStringCommands());
+  /// The usual robot: offerRobot(), offerDrawings() and offerCommandLists()
+  /// with the known values.
+  void offerRobotProfile();
+
+  // --- Replies (any time) ---
+
+  using ScriptedServer::replyTo;
+  /// Answers each request of the name (once or repeating) with one packet.
+  void replyTo(const std::string &name, const WireWriter &data);
+  /// Answers each request of the name with these packets, in order.
+  void replyTo(const std::string &name, const std::vector<WireWriter> &packets);
+  /// Runs reply (on the server's thread) for each request of the name,
+  /// stops included; replaces an earlier reply.
+  void replyWith(const std::string &name, RobotReply reply);
+  /// Requests of the name are no longer answered.
+  void noReplyTo(const std::string &name);
+
+  // --- Sending (any thread) ---
+
+  /// A packet of the name's command, now.
+  void send(const std::string &name, const WireWriter &data = WireWriter());
+  /// The server's shutdown notice, then the connection is closed: a server
+  /// that goes away in order. (closeClient() alone is a connection lost.)
+  void shutdown();
+
+  // --- Observing ---
+
+  /// Every request for an offered name, in order of arrival.
+  std::vector<RobotRequest> requests() const;
+  std::vector<RobotRequest> requestsFor(const std::string &name) const;
+  /// The intervals of the repeating requests of the name, in order.
+  std::vector<int> repeatingIntervals(const std::string &name) const;
+  size_t onceCount(const std::string &name) const;
+  size_t repeatingCount(const std::string &name) const;
+  size_t stopCount(const std::string &name) const;
+  /// Whether the last repeating request or stop of the name was a request:
+  /// the client wants the data now.
+  bool isRequesting(const std::string &name) const;
+  /// "once NAME", "repeat NAME INTERVAL", "stop NAME", in order.
+  std::vector<std::string> requestLog() const;
+
+  bool waitForOnce(const std::string &name, size_t count = 1, int timeoutMs = 10000);
+  bool waitForRepeating(const std::string &name, size_t count = 1, int timeoutMs = 10000);
+  bool waitForStops(const std::string &name, size_t count = 1, int timeoutMs = 10000);
+
+private:
+  void dispatch(const RobotRequest &request);
+  bool decode(const ScriptedPacket &packet, RobotRequest *request) const;
+  void installRequestHandlers();
+
+  mutable std::mutex myRobotMutex;
+  std::map<std::string, std::uint16_t> myCommands;
+  std::map<std::uint16_t, std::string> myNames;
+  std::map<std::string, RobotReply> myRobotReplies;
+};
+
+#endif // TOLVANE_TESTS_SCRIPTEDROBOTSERVER_H

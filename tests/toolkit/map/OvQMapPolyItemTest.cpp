@@ -1,0 +1,111 @@
+#include "OvQMapPolyArrows.h"
+#include "OvQMapPolyDots.h"
+#include "OvQMapPolyLine.h"
+#include "OvQMapPolyPoints.h"
+#include "OvQMapPolySegments.h"
+
+#include "OvQMapItemUserPrefs.h"
+#include "OvQMapPrototypeMgr.h"
+#include "OvQRobotAuxPolyData.h"
+
+#include <QMetaObject>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+typedef std::function<OvQMapPolyItem *(OvQCoordDataSubject *, OvQMapItemUserPrefs *, int)> Maker;
+
+template <class Kind> Maker maker()
+{
+  return [](OvQCoordDataSubject *subject, OvQMapItemUserPrefs *prefs, int layer) {
+    return new Kind(subject, prefs, nullptr, layer);
+  };
+}
+
+struct KindCase
+{
+  const char *className;
+  Maker make;
+};
+
+std::vector<KindCase> kinds()
+{
+  return {{"OvQMapPolyArrows", maker<OvQMapPolyArrows>()},
+          {"OvQMapPolyDots", maker<OvQMapPolyDots>()},
+          {"OvQMapPolyLine", maker<OvQMapPolyLine>()},
+          {"OvQMapPolyPoints", maker<OvQMapPolyPoints>()},
+          {"OvQMapPolySegments", maker<OvQMapPolySegments>()}};
+}
+
+} // namespace
+
+TEST(OvQMapPolyItemTest, EveryKindKeepsItsSubjectPrefsAndLayer)
+{
+  OvQRobotAuxPolyData subject(0, nullptr);
+  OvQMapItemUserPrefs prefs(QStringLiteral("drawing"), Qt::red, 4, false);
+  for (const KindCase &kind : kinds())
+  {
+    SCOPED_TRACE(kind.className);
+    std::unique_ptr<OvQMapPolyItem> item(kind.make(&subject, &prefs, 35));
+    EXPECT_STREQ(item->metaObject()->className(), kind.className);
+    EXPECT_EQ(item->subject(), &subject);
+    EXPECT_EQ(item->userPrefs(), &prefs);
+    EXPECT_EQ(item->itemUserPrefs(), &prefs);
+    EXPECT_EQ(item->layer(), 35);
+    EXPECT_EQ(item->map(), nullptr);
+    EXPECT_EQ(item->parent(), nullptr);
+    EXPECT_TRUE(item->observesOnlyWhenVisible());
+    EXPECT_TRUE(item->isActive());
+  }
+}
+
+TEST(OvQMapPolyItemTest, ActiveFlagFollowsSetActiveAlsoThroughTheMetaObject)
+{
+  OvQMapPolyLine item(nullptr, nullptr, nullptr, 10);
+  item.setActive(false);
+  EXPECT_FALSE(item.isActive());
+  item.setActive(false);
+  EXPECT_FALSE(item.isActive());
+  // The map view's preferences switch prototypes by name.
+  ASSERT_GE(item.metaObject()->indexOfMethod("setActive(bool)"), 0);
+  ASSERT_TRUE(QMetaObject::invokeMethod(&item, "setActive", Qt::DirectConnection,
+                                        Q_ARG(bool, true)));
+  EXPECT_TRUE(item.isActive());
+}
+
+TEST(OvQMapPolyItemTest, SubjectAndPrefsReadNullOnceDeleted)
+{
+  auto *subject = new OvQRobotAuxPolyData(0, nullptr);
+  auto *prefs = new OvQMapItemUserPrefs(QStringLiteral("drawing"), Qt::red, 4, false);
+  OvQMapPolyDots item(subject, prefs, nullptr, 35);
+  delete subject;
+  delete prefs;
+  EXPECT_EQ(item.subject(), nullptr);
+  EXPECT_EQ(item.userPrefs(), nullptr);
+}
+
+TEST(OvQMapPolyItemTest, PrototypeManagerReachesThePrefsOfARegisteredItem)
+{
+  OvQMapPrototypeMgr mgr;
+  auto *prefs = new OvQMapItemUserPrefs(QStringLiteral("drawing"), Qt::red, 4, false);
+  auto *item = new OvQMapPolyPoints(nullptr, prefs, nullptr, 35);
+  prefs->setParent(item);
+  int changes = 0;
+  QObject::connect(prefs, &OvQUserPrefs::prefsChanged, [&changes] { ++changes; });
+  ASSERT_TRUE(mgr.registerType(QStringLiteral("drawing"), item, nullptr, QStringLiteral("Drawing"),
+                               QString(), QString(), 1, QString(), true));
+  mgr.disconnectPrototypePrefs();
+  emit prefs->prefsChanged();
+  EXPECT_EQ(changes, 0);
+
+  // The manager releases the item, and with it the prefs it keeps.
+  QPointer<OvQMapItemUserPrefs> guard(prefs);
+  ASSERT_TRUE(mgr.unregisterType(QStringLiteral("drawing")));
+  EXPECT_TRUE(guard.isNull());
+}

@@ -1,0 +1,393 @@
+#include "OvQClientRobotToolkit.h"
+
+#include "LogCapture.h"
+#include "OvClientBase.h"
+#include "OvFunctor.h"
+#include "OvQ.h"
+#include "OvQClientConnectThread.h"
+#include "OvQClientRobotUserPrefs.h"
+#include "OvQClientSubRobotListProducer.h"
+#include "OvQEnv.h"
+#include "OvQSubRobotListData.h"
+#include "QtWaitFor.h"
+#include "ScriptedServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QThread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+namespace {
+
+const QString ROBOT_NAME = QStringLiteral("Alpha");
+
+/// A loopback port nobody listens on: connecting to it is refused at once.
+int refusedPort()
+{
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = 0;
+  bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address));
+  socklen_t length = sizeof(address);
+  getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+/// The networked toolkit with its shutdown halves and loop placement in
+/// reach; it can be made a central server without a server saying so.
+class LifecycleToolkit : public OvQClientRobotToolkit
+{
+public:
+  using OvQClientRobotToolkit::OvQClientRobotToolkit;
+  using OvQClientRobotToolkit::finishShutdownClient;
+
+  ~LifecycleToolkit() override
+  {
+    if (myIsMadeCentral)
+      releaseDestroyable(mySubRobotListData);
+  }
+
+  bool usesSharedLoop() const { return myUseClientBaseManager; }
+
+  void makeCentral()
+  {
+    lock();
+    mySubRobotListData = new OvQSubRobotListData(robotId(), nullptr);
+    unlock();
+    myIsMadeCentral = true;
+  }
+
+private:
+  bool myIsMadeCentral = false;
+};
+
+/// Counts the servicing passes of a client base.
+struct PassCounter
+{
+  void count() { ++myCount; }
+  std::atomic<int> myCount{0};
+};
+
+/// A networked toolkit for the robot "Alpha" at a loopback port, with a
+/// pause of 1 ms between attempts.
+class ClientToolkitTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    myPrefs = OvQClientRobotToolkit::sharedClientRobotUserPrefs();
+    myWasRetry = myPrefs->isRetryConnect();
+  }
+
+  void TearDown() override
+  {
+    myToolkit.reset();
+    processPostedEvents();
+    myPrefs->setRetryConnect(myWasRetry);
+  }
+
+  LifecycleToolkit *makeToolkit(int port, const QString &password = QStringLiteral("pw"))
+  {
+    myToolkit = std::make_unique<LifecycleToolkit>(
+        OvQEnv::getIt()->getNextRobotId(), OvQUserInfo(QStringLiteral("guest"), password),
+        OvQRobotServerInfo(QStringLiteral("127.0.0.1"), port, ROBOT_NAME));
+    myToolkit->setConnectionTimeout(1);
+    return myToolkit.get();
+  }
+
+  /// A toolkit connected to the server, its connect event handled.
+  LifecycleToolkit *connectTo(ScriptedServer &server)
+  {
+    LifecycleToolkit *toolkit = makeToolkit(server.port());
+    toolkit->init();
+    EXPECT_TRUE(processEventsUntil([&] { return toolkit->isConnected(); }, 30000));
+    processPostedEvents();
+    return toolkit;
+  }
+
+  /// Runs the events for a while, so that late or doubled signals show.
+  static void settle(int msecs = 200)
+  {
+    processEventsUntil([] { return false; }, msecs);
+  }
+
+  OvQClientRobotUserPrefs *myPrefs = nullptr;
+  bool myWasRetry = true;
+  std::unique_ptr<LifecycleToolkit> myToolkit;
+};
+
+using ClientToolkitLifecycle = ClientToolkitTest;
+using ClientToolkitConnectionLoss = ClientToolkitTest;
+using ClientToolkitShutdown = ClientToolkitTest;
+
+} // namespace
+
+TEST_F(ClientToolkitLifecycle, HasPasswordOnlyWithAPassword)
+{
+  EXPECT_FALSE(makeToolkit(7272, QString())->hasPassword());
+  EXPECT_FALSE(makeToolkit(7272, QStringLiteral(""))->hasPassword());
+  EXPECT_TRUE(makeToolkit(7272, QStringLiteral("pw"))->hasPassword());
+}
+
+TEST_F(ClientToolkitLifecycle, InitOnAnInitializedToolkitStartsNothing)
+{
+  LifecycleToolkit *toolkit = makeToolkit(refusedPort());
+  toolkit->setInit(true);
+  LogCapture log(OvLog::Normal);
+  toolkit->init();
+  EXPECT_TRUE(log.contains("OvQClientRobotToolkit::init() already initialized, exiting"));
+  EXPECT_EQ(toolkit->getConnectThread(), nullptr);
+  EXPECT_EQ(toolkit->getClientBase(), nullptr);
+  EXPECT_TRUE(toolkit->isConnectFinished());
+}
+
+TEST_F(ClientToolkitLifecycle, InitAnnouncesTheConnectAndStartsTheThread)
+{
+  myPrefs->setRetryConnect(false);
+  LifecycleToolkit *toolkit = makeToolkit(refusedPort());
+  QSignalSpy statuses(toolkit, SIGNAL(statusMessageChanged(const QString &)));
+  toolkit->init();
+  ASSERT_NE(toolkit->getConnectThread(), nullptr);
+  ASSERT_NE(toolkit->getClientBase(), nullptr);
+  EXPECT_EQ(toolkit->getConnectThread()->objectName(), QStringLiteral("ClientConnectThread"));
+  EXPECT_EQ(toolkit->getClientBase()->getConnectTimeout(), myPrefs->getConnectTimeout());
+  EXPECT_EQ(QString::fromLatin1(OvQ::getRobotLogPrefix(toolkit->robotId())),
+            QStringLiteral("Alpha[%1]: ").arg(toolkit->robotId()));
+
+  ASSERT_TRUE(processEventsUntil([&] { return toolkit->isConnectFinished(); }, 30000));
+  processPostedEvents();
+  ASSERT_GE(statuses.count(), 1);
+  EXPECT_EQ(statuses.at(0).at(0).toString(), QStringLiteral("Connecting to Alpha..."));
+  // Retrying is off: one failed attempt ends it.
+  EXPECT_EQ(toolkit->getExitErrorCode(), 2);
+  EXPECT_TRUE(toolkit->isInitialized());
+}
+
+TEST_F(ClientToolkitConnectionLoss, TheFirstCauseGivesItsTextAndOneDisconnect)
+{
+  struct Case
+  {
+    const char *label;
+    bool isCentral;
+    bool isShutdownFirst;
+    QString text;
+  };
+  const Case cases[] = {
+      {"robot, shutdown first", false, true, QStringLiteral("Connection closed by robot Alpha.")},
+      {"robot, error first", false, false, QStringLiteral("Robot Alpha disconnected after an error.")},
+      {"central, shutdown first", true, true,
+       QStringLiteral("Connection closed by central server Alpha.")},
+      {"central, error first", true, false,
+       QStringLiteral("Central server Alpha disconnected after an error.")},
+  };
+  for (const Case &loss : cases)
+  {
+    SCOPED_TRACE(loss.label);
+    LifecycleToolkit *toolkit = makeToolkit(refusedPort());
+    if (loss.isCentral)
+      toolkit->makeCentral();
+    toolkit->setConnected(true);
+    processPostedEvents();
+    QSignalSpy errors(toolkit, SIGNAL(errorMessageChanged(const QString &)));
+    QSignalSpy connection(toolkit, SIGNAL(connectionChanged(bool)));
+    QSignalSpy initialized(toolkit, SIGNAL(initialized()));
+
+    if (loss.isShutdownFirst)
+    {
+      toolkit->handleServerShutdown();
+      toolkit->handleServerDisconnectOnError();
+    }
+    else
+    {
+      toolkit->handleServerDisconnectOnError();
+      toolkit->handleServerShutdown();
+    }
+    processPostedEvents();
+
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.at(0).at(0).toString(), loss.text);
+    EXPECT_EQ(toolkit->getErrorMessage(), loss.text);
+    ASSERT_EQ(connection.count(), 1);
+    EXPECT_FALSE(connection.at(0).at(0).toBool());
+    EXPECT_FALSE(toolkit->isConnected());
+    // Whoever waits for the toolkit stops waiting.
+    EXPECT_EQ(initialized.count(), 1);
+    EXPECT_TRUE(toolkit->isInitialized());
+    myToolkit.reset();
+    processPostedEvents();
+  }
+}
+
+TEST_F(ClientToolkitConnectionLoss, FinishShutdownClientAfterAnErrorReturnsAtOnce)
+{
+  LifecycleToolkit *toolkit = makeToolkit(refusedPort());
+  toolkit->handleServerDisconnectOnError();
+  LogCapture log(OvLog::Normal);
+  EXPECT_TRUE(toolkit->finishShutdownClient());
+  const std::string line = "finishShutdownClient (" + std::to_string(toolkit->robotId()) +
+                           ") already shutdown...";
+  EXPECT_TRUE(log.contains(line));
+  EXPECT_FALSE(log.contains("trying to kill"));
+}
+
+TEST_F(ClientToolkitConnectionLoss, ServerShutdownOverLoopbackGivesOneTextAndOneDisconnect)
+{
+  ScriptedServer server;
+  ASSERT_TRUE(server.start());
+  LifecycleToolkit *toolkit = connectTo(server);
+  ASSERT_TRUE(toolkit->isConnected());
+  QSignalSpy errors(toolkit, SIGNAL(errorMessageChanged(const QString &)));
+  QSignalSpy connection(toolkit, SIGNAL(connectionChanged(bool)));
+
+  server.sendPacket(ScriptedServer::SHUTDOWN);
+  ASSERT_TRUE(processEventsUntil([&] { return connection.count() >= 1; }, 10000));
+  // The server then closes its end too: nothing more may come of it.
+  server.closeClient();
+  settle();
+
+  ASSERT_EQ(errors.count(), 1);
+  EXPECT_EQ(errors.at(0).at(0).toString(), QStringLiteral("Connection closed by robot Alpha."));
+  ASSERT_EQ(connection.count(), 1);
+  EXPECT_FALSE(connection.at(0).at(0).toBool());
+  EXPECT_TRUE(toolkit->isInitialized());
+}
+
+TEST_F(ClientToolkitConnectionLoss, ErrorDisconnectOverLoopbackGivesOneTextAndOneDisconnect)
+{
+  ScriptedServer server;
+  ASSERT_TRUE(server.start());
+  LifecycleToolkit *toolkit = connectTo(server);
+  ASSERT_TRUE(toolkit->isConnected());
+  ASSERT_TRUE(toolkit->usesSharedLoop());
+  QSignalSpy errors(toolkit, SIGNAL(errorMessageChanged(const QString &)));
+  QSignalSpy connection(toolkit, SIGNAL(connectionChanged(bool)));
+
+  server.closeClient();
+  ASSERT_TRUE(processEventsUntil([&] { return connection.count() >= 1; }, 10000));
+  settle();
+
+  ASSERT_EQ(errors.count(), 1);
+  EXPECT_EQ(errors.at(0).at(0).toString(),
+            QStringLiteral("Robot Alpha disconnected after an error."));
+  ASSERT_EQ(connection.count(), 1);
+  EXPECT_FALSE(connection.at(0).at(0).toBool());
+
+  LogCapture log(OvLog::Normal);
+  myToolkit.reset();
+  EXPECT_TRUE(log.contains("deleting client base"));
+}
+
+TEST_F(ClientToolkitConnectionLoss, CentralServerLoopEndsBeforeItsClientBaseGoes)
+{
+  ScriptedServer server;
+  server.addData(200, OvQClientSubRobotListProducer::getPacketName());
+  ASSERT_TRUE(server.start());
+  LifecycleToolkit *toolkit = connectTo(server);
+  ASSERT_TRUE(toolkit->isConnected());
+  // A central server runs its own loop thread.
+  ASSERT_FALSE(toolkit->usesSharedLoop());
+
+  PassCounter passes;
+  OvFunctorC<PassCounter> passCB(&passes, &PassCounter::count);
+  toolkit->getClientBase()->addCycleCallback(&passCB);
+  ASSERT_TRUE(processEventsUntil([&] { return passes.myCount > 0; }, 10000));
+
+  QSignalSpy connection(toolkit, SIGNAL(connectionChanged(bool)));
+  server.closeClient();
+  ASSERT_TRUE(processEventsUntil([&] { return connection.count() >= 1; }, 10000));
+  EXPECT_EQ(toolkit->getErrorMessage(),
+            QStringLiteral("Central server Alpha disconnected after an error."));
+
+  LogCapture log(OvLog::Normal);
+  myToolkit.reset();
+  EXPECT_TRUE(log.contains("deleting client base"));
+  // The loop no longer runs: no pass over the deleted client base follows.
+  const int passesAtDeletion = passes.myCount;
+  QThread::msleep(100);
+  EXPECT_EQ(passes.myCount, passesAtDeletion);
+}
+
+TEST_F(ClientToolkitShutdown, WhileConnectingTheThreadQuitsAndNoConnectionChanges)
+{
+  myPrefs->setRetryConnect(true);
+  LifecycleToolkit *toolkit = makeToolkit(refusedPort());
+  QSignalSpy errors(toolkit, SIGNAL(errorMessageChanged(const QString &)));
+  QSignalSpy connection(toolkit, SIGNAL(connectionChanged(bool)));
+  QSignalSpy aboutToShutdown(toolkit, SIGNAL(aboutToShutdown(int)));
+  QSignalSpy shutdownComplete(toolkit, SIGNAL(shutdownComplete(int)));
+  toolkit->init();
+  // The thread is retrying.
+  ASSERT_TRUE(processEventsUntil([&] { return errors.count() >= 2; }, 30000));
+
+  LogCapture log(OvLog::Normal);
+  toolkit->startNonBlockingShutdown();
+  toolkit->startNonBlockingShutdown();
+  EXPECT_TRUE(log.contains("connect thread in progress, quitting..."));
+  ASSERT_EQ(aboutToShutdown.count(), 1);
+  EXPECT_EQ(aboutToShutdown.at(0).at(0).toInt(), toolkit->robotId());
+  EXPECT_TRUE(toolkit->isShuttingDown());
+  ASSERT_TRUE(processEventsUntil([&] { return toolkit->isConnectFinished(); }, 30000));
+
+  toolkit->finishNonBlockingShutdown();
+  toolkit->finishNonBlockingShutdown();
+  settle(50);
+  ASSERT_EQ(shutdownComplete.count(), 1);
+  EXPECT_EQ(shutdownComplete.at(0).at(0).toInt(), toolkit->robotId());
+  EXPECT_EQ(connection.count(), 0);
+  EXPECT_FALSE(toolkit->isConnected());
+}
+
+TEST_F(ClientToolkitShutdown, AConnectedToolkitDisconnectsAndReportsItOnce)
+{
+  ScriptedServer server;
+  ASSERT_TRUE(server.start());
+  LifecycleToolkit *toolkit = connectTo(server);
+  ASSERT_TRUE(toolkit->isConnected());
+  ASSERT_TRUE(toolkit->isInitialized());
+  QSignalSpy connection(toolkit, SIGNAL(connectionChanged(bool)));
+  QSignalSpy robotConnection(toolkit, SIGNAL(connectionChanged(int, bool)));
+  QSignalSpy shutdownComplete(toolkit, SIGNAL(shutdownComplete(int)));
+
+  toolkit->startNonBlockingShutdown();
+  // Emitted at once, not through the event loop.
+  ASSERT_EQ(connection.count(), 1);
+  EXPECT_FALSE(connection.at(0).at(0).toBool());
+  ASSERT_EQ(robotConnection.count(), 1);
+  EXPECT_EQ(robotConnection.at(0).at(0).toInt(), toolkit->robotId());
+  EXPECT_FALSE(toolkit->isConnected());
+
+  toolkit->finishNonBlockingShutdown();
+  EXPECT_EQ(shutdownComplete.count(), 1);
+  // The client said goodbye.
+  EXPECT_TRUE(server.waitForCommand(ScriptedServer::CLIENT_DISCONNECT, 1, 10000));
+  settle();
+  // Neither the closing connection nor a late event reports it again.
+  EXPECT_EQ(connection.count(), 1);
+  EXPECT_EQ(toolkit->getErrorMessage(), QString());
+  myToolkit.reset();
+  EXPECT_TRUE(server.waitUntil([&] { return server.clientClosed(); }, 10000));
+}
+
+TEST_F(ClientToolkitShutdown, ShutdownRunsBothHalvesOnce)
+{
+  LifecycleToolkit *toolkit = makeToolkit(refusedPort());
+  QSignalSpy aboutToShutdown(toolkit, SIGNAL(aboutToShutdown(int)));
+  QSignalSpy shutdownComplete(toolkit, SIGNAL(shutdownComplete(int)));
+  toolkit->shutdown();
+  toolkit->shutdown();
+  toolkit->handleAboutToQuit();
+  EXPECT_EQ(aboutToShutdown.count(), 1);
+  EXPECT_EQ(shutdownComplete.count(), 1);
+}

@@ -1,0 +1,9 @@
+#include "OvQMapPolyDots.h"
+
+OvQMapPolyDots::OvQMapPolyDots(OvQCoordDataSubject *subject, OvQMapItemUserPrefs *prefs,
+                               OvQMap *map, int layer)
+  : OvQMapPolyItem(subject, prefs, map, layer, true)
+{
+}
+
+OvQMapPolyDots::~OvQMapPolyDots() = default;

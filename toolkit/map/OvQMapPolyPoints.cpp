@@ -1,0 +1,9 @@
+#include "OvQMapPolyPoints.h"
+
+OvQMapPolyPoints::OvQMapPolyPoints(OvQCoordDataSubject *subject, OvQMapItemUserPrefs *prefs,
+                                   OvQMap *map, int layer)
+  : OvQMapPolyItem(subject, prefs, map, layer, true)
+{
+}
+
+OvQMapPolyPoints::~OvQMapPolyPoints() = default;

@@ -1,0 +1,9 @@
+#include "OvQMapPolySegments.h"
+
+OvQMapPolySegments::OvQMapPolySegments(OvQCoordDataSubject *subject, OvQMapItemUserPrefs *prefs,
+                                       OvQMap *map, int layer)
+  : OvQMapPolyItem(subject, prefs, map, layer, true)
+{
+}
+
+OvQMapPolySegments::~OvQMapPolySegments() = default;

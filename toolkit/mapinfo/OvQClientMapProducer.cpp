@@ -1,0 +1,6 @@
+#include "OvQClientMapProducer.h"
+
+const char *OvQClientMapProducer::getPacketName()
+{
+  return "getMapWithMaxCategory";
+}
