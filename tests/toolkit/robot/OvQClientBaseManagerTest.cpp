@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -203,14 +204,21 @@ TEST(OvQClientBaseManagerThread, StopJoinsTheThreadAndMayBeRepeated)
 
 TEST(OvQClientBaseManagerThread, SharedManagerStopsAndStaysStopped)
 {
-  OvQClientBaseManager *manager = OvQClientBaseManager::getIt();
-  ASSERT_NE(manager, nullptr);
-  EXPECT_EQ(OvQClientBaseManager::getIt(), manager);
-  OvQClientBaseManager::stopIt();
-  EXPECT_FALSE(manager->getRunning());
-  EXPECT_TRUE(manager->isThreadFinished());
-  EXPECT_EQ(OvQClientBaseManager::getIt(), manager);
-  OvQClientBaseManager::stopIt();
+  // Stopping the shared loop is for good, so it happens in a child process:
+  // the robot connections of the tests that follow still need the loop.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        OvQClientBaseManager *manager = OvQClientBaseManager::getIt();
+        bool isSame = manager != nullptr && OvQClientBaseManager::getIt() == manager;
+        OvQClientBaseManager::stopIt();
+        bool isStopped =
+            isSame && !manager->getRunning() && manager->isThreadFinished() &&
+            OvQClientBaseManager::getIt() == manager;
+        OvQClientBaseManager::stopIt();
+        std::_Exit(isStopped ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "OvQRobotServerUserPrefs.h"
 #include "QtMessageCapture.h"
 #include "QtWaitFor.h"
+#include "RefusedPort.h"
 #include "ScriptedServer.h"
 
 #include <gtest/gtest.h>
@@ -16,32 +17,12 @@
 #include <QEvent>
 #include <QSignalSpy>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <memory>
 
 namespace {
 
 const QString RETRYING = QStringLiteral("Could not connect to robot Alpha.\nRetrying...");
 const char *const ATTEMPT_LINE = "blockingConnect (";
-
-/// A loopback port nobody listens on: connecting to it is refused at once.
-int refusedPort()
-{
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address));
-  socklen_t length = sizeof(address);
-  getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
-}
 
 /// Counts the connect events that reach an object.
 class ConnectEventCounter : public QObject

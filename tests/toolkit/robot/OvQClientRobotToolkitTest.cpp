@@ -10,17 +10,13 @@
 #include "OvQEnv.h"
 #include "OvQSubRobotListData.h"
 #include "QtWaitFor.h"
+#include "RefusedPort.h"
 #include "ScriptedServer.h"
 
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
 #include <QThread>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <memory>
@@ -29,21 +25,6 @@
 namespace {
 
 const QString ROBOT_NAME = QStringLiteral("Alpha");
-
-/// A loopback port nobody listens on: connecting to it is refused at once.
-int refusedPort()
-{
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address));
-  socklen_t length = sizeof(address);
-  getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
-}
 
 /// The networked toolkit with its shutdown halves and loop placement in
 /// reach; it can be made a central server without a server saying so.
