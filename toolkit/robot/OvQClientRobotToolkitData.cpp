@@ -306,7 +306,12 @@ void OvQClientRobotToolkit::requestData()
   getMessageMgr();
 
   myRequestDataDone = true;
+  // Everything awaited may have reported while it was being requested (data
+  // that was complete already); no later report would then come to say so.
+  const bool isAllReceived = myRequestedCount > 0 && myReceivedCount >= myRequestedCount;
   unlock("OvQClientRobotToolkit::requestData()");
+  if (isAllReceived)
+    setInit(true);
 }
 
 void OvQClientRobotToolkit::requestDataObject(QObject *subject, bool wait)

@@ -353,6 +353,23 @@ TEST_F(ClientToolkitDataTest, AnAlreadyInitializedSubjectIsCountedAtOnce)
   EXPECT_FALSE(toolkit->isInitialized());
 }
 
+TEST_F(ClientToolkitDataTest, WhenEverythingReportedDuringTheRequestsTheirEndInitializes)
+{
+  // Without a connection requestData awaits nothing of its own, so all that
+  // is awaited is the subject that was complete already.
+  ASSERT_NE(makeToolkit(), nullptr);
+  OvQDataSubject *ready = makeSubject("Robot Data");
+  ready->setInitialized(true);
+  toolkit->requestDataObject(ready, true);
+  ASSERT_FALSE(toolkit->isInitialized());
+
+  toolkit->requestData();
+
+  EXPECT_EQ(toolkit->getRequestedCount(), 1);
+  EXPECT_TRUE(toolkit->isInitialized());
+  ASSERT_TRUE(waitGui([this] { return initializedCount == 1; }));
+}
+
 TEST_F(ClientToolkitDataTest, OnlyNamedSubjectsThatAreWaitedForAreCounted)
 {
   ASSERT_NE(makeToolkit(), nullptr);
