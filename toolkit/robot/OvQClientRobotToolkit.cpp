@@ -19,12 +19,10 @@
 #include <QMutex>
 #include <QMutexLocker>
 
-#include <cstdio>
 
 namespace {
 const char *const CLIENT_LOG_PREFIX = "OvQClientRobotToolkit: ";
 // Longest robot part of a log prefix, terminator included.
-const size_t ROBOT_PREFIX_SIZE = 512;
 // Tries, and the pause after each, to see a connected client base go.
 const int DISCONNECT_TRIES = 10;
 const unsigned int DISCONNECT_PAUSE_MSECS = 12;
@@ -235,13 +233,7 @@ void OvQClientRobotToolkit::init()
   Orvo::init(Orvo::SIGHANDLE_NONE, true, true);
 
   const QString name = robotName();
-  std::string robotPrefix;
-  if (!name.isEmpty())
-  {
-    char buffer[ROBOT_PREFIX_SIZE];
-    snprintf(buffer, sizeof(buffer), "%s[%i]: ", name.toLatin1().constData(), robotId());
-    robotPrefix = buffer;
-  }
+  const std::string robotPrefix = robotNamePrefix();
   OvQ::setRobotLogPrefix(robotId(), QString::fromLatin1(robotPrefix.c_str()));
   myClientLogPrefix = robotPrefix + CLIENT_LOG_PREFIX;
 

@@ -749,15 +749,7 @@ void OvQRobotToolkit::setInit(bool isInit)
   if (isCentralServer() || isMultiRobot)
   {
     // Several robots share the log: name the robot on each line.
-    myLogPrefix.clear();
-    QByteArray name = robotName().toLatin1();
-    if (!name.isEmpty())
-    {
-      char buffer[ROBOT_PREFIX_SIZE];
-      snprintf(buffer, sizeof(buffer), "%s[%i]: ", name.constData(), robotId());
-      myLogPrefix = buffer;
-    }
-    myLogPrefix += LOG_PREFIX_BASE;
+    myLogPrefix = robotNamePrefix() + LOG_PREFIX_BASE;
   }
   if (myErrorMessage.empty())
     postSignal(EMIT_STATUS_MESSAGE_CHANGED, new QVariant(tr("Initialization complete.")));
@@ -816,6 +808,16 @@ std::string OvQRobotToolkit::logPrefix() const
 {
   QMutexLocker locker(&myMutex);
   return myLogPrefix;
+}
+
+std::string OvQRobotToolkit::robotNamePrefix() const
+{
+  QByteArray name = robotName().toLatin1();
+  if (name.isEmpty())
+    return std::string();
+  char buffer[ROBOT_PREFIX_SIZE];
+  snprintf(buffer, sizeof(buffer), "%s[%i]: ", name.constData(), robotId());
+  return buffer;
 }
 
 void OvQRobotToolkit::postSignal(int signalId, QVariant *param)

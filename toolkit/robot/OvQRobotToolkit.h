@@ -225,6 +225,13 @@ public:
   std::string logPrefix() const;
 
 protected:
+  /// "<robot name>[<robot id>]: " (at most 511 characters), the part of a log
+  /// prefix that names the robot; empty when the robot has no name.
+  std::string robotNamePrefix() const;
+
+public:
+
+protected:
   void customEvent(QEvent *event) override;
 
   /// Releases every owned member, each set to null afterwards; a second run
