@@ -5,7 +5,7 @@
 #include "OvQPacketHandlers.h"
 #include "OvQClientRobotUserPrefs.h"
 #include "QtWaitFor.h"
-#include "ScriptedServer.h"
+#include "ScriptedRobotServer.h"
 #include "TestNetworkedRobot.h"
 
 #include <gtest/gtest.h>
@@ -42,8 +42,6 @@ class ProducerTest : public ::testing::Test
 {
 protected:
   static constexpr int ROBOT_ID = 57;
-  /// The command number of the first name offered; later names count up.
-  static constexpr std::uint16_t FIRST_COMMAND = 300;
 
   ProducerTest() : robot(std::make_unique<TestNetworkedRobot>(ROBOT_ID)) {}
 
@@ -59,23 +57,14 @@ protected:
   /// answers its command number. Offering a name twice gives the same one.
   std::uint16_t offer(const std::string &name)
   {
-    auto found = myCommands.find(name);
-    if (found != myCommands.end())
-      return found->second;
-    const std::uint16_t command = static_cast<std::uint16_t>(FIRST_COMMAND + myCommands.size());
-    myCommands[name] = command;
-    server.addData(command, name);
+    const std::uint16_t command = server.offer(name);
     myOffered.insert(QString::fromStdString(name));
     robot->setOffered(myOffered);
     return command;
   }
 
   /// The command number of an offered name; 0 for a name not offered.
-  std::uint16_t commandOf(const std::string &name) const
-  {
-    auto found = myCommands.find(name);
-    return found == myCommands.end() ? 0 : found->second;
-  }
+  std::uint16_t commandOf(const std::string &name) const { return server.commandOf(name); }
 
   /// Starts the server, connects the client and starts its loop thread.
   /// Check with ASSERT_NO_FATAL_FAILURE(connect()).
@@ -111,27 +100,11 @@ protected:
   /// The intervals of every repeating request for the name, in order.
   std::vector<int> repeatingIntervals(const std::string &name) const
   {
-    std::vector<int> intervals;
-    for (const ScriptedPacket &packet :
-         server.packetsWithCommand(ScriptedServer::CLIENT_REQUEST))
-    {
-      WireReader reader(packet.data);
-      if (reader.u16() == commandOf(name))
-        intervals.push_back(static_cast<int>(reader.i32()));
-    }
-    return intervals;
+    return server.repeatingIntervals(name);
   }
 
   /// How many stop requests came for the name.
-  size_t stopCount(const std::string &name) const
-  {
-    size_t count = 0;
-    for (const ScriptedPacket &packet :
-         server.packetsWithCommand(ScriptedServer::CLIENT_REQUEST_STOP))
-      if (WireReader(packet.data).u16() == commandOf(name))
-        ++count;
-    return count;
-  }
+  size_t stopCount(const std::string &name) const { return server.stopCount(name); }
 
   /// Packets sent under the name's own command (once-requests and
   /// commands), with their payloads, in order.
@@ -142,12 +115,12 @@ protected:
 
   bool waitForRepeating(const std::string &name, size_t count = 1, int timeoutMs = 5000)
   {
-    return server.waitUntil([&] { return repeatingIntervals(name).size() >= count; }, timeoutMs);
+    return server.waitForRepeating(name, count, timeoutMs);
   }
 
   bool waitForStops(const std::string &name, size_t count = 1, int timeoutMs = 5000)
   {
-    return server.waitUntil([&] { return stopCount(name) >= count; }, timeoutMs);
+    return server.waitForStops(name, count, timeoutMs);
   }
 
   bool waitForSent(const std::string &name, size_t count = 1, int timeoutMs = 5000)
@@ -188,34 +161,7 @@ protected:
   /// What the server received for the offered names, in order: "once
   /// NAME" (a packet under the name's own command), "repeat NAME
   /// INTERVAL" and "stop NAME".
-  std::vector<std::string> requestLog() const
-  {
-    std::vector<std::string> log;
-    for (const ScriptedPacket &packet : server.packets())
-    {
-      WireReader reader(packet.data);
-      if (packet.command == ScriptedServer::CLIENT_REQUEST)
-      {
-        const std::string name = nameOf(reader.u16());
-        const int interval = static_cast<std::int32_t>(reader.u32());
-        if (!name.empty())
-          log.push_back("repeat " + name + " " + std::to_string(interval));
-      }
-      else if (packet.command == ScriptedServer::CLIENT_REQUEST_STOP)
-      {
-        const std::string name = nameOf(reader.u16());
-        if (!name.empty())
-          log.push_back("stop " + name);
-      }
-      else
-      {
-        const std::string name = nameOf(packet.command);
-        if (!name.empty())
-          log.push_back("once " + name);
-      }
-    }
-    return log;
-  }
+  std::vector<std::string> requestLog() const { return server.requestLog(); }
 
   // --- What the client receives ---
 
@@ -231,7 +177,7 @@ protected:
     return processEventsUntil(pred, timeoutMs);
   }
 
-  ScriptedServer server;
+  ScriptedRobotServer server;
   OvClientBase client;
   std::unique_ptr<TestNetworkedRobot> robot;
 
@@ -244,16 +190,6 @@ private:
     OvQPacketHandlers handlers;
   };
 
-  /// The offered name of a command number; empty for none.
-  std::string nameOf(std::uint16_t command) const
-  {
-    for (const auto &entry : myCommands)
-      if (entry.second == command)
-        return entry.first;
-    return std::string();
-  }
-
-  std::map<std::string, std::uint16_t> myCommands;
   QSet<QString> myOffered;
   bool myIsRunning = false;
   std::unique_ptr<Marker> myMarker;

@@ -571,7 +571,9 @@ TEST_F(ClientToolkitEventsDispatch, EventsAfterShutdownStartedAreOnlyLogged)
   EXPECT_TRUE(toolkit->prototypes.size() == 1u); // seen, not handled
   OvQMapPrototypeMgr *mgr = prototypes();
   if (mgr != nullptr)
+  {
     EXPECT_FALSE(mgr->isRegistered(QStringLiteral("path")));
+  }
 }
 
 TEST_F(ClientToolkitEventsDispatch, ConnectEventWithoutClientBaseChangesNothing)
