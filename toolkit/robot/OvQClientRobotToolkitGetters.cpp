@@ -28,7 +28,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <type_traits>
 
 // Every member below is written only under the toolkit lock and, once set,
 // stays set until the toolkit is destroyed. The members are plain pointers
@@ -36,18 +35,6 @@
 
 namespace
 {
-/// An object made on another thread (a connection's loop thread) goes to
-/// the toolkit's thread, where the events it posts to itself are handled.
-template <class Made>
-void keepOnThreadOf(Made *object, QObject *owner)
-{
-  if constexpr (std::is_base_of<QObject, Made>::value)
-  {
-    if (object != nullptr && object->thread() != owner->thread())
-      object->moveToThread(owner->thread());
-  }
-}
-
 /// Makes the member with make() when it is still null, under the toolkit
 /// lock; returns what the member holds.
 template <class Member, class Make>
@@ -58,7 +45,7 @@ Member *makeOnce(OvQClientRobotToolkit *toolkit, Member *&member, const char *ca
   {
     auto *made = make();
     OVQ_CHECK_PTR(made);
-    keepOnThreadOf(made, toolkit);
+    toolkit->keepOnToolkitThread(made);
     member = made;
   }
   Member *result = member;
@@ -174,7 +161,7 @@ OvQRobotCommander *OvQClientRobotToolkit::getRobotCommander()
     OvQClientRobotCommander *commander = new OvQClientRobotCommander(
         robotId(), QString::fromLatin1(myServerInfo.hostText()), myClientBase);
     OVQ_CHECK_PTR(commander);
-    keepOnThreadOf(commander, this);
+    keepOnToolkitThread(commander);
     myRobotCommander = commander;
     OvQLogUserPrefs *logPrefs = OvQEnv::getIt()->getLogUserPrefs();
     if (commander != nullptr && logPrefs != nullptr && logPrefs->isTraceCommands())
@@ -228,8 +215,8 @@ OvQCameraCollectionData *OvQClientRobotToolkit::getCameraCollectionData()
   OVQ_CHECK_PTR(producer);
   cameras = new OvQCameraCollectionData(robotId(), producer);
   OVQ_CHECK_PTR(cameras);
-  keepOnThreadOf(producer, this);
-  keepOnThreadOf(cameras, this);
+  keepOnToolkitThread(producer);
+  keepOnToolkitThread(cameras);
   // The producer asks for no camera list: the server has none.
   producer->attachCameraCollectionData(cameras);
 
@@ -457,7 +444,7 @@ OvQClientRobotAuxPolyProducer *OvQClientRobotToolkit::getAuxDataProducer(const Q
         prefs->setDefaultRequestInterval(name, interval);
       producer = new OvQClientRobotAuxPolyProducer(myClientBase, key.c_str(), interval, false);
       OVQ_CHECK_PTR(producer);
-      keepOnThreadOf(producer, this);
+      keepOnToolkitThread(producer);
       if (producer != nullptr)
         (*myAuxProducerMap)[key] = producer;
       if (prefs != nullptr && prefs->getRequestInterval(name) < 0)
@@ -515,7 +502,7 @@ OvQClientSubRobotListProducer *OvQClientRobotToolkit::getSubRobotListProducer()
   {
     mySubRobotListProducer = new OvQClientSubRobotListProducer(serverHostName(), myClientBase);
     OVQ_CHECK_PTR(mySubRobotListProducer);
-    keepOnThreadOf(mySubRobotListProducer, this);
+    keepOnToolkitThread(mySubRobotListProducer);
     isMade = true;
   }
   OvQClientSubRobotListProducer *producer = mySubRobotListProducer;

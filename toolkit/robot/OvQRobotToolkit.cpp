@@ -302,15 +302,6 @@ bool OvQRobotToolkit::isConnectFinished() const
 
 namespace
 {
-/// A subject made on another thread (a connection's loop thread) goes to
-/// the toolkit's thread, where the events it posts to itself are handled;
-/// called before anyone else can see the subject.
-void keepOnThreadOf(QObject *object, QObject *owner)
-{
-  if (object != nullptr && object->thread() != owner->thread())
-    object->moveToThread(owner->thread());
-}
-
 /// The pattern of the base's data getters: the member when it is set,
 /// read without the lock (written with the toolkit's publishMember()).
 /// Otherwise, under the toolkit lock, the producer is asked for; with one,
@@ -335,7 +326,7 @@ Subject *subjectOnFirstUse(OvQRobotToolkit *toolkit, Subject *&member, const cha
       OVQ_CHECK_PTR(subject);
       if (subject != nullptr)
       {
-        keepOnThreadOf(subject, toolkit);
+        toolkit->keepOnToolkitThread(subject);
         __atomic_store_n(&member, subject, __ATOMIC_RELEASE);
         attach(producer, subject);
       }
@@ -374,7 +365,7 @@ OvQMapRobotPrototypeMgr *OvQRobotToolkit::getPrototypeMgr()
   {
     mgr = new OvQMapRobotPrototypeMgr(robotId());
     OVQ_CHECK_PTR(mgr);
-    keepOnThreadOf(mgr, this);
+    keepOnToolkitThread(mgr);
     // The robot's default layers are registered here, unless the robot is a
     // central server, once the robot's default prototypes are part of the
     // build.
@@ -486,7 +477,7 @@ OvQDownloadStatusData *OvQRobotToolkit::getDownloadStatusData()
     OVQ_CHECK_PTR(data);
     if (data != nullptr)
     {
-      keepOnThreadOf(data, this);
+      keepOnToolkitThread(data);
       data->setInitialized(true);
       publishMember(myDownloadStatusData, data);
     }
@@ -655,7 +646,7 @@ OvQRobotAuxPolyData *OvQRobotToolkit::getAuxData(const QString &name)
         data = named(new OvQRobotAuxPolyData(robotId(), producer), key.c_str(), key.c_str(),
                      key.c_str());
         OVQ_CHECK_PTR(data);
-        keepOnThreadOf(data, this);
+        keepOnToolkitThread(data);
         (*myAuxDataMap)[key] = data;
         producer->setPolyData(data);
       }

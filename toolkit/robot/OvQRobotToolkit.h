@@ -14,6 +14,7 @@
 #include <atomic>
 #include <map>
 #include <string>
+#include <type_traits>
 
 class QEvent;
 class QVariant;
@@ -223,6 +224,19 @@ public:
 
   /// The text put in front of the toolkit's log lines.
   std::string logPrefix() const;
+
+  /// Moves an object made on another thread (a connection's loop thread)
+  /// to the toolkit's thread, where the events it posts to itself are
+  /// handled; called before anyone else can see the object. Objects that
+  /// are not Qt objects stay as they are.
+  template <class T> void keepOnToolkitThread(T *object) const
+  {
+    if constexpr (std::is_base_of<QObject, T>::value)
+    {
+      if (object != nullptr && object->thread() != thread())
+        object->moveToThread(thread());
+    }
+  }
 
 protected:
   /// "<robot name>[<robot id>]: " (at most 511 characters), the part of a log
