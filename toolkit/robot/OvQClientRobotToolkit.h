@@ -18,6 +18,7 @@
 class OvClientBase;
 class OvNetPacket;
 class OvQClientConnectThread;
+class OvQClientRobotCommander;
 class OvQClientRobotUserPrefs;
 class OvQDataSubject;
 
@@ -251,6 +252,10 @@ protected:
   virtual void processCommandList(OvNetPacket *packet);
   virtual void processStringCommandList(OvNetPacket *packet);
   virtual void handleCommandList(OvNetPacket *packet, bool isStringCommands);
+
+  /// The commander getRobotCommander() makes once there is a client base;
+  /// the caller holds the toolkit lock.
+  virtual OvQClientRobotCommander *makeRobotCommander();
 
   /// Once: asks the client base to disconnect.
   virtual void startShutdownClient();

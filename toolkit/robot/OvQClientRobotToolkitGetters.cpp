@@ -158,8 +158,7 @@ OvQRobotCommander *OvQClientRobotToolkit::getRobotCommander()
   // Without a client base a commander could never send: none is made yet.
   if (myRobotCommander == nullptr && myClientBase != nullptr)
   {
-    OvQClientRobotCommander *commander = new OvQClientRobotCommander(
-        robotId(), QString::fromLatin1(myServerInfo.hostText()), myClientBase);
+    OvQClientRobotCommander *commander = makeRobotCommander();
     OVQ_CHECK_PTR(commander);
     keepOnToolkitThread(commander);
     myRobotCommander = commander;
@@ -170,6 +169,12 @@ OvQRobotCommander *OvQClientRobotToolkit::getRobotCommander()
   OvQRobotCommander *commander = myRobotCommander;
   unlock("OvQClientRobotToolkit::getRobotCommander()");
   return commander;
+}
+
+OvQClientRobotCommander *OvQClientRobotToolkit::makeRobotCommander()
+{
+  return new OvQClientRobotCommander(robotId(), QString::fromLatin1(myServerInfo.hostText()),
+                                     myClientBase);
 }
 
 QStringList OvQClientRobotToolkit::getAuxDataNames()

@@ -4,7 +4,6 @@
 #include "OvQAssert.h"
 #include "OvQClientSubRobotCommander.h"
 #include "OvQEnv.h"
-#include "OvQLogUserPrefs.h"
 #include "OvQMessageBox.h"
 #include "OvQRobotServerUserPrefs.h"
 
@@ -186,23 +185,9 @@ void OvQClientSubRobotToolkit::init()
   setInit(true);
 }
 
-OvQRobotCommander *OvQClientSubRobotToolkit::getRobotCommander()
+OvQClientRobotCommander *OvQClientSubRobotToolkit::makeRobotCommander()
 {
-  lock("OvQClientSubRobotToolkit::getRobotCommander()");
-  // Without a client base a commander could never send: none is made yet.
-  if (myRobotCommander == nullptr && myClientBase != nullptr)
-  {
-    OvQRobotCommander *parentCommander =
-        myParent.isNull() ? nullptr : myParent->getRobotCommander();
-    OvQClientSubRobotCommander *commander = new OvQClientSubRobotCommander(
-        robotId(), QString::fromLatin1(myServerInfo.hostText()), myClientBase, parentCommander);
-    OVQ_CHECK_PTR(commander);
-    myRobotCommander = commander;
-    OvQLogUserPrefs *logPrefs = OvQEnv::getIt()->getLogUserPrefs();
-    if (commander != nullptr && logPrefs != nullptr && logPrefs->isTraceCommands())
-      commander->setTraceCommands(true);
-  }
-  OvQRobotCommander *commander = myRobotCommander;
-  unlock("OvQClientSubRobotToolkit::getRobotCommander()");
-  return commander;
+  OvQRobotCommander *parentCommander = myParent.isNull() ? nullptr : myParent->getRobotCommander();
+  return new OvQClientSubRobotCommander(robotId(), QString::fromLatin1(myServerInfo.hostText()),
+                                        myClientBase, parentCommander);
 }

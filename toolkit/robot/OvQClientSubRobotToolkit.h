@@ -60,9 +60,10 @@ public:
   /// otherwise ends as initialized with an error message and exit error
   /// code 4, having sent nothing. GUI thread (it may ask the operator).
   void init() override;
+protected:
   /// An OvQClientSubRobotCommander over the own connection, with the
-  /// parent's commander to fall back on; made once.
-  OvQRobotCommander *getRobotCommander() override;
+  /// parent's commander to fall back on.
+  OvQClientRobotCommander *makeRobotCommander() override;
 
 private:
   /// Whether the user's name and password may go to the robot's host:
