@@ -45,8 +45,8 @@ int finishedLength(OvNetPacket *packet)
 thread_local OvServerClient *tReadingClient = nullptr;
 
 /// An unbalanced pop is a caller's fault worth a log line, not a crash.
-template <typename T>
-void popOrLog(std::stack<T> &stack, const char *emptyText)
+template <typename Stack>
+void popOrLog(Stack &stack, const char *emptyText)
 {
   if (stack.empty())
   {
@@ -340,6 +340,15 @@ void OvServerClient::processPacket(OvNetPacket *packet, bool tcp)
     return;
   const unsigned int command = packet->getCommand();
   const int state = myState.load();
+
+  // A command of the server's data on a connected link, the usual packet,
+  // skips the checks for the connection's own commands below.
+  if (state == STATE_CONNECTED && command > CLIENT_TCP_ONLY && command != CLIENT_REQUEST &&
+      command != CLIENT_REQUEST_STOP)
+  {
+    processCommand(packet, tcp);
+    return;
+  }
 
   if (state == STATE_INTRO && command == CLIENT_INTRO_REPLY)
     processIntroReply(packet);
@@ -727,7 +736,7 @@ void OvServerClient::processRequestStop(OvNetPacket *packet)
   }
 }
 
-void OvServerClient::processCommand(OvNetPacket *packet, bool tcp)
+inline void OvServerClient::processCommand(OvNetPacket *packet, bool tcp)
 {
   const unsigned int command = packet->getCommand();
   OvServerData *data = findDispatchData(command);
@@ -737,7 +746,8 @@ void OvServerClient::processCommand(OvNetPacket *packet, bool tcp)
                myLogPrefix.c_str(), command);
     return;
   }
-  if (!hasGroupAccess(data->getCommandGroup()))
+  // (Without user information every group is open.)
+  if (myUserInfo != nullptr && !hasGroupAccess(data->getCommandGroup()))
   {
     OvLog::log(OvLog::Normal,
                "%s%s tried to request command '%s' once but it doesn't have access to that command",
@@ -751,35 +761,14 @@ void OvServerClient::processCommand(OvNetPacket *packet, bool tcp)
                     (data->isSlowPacket() || data->isIdlePacket());
   if (idle || slow)
   {
-    const char *kind = idle ? "idle" : "slow";
-    if (command <= 255)
-      OvLog::log(myVerboseLogLevel, "%sStoring %s command %d", myLogPrefix.c_str(),
-                 kind, command);
-    else
-      OvLog::log(myVerboseLogLevel, "%sStoring %s command %s", myLogPrefix.c_str(),
-                 kind, data->getName());
-    OvNetPacket *copy =
-        new OvNetPacket(static_cast<std::uint16_t>(packet->getLength() + 5));
-    copy->duplicatePacket(packet);
-    copy->setPacketSource(packet->getPacketSource());
-    OvMutex &mutex = idle ? myIdlePacketsMutex : mySlowPacketsMutex;
-    mutex.lock();
-    if (idle)
-    {
-      myHaveIdlePackets = true;
-      myIdlePackets.push_back(copy);
-    }
-    else
-    {
-      myHaveSlowPackets = true;
-      mySlowPackets.push_back(copy);
-    }
-    mutex.unlock();
+    storeSlowIdlePacket(packet, data, idle);
     return;
   }
 
-  OvLog::log(command > 255 ? static_cast<int>(OvLog::Verbose) : myVerboseLogLevel,
-             "%sGot command %s", myLogPrefix.c_str(), data->getName());
+  // The level is looked at first: the call itself costs every packet.
+  const int level = command > 255 ? static_cast<int>(OvLog::Verbose) : myVerboseLogLevel;
+  if (level <= OvLog::getLevel())
+    OvLog::log(level, "%sGot command %s", myLogPrefix.c_str(), data->getName());
   pushCommand(command);
   pushForceTcpFlag(tcp);
   if (data->getFunctor() != nullptr)
@@ -788,6 +777,34 @@ void OvServerClient::processCommand(OvNetPacket *packet, bool tcp)
     data->getRequestOnceFunctor()->invoke(this, packet);
   popForceTcpFlag();
   popCommand();
+}
+
+void OvServerClient::storeSlowIdlePacket(OvNetPacket *packet, OvServerData *data, bool idle)
+{
+  const unsigned int command = packet->getCommand();
+  const char *kind = idle ? "idle" : "slow";
+  if (command <= 255)
+    OvLog::log(myVerboseLogLevel, "%sStoring %s command %d", myLogPrefix.c_str(), kind,
+               command);
+  else
+    OvLog::log(myVerboseLogLevel, "%sStoring %s command %s", myLogPrefix.c_str(), kind,
+               data->getName());
+  OvNetPacket *copy = new OvNetPacket(static_cast<std::uint16_t>(packet->getLength() + 5));
+  copy->duplicatePacket(packet);
+  copy->setPacketSource(packet->getPacketSource());
+  OvMutex &mutex = idle ? myIdlePacketsMutex : mySlowPacketsMutex;
+  mutex.lock();
+  if (idle)
+  {
+    myHaveIdlePackets = true;
+    myIdlePackets.push_back(copy);
+  }
+  else
+  {
+    myHaveSlowPackets = true;
+    mySlowPackets.push_back(copy);
+  }
+  mutex.unlock();
 }
 
 bool OvServerClient::slowPacketCallback() { return processQueuedPackets(false); }
@@ -1038,7 +1055,7 @@ OvServerData *OvServerClient::findData(unsigned int command, bool *known)
   return it->second;
 }
 
-OvServerData *OvServerClient::findDispatchData(unsigned int command)
+inline OvServerData *OvServerClient::findDispatchData(unsigned int command)
 {
   if (!myRegistryOnlyGrows)
     return findData(command);
@@ -1101,16 +1118,14 @@ bool OvServerClient::onSlowIdleThread() const
 
 unsigned int OvServerClient::getCommand()
 {
-  const std::stack<unsigned int> &stack =
-      onSlowIdleThread() ? mySlowIdleCommandStack : myCommandStack;
+  const CommandStack &stack = onSlowIdleThread() ? mySlowIdleCommandStack : myCommandStack;
   return stack.empty() ? 0 : stack.top();
 }
 
 bool OvServerClient::getForceTcpFlag()
 {
-  const std::stack<bool> &stack =
-      onSlowIdleThread() ? mySlowIdleForceTcpStack : myForceTcpStack;
-  return stack.empty() ? false : stack.top();
+  const ForceTcpStack &stack = onSlowIdleThread() ? mySlowIdleForceTcpStack : myForceTcpStack;
+  return !stack.empty() && stack.top() != 0;
 }
 
 void OvServerClient::pushCommand(unsigned int command) { myCommandStack.push(command); }
@@ -1159,7 +1174,7 @@ void OvServerClient::trackPacketSent(OvNetPacket *packet, bool tcp)
   trackPacket(&myTrackingSentMap, packet->getCommand(), packet, tcp);
 }
 
-void OvServerClient::trackPacketReceived(OvNetPacket *packet, unsigned int command)
+inline void OvServerClient::trackPacketReceived(OvNetPacket *packet, unsigned int command)
 {
   const bool tcp = packet->getPacketSource() == OvNetPacket::TCP;
   if (tReadingClient != this)
@@ -1170,6 +1185,17 @@ void OvServerClient::trackPacketReceived(OvNetPacket *packet, unsigned int comma
   // Inside a batch of reads: counted here, added under the lock once the
   // batch ends.
   const std::uint16_t number = static_cast<std::uint16_t>(command);
+  // Mostly the same command as the packet before.
+  if (!myPendingReceived.empty())
+  {
+    PendingReceived &last = myPendingReceived.back();
+    if (last.command == number && last.tcp == tcp)
+    {
+      ++last.packets;
+      last.bytes += packet->getLength();
+      return;
+    }
+  }
   for (PendingReceived &pending : myPendingReceived)
     if (pending.command == number && pending.tcp == tcp)
     {

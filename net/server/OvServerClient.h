@@ -258,7 +258,11 @@ protected:
   void processIntroReply(OvNetPacket *packet);
   void processRequest(OvNetPacket *packet);
   void processRequestStop(OvNetPacket *packet);
-  void processCommand(OvNetPacket *packet, bool tcp);
+  // Inline (defined in the source, the only place that calls them), as are
+  // findDispatchData and trackPacketReceived: every packet passes them.
+  inline void processCommand(OvNetPacket *packet, bool tcp);
+  /// Keeps a copy of a packet for the slow or the idle thread.
+  void storeSlowIdlePacket(OvNetPacket *packet, OvServerData *data, bool idle);
   void sendListPacket();
   /// Finishes a reply for sending; false (logged) when it cannot go.
   bool setupPacket(OvNetPacket *packet);
@@ -268,13 +272,13 @@ protected:
   OvServerData *findData(unsigned int command, bool *known = nullptr);
   /// findData for the packet dispatch, from the records found before when
   /// the registry only grows. Server thread only.
-  OvServerData *findDispatchData(unsigned int command);
+  inline OvServerData *findDispatchData(unsigned int command);
   /// The data's name, or the number in text when it has none.
   std::string commandText(unsigned int command);
   /// Whether the calling thread is the remembered slow/idle thread.
   bool onSlowIdleThread() const;
   void trackPacketSent(OvNetPacket *packet, bool tcp);
-  void trackPacketReceived(OvNetPacket *packet, unsigned int command);
+  inline void trackPacketReceived(OvNetPacket *packet, unsigned int command);
   /// The receiver's readData, with the statistics of the packets it hands
   /// out counted on this thread and added once it returns.
   bool readBatch();
@@ -291,10 +295,15 @@ protected:
                       long *packetsTcp, long *bytesTcp, long *packetsUdp,
                       long *bytesUdp);
 
-  std::stack<unsigned int> myCommandStack;
-  std::stack<bool> myForceTcpStack;
-  std::stack<unsigned int> mySlowIdleCommandStack;
-  std::stack<bool> mySlowIdleForceTcpStack;
+  // Pushed and popped around every handler call: kept in vectors, whose
+  // push and pop are a few instructions once they have grown.
+  typedef std::stack<unsigned int, std::vector<unsigned int>> CommandStack;
+  /// Holds bools.
+  typedef std::stack<unsigned char, std::vector<unsigned char>> ForceTcpStack;
+  CommandStack myCommandStack;
+  ForceTcpStack myForceTcpStack;
+  CommandStack mySlowIdleCommandStack;
+  ForceTcpStack mySlowIdleForceTcpStack;
 
   std::shared_ptr<const OvServerUserInfo> myUserInfo;
   std::set<std::string> myGroups;

@@ -8,6 +8,10 @@
 #include <limits>
 #include <system_error>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 OvNetPacket::OvNetPacket(std::uint16_t bufferSize)
   : OvBasePacket(bufferSize, HEADER_LENGTH, nullptr, FOOTER_LENGTH),
     myPacketSource(TCP),
@@ -86,6 +90,35 @@ void OvNetPacket::writeHeader()
 
 void OvNetPacket::finalizePacket()
 {
+  if (myBuf != nullptr && myMaxLength >= HEADER_LENGTH)
+  {
+    // What writeHeader, calcCheckSum and the footer below do, in one go:
+    // this is the step every packet sent takes.
+    const std::uint16_t length =
+        myAddedFooter ? static_cast<std::uint16_t>(myLength - FOOTER_LENGTH) : myLength;
+    const std::uint16_t wireLength = static_cast<std::uint16_t>(length + FOOTER_LENGTH);
+    unsigned char *buf = reinterpret_cast<unsigned char *>(myBuf);
+    buf[0] = 0x0F;
+    buf[1] = 0x0C;
+    buf[2] = static_cast<unsigned char>(wireLength & 0xff);
+    buf[3] = static_cast<unsigned char>(wireLength >> 8);
+    buf[4] = static_cast<unsigned char>(myCommand & 0xff);
+    buf[5] = static_cast<unsigned char>(myCommand >> 8);
+    myLength = length;
+    const std::uint16_t checksum = checksumOf(buf, length);
+    if (static_cast<int>(length) + FOOTER_LENGTH > myMaxLength)
+    {
+      // As hasWriteCapacity refuses: the packet is left invalid.
+      myValid = false;
+      myAddedFooter = false;
+      return;
+    }
+    buf[length] = static_cast<unsigned char>(checksum >> 8);
+    buf[length + 1] = static_cast<unsigned char>(checksum & 0xff);
+    myLength = wireLength;
+    myAddedFooter = true;
+    return;
+  }
   writeHeader();
   const std::uint16_t checksum = calcCheckSum();
   // Without room for both checksum bytes the packet stays without one (and
@@ -112,24 +145,68 @@ void OvNetPacket::resetRead()
   resetValid();
 }
 
-void OvNetPacket::takeWireBytes(const char *bytes, int length)
+void OvNetPacket::takeWireBytesOtherwise(const char *bytes, int length)
 {
-  if (myBuf == nullptr || length < HEADER_LENGTH || length > myMaxLength)
-  {
-    empty();
-    setLength(0);
-    dataToBuf(bytes, length);
-    resetRead();
-    return;
-  }
-  std::memcpy(myBuf, bytes, static_cast<std::size_t>(length));
-  myLength = static_cast<std::uint16_t>(length);
-  myAddedFooter = false;
-  const unsigned char *buf = reinterpret_cast<const unsigned char *>(myBuf);
-  myCommand = static_cast<std::uint16_t>(buf[4] | (buf[5] << 8));
-  myReadLength = myHeaderLength;
-  resetValid();
+  empty();
+  setLength(0);
+  dataToBuf(bytes, length);
+  resetRead();
 }
+
+#if defined(__SSE2__)
+namespace
+{
+/// Sixteen zero bytes, then sixteen 0xff: the 16 bytes from &kKeepLast[k]
+/// (k up to 16) keep the last k bytes of 16 and clear the others, and the 8
+/// bytes from &kKeepLast[8 + k] (k up to 8) the last k of 8.
+alignas(16) const unsigned char kKeepLast[32] = {
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+    0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
+
+/// The sum, modulo 2^32, of the big-endian 16-bit words in the n bytes from
+/// p; n is even and at least 8. A word's value is 256 times its high byte
+/// plus its low byte, so the sum is 256 times the sum of the high bytes plus
+/// the sum of the low ones: the bytes are summed sixteen at a time, all of
+/// them and those at even offsets (the high bytes). Where fewer than sixteen
+/// are left, the last sixteen of the region are read and the ones already
+/// counted cleared; they are an even number, so high bytes stay high.
+std::uint32_t wordSum(const unsigned char *p, int n)
+{
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i evenBytes = _mm_set1_epi16(0x00ff);
+  const unsigned char *const end = p + n;
+  __m128i all = zero;
+  __m128i high = zero;
+  auto add = [&](__m128i v) {
+    all = _mm_add_epi64(all, _mm_sad_epu8(v, zero));
+    high = _mm_add_epi64(high, _mm_sad_epu8(_mm_and_si128(v, evenBytes), zero));
+  };
+  if (n >= 16)
+  {
+    for (; end - p >= 16; p += 16)
+      add(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
+    const int rest = static_cast<int>(end - p);
+    if (rest > 0)
+      add(_mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(end - 16)),
+                        _mm_loadu_si128(reinterpret_cast<const __m128i *>(kKeepLast + rest))));
+  }
+  else
+  {
+    // The first eight bytes, and the last eight without those counted.
+    const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p));
+    const __m128i last =
+        _mm_and_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(end - 8)),
+                      _mm_loadl_epi64(reinterpret_cast<const __m128i *>(kKeepLast + n)));
+    add(_mm_unpacklo_epi64(first, last));
+  }
+  all = _mm_add_epi64(all, _mm_unpackhi_epi64(all, all));
+  high = _mm_add_epi64(high, _mm_unpackhi_epi64(high, high));
+  const std::uint32_t allSum = static_cast<std::uint32_t>(_mm_cvtsi128_si32(all));
+  const std::uint32_t highSum = static_cast<std::uint32_t>(_mm_cvtsi128_si32(high));
+  return (highSum << 8) + (allSum - highSum);
+}
+} // namespace
+#endif
 
 std::uint16_t OvNetPacket::checksumOf(const unsigned char *buf, int length)
 {
@@ -143,37 +220,23 @@ std::uint16_t OvNetPacket::checksumOf(const unsigned char *buf, int length)
   const int c = length - 2;
   const int words = c > 3 ? (c - 2) / 2 : 0;
   const unsigned char *p = buf + 3;
-  // Fewer than 32,768 words of at most 0xffff: the 32-bit total cannot wrap
-  // before it is cut to 16 bits.
+  int left = 2 * words;
+  // Only the low 16 bits count, so the total may wrap.
   std::uint32_t total = 0;
-  int left = words;
-  while (left >= 4)
+#if defined(__SSE2__)
+  // Eight bytes or more are summed by wordSum, the rest word by word.
+  if (left >= 8)
   {
-    std::uint64_t v;
-    std::memcpy(&v, p, sizeof(v));
-    v = __builtin_bswap64(v);
-    total += static_cast<std::uint32_t>((v >> 48) + ((v >> 32) & 0xffff) + ((v >> 16) & 0xffff) +
-                                        (v & 0xffff));
-    p += 8;
-    left -= 4;
+    total = wordSum(p, left);
+    left = 0;
   }
-  while (left > 0)
-  {
+#endif
+  for (; left > 0; left -= 2, p += 2)
     total += static_cast<std::uint32_t>((p[0] << 8) | p[1]);
-    p += 2;
-    --left;
-  }
   std::uint16_t sum = static_cast<std::uint16_t>(total);
   if (c - 2 * words > 0)
     sum = static_cast<std::uint16_t>(sum ^ buf[3 + 2 * words]);
   return sum;
-}
-
-bool OvNetPacket::checksumHolds(const unsigned char *buf, int length)
-{
-  const std::uint16_t received =
-      static_cast<std::uint16_t>((buf[length - 2] << 8) | buf[length - 1]);
-  return received == checksumOf(buf, length - FOOTER_LENGTH);
 }
 
 std::uint16_t OvNetPacket::calcCheckSum()

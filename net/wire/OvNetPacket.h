@@ -2,6 +2,7 @@
 #define OVNETPACKET_H
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "OvBasePacket.h"
@@ -45,7 +46,7 @@ public:
   void empty() override;
   /// Writes the header and appends the checksum; calling it again recomputes
   /// both without growing the packet.
-  void finalizePacket() override;
+  void finalizePacket() final;
   /// Reads the command from the header and puts the read position at the
   /// first data byte.
   void resetRead() override;
@@ -53,7 +54,22 @@ public:
   /// included, and leaves the packet as empty, setLength(0), dataToBuf and
   /// resetRead in turn would: the command from the header, the read
   /// position at the first data byte, valid, no footer added.
-  void takeWireBytes(const char *bytes, int length);
+  void takeWireBytes(const char *bytes, int length)
+  {
+    // Inline: the receiver takes every packet this way.
+    if (myBuf == nullptr || length < HEADER_LENGTH || length > myMaxLength)
+    {
+      takeWireBytesOtherwise(bytes, length);
+      return;
+    }
+    std::memcpy(myBuf, bytes, static_cast<std::size_t>(length));
+    myLength = static_cast<std::uint16_t>(length);
+    myAddedFooter = false;
+    const unsigned char *buf = reinterpret_cast<const unsigned char *>(myBuf);
+    myCommand = static_cast<std::uint16_t>(buf[4] | (buf[5] << 8));
+    myReadLength = myHeaderLength;
+    myValid = true;
+  }
 
   /// Appends a double as text ("%g", or "INF" / "-INF").
   virtual void doubleToBuf(double val);
@@ -72,7 +88,18 @@ public:
   static std::uint16_t checksumOf(const unsigned char *buf, int length);
   /// Whether the last two of length bytes hold the checksum of the rest;
   /// length is at least HEADER_LENGTH + FOOTER_LENGTH.
-  static bool checksumHolds(const unsigned char *buf, int length);
+  static bool checksumHolds(const unsigned char *buf, int length)
+  {
+    const int received = (buf[length - 2] << 8) | buf[length - 1];
+    return received == checksumOf(buf, length - FOOTER_LENGTH);
+  }
+
+  // The base's accessors, final here so that calls on a network packet are
+  // direct: the send and receive paths ask for them on every packet.
+  std::uint16_t getLength() const final { return myLength; }
+  std::uint16_t getHeaderLength() const final { return myHeaderLength; }
+  const char *getBuf() const final { return myBuf; }
+  char *getBuf() final { return myBuf; }
 
   void setCommand(std::uint16_t command) { myCommand = command; }
   std::uint16_t getCommand() const { return myCommand; }
@@ -93,6 +120,8 @@ public:
   const char *getDebugText() const { return myDebugText.c_str(); }
 
 protected:
+  /// takeWireBytes without a buffer that takes the bytes whole.
+  void takeWireBytesOtherwise(const char *bytes, int length);
   /// Writes sync bytes, length and command at the front, keeping the length.
   void writeHeader();
 

@@ -47,7 +47,7 @@ void OvNetPacketReceiverTcp::setLoggingPrefix(const char *prefix)
   myLoggingPrefix = (prefix != nullptr) ? prefix : "";
 }
 
-int OvNetPacketReceiverTcp::takeBufferedPacket()
+inline int OvNetPacketReceiverTcp::takeBufferedPacket()
 {
   // A whole good-looking packet already buffered is taken in one step; it
   // ends exactly as the byte-wise path of readPacket would. Anything else
@@ -59,13 +59,16 @@ int OvNetPacketReceiverTcp::takeBufferedPacket()
   if (in[0] != mySync1 || in[1] != mySync2 || length > OvNetPacket::MAX_LENGTH ||
       length < 4 + OvNetPacket::FOOTER_LENGTH || myInEnd - myInPos < length)
     return -1;
-  // Taken whole, its checksum checked, then handed out or refused.
+  // Its checksum checked where it lies (as verifyCheckSum judges it: a
+  // packet too short for a header and a checksum never holds one), then
+  // taken whole, and handed out or refused.
+  const bool good = length - OvNetPacket::FOOTER_LENGTH >= myPacket.getHeaderLength() &&
+                    OvNetPacket::checksumHolds(in, length);
   myPacket.takeWireBytes(&myInBuff[myInPos], length);
   myInPos += length;
   myLength = length;
   myReadCount = length - 4;
-  myState = STATE_SYNC1;
-  if (myPacket.verifyCheckSum())
+  if (good)
     return RET_GOOD_PACKET;
   return refuseBadChecksum();
 }

@@ -97,7 +97,9 @@ protected:
   /// Takes a whole packet that the input buffer holds, while looking for
   /// sync bytes: RET_GOOD_PACKET or RET_BAD_PACKET, -1 when there is none
   /// (or only the start of one, or no packet at all at the buffer's start).
-  int takeBufferedPacket();
+  /// Inline (defined in the source, the only place that calls it): nearly
+  /// every packet passes it.
+  inline int takeBufferedPacket();
   /// Logs the bad checksum of the packet just completed; RET_BAD_PACKET.
   int refuseBadChecksum();
 

@@ -13,13 +13,28 @@ namespace
 {
 /// Spare nodes a queueing thread took from a sender's offer and has not used
 /// yet. A spare belongs to no sender, so it may serve any of them, and those
-/// left are freed when the thread ends.
+/// left are freed when the thread ends. The chain is a plain thread-local
+/// pointer, which costs nothing to reach; the object that frees it at the
+/// thread's end is made when the thread first takes spares.
+thread_local OvNetPacketSenderTcp::Node *tSpareFirst = nullptr;
 struct ThreadSpares
 {
-  OvNetPacketSenderTcp::Node *first = nullptr;
+  bool made = true;
   ~ThreadSpares();
 };
 thread_local ThreadSpares tSpares;
+
+/// Makes node hold a copy of the packet, of length bytes, and nothing else.
+inline void fillNode(OvNetPacketSenderTcp::Node *node, OvNetPacket *packet, int length)
+{
+  node->next.store(nullptr, std::memory_order_relaxed);
+  node->after = nullptr;
+  node->length = length;
+  node->command = packet->getCommand();
+  node->debugText = nullptr;
+  if (length > 0)
+    std::memcpy(node->bytes(), packet->getBuf(), static_cast<size_t>(length));
+}
 
 /// Puts node at the end of the list chained by after from *first to *last.
 void append(OvNetPacketSenderTcp::Node **first, OvNetPacketSenderTcp::Node **last, int *count,
@@ -37,8 +52,8 @@ void append(OvNetPacketSenderTcp::Node **first, OvNetPacketSenderTcp::Node **las
 
 ThreadSpares::~ThreadSpares()
 {
-  OvNetPacketSenderTcp::freeChain(first);
-  first = nullptr;
+  OvNetPacketSenderTcp::freeChain(tSpareFirst);
+  tSpareFirst = nullptr;
 }
 
 OvNetPacketSenderTcp::OvNetPacketSenderTcp()
@@ -146,12 +161,15 @@ OvNetPacketSenderTcp::Node *OvNetPacketSenderTcp::makeNode(OvNetPacket *packet,
   {
     // The whole offer is taken at once and used up by this thread, so that
     // queueing a packet costs no atomic operation beyond linking it.
-    ThreadSpares &spares = tSpares;
-    if (spares.first == nullptr && mySpares.load(std::memory_order_relaxed) != nullptr)
-      spares.first = mySpares.exchange(nullptr, std::memory_order_acquire);
-    node = spares.first;
+    node = tSpareFirst;
+    if (node == nullptr && mySpares.load(std::memory_order_relaxed) != nullptr)
+    {
+      // Reaching tSpares makes it, so that what is left is freed in the end.
+      tSpares.made = true;
+      node = mySpares.exchange(nullptr, std::memory_order_acquire);
+    }
     if (node != nullptr)
-      spares.first = node->after;
+      tSpareFirst = node->after;
   }
   if (node == nullptr)
   {
@@ -160,13 +178,7 @@ OvNetPacketSenderTcp::Node *OvNetPacketSenderTcp::makeNode(OvNetPacket *packet,
     node = new (memory) Node;
     node->capacity = capacity;
   }
-  node->next.store(nullptr, std::memory_order_relaxed);
-  node->after = nullptr;
-  node->length = length;
-  node->command = packet->getCommand();
-  node->debugText = nullptr;
-  if (length > 0)
-    std::memcpy(node->bytes(), packet->getBuf(), static_cast<size_t>(length));
+  fillNode(node, packet, length);
   if (debugText != nullptr)
   {
     const size_t size = std::strlen(debugText) + 1;
@@ -200,8 +212,11 @@ void OvNetPacketSenderTcp::retire(Node *node)
     freeNode(node);
     return;
   }
-  delete[] node->debugText;
-  node->debugText = nullptr;
+  if (node->debugText != nullptr)
+  {
+    delete[] node->debugText;
+    node->debugText = nullptr;
+  }
   append(&mySpareFirst, &mySpareLast, &mySpareCount, node);
 }
 
@@ -232,7 +247,19 @@ void OvNetPacketSenderTcp::sendPacket(OvNetPacket *packet, const char *debugText
   const bool setText = myDebugLogging.load(std::memory_order_relaxed) &&
                        packet->getCommand() < 256 && debugText != nullptr &&
                        debugText[0] != '\0';
-  Node *node = makeNode(packet, setText ? debugText : nullptr);
+  const int length = packet->getLength();
+  Node *node = tSpareFirst;
+  if (node != nullptr && length <= SPARE_ROOM && !setText)
+  {
+    // The usual case, a small packet into a spare this thread holds, as
+    // makeNode would take it.
+    tSpareFirst = node->after;
+    fillNode(node, packet, length);
+  }
+  else
+  {
+    node = makeNode(packet, setText ? debugText : nullptr);
+  }
   node->generation = generation;
   // Linked at the tail: the exchange orders this packet after every one
   // queued before it, and the writer follows the links as they appear.
@@ -308,7 +335,18 @@ void OvNetPacketSenderTcp::takeShared()
       continue;
     }
     if (count)
-      tally(node);
+    {
+      // Mostly the same command as the packet before.
+      if (!myTally.empty() && myTally.back().command == node->command)
+      {
+        ++myTally.back().packets;
+        myTally.back().bytes += node->length;
+      }
+      else
+      {
+        tally(node);
+      }
+    }
     append(&myOwnFirst, &myOwnLast, &myOwnCount, node);
   }
 }
@@ -379,6 +417,11 @@ int OvNetPacketSenderTcp::gather(const char **out)
   char *const gathered = myGather.get();
   std::memcpy(gathered, myBuf + myAlreadySent, static_cast<size_t>(first));
   int total = first;
+  // Counted up to the last one that has bytes: once those are written, the
+  // empty packets behind it still wait, as they do when counted off one by
+  // one.
+  myGatheredNodes = 0;
+  int count = 0;
   for (Node *node = myOwnFirst; node != nullptr; node = node->after)
   {
     const int length = node->length;
@@ -387,6 +430,9 @@ int OvNetPacketSenderTcp::gather(const char **out)
       break;
     std::memcpy(gathered + total, node->bytes(), static_cast<size_t>(length));
     total += length;
+    ++count;
+    if (length > 0)
+      myGatheredNodes = count;
   }
   if (total > first)
     *out = gathered;
@@ -453,17 +499,34 @@ bool OvNetPacketSenderTcp::sendData()
 
     const char *out = myBuf + myAlreadySent;
     int outLength = myLength - myAlreadySent;
+    int ret = 0;
     // Without debug logging, the rest of the packet under way and the queued
     // packets behind it go out in one write. Debug logging traces every packet
     // on its own, so it keeps to one packet per write.
+    myGatheredNodes = 0;
     if (!debugLogging && myOwnFirst != nullptr && mySocket != nullptr)
       outLength = gather(&out);
-
-    int ret = 0;
     if (mySocket != nullptr)
       ret = mySocket->write(out, static_cast<size_t>(outLength));
     else
       errno = 0;
+
+    if (ret > 0 && ret == outLength && myGatheredNodes > 0)
+    {
+      // Everything gathered went: the packet under way and the gathered ones
+      // behind it are done, in order. (Nothing is logged per packet: debug
+      // logging never gathers.)
+      myLastGoodSend.setToNow();
+      retire(myPacket);
+      for (int i = 0; i < myGatheredNodes; ++i)
+        retire(popOwn());
+      myGatheredNodes = 0;
+      myPacket = nullptr;
+      myAlreadySent = 0;
+      myBuf = nullptr;
+      myLength = 0;
+      continue;
+    }
 
     if (ret > 0)
     {

@@ -197,6 +197,8 @@ protected:
   double myBackupTimeout;
   OvTime myLastGoodSend;
   std::unique_ptr<char[]> myGather;
+  /// Queued packets behind the one under way that the last gather took.
+  int myGatheredNodes = 0;
 };
 
 #endif // OVNETPACKETSENDERTCP_H

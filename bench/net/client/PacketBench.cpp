@@ -11,7 +11,8 @@
 //   thread; the baseline is a thread reading a raw socket that is written in
 //   the same batches. "path_ns" is the packet path's time per packet and
 //   "queue_ns" the part of it the client spent queueing; "median_ratio"
-//   compares the median batch of each instead of the totals.
+//   compares the median batch of each instead of the totals, and
+//   "fastest_ratio" the fastest batch of each.
 
 #include <benchmark/benchmark.h>
 
@@ -422,6 +423,14 @@ void BM_ClientToServerSmallVsRaw(benchmark::State &state)
   // work on the machine moves less than the totals.
   const double rawMedian = medianOf(rawBatches);
   state.counters["median_ratio"] = rawMedian > 0 ? medianOf(ovBatches) / rawMedian : 0;
+  // And by the fastest batch of each: on a busy machine the one that other
+  // work interrupted least.
+  if (!rawBatches.empty() && !ovBatches.empty())
+  {
+    const double rawFastest = *std::min_element(rawBatches.begin(), rawBatches.end());
+    const double ovFastest = *std::min_element(ovBatches.begin(), ovBatches.end());
+    state.counters["fastest_ratio"] = rawFastest > 0 ? ovFastest / rawFastest : 0;
+  }
   state.counters["path_ns"] = packets > 0 ? 1e9 * ovSeconds / packets : 0;
   state.SetItemsProcessed(packets);
 }

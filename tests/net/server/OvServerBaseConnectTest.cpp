@@ -726,6 +726,9 @@ TEST_F(OvServerBaseConnectTest, DataRegisteredWhileClientsAreServed)
     joiners.emplace_back(new TestClient);
     EXPECT_TRUE(joiners.back()->connect(server->getTcpPort()));
   }
+  // On a busy machine the adder may only start once the connections are
+  // made: it is stopped after its first registration at the earliest.
+  EXPECT_TRUE(waitFor([&]() { return added.load() > 0; }));
   stop = true;
   adder.join();
   ASSERT_GT(added.load(), 0);

@@ -122,6 +122,7 @@ TEST_F(OvServerBaseJunkTest, GarbageBytesAndBrokenFramesAreDropped)
   packet.strToBuf("");
   packet.finalizePacket();
   std::vector<unsigned char> bad(packet.getBuf(), packet.getBuf() + packet.getLength());
+  ASSERT_FALSE(bad.empty());
   bad.back() ^= 0x55;
   ASSERT_TRUE(raw.sendBytes(bad));
   ASSERT_TRUE(raw.sendBytes({0x0f, 0x0c, 0x02, 0x00, 0x02, 0x00}));

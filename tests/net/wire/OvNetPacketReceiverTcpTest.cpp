@@ -354,6 +354,46 @@ TEST_F(OvNetPacketReceiverTcpTest, BadChecksumsAmongGoodPacketsInOneReadAreRefus
   EXPECT_FALSE(receiver.hasBufferedData());
 }
 
+// Packets whose length leaves no room for both the command and the checksum
+// (6 and 7 bytes) never hold a checksum, whatever their last bytes are: among
+// good packets in one read and fed byte by byte alike, each is refused as a
+// bad checksum, and the packet after it comes through.
+TEST_F(OvNetPacketReceiverTcpTest, PacketsTooShortForCommandAndChecksumAreRefused)
+{
+  const std::string shortSix("\x0f\x0c\x06\x00\x00\x00", 6);
+  const std::string shortSeven("\x0f\x0c\x07\x00\x03\x00\x00", 7);
+  const std::string stream = wire(makePacket(31, "a")) + shortSix + wire(makePacket(32, "bb")) +
+                             shortSeven + wire(makePacket(33, ""));
+  for (bool byteByByte : {false, true})
+  {
+    SCOPED_TRACE(byteByByte);
+    LogCapture capture;
+    collector.seen.clear();
+    if (byteByByte)
+    {
+      for (char c : stream)
+      {
+        send(std::string(1, c));
+        ASSERT_TRUE(bytesReady(pair, 1));
+        EXPECT_TRUE(receiver.readData());
+      }
+    }
+    else
+    {
+      send(stream);
+      ASSERT_TRUE(bytesReady(pair, stream.size()));
+      EXPECT_TRUE(receiver.readData());
+    }
+    ASSERT_EQ(3u, collector.seen.size());
+    EXPECT_EQ(31u, collector.seen[0].command);
+    EXPECT_EQ(32u, collector.seen[1].command);
+    EXPECT_EQ("bb", collector.seen[1].data);
+    EXPECT_EQ(33u, collector.seen[2].command);
+    EXPECT_EQ(2u, capture.count("bad checksum on packet"));
+    EXPECT_FALSE(receiver.hasBufferedData());
+  }
+}
+
 // Two packets, the stream cut once at every place: the first read ends inside
 // a header, inside a body or between packets, and the rest follows later.
 TEST_F(OvNetPacketReceiverTcpTest, PacketsSplitAcrossReadsAtEveryPlace)
