@@ -45,29 +45,29 @@ void OvQMapDefaultPrototypesMap::registerDefaults(OvQMapPrototypeMgr *prototypeM
   OvQPoseData *dock = new OvQPoseData(0, OvQPoseData::HEADING_OPTIONAL, true);
   dock->setName(QStringLiteral("New Dock"));
   ok = prototypeMgr->registerType(QStringLiteral("Dock"), nullptr, dock, tr("Dock"), QString(),
-                                  QString(), OvQMapPrototypeMgr::DEFAULT_ON, QString(), false) &&
+                                  QString(), OvQMapPrototypeMgr::DEFAULT_ON, false, true) &&
        ok;
   ok = prototypeMgr->registerType(QStringLiteral("ForbiddenArea"), nullptr, new OvQRectData(),
                                   tr("Forbidden Area"), QString(), QString(),
-                                  OvQMapPrototypeMgr::DEFAULT_ON, QString(), false) &&
+                                  OvQMapPrototypeMgr::DEFAULT_ON, false, true) &&
        ok;
   ok = prototypeMgr->registerType(QStringLiteral("ForbiddenLine"), nullptr, new OvQLineData(),
                                   tr("Forbidden Line"), QString(), QString(),
-                                  OvQMapPrototypeMgr::DEFAULT_ON, QString(), false) &&
+                                  OvQMapPrototypeMgr::DEFAULT_ON, false, true) &&
        ok;
   OvQGoalData *goal = new OvQGoalData();
   goal->setName(QStringLiteral("New Goal"));
   ok = prototypeMgr->registerType(QStringLiteral("Goal"), nullptr, goal, tr("Goal"), QString(),
-                                  QString(), OvQMapPrototypeMgr::DEFAULT_ON, QString(), false) &&
+                                  QString(), OvQMapPrototypeMgr::DEFAULT_ON, false, true) &&
        ok;
   ok = prototypeMgr->registerType(QStringLiteral("HomeArea"), nullptr, new OvQRectData(),
                                   tr("Home Area"), QString(), QString(),
-                                  OvQMapPrototypeMgr::DEFAULT_ON, QString(), false) &&
+                                  OvQMapPrototypeMgr::DEFAULT_ON, false, true) &&
        ok;
   ok = prototypeMgr->registerType(QStringLiteral("HomePoint"), nullptr,
                                   new OvQPoseData(0, OvQPoseData::HEADING_OPTIONAL, false),
                                   tr("Home Point"), QString(), QString(),
-                                  OvQMapPrototypeMgr::DEFAULT_ON, QString(), false) &&
+                                  OvQMapPrototypeMgr::DEFAULT_ON, false, true) &&
        ok;
   if (!ok)
     OvLog::log(OvLog::Normal, "OvQMapDefaultPrototypesMap::registerDefaults() error occurred");
@@ -78,6 +78,9 @@ bool OvQMapDefaultPrototypesMap::registerLineType(const char *type, int layer,
                                                   const QString &parentType,
                                                   const QString &display)
 {
+  // The layer belongs to the data-line item, which comes with the map's
+  // line drawing; until then the type has its model subject only.
+  Q_UNUSED(layer);
   if (type == nullptr)
     return false;
   if (!OVQ_ASSERT(prototypeMgr != NULL))
@@ -88,10 +91,7 @@ bool OvQMapDefaultPrototypesMap::registerLineType(const char *type, int layer,
   else if (displayText.isNull())
     displayText = QLatin1String(type);
   prototypeMgr->registerParentType(QStringLiteral("DataLine"), tr("Line"), tr("Lines"));
-  const bool ok = prototypeMgr->registerType(QLatin1String(type), nullptr, new OvQLineData(),
-                                             displayText, QStringLiteral("Line"), QString(),
-                                             OvQMapPrototypeMgr::DEFAULT_ON, parentType, true);
-  if (ok)
-    prototypeMgr->setLayer(QLatin1String(type), layer);
-  return ok;
+  return prototypeMgr->registerType(QLatin1String(type), nullptr, new OvQLineData(), displayText,
+                                    parentType, QStringLiteral("Line"),
+                                    OvQMapPrototypeMgr::DEFAULT_ON, true, true);
 }

@@ -7,3 +7,8 @@ OvQMapPolyArrows::OvQMapPolyArrows(OvQCoordDataSubject *subject, OvQMapItemUserP
 }
 
 OvQMapPolyArrows::~OvQMapPolyArrows() = default;
+
+OvQMapCoordItem *OvQMapPolyArrows::clone(OvQCoordDataSubject *subject)
+{
+  return cloneAs<OvQMapPolyArrows>(subject);
+}

@@ -13,6 +13,8 @@ public:
   OvQMapPolyArrows(OvQCoordDataSubject *subject, OvQMapItemUserPrefs *prefs, OvQMap *map,
                    int layer);
   ~OvQMapPolyArrows() override;
+
+  OvQMapCoordItem *clone(OvQCoordDataSubject *subject) override;
 };
 
 #endif // OVQMAPPOLYARROWS_H

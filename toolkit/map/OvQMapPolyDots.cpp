@@ -7,3 +7,8 @@ OvQMapPolyDots::OvQMapPolyDots(OvQCoordDataSubject *subject, OvQMapItemUserPrefs
 }
 
 OvQMapPolyDots::~OvQMapPolyDots() = default;
+
+OvQMapCoordItem *OvQMapPolyDots::clone(OvQCoordDataSubject *subject)
+{
+  return cloneAs<OvQMapPolyDots>(subject);
+}

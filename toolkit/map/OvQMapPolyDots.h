@@ -13,6 +13,8 @@ public:
   OvQMapPolyDots(OvQCoordDataSubject *subject, OvQMapItemUserPrefs *prefs, OvQMap *map,
                  int layer);
   ~OvQMapPolyDots() override;
+
+  OvQMapCoordItem *clone(OvQCoordDataSubject *subject) override;
 };
 
 #endif // OVQMAPPOLYDOTS_H

@@ -3,31 +3,49 @@
 #include "OvQCoordDataSubject.h"
 #include "OvQMapItemUserPrefs.h"
 
+namespace
+{
+/// Room around the points, in millimetres.
+const int BOUNDING_MARGIN = 50;
+} // namespace
+
 OvQMapPolyItem::OvQMapPolyItem(OvQCoordDataSubject *subject, OvQMapItemUserPrefs *prefs,
                                OvQMap *map, int layer, bool observesOnlyWhenVisible)
-  : OvQMapItem(map, layer), mySubject(subject), myPrefs(prefs),
-    myObservesOnlyWhenVisible(observesOnlyWhenVisible)
+  : OvQMapCoordItem(subject, prefs, map, layer, observesOnlyWhenVisible)
 {
+  connectSubject();
+  OvQMapCoordItem::handlePrefsChanged();
 }
 
 OvQMapPolyItem::~OvQMapPolyItem() = default;
 
-OvQCoordDataSubject *OvQMapPolyItem::subject() const
+OvQMapItemUserPrefs *OvQMapPolyItem::itemUserPrefs()
 {
-  return mySubject.data();
+  return userPrefs();
 }
 
-QObject *OvQMapPolyItem::userPrefs() const
+void OvQMapPolyItem::computeBoundingRect()
 {
-  return myPrefs.data();
+  if (myPoints.isEmpty())
+  {
+    myBoundingRect = OvQ::DoubleRect();
+    return;
+  }
+  const QRect box = myPoints.boundingRect();
+  myBoundingRect.left = static_cast<double>(box.left()) - BOUNDING_MARGIN;
+  myBoundingRect.top = static_cast<double>(box.top()) - BOUNDING_MARGIN;
+  myBoundingRect.right = static_cast<double>(box.right()) + BOUNDING_MARGIN;
+  myBoundingRect.bottom = static_cast<double>(box.bottom()) + BOUNDING_MARGIN;
 }
 
-OvQMapItemUserPrefs *OvQMapPolyItem::itemUserPrefs() const
+void OvQMapPolyItem::updateFromSubject()
 {
-  return myPrefs.data();
+  OvQCoordDataSubject *data = subject();
+  if (data != nullptr)
+    data->getPoints(myPoints);
 }
 
-bool OvQMapPolyItem::observesOnlyWhenVisible() const
+const QPolygon &OvQMapPolyItem::points() const
 {
-  return myObservesOnlyWhenVisible;
+  return myPoints;
 }

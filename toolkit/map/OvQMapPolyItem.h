@@ -1,9 +1,10 @@
 #ifndef OVQMAPPOLYITEM_H
 #define OVQMAPPOLYITEM_H
 
-#include "OvQMapItem.h"
+#include "OvQMapCoordItem.h"
+#include "OvQPolyData.h"
 
-#include <QPointer>
+#include <QPolygon>
 
 class OvQCoordDataSubject;
 class OvQMapItemUserPrefs;
@@ -13,36 +14,63 @@ class OvQMapItemUserPrefs;
 /// points, segments) differ only in how they draw the points.
 ///
 /// The item neither owns its subject nor its preferences: several items may
-/// share them, so whoever makes an item decides who keeps them. Both are
-/// held through guarded pointers and read as null once deleted. The
-/// prototype manager reaches the preferences through the invokable
-/// userPrefs().
+/// share them, so whoever makes an item decides who keeps them. Both read as
+/// null once deleted. Every kind listens to its subject only while it is
+/// visible on a map with a visible view.
 ///
-/// This form keeps what a drawing type's prototype needs; reading the points
-/// and drawing them come with the map view.
-class OvQMapPolyItem : public OvQMapItem
+/// This form reads the points and covers them with its bounding rectangle;
+/// drawing them comes later.
+class OvQMapPolyItem : public OvQMapCoordItem
 {
   Q_OBJECT
 
 public:
   ~OvQMapPolyItem() override;
 
-  OvQCoordDataSubject *subject() const;
-  /// The item's preferences (an OvQMapItemUserPrefs), or null.
-  Q_INVOKABLE QObject *userPrefs() const;
-  OvQMapItemUserPrefs *itemUserPrefs() const;
-  /// Whether the item follows its subject only while it is visible on a
-  /// shown map.
-  bool observesOnlyWhenVisible() const;
+  /// The item's preferences; the same as userPrefs().
+  OvQMapItemUserPrefs *itemUserPrefs();
+
+  /// The bounding box of the points grown by the margin; all zero without
+  /// points.
+  void computeBoundingRect() override;
+  /// Copies the subject's points.
+  void updateFromSubject() override;
+
+  /// The points in world millimetres, in the subject's order.
+  const QPolygon &points() const;
 
 protected:
   OvQMapPolyItem(OvQCoordDataSubject *subject, OvQMapItemUserPrefs *prefs, OvQMap *map,
                  int layer, bool observesOnlyWhenVisible);
 
-private:
-  QPointer<OvQCoordDataSubject> mySubject;
-  QPointer<OvQMapItemUserPrefs> myPrefs;
-  const bool myObservesOnlyWhenVisible;
+  /// The clone of every kind: a new Kind for the subject (a copy of this
+  /// item's when null) with this item's preferences and layer, on no map and
+  /// not visible; null without a subject or for one that is not polygon data.
+  template <class Kind> OvQMapCoordItem *cloneAs(OvQCoordDataSubject *subject);
+
+  QPolygon myPoints;
 };
+
+template <class Kind> OvQMapCoordItem *OvQMapPolyItem::cloneAs(OvQCoordDataSubject *subject)
+{
+  OvQCoordDataSubject *data = subject;
+  if (data == nullptr)
+  {
+    if (this->subject() == nullptr)
+      return nullptr;
+    data = this->subject()->clone();
+  }
+  OvQPolyData *polyData = qobject_cast<OvQPolyData *>(data);
+  if (polyData == nullptr)
+  {
+    if (data != subject)
+      delete data; // a copy of our own that nobody else has seen
+    return nullptr;
+  }
+  Kind *item = new Kind(polyData, userPrefs(), nullptr, layer());
+  copyStateTo(item);
+  item->connectSubject();
+  return item;
+}
 
 #endif // OVQMAPPOLYITEM_H

@@ -7,3 +7,8 @@ OvQMapPolyLine::OvQMapPolyLine(OvQCoordDataSubject *subject, OvQMapItemUserPrefs
 }
 
 OvQMapPolyLine::~OvQMapPolyLine() = default;
+
+OvQMapCoordItem *OvQMapPolyLine::clone(OvQCoordDataSubject *subject)
+{
+  return cloneAs<OvQMapPolyLine>(subject);
+}

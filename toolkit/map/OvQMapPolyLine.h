@@ -14,6 +14,8 @@ public:
   OvQMapPolyLine(OvQCoordDataSubject *subject, OvQMapItemUserPrefs *prefs, OvQMap *map,
                  int layer);
   ~OvQMapPolyLine() override;
+
+  OvQMapCoordItem *clone(OvQCoordDataSubject *subject) override;
 };
 
 #endif // OVQMAPPOLYLINE_H

@@ -7,3 +7,8 @@ OvQMapPolyPoints::OvQMapPolyPoints(OvQCoordDataSubject *subject, OvQMapItemUserP
 }
 
 OvQMapPolyPoints::~OvQMapPolyPoints() = default;
+
+OvQMapCoordItem *OvQMapPolyPoints::clone(OvQCoordDataSubject *subject)
+{
+  return cloneAs<OvQMapPolyPoints>(subject);
+}

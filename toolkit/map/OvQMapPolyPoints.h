@@ -13,6 +13,8 @@ public:
   OvQMapPolyPoints(OvQCoordDataSubject *subject, OvQMapItemUserPrefs *prefs, OvQMap *map,
                    int layer);
   ~OvQMapPolyPoints() override;
+
+  OvQMapCoordItem *clone(OvQCoordDataSubject *subject) override;
 };
 
 #endif // OVQMAPPOLYPOINTS_H

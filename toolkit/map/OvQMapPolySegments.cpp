@@ -7,3 +7,8 @@ OvQMapPolySegments::OvQMapPolySegments(OvQCoordDataSubject *subject, OvQMapItemU
 }
 
 OvQMapPolySegments::~OvQMapPolySegments() = default;
+
+OvQMapCoordItem *OvQMapPolySegments::clone(OvQCoordDataSubject *subject)
+{
+  return cloneAs<OvQMapPolySegments>(subject);
+}

@@ -14,6 +14,8 @@ public:
   OvQMapPolySegments(OvQCoordDataSubject *subject, OvQMapItemUserPrefs *prefs, OvQMap *map,
                      int layer);
   ~OvQMapPolySegments() override;
+
+  OvQMapCoordItem *clone(OvQCoordDataSubject *subject) override;
 };
 
 #endif // OVQMAPPOLYSEGMENTS_H

@@ -1,9 +1,5 @@
 #include "OvQMapRobotPrototypeMgr.h"
 
-#include "OvQEmitSignalEvent.h"
-
-#include <QCoreApplication>
-
 namespace
 {
 const char *const CURRENT_SUFFIX = "Current";
@@ -33,24 +29,4 @@ QString OvQMapRobotPrototypeMgr::toCumulativeType(const QString &type) const
     return QString("");
   const int suffixLength = static_cast<int>(qstrlen(CURRENT_SUFFIX));
   return type.left(type.length() - suffixLength) + QLatin1String(CUMULATIVE_SUFFIX);
-}
-
-void OvQMapRobotPrototypeMgr::destroy()
-{
-  QCoreApplication::postEvent(this, new OvQEmitSignalEvent(EMIT_DISCONNECT_ALL));
-  deleteLater();
-}
-
-void OvQMapRobotPrototypeMgr::customEvent(QEvent *event)
-{
-  OvQEmitSignalEvent *emitEvent = OvQEmitSignalEvent::cast(event);
-  if (emitEvent == nullptr || emitEvent->getSignalId() != EMIT_DISCONNECT_ALL)
-  {
-    OvQMapPrototypeMgr::customEvent(event);
-    return;
-  }
-  // Qt emits destroyed() only from the destructor; the receivers are told
-  // now, while the manager can still be asked, and then let go.
-  emit destroyed(this);
-  disconnect();
 }

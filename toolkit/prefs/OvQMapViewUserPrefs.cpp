@@ -2,11 +2,11 @@
 
 #include "OvQ.h"
 #include "OvQAssert.h"
+#include "OvQMapCoordItem.h"
 #include "OvQMapKeys.h"
 #include "OvQMapPrototypeMgr.h"
 
 #include <QByteArray>
-#include <QMetaObject>
 #include <QSettings>
 #include <QStringList>
 #include <QVariant>
@@ -322,11 +322,9 @@ void OvQMapViewUserPrefs::setShowMapItem(const QString &type, bool isShow,
 
   if (mgr != nullptr)
   {
-    // Map items take their active flag through setActive(bool); a prototype
-    // without one has no flag to set.
-    QObject *item = mgr->itemPrototype(type);
-    if (item != nullptr && item->metaObject()->indexOfMethod("setActive(bool)") >= 0)
-      QMetaObject::invokeMethod(item, "setActive", Qt::DirectConnection, Q_ARG(bool, isShow));
+    OvQMapCoordItem *item = mgr->itemPrototype(type);
+    if (item != nullptr)
+      item->setActive(isShow);
   }
 
   if (wasShown != isShow)

@@ -392,6 +392,7 @@ bool OvQClientRobotToolkit::registerPrototype(const QString &name, const QString
   }
 
   item->setActive(false);
+  item->setSelectable(false);
 
   QString display = name;
   if (!display.isEmpty())
@@ -399,9 +400,7 @@ bool OvQClientRobotToolkit::registerPrototype(const QString &name, const QString
   if (display.endsWith(QLatin1String("Current")))
     display.chop(7);
 
-  const bool isRegistered = mgr->registerType(name, item, subject, display, QString(), QString(),
-                                              visibility, QString(), true);
-  if (isRegistered)
-    mgr->setLayer(name, layer);
-  return isRegistered;
+  // The item carries the layer of the type.
+  return mgr->registerType(name, item, subject, display, QString(), QString(), visibility, false,
+                           true);
 }

@@ -1,5 +1,6 @@
 #include "OvQRobotUnionStartupMapRobotPrototypeMgr.h"
 
+#include "OvQ.h"
 #include "OvQAssert.h"
 #include "OvQRobotToolkit.h"
 
@@ -24,15 +25,15 @@ std::vector<OvQMapRobotPrototypeMgr *> OvQRobotUnionStartupMapRobotPrototypeMgr:
   return members;
 }
 
-QStringList OvQRobotUnionStartupMapRobotPrototypeMgr::types()
+QStringList OvQRobotUnionStartupMapRobotPrototypeMgr::registeredTypes()
 {
   if (!myIsTypesMerged)
   {
     for (OvQMapRobotPrototypeMgr *member : liveMembers())
     {
-      for (const QString &cur : member->types())
+      for (const QString &cur : member->registeredTypes())
       {
-        if (!OVQ_ASSERT(!cur.isEmpty()))
+        if (!OVQ_ASSERT(!OvQ::isStringEmpty(cur)))
           continue;
         const std::string type = cur.toLatin1().toStdString();
         if (std::find(myTypes.begin(), myTypes.end(), type) == myTypes.end())
@@ -47,10 +48,10 @@ QStringList OvQRobotUnionStartupMapRobotPrototypeMgr::types()
   return result;
 }
 
-QObject *OvQRobotUnionStartupMapRobotPrototypeMgr::itemPrototype(const QString &type)
+OvQMapCoordItem *OvQRobotUnionStartupMapRobotPrototypeMgr::itemPrototype(const QString &type)
 {
   for (OvQMapRobotPrototypeMgr *member : liveMembers())
-    if (QObject *item = member->itemPrototype(type))
+    if (OvQMapCoordItem *item = member->itemPrototype(type))
       return item;
   return nullptr;
 }
@@ -96,6 +97,25 @@ int OvQRobotUnionStartupMapRobotPrototypeMgr::visibility(const QString &type)
       result = std::min(result, member->visibility(type));
   }
   return result;
+}
+
+bool OvQRobotUnionStartupMapRobotPrototypeMgr::isMapDataItem(const QString &type)
+{
+  for (OvQMapRobotPrototypeMgr *member : liveMembers())
+    if (member->itemPrototype(type) != nullptr && member->isMapDataItem(type))
+      return true;
+  return false;
+}
+
+QPixmap OvQRobotUnionStartupMapRobotPrototypeMgr::pixmap(const QString &type)
+{
+  for (OvQMapRobotPrototypeMgr *member : liveMembers())
+  {
+    QPixmap result = member->pixmap(type);
+    if (!result.isNull())
+      return result;
+  }
+  return QPixmap();
 }
 
 void OvQRobotUnionStartupMapRobotPrototypeMgr::addRobot(int aRobotId)

@@ -30,9 +30,9 @@ public:
 
   /// The members' types in member order, each once; merged on the first
   /// call only.
-  QStringList types() override;
+  QStringList registeredTypes() override;
   /// The first member's non-null answer.
-  QObject *itemPrototype(const QString &type) override;
+  OvQMapCoordItem *itemPrototype(const QString &type) override;
   OvQCoordDataSubject *subjectPrototype(const QString &type) override;
   /// The first member's non-empty text, else an empty text.
   QString toDisplay(const QString &type) override;
@@ -40,6 +40,10 @@ public:
   /// The most visible setting among the members that know the type;
   /// ALWAYS_OFF when none does.
   int visibility(const QString &type) override;
+  /// True when a member that knows the type answers true.
+  bool isMapDataItem(const QString &type) override;
+  /// The first member's non-null pixmap, else a null pixmap.
+  QPixmap pixmap(const QString &type) override;
 
   /// Adds the prototype manager of the robot's toolkit as a member; the
   /// union's own robot id is refused.

@@ -54,9 +54,9 @@ protected:
     registerType(QStringLiteral("Marker"), OvQMapPrototypeMgr::DEFAULT_ON, 0);
     OvQGoalData *goalPrototype = new OvQGoalData();
     myMap->getPrototypeMgr()->registerType(QStringLiteral("GoalVariant"), nullptr, goalPrototype,
-                                           QStringLiteral("Goal Variant"), QString(), QString(),
-                                           OvQMapPrototypeMgr::DEFAULT_ON,
-                                           QStringLiteral("Goal"), false);
+                                           QStringLiteral("Goal Variant"), QStringLiteral("Goal"),
+                                           QString(), OvQMapPrototypeMgr::DEFAULT_ON, false,
+                                           true);
   }
 
   void TearDown() override
@@ -78,7 +78,7 @@ protected:
     if (listCount > 0)
       prototype->setTaskListInfo(listCount, ids, names, QStringList());
     myMap->getPrototypeMgr()->registerType(type, nullptr, prototype, type, QString(), QString(),
-                                           visibility, QString(), false);
+                                           visibility, false, true);
   }
 
   /// A named object without a type or task lists of its own: the map gives

@@ -76,7 +76,7 @@ TEST_F(OvQMapDataScansTest, NewMapDataHasOnlyTheDefaultScan)
   EXPECT_EQ(myMap->numPoints(nullptr), 0);
   EXPECT_EQ(myMap->resolution(nullptr), -1);
   EXPECT_EQ(myMap->pointCount(nullptr), 0);
-  EXPECT_EQ(myMap->getPrototypeMgr()->layer("DataLine"), -40);
+  EXPECT_TRUE(myMap->getPrototypeMgr()->isMapDataItem("DataLine"));
 }
 
 TEST_F(OvQMapDataScansTest, NamedScanTypesReplaceTheDefaultAndGetTheirOwnLineTypes)
@@ -108,7 +108,7 @@ TEST_F(OvQMapDataScansTest, NamedScanTypesReplaceTheDefaultAndGetTheirOwnLineTyp
   EXPECT_FALSE(unknown.isNull());
 
   OvQMapPrototypeMgr *prototypes = myMap->getPrototypeMgr();
-  EXPECT_EQ(prototypes->layer("Sonar_DataLine"), -39);
+  EXPECT_TRUE(prototypes->isMapDataItem("Sonar_DataLine"));
   EXPECT_EQ(prototypes->parentType("Sonar_DataLine"), QString("DataLine"));
   EXPECT_EQ(prototypes->toDisplay("Sonar_DataLine"), QString("Sonar Ring Line"));
 }
@@ -186,7 +186,8 @@ TEST_F(OvQMapDataScansTest, SetScanTypesReplacesEveryScan)
     // The old scans are gone, with their points and their line types.
     EXPECT_FALSE(myMap->hasScanType("Old1"));
     EXPECT_EQ(myMap->pointCount(""), 0);
-    EXPECT_FALSE(myMap->getPrototypeMgr()->isRegistered("Old2_DataLine"));
+    EXPECT_FALSE(myMap->getPrototypeMgr()->registeredTypes().contains("Old2_DataLine"));
+    EXPECT_EQ(myMap->getPrototypeMgr()->subjectPrototype("Old2_DataLine"), nullptr);
     // Display names belong to the map, not to the scans.
     EXPECT_EQ(myMap->toScanTypeDisplay("Old2"), QString("Second"));
   }

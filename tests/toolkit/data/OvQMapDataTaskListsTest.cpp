@@ -473,11 +473,11 @@ TEST_F(OvQMapDataTaskListsTest, GoalSubTypesTakeThePlaceOfPlainGoals)
   OvQMapData map;
   addGoal(map, QStringLiteral("plain"));
   ASSERT_TRUE(map.getPrototypeMgr()->registerType(
-      QStringLiteral("GoalWithHeading"), nullptr, nullptr, QStringLiteral("Heading goal"),
-      QString(), QString(), OvQMapPrototypeMgr::DEFAULT_ON, QStringLiteral("Goal"), false));
+      QStringLiteral("GoalWithHeading"), nullptr, new OvQGoalData(), QStringLiteral("Heading goal"),
+      QStringLiteral("Goal"), QString(), OvQMapPrototypeMgr::DEFAULT_ON, false, true));
   ASSERT_TRUE(map.getPrototypeMgr()->registerType(
-      QStringLiteral("GoalQuiet"), nullptr, nullptr, QStringLiteral("Quiet goal"), QString(),
-      QString(), OvQMapPrototypeMgr::DEFAULT_ON, QStringLiteral("Goal"), false));
+      QStringLiteral("GoalQuiet"), nullptr, new OvQGoalData(), QStringLiteral("Quiet goal"),
+      QStringLiteral("Goal"), QString(), OvQMapPrototypeMgr::DEFAULT_ON, false, true));
   OvQGoalData *quiet = addGoal(map, QStringLiteral("Q"), true, QStringLiteral("GoalQuiet"));
   OvQGoalData *heading = addGoal(map, QStringLiteral("H"), true, QStringLiteral("GoalWithHeading"));
 

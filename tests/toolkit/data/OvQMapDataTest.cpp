@@ -161,7 +161,8 @@ TEST_F(OvQMapDataTest, NewMapHasDefaultScanAndDrawingTypesOnlyWithAnId)
     EXPECT_NE(named.getPrototypeMgr()->subjectPrototype(QLatin1String(type)), nullptr) << type;
     EXPECT_EQ(unnamed.getPrototypeMgr()->subjectPrototype(QLatin1String(type)), nullptr) << type;
   }
-  EXPECT_TRUE(named.getPrototypeMgr()->isRegistered(QStringLiteral("DataLine")));
+  EXPECT_TRUE(named.getPrototypeMgr()->registeredTypes().contains(QStringLiteral("DataLine")));
+  EXPECT_TRUE(unnamed.getPrototypeMgr()->registeredTypes().contains(QStringLiteral("DataLine")));
 }
 
 TEST_F(OvQMapDataTest, HasALockOfItsOwnThatIsRecursive)

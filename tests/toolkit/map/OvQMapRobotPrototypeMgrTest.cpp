@@ -16,8 +16,8 @@ TEST(OvQMapRobotPrototypeMgrTest, KeepsItsRobotIdAndIsADestroyableRegistry)
   EXPECT_EQ(static_cast<OvQHasRobotId &>(mgr).robotId(), 7);
   EXPECT_TRUE(mgr.registerType(QStringLiteral("laserCurrent"), nullptr, new OvQLineData(),
                                QStringLiteral("Laser"), QString(), QString(),
-                               OvQMapPrototypeMgr::DEFAULT_ON, QString(), false));
-  EXPECT_TRUE(mgr.isRegistered(QStringLiteral("laserCurrent")));
+                               OvQMapPrototypeMgr::DEFAULT_ON, false, true));
+  EXPECT_EQ(mgr.registeredTypes(), QStringList{QStringLiteral("laserCurrent")});
 }
 
 TEST(OvQMapRobotPrototypeMgrTest, CurrentTypesMapToTheirCumulativeTwin)

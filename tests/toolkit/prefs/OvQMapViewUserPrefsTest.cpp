@@ -3,9 +3,11 @@
 // checks and signals, every key saved and read back, and copying.
 #include <gtest/gtest.h>
 
+#include "OvQMapPolyPoints.h"
 #include "OvQMapPrototypeMgr.h"
 #include "OvQMapUserPrefs.h"
 #include "OvQMapViewUserPrefs.h"
+#include "OvQPoseData.h"
 #include "PrefsTestStore.h"
 
 #include "QtMessageCapture.h"
@@ -21,16 +23,6 @@
 #include <vector>
 
 namespace {
-
-/// An item prototype with an active flag, as map items have.
-class ActiveItem : public QObject
-{
-  Q_OBJECT
-
-public:
-  Q_INVOKABLE void setActive(bool isActive) { myCalls.push_back(isActive); }
-  std::vector<bool> myCalls;
-};
 
 /// Records prefsChanged() and dataChanged() in the order they come.
 struct SignalOrder
@@ -71,10 +63,12 @@ protected:
     return settings;
   }
 
-  void registerType(const QString &type, int visibility, QObject *item = nullptr)
+  /// A type with an item prototype, or with a subject prototype only.
+  void registerType(const QString &type, int visibility, OvQMapCoordItem *item = nullptr)
   {
-    myMgr.registerType(type, item, nullptr, type, QString(), QString(), visibility, QString(),
-                       false);
+    OvQPoseData *subject =
+        (item != nullptr) ? nullptr : new OvQPoseData(0, OvQPoseData::HEADING_OPTIONAL);
+    myMgr.registerType(type, item, subject, type, QString(), QString(), visibility, false, true);
   }
 
   TempDir myDir{"viewprefs"};
@@ -147,20 +141,23 @@ TEST_F(MapViewPrefsTest, ItemVisibilityFollowsThePrototypeManager)
 
 TEST_F(MapViewPrefsTest, ShowingAnItemTypeSignalsChangesAndSetsThePrototypeActive)
 {
-  auto *item = new ActiveItem();
+  auto *item = new OvQMapPolyPoints(nullptr, nullptr, nullptr, 35);
   registerType(QStringLiteral("Goal"), OvQMapPrototypeMgr::DEFAULT_OFF, item);
-  registerType(QStringLiteral("Plain"), OvQMapPrototypeMgr::DEFAULT_ON, new QObject());
+  registerType(QStringLiteral("Plain"), OvQMapPrototypeMgr::DEFAULT_ON);
   OvQMapViewUserPrefs prefs(QString(), false);
   QSignalSpy spy(&prefs, &OvQUserPrefs::prefsChanged);
   QSignalSpy data(&prefs, &OvQMapViewUserPrefs::dataChanged);
 
+  // The prototype is set active whether or not the shown state changes.
+  item->setActive(true);
   prefs.setShowMapItem(QStringLiteral("Goal"), false, &myMgr); // already hidden
   EXPECT_EQ(0, spy.count());
+  EXPECT_FALSE(item->isActive());
   prefs.setShowMapItem(QStringLiteral("Goal"), true, &myMgr);
   EXPECT_EQ(1, spy.count());
-  EXPECT_EQ((std::vector<bool>{false, true}), item->myCalls);
+  EXPECT_TRUE(item->isActive());
 
-  // A prototype without an active flag is left alone.
+  // A type without an item prototype has no active flag to set.
   QtMessageCapture qt;
   prefs.setShowMapItem(QStringLiteral("Plain"), false, &myMgr);
   EXPECT_EQ(2, spy.count());
@@ -536,5 +533,3 @@ TEST_F(MapViewPrefsStoreTest, TheGroupRoundTripsThroughTheStore)
 }
 
 } // namespace
-
-#include "OvQMapViewUserPrefsTest.moc"

@@ -5,6 +5,7 @@
 #include "OvQCameraCollectionData.h"
 #include "OvQClientRobotCommander.h"
 #include "OvQMapRobotPrototypeMgr.h"
+#include "PrototypeTestSupport.h"
 #include "OvQRobotAuxPolyData.h"
 #include "OvQRobotData.h"
 
@@ -268,12 +269,12 @@ TEST_P(ClientToolkitEndToEndDrawings, RegisterPrototypesOnTheirLayersWithDisplay
   OvQMapRobotPrototypeMgr *prototypes = toolkit->getPrototypeMgr();
   ASSERT_NE(prototypes, nullptr);
   ASSERT_TRUE(waitGui([prototypes] {
-    return prototypes->isRegistered(QStringLiteral("laserCurrent")) &&
-           prototypes->isRegistered(QStringLiteral("path"));
+    return isRegisteredType(prototypes, QStringLiteral("laserCurrent")) &&
+           isRegisteredType(prototypes, QStringLiteral("path"));
   }));
   // Layer 0 leaves the choice to the client: "path" on 70, others on 35.
-  EXPECT_EQ(prototypes->layer(QStringLiteral("laserCurrent")), 35);
-  EXPECT_EQ(prototypes->layer(QStringLiteral("path")), 70);
+  EXPECT_EQ(prototypeLayer(prototypes, QStringLiteral("laserCurrent")), 35);
+  EXPECT_EQ(prototypeLayer(prototypes, QStringLiteral("path")), 70);
   EXPECT_EQ(prototypes->toDisplay(QStringLiteral("laserCurrent")), QStringLiteral("Laser"));
   EXPECT_EQ(prototypes->toDisplay(QStringLiteral("path")), QStringLiteral("Path"));
   // The one-packet form has no visibility: every drawing is on by default.

@@ -9,6 +9,7 @@
 #include "OvQMapPolyItem.h"
 #include "OvQMapPrototypeEvent.h"
 #include "OvQMapRobotPrototypeMgr.h"
+#include "PrototypeTestSupport.h"
 #include "OvQPacketEvent.h"
 #include "OvQRobotAuxPolyData.h"
 #include "Orvo.h"
@@ -215,8 +216,8 @@ TEST_F(ClientToolkitEventsDrawingList, EachRecordIsKeptAndPostedAsDefaultOn)
   OvQMapPrototypeMgr *mgr = prototypes();
   ASSERT_NE(mgr, nullptr);
   EXPECT_EQ(mgr->visibility(QStringLiteral("path")), OvQMapPrototypeMgr::DEFAULT_ON);
-  EXPECT_EQ(mgr->layer(QStringLiteral("path")), 70);
-  EXPECT_EQ(mgr->layer(QStringLiteral("laserCurrent")), 35);
+  EXPECT_EQ(prototypeLayer(mgr, QStringLiteral("path")), 70);
+  EXPECT_EQ(prototypeLayer(mgr, QStringLiteral("laserCurrent")), 35);
 }
 
 TEST_F(ClientToolkitEventsDrawingList, BogusCountsReadOnlyWhatThePacketHolds)
@@ -292,7 +293,7 @@ TEST_F(ClientToolkitEventsDrawingItem, VisibilityTextDecidesTheVisibility)
   EXPECT_EQ(toolkit->prototypes[0].visibility, OvQMapPrototypeMgr::DEFAULT_OFF);
   ASSERT_NE(prototypes(), nullptr);
   EXPECT_EQ(prototypes()->visibility(QStringLiteral("path")), OvQMapPrototypeMgr::DEFAULT_OFF);
-  EXPECT_EQ(prototypes()->layer(QStringLiteral("path")), 70);
+  EXPECT_EQ(prototypeLayer(prototypes(), QStringLiteral("path")), 70);
 }
 
 TEST_F(ClientToolkitEventsDrawingItem, MalformedPacketIsIgnored)
@@ -346,9 +347,11 @@ TEST_F(ClientToolkitEventsPrototype, RegistersAnInactiveItemOfTheShape)
       {"path", "polyLine", 0, 70, "Path", "OvQMapPolyLine"},
       {"laserCurrent", "polyPoints", 0, 35, "Laser", "OvQMapPolyPoints"},
       {"laserCumulative", "polyDots", 0, 35, "LaserCumulative", "OvQMapPolyDots"},
-      {"sonarCurrent", "polyArrows", -100, -100, "Sonar", "OvQMapPolyArrows"},
+      // An item off any map keeps no layer below -99.
+      {"sonarCurrent", "polyArrows", -100, 0, "Sonar", "OvQMapPolyArrows"},
       {"goals", "polySegments", 100, 100, "Goals", "OvQMapPolySegments"},
-      {"Current", "polyLine", 5, 5, "", "OvQMapPolyLine"},
+      // Nothing left of the name: the registry shows the type name.
+      {"Current", "polyLine", 5, 5, "Current", "OvQMapPolyLine"},
   };
   ASSERT_NE(offlineToolkit(), nullptr);
   OvQMapPrototypeMgr *mgr = prototypes();
@@ -360,15 +363,20 @@ TEST_F(ClientToolkitEventsPrototype, RegistersAnInactiveItemOfTheShape)
     EXPECT_TRUE(toolkit->registerPrototype(name, QLatin1String(c.shape), QColor(0x10, 0x20, 0x30),
                                            QColor(0x40, 0x50, 0x60), 12, c.layer,
                                            OvQMapPrototypeMgr::DEFAULT_OFF));
-    EXPECT_EQ(mgr->layer(name), c.expectedLayer);
+    EXPECT_EQ(prototypeLayer(mgr, name), c.expectedLayer);
     EXPECT_EQ(mgr->toDisplay(name), QLatin1String(c.display));
     EXPECT_EQ(mgr->visibility(name), OvQMapPrototypeMgr::DEFAULT_OFF);
     EXPECT_TRUE(mgr->parentType(name).isNull());
+    EXPECT_TRUE(mgr->description(name).isEmpty());
+    EXPECT_FALSE(mgr->isMapDataItem(name));
+    EXPECT_TRUE(mgr->isActive(name));
+    EXPECT_TRUE(mgr->registeredTypes().contains(name));
 
     auto *item = qobject_cast<OvQMapPolyItem *>(mgr->itemPrototype(name));
     ASSERT_NE(item, nullptr);
     EXPECT_STREQ(item->metaObject()->className(), c.itemClass);
     EXPECT_FALSE(item->isActive());
+    EXPECT_FALSE(item->isSelectable());
     EXPECT_EQ(item->layer(), c.expectedLayer);
     EXPECT_EQ(item->map(), nullptr);
 
@@ -405,7 +413,7 @@ TEST_F(ClientToolkitEventsPrototype, RefusesSizeAndLayerOutOfRange)
                                             Qt::red, Qt::blue, c.size, c.layer, 1));
     EXPECT_TRUE(messages.contains(QStringLiteral(
         "ASSERT: \"(size > 0) && (layer >= OvQ::NULL_LAYER_ID) && (layer <= OvQ::UI_LAYER)\"")));
-    EXPECT_FALSE(mgr->isRegistered(QStringLiteral("bad")));
+    EXPECT_FALSE(isRegisteredType(mgr, QStringLiteral("bad")));
   }
 }
 
@@ -415,7 +423,7 @@ TEST_F(ClientToolkitEventsPrototype, UnknownShapeRegistersNothing)
   EXPECT_FALSE(toolkit->registerPrototype(QStringLiteral("blob"), QStringLiteral("polyBlob"),
                                           Qt::red, Qt::blue, 5, 0, 1));
   ASSERT_NE(prototypes(), nullptr);
-  EXPECT_FALSE(prototypes()->isRegistered(QStringLiteral("blob")));
+  EXPECT_FALSE(isRegisteredType(prototypes(), QStringLiteral("blob")));
 }
 
 TEST_F(ClientToolkitEventsPrototype, RegisteringAgainReleasesTheFormerItemAndPrefs)
@@ -451,8 +459,8 @@ TEST_F(ClientToolkitEventsPrototype, CumulativeDrawingIsLoggedWhenItsEventArrive
   EXPECT_EQ(log.count("registering laserCumulative with vis 2"), 1u);
   EXPECT_EQ(log.count("registering laserCurrent"), 0u);
   ASSERT_NE(prototypes(), nullptr);
-  EXPECT_TRUE(prototypes()->isRegistered(QStringLiteral("laserCumulative")));
-  EXPECT_TRUE(prototypes()->isRegistered(QStringLiteral("laserCurrent")));
+  EXPECT_TRUE(isRegisteredType(prototypes(), QStringLiteral("laserCumulative")));
+  EXPECT_TRUE(isRegisteredType(prototypes(), QStringLiteral("laserCurrent")));
 }
 
 // --- Command lists ---
@@ -572,7 +580,7 @@ TEST_F(ClientToolkitEventsDispatch, EventsAfterShutdownStartedAreOnlyLogged)
   OvQMapPrototypeMgr *mgr = prototypes();
   if (mgr != nullptr)
   {
-    EXPECT_FALSE(mgr->isRegistered(QStringLiteral("path")));
+    EXPECT_FALSE(isRegisteredType(mgr, QStringLiteral("path")));
   }
 }
 
@@ -619,13 +627,13 @@ TEST_F(ClientToolkitEventsConnected, OfferedDrawingsAndCommandsAreRegistered)
   OvQMapPrototypeMgr *mgr = prototypes();
   ASSERT_NE(mgr, nullptr);
   ASSERT_TRUE(waitGui([mgr] {
-    return mgr->isRegistered(QStringLiteral("laserCurrent")) &&
-           mgr->isRegistered(QStringLiteral("path"));
+    return isRegisteredType(mgr, QStringLiteral("laserCurrent")) &&
+           isRegisteredType(mgr, QStringLiteral("path"));
   }));
-  EXPECT_EQ(mgr->layer(QStringLiteral("laserCurrent")), 35);
+  EXPECT_EQ(prototypeLayer(mgr, QStringLiteral("laserCurrent")), 35);
   EXPECT_EQ(mgr->toDisplay(QStringLiteral("laserCurrent")), QStringLiteral("Laser"));
   EXPECT_EQ(mgr->visibility(QStringLiteral("laserCurrent")), OvQMapPrototypeMgr::DEFAULT_ON);
-  EXPECT_EQ(mgr->layer(QStringLiteral("path")), 70);
+  EXPECT_EQ(prototypeLayer(mgr, QStringLiteral("path")), 70);
   EXPECT_EQ(mgr->toDisplay(QStringLiteral("path")), QStringLiteral("Path"));
   EXPECT_EQ(mgr->visibility(QStringLiteral("path")), OvQMapPrototypeMgr::DEFAULT_OFF);
   EXPECT_EQ(toolkit->getAuxDataNames(),
@@ -646,9 +654,9 @@ TEST_F(ClientToolkitEventsConnected, ListFormRegistersEveryDrawingDefaultOn)
   ASSERT_TRUE(connectAndWait());
   OvQMapPrototypeMgr *mgr = prototypes();
   ASSERT_NE(mgr, nullptr);
-  ASSERT_TRUE(waitGui([mgr] { return mgr->isRegistered(QStringLiteral("path")); }));
+  ASSERT_TRUE(waitGui([mgr] { return isRegisteredType(mgr, QStringLiteral("path")); }));
   EXPECT_EQ(mgr->visibility(QStringLiteral("path")), OvQMapPrototypeMgr::DEFAULT_ON);
-  EXPECT_EQ(mgr->layer(QStringLiteral("path")), 70);
+  EXPECT_EQ(prototypeLayer(mgr, QStringLiteral("path")), 70);
 }
 
 TEST_F(ClientToolkitEventsConnected, BogusListsFromTheServerStillEndTheirWait)

@@ -1400,7 +1400,7 @@ TEST(OvQNullRobotToolkit, MakesItsDownloadStatusAndPrototypeManagerWithoutProduc
   EXPECT_EQ(toolkit.getPrototypeMgr(), mgr);
   // No robot defaults are registered yet: the default robot layers come
   // with their prototypes.
-  EXPECT_TRUE(mgr->types().isEmpty());
+  EXPECT_TRUE(mgr->registeredTypes().isEmpty());
 
   EXPECT_EQ(toolkit.getClientActionData(), nullptr);
   EXPECT_EQ(toolkit.getCommMonitorData(), nullptr);

@@ -7,6 +7,7 @@
 #include "InertConfigData.h"
 #include "OvQEnv.h"
 #include "OvQLineData.h"
+#include "OvQMapPolyLine.h"
 #include "OvQMapRobotPrototypeMgr.h"
 #include "OvQRobotAuxTextData.h"
 #include "OvQRobotAuxTextProducer.h"
@@ -220,7 +221,7 @@ TEST_F(StartupToolkitTest, WithoutMembersEverythingIsEmpty)
   EXPECT_NE(toolkit->getRobotStatusData(), nullptr);
   ASSERT_NE(toolkit->getPrototypeMgr(), nullptr);
   EXPECT_EQ(toolkit->getPrototypeMgr()->robotId(), toolkit->robotId());
-  EXPECT_TRUE(toolkit->getPrototypeMgr()->types().isEmpty());
+  EXPECT_TRUE(toolkit->getPrototypeMgr()->registeredTypes().isEmpty());
   EXPECT_EQ(toolkit->getPrototypeMgr()->visibility(QStringLiteral("laser")),
             OvQMapPrototypeMgr::ALWAYS_OFF);
   ASSERT_NE(toolkit->getRobotCommander(), nullptr);
@@ -610,15 +611,15 @@ namespace {
 
 /// Registers a drawing type with the member robot's own prototypes; with
 /// an item prototype unless itemless. Answers the item prototype.
-QObject *registerDrawing(Member *member, const char *type, int visibility,
-                         const char *display = "", const char *description = "",
-                         bool itemless = false)
+OvQMapCoordItem *registerDrawing(Member *member, const char *type, int visibility,
+                                 const char *display = "", const char *description = "",
+                                 bool itemless = false, bool isMapDataItem = false)
 {
-  QObject *item = itemless ? nullptr : new QObject();
+  OvQMapCoordItem *item = itemless ? nullptr : new OvQMapPolyLine(nullptr, nullptr, nullptr, 35);
   member->getPrototypeMgr()->registerType(QString::fromLatin1(type), item, new OvQLineData(),
-                                          QString::fromLatin1(display),
-                                          QString::fromLatin1(description), QString(), visibility,
-                                          QString(), false);
+                                          QString::fromLatin1(display), QString(),
+                                          QString::fromLatin1(description), visibility,
+                                          isMapDataItem, true);
   return item;
 }
 
@@ -629,7 +630,7 @@ TEST_F(StartupToolkitTest, PrototypesAreTheMembersAndTheTypeListIsMergedOnce)
   Member *first = addMember(QStringLiteral("One"));
   Member *second = addMember(QStringLiteral("Two"));
   Member *late = addMember(QStringLiteral("Late"));
-  QObject *firstLaser = registerDrawing(first, "laser", OvQMapPrototypeMgr::DEFAULT_OFF, "",
+  OvQMapCoordItem *firstLaser = registerDrawing(first, "laser", OvQMapPrototypeMgr::DEFAULT_OFF, "",
                                         "First laser");
   registerDrawing(second, "laser", OvQMapPrototypeMgr::DEFAULT_ON, "Laser", "");
   registerDrawing(second, "sonar", OvQMapPrototypeMgr::ALWAYS_ON, "Sonar");
@@ -643,7 +644,7 @@ TEST_F(StartupToolkitTest, PrototypesAreTheMembersAndTheTypeListIsMergedOnce)
   ASSERT_NE(mgr, nullptr);
   const QStringList merged = {QStringLiteral("laser"), QStringLiteral("sonar"),
                               QStringLiteral("path")};
-  EXPECT_EQ(mgr->types(), merged);
+  EXPECT_EQ(mgr->registeredTypes(), merged);
 
   struct Case
   {
@@ -653,8 +654,9 @@ TEST_F(StartupToolkitTest, PrototypesAreTheMembersAndTheTypeListIsMergedOnce)
     const char *description;
   };
   const Case cases[] = {
-      // The most visible setting of the members that have an item.
-      {"laser", OvQMapPrototypeMgr::DEFAULT_ON, "Laser", "First laser"},
+      // The most visible setting of the members that have an item; the
+      // first member registered no display name, so it shows the type name.
+      {"laser", OvQMapPrototypeMgr::DEFAULT_ON, "laser", "First laser"},
       {"sonar", OvQMapPrototypeMgr::ALWAYS_ON, "Sonar", ""},
       // Known only without an item: no member counts as knowing it.
       {"path", OvQMapPrototypeMgr::ALWAYS_OFF, "Path", ""},
@@ -676,13 +678,13 @@ TEST_F(StartupToolkitTest, PrototypesAreTheMembersAndTheTypeListIsMergedOnce)
   // A member added later answers, but the type list stays as first merged.
   toolkit->addRobot(late->robotId());
   EXPECT_EQ(mgr->visibility(QStringLiteral("bumpers")), OvQMapPrototypeMgr::ALWAYS_ON);
-  EXPECT_EQ(mgr->types(), merged);
+  EXPECT_EQ(mgr->registeredTypes(), merged);
 
   // A member that leaves no longer answers; the type list stays.
   shutDown(second);
   EXPECT_EQ(mgr->visibility(QStringLiteral("laser")), OvQMapPrototypeMgr::DEFAULT_OFF);
   EXPECT_EQ(mgr->toDisplay(QStringLiteral("sonar")), QString());
-  EXPECT_EQ(mgr->types(), merged);
+  EXPECT_EQ(mgr->registeredTypes(), merged);
 }
 
 TEST_F(StartupToolkitTest, PrototypeMemberDeletedMeanwhileIsReportedAndSkipped)
@@ -709,4 +711,30 @@ TEST_F(StartupToolkitTest, PrototypeMemberDeletedMeanwhileIsReportedAndSkipped)
   EXPECT_EQ(toolkit->getPrototypeMgr()->visibility(QStringLiteral("laser")),
             OvQMapPrototypeMgr::DEFAULT_OFF);
   EXPECT_TRUE(messages.contains(QStringLiteral("ASSERT: \"curProtoMgr != NULL\"")));
+}
+
+TEST_F(StartupToolkitTest, PrototypeDataFlagAndPixmapComeFromTheMembersThatKnowTheType)
+{
+  Member *first = addMember(QStringLiteral("One"));
+  Member *second = addMember(QStringLiteral("Two"));
+  registerDrawing(first, "laser", OvQMapPrototypeMgr::DEFAULT_ON, "Laser");
+  registerDrawing(second, "laser", OvQMapPrototypeMgr::DEFAULT_ON, "Laser", "", false, true);
+  // Known only without an item: the flag of such a member does not count.
+  registerDrawing(first, "path", OvQMapPrototypeMgr::DEFAULT_ON, "Path", "", true, true);
+  OvQRobotUnionStartupToolkit *toolkit = startup();
+  toolkit->addRobot(first->robotId());
+  toolkit->addRobot(second->robotId());
+  OvQMapRobotPrototypeMgr *mgr = toolkit->getPrototypeMgr();
+  ASSERT_NE(mgr, nullptr);
+
+  EXPECT_TRUE(mgr->isMapDataItem(QStringLiteral("laser")));
+  EXPECT_FALSE(mgr->isMapDataItem(QStringLiteral("path")));
+  EXPECT_FALSE(mgr->isMapDataItem(QStringLiteral("unknown")));
+
+  const QPixmap laser = mgr->pixmap(QStringLiteral("laser"));
+  ASSERT_FALSE(laser.isNull());
+  EXPECT_EQ(laser.cacheKey(), first->getPrototypeMgr()->pixmap(QStringLiteral("laser")).cacheKey());
+  EXPECT_TRUE(mgr->pixmap(QStringLiteral("unknown")).isNull());
+  QtMessageCapture messages; // a member without an item draws no pixmap
+  EXPECT_TRUE(mgr->pixmap(QStringLiteral("path")).isNull());
 }

@@ -48,7 +48,7 @@ protected:
       QString parent = QString::fromLatin1(type) == QLatin1String("Marker") ? QString() : QStringLiteral("Station");
       prototypes->registerType(QString::fromLatin1(type), nullptr,
                                new OvQPoseData(0, OvQPoseData::HEADING_OPTIONAL, true), QString::fromLatin1(type),
-                               QString(), QString(), OvQMapPrototypeMgr::DEFAULT_ON, parent, false);
+                               parent, QString(), OvQMapPrototypeMgr::DEFAULT_ON, false, true);
     }
     addObject("Dock", "dock b");
     addObject("Dock", "dock a");

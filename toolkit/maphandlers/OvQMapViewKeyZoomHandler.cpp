@@ -1,0 +1,46 @@
+#include "OvQMapViewKeyZoomHandler.h"
+
+#include "OvLog.h"
+#include "OvQAssert.h"
+#include "OvQMapView.h"
+
+namespace {
+const double ZOOM_IN_FACTOR = 1.1;
+const double ZOOM_OUT_FACTOR = 0.9;
+}
+
+OvQMapViewKeyZoomHandler::OvQMapViewKeyZoomHandler(OvQMapView *view, int zoomInKey, int zoomInState,
+                                                   int zoomOutKey, int zoomOutState, int stateMask)
+  : OvQMapViewKeyHandler(nullptr, nullptr),
+    myView(view),
+    myStateMask(stateMask),
+    myZoomInKey(zoomInKey),
+    myZoomInState(zoomInState),
+    myZoomOutKey(zoomOutKey),
+    myZoomOutState(zoomOutState)
+{
+}
+
+OvQMapViewKeyZoomHandler::~OvQMapViewKeyZoomHandler() = default;
+
+void OvQMapViewKeyZoomHandler::handleKeyPressedFrom(QObject *source, const QString &text, int state, int key)
+{
+  OvQMapView *sourceView = qobject_cast<OvQMapView *>(source);
+  if (sourceView == nullptr)
+    OvLog::log(OvLog::Normal, "OvQMapViewKeyZoomHandler installed on non-view widget");
+  else if (sourceView != myView)
+    OvLog::log(OvLog::Normal, "OvQMapViewKeyZoomHandler view not set correctly");
+  else
+    handleKeyPressed(text, state, key);
+}
+
+void OvQMapViewKeyZoomHandler::handleKeyPressed(const QString &, int state, int key)
+{
+  if (!OVQ_ASSERT(myView != NULL))
+    return;
+  int maskedState = state & myStateMask;
+  if (key == myZoomInKey && maskedState == myZoomInState)
+    myView->zoomAbout(myView->center(), ZOOM_IN_FACTOR);
+  else if (key == myZoomOutKey && maskedState == myZoomOutState)
+    myView->zoomAbout(myView->center(), ZOOM_OUT_FACTOR);
+}

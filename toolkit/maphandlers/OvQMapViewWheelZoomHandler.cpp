@@ -1,0 +1,45 @@
+#include "OvQMapViewWheelZoomHandler.h"
+
+#include "OvLog.h"
+#include "OvQ.h"
+#include "OvQMapView.h"
+
+namespace {
+const double ZOOM_IN_FACTOR = 1.05;
+const double ZOOM_OUT_FACTOR = 0.95;
+}
+
+OvQMapViewWheelZoomHandler::OvQMapViewWheelZoomHandler(OvQMapView *view, bool isAboutMouse, int state)
+  : OvQMapViewHandler(nullptr, nullptr), myView(view), myIsAboutMouse(isAboutMouse), myState(state)
+{
+}
+
+OvQMapViewWheelZoomHandler::~OvQMapViewWheelZoomHandler() = default;
+
+void OvQMapViewWheelZoomHandler::handleWheeledFrom(QObject *source, QPoint position, int state, int delta)
+{
+  OvQMapView *sourceView = qobject_cast<OvQMapView *>(source);
+  if (sourceView == nullptr)
+    OvLog::log(OvLog::Normal, "OvQMapViewWheelZoomHandler installed on non-view widget");
+  else if (sourceView != myView)
+    OvLog::log(OvLog::Normal, "OvQMapViewWheelZoomHandler view not set correctly");
+  else
+    handleWheeled(position, state, delta);
+}
+
+void OvQMapViewWheelZoomHandler::handleWheeled(QPoint position, int state, int delta)
+{
+  if (myView == nullptr || !myView->hasFocus() || state != myState)
+    return;
+  double factor = 1;
+  if (delta > 0)
+    factor = ZOOM_IN_FACTOR;
+  else if (delta < 0)
+    factor = ZOOM_OUT_FACTOR;
+  OvQ::DoublePoint point;
+  if (!myIsAboutMouse || myView->trackingRobot() != nullptr)
+    point = myView->center();
+  else
+    point = myView->screenToWorld(OvQ::DoublePoint{double(position.x()), double(position.y())});
+  myView->zoomAbout(point, factor);
+}
