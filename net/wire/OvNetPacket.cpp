@@ -52,6 +52,21 @@ void OvNetPacket::empty()
   resetValid();
 }
 
+namespace
+{
+/// The six header bytes: the two sync bytes, the length (which counts the
+/// checksum) and the command, both least significant byte first.
+inline void storeHeader(unsigned char *buf, std::uint16_t wireLength, std::uint16_t command)
+{
+  buf[0] = 0x0F;
+  buf[1] = 0x0C;
+  buf[2] = static_cast<unsigned char>(wireLength & 0xff);
+  buf[3] = static_cast<unsigned char>(wireLength >> 8);
+  buf[4] = static_cast<unsigned char>(command & 0xff);
+  buf[5] = static_cast<unsigned char>(command >> 8);
+}
+} // namespace
+
 void OvNetPacket::writeHeader()
 {
   const std::uint16_t length = myLength;
@@ -63,12 +78,7 @@ void OvNetPacket::writeHeader()
     const std::uint16_t wireLength =
         myAddedFooter ? length : static_cast<std::uint16_t>(length + FOOTER_LENGTH);
     unsigned char *buf = reinterpret_cast<unsigned char *>(myBuf);
-    buf[0] = 0x0F;
-    buf[1] = 0x0C;
-    buf[2] = static_cast<unsigned char>(wireLength & 0xff);
-    buf[3] = static_cast<unsigned char>(wireLength >> 8);
-    buf[4] = static_cast<unsigned char>(myCommand & 0xff);
-    buf[5] = static_cast<unsigned char>(myCommand >> 8);
+    storeHeader(buf, wireLength, myCommand);
     myLength = myAddedFooter ? static_cast<std::uint16_t>(length - FOOTER_LENGTH) : length;
     return;
   }
@@ -98,12 +108,7 @@ void OvNetPacket::finalizePacket()
         myAddedFooter ? static_cast<std::uint16_t>(myLength - FOOTER_LENGTH) : myLength;
     const std::uint16_t wireLength = static_cast<std::uint16_t>(length + FOOTER_LENGTH);
     unsigned char *buf = reinterpret_cast<unsigned char *>(myBuf);
-    buf[0] = 0x0F;
-    buf[1] = 0x0C;
-    buf[2] = static_cast<unsigned char>(wireLength & 0xff);
-    buf[3] = static_cast<unsigned char>(wireLength >> 8);
-    buf[4] = static_cast<unsigned char>(myCommand & 0xff);
-    buf[5] = static_cast<unsigned char>(myCommand >> 8);
+    storeHeader(buf, wireLength, myCommand);
     myLength = length;
     const std::uint16_t checksum = checksumOf(buf, length);
     if (static_cast<int>(length) + FOOTER_LENGTH > myMaxLength)

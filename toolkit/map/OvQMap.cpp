@@ -438,38 +438,40 @@ OvQMapItem *OvQMap::findTopmostItem(OvQMapView *view, const OvQ::DoubleRect &rec
 
 // ---- finding items ----------------------------------------------------------------
 
-OvQMapCoordItem *OvQMap::findItem(const QString &name, const QString &, int robotId)
+namespace
 {
-  for (auto entry = myPrivate->myLayers.crbegin(); entry != myPrivate->myLayers.crend(); ++entry)
+/// The first coordinate item, layers from the highest down (scan point
+/// layers skipped) and each list from last to first, whose subject matches.
+template <typename Matches>
+OvQMapCoordItem *findCoordItem(const OvQMapPrivate::LayerTable &layers, Matches matches)
+{
+  for (auto entry = layers.crbegin(); entry != layers.crend(); ++entry)
   {
-    if (isScanPointsLayer(entry->first) || entry->second == nullptr)
+    if (OvQMap::isScanPointsLayer(entry->first) || entry->second == nullptr)
       continue;
     for (auto it = entry->second->crbegin(); it != entry->second->crend(); ++it)
     {
       OvQMapCoordItem *coordItem = qobject_cast<OvQMapCoordItem *>(*it);
       OvQCoordDataSubject *subject = coordItem == nullptr ? nullptr : coordItem->subject();
-      if (subject != nullptr && subject->robotId() == robotId && subject->name() == name)
+      if (subject != nullptr && matches(subject))
         return coordItem;
     }
   }
   return nullptr;
 }
+} // namespace
+
+OvQMapCoordItem *OvQMap::findItem(const QString &name, const QString &, int robotId)
+{
+  return findCoordItem(myPrivate->myLayers, [&](OvQCoordDataSubject *subject) {
+    return subject->robotId() == robotId && subject->name() == name;
+  });
+}
 
 OvQMapCoordItem *OvQMap::findItemById(int id)
 {
-  for (auto entry = myPrivate->myLayers.crbegin(); entry != myPrivate->myLayers.crend(); ++entry)
-  {
-    if (isScanPointsLayer(entry->first) || entry->second == nullptr)
-      continue;
-    for (auto it = entry->second->crbegin(); it != entry->second->crend(); ++it)
-    {
-      OvQMapCoordItem *coordItem = qobject_cast<OvQMapCoordItem *>(*it);
-      OvQCoordDataSubject *subject = coordItem == nullptr ? nullptr : coordItem->subject();
-      if (subject != nullptr && subject->uniqueId() == id)
-        return coordItem;
-    }
-  }
-  return nullptr;
+  return findCoordItem(myPrivate->myLayers,
+                       [id](OvQCoordDataSubject *subject) { return subject->uniqueId() == id; });
 }
 
 OvQMapRobot *OvQMap::findRobotItem(int robotId)

@@ -1,5 +1,9 @@
 #include "OvQMapViewHandler.h"
 
+#include "OvQMapView.h"
+
+#include <QPoint>
+
 OvQMapViewHandler::OvQMapViewHandler(QObject *parent, const char *name) : QObject(parent)
 {
   if (name != nullptr)
@@ -7,3 +11,11 @@ OvQMapViewHandler::OvQMapViewHandler(QObject *parent, const char *name) : QObjec
 }
 
 OvQMapViewHandler::~OvQMapViewHandler() = default;
+
+OvQ::DoublePoint OvQMapViewHandler::zoomPoint(OvQMapView *view, const QPoint &position,
+                                              bool isAboutMouse)
+{
+  if (!isAboutMouse || view->trackingRobot() != nullptr)
+    return view->center();
+  return view->screenToWorld(OvQ::DoublePoint{double(position.x()), double(position.y())});
+}

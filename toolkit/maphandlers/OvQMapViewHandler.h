@@ -1,7 +1,12 @@
 #ifndef OVQMAPVIEWHANDLER_H
 #define OVQMAPVIEWHANDLER_H
 
+#include "OvQ.h"
+
 #include <QObject>
+
+class OvQMapView;
+class QPoint;
 
 /// The common base of the objects that interpret input on a map view.
 ///
@@ -17,6 +22,13 @@ public:
   ~OvQMapViewHandler() override;
   OvQMapViewHandler(const OvQMapViewHandler &) = delete;
   OvQMapViewHandler &operator=(const OvQMapViewHandler &) = delete;
+
+protected:
+  /// The world point a zoom step keeps in place: the world point under the
+  /// mouse position when zooming about the mouse, else the view's centre
+  /// (always the centre while the view tracks a robot). The view must not be
+  /// null.
+  static OvQ::DoublePoint zoomPoint(OvQMapView *view, const QPoint &position, bool isAboutMouse);
 };
 
 #endif // OVQMAPVIEWHANDLER_H

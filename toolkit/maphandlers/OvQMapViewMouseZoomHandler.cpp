@@ -66,11 +66,6 @@ void OvQMapViewMouseZoomHandler::handleMouseReleased(QPoint position, int state,
     return;
   for (int step = 0; step < ZOOM_STEP_COUNT; ++step)
   {
-    OvQ::DoublePoint point;
-    if (!myIsAboutMouse || myView->trackingRobot() != nullptr)
-      point = myView->center();
-    else
-      point = myView->screenToWorld(OvQ::DoublePoint{double(position.x()), double(position.y())});
-    myView->zoomAbout(point, factor);
+    myView->zoomAbout(zoomPoint(myView, position, myIsAboutMouse), factor);
   }
 }

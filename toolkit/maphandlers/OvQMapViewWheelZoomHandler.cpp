@@ -36,10 +36,5 @@ void OvQMapViewWheelZoomHandler::handleWheeled(QPoint position, int state, int d
     factor = ZOOM_IN_FACTOR;
   else if (delta < 0)
     factor = ZOOM_OUT_FACTOR;
-  OvQ::DoublePoint point;
-  if (!myIsAboutMouse || myView->trackingRobot() != nullptr)
-    point = myView->center();
-  else
-    point = myView->screenToWorld(OvQ::DoublePoint{double(position.x()), double(position.y())});
-  myView->zoomAbout(point, factor);
+  myView->zoomAbout(zoomPoint(myView, position, myIsAboutMouse), factor);
 }

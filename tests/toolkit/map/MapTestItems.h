@@ -1,6 +1,8 @@
 #ifndef TOLVANE_TESTS_MAPTESTITEMS_H
 #define TOLVANE_TESTS_MAPTESTITEMS_H
 
+#include <gtest/gtest.h>
+
 // Small concrete map items for the map tests: the real ones (poses, rects,
 // lines, ...) are built elsewhere, and the map, the view, the handlers and
 // the prototype registry only need something that has a bounding rectangle,
@@ -225,6 +227,15 @@ inline OvQPoseData *makeTestPose(int x, int y, const QString &type = QStringLite
   pose->setPose(x, y, 0);
   pose->setInitialized(true);
   return pose;
+}
+
+/// Checks all four edges of a world rectangle.
+inline void expectRect(const OvQ::DoubleRect &actual, const OvQ::DoubleRect &expected)
+{
+  EXPECT_EQ(actual.left, expected.left);
+  EXPECT_EQ(actual.top, expected.top);
+  EXPECT_EQ(actual.right, expected.right);
+  EXPECT_EQ(actual.bottom, expected.bottom);
 }
 
 #endif // TOLVANE_TESTS_MAPTESTITEMS_H

@@ -27,14 +27,6 @@
 namespace
 {
 
-void expectRect(const OvQ::DoubleRect &actual, const OvQ::DoubleRect &expected)
-{
-  EXPECT_EQ(actual.left, expected.left);
-  EXPECT_EQ(actual.top, expected.top);
-  EXPECT_EQ(actual.right, expected.right);
-  EXPECT_EQ(actual.bottom, expected.bottom);
-}
-
 /// The rectangle a TestCoordItem of the default size covers at (x, y).
 OvQ::DoubleRect squareAt(double x, double y)
 {

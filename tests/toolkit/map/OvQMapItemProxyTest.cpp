@@ -18,14 +18,6 @@
 namespace
 {
 
-void expectRect(const OvQ::DoubleRect &actual, const OvQ::DoubleRect &expected)
-{
-  EXPECT_EQ(actual.left, expected.left);
-  EXPECT_EQ(actual.top, expected.top);
-  EXPECT_EQ(actual.right, expected.right);
-  EXPECT_EQ(actual.bottom, expected.bottom);
-}
-
 OvQ::DoubleRect squareAt(double x, double y, double size)
 {
   return {x - size / 2, y - size / 2, x + size / 2, y + size / 2};

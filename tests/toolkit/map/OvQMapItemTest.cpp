@@ -24,14 +24,6 @@ OvQ::DoubleRect rect(double left, double top, double right, double bottom)
   return {left, top, right, bottom};
 }
 
-void expectRect(const OvQ::DoubleRect &actual, const OvQ::DoubleRect &expected)
-{
-  EXPECT_EQ(actual.left, expected.left);
-  EXPECT_EQ(actual.top, expected.top);
-  EXPECT_EQ(actual.right, expected.right);
-  EXPECT_EQ(actual.bottom, expected.bottom);
-}
-
 /// An item that paints nothing of its own, so that the outline stays visible,
 /// and notes the colour that draw() and drawBackground() see.
 class SilentItem : public OvQMapItem

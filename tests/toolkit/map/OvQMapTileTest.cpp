@@ -18,16 +18,6 @@
 
 namespace
 {
-OvQ::DoubleRect rectOf(double left, double top, double right, double bottom)
-{
-  OvQ::DoubleRect rect;
-  rect.left = left;
-  rect.top = top;
-  rect.right = right;
-  rect.bottom = bottom;
-  return rect;
-}
-
 void expectRect(const OvQ::DoubleRect &rect, double left, double top, double right, double bottom)
 {
   EXPECT_DOUBLE_EQ(rect.left, left);
@@ -38,7 +28,7 @@ void expectRect(const OvQ::DoubleRect &rect, double left, double top, double rig
 
 /// A finished tile of the points on the map's first scan point layer.
 std::unique_ptr<OvQMapTile> makeTile(const QPolygon &points, int resolution = 0,
-                                     const OvQ::DoubleRect &cell = rectOf(0, 0, 1000, 1000))
+                                     const OvQ::DoubleRect &cell = OvQ::DoubleRect{0, 0, 1000, 1000})
 {
   auto tile = std::make_unique<OvQMapTile>(cell, resolution, -70, QStringLiteral("Laser"));
   for (const QPoint &point : points)
@@ -122,7 +112,7 @@ TEST_F(OvQMapTileTest, NewTileCoversItsCellOnItsLayer)
 {
   const int before = OvQMapTile::objectCount();
   {
-    OvQMapTile tile(rectOf(-500, 200, 499, 1199), 25, -68, QStringLiteral("Sonar"));
+    OvQMapTile tile(OvQ::DoubleRect{-500, 200, 499, 1199}, 25, -68, QStringLiteral("Sonar"));
     EXPECT_EQ(OvQMapTile::objectCount(), before + 1);
     expectRect(tile.tileRect(), -500, 200, 499, 1199);
     expectRect(tile.boundingRect(), -500, 200, 499, 1199);
@@ -150,7 +140,7 @@ TEST_F(OvQMapTileTest, ResolutionBelowZeroIsStoredAsNone)
   {
     SCOPED_TRACE(c.given);
     QtMessageCapture messages;
-    OvQMapTile tile(rectOf(0, 0, 10, 10), c.given, -70, QStringLiteral("Laser"));
+    OvQMapTile tile(OvQ::DoubleRect{0, 0, 10, 10}, c.given, -70, QStringLiteral("Laser"));
     EXPECT_EQ(tile.resolution(), c.stored);
     EXPECT_EQ(messages.contains(QStringLiteral("ASSERT: \"myResolution >= -1\"")), c.asserts);
   }
@@ -158,7 +148,7 @@ TEST_F(OvQMapTileTest, ResolutionBelowZeroIsStoredAsNone)
 
 TEST_F(OvQMapTileTest, AddPointWithRectBoxesThePointsAndWidensFromTheThird)
 {
-  OvQMapTile tile(rectOf(0, 0, 1000, 1000), 0, -70, QStringLiteral("Laser"));
+  OvQMapTile tile(OvQ::DoubleRect{0, 0, 1000, 1000}, 0, -70, QStringLiteral("Laser"));
   EXPECT_TRUE(tile.addPoint(QPoint(100, 50), true));
   expectRect(tile.boundingRect(), 100, 50, 100, 50);
   EXPECT_DOUBLE_EQ(tile.smallestExtent(), 1);
@@ -173,7 +163,7 @@ TEST_F(OvQMapTileTest, AddPointWithRectBoxesThePointsAndWidensFromTheThird)
 
 TEST_F(OvQMapTileTest, AddPointWithoutRectLeavesTheBoxToFinish)
 {
-  OvQMapTile tile(rectOf(0, 0, 1000, 1000), 0, -70, QStringLiteral("Laser"));
+  OvQMapTile tile(OvQ::DoubleRect{0, 0, 1000, 1000}, 0, -70, QStringLiteral("Laser"));
   tile.addPoint(QPoint(100, 50), false);
   tile.addPoint(QPoint(300, 80), false);
   expectRect(tile.boundingRect(), 0, 0, 1000, 1000);
@@ -225,10 +215,10 @@ TEST_F(OvQMapTileTest, PointsInRectTakeEdgesAndRemovedPointsOnRequest)
       makeTile(QPolygon({QPoint(10, 10), QPoint(20, 20), QPoint(30, 30), QPoint(40, 40)}));
   ASSERT_EQ(tile->markRemoved(QPolygon({QPoint(30, 30)})), 1);
 
-  const OvQ::DoubleRect rect = rectOf(20, 20, 30, 30);
+  const OvQ::DoubleRect rect = OvQ::DoubleRect{20, 20, 30, 30};
   EXPECT_EQ(tile->pointsInRect(rect, true), QPolygon({QPoint(20, 20)}));
   EXPECT_EQ(tile->pointsInRect(rect, false), QPolygon({QPoint(20, 20), QPoint(30, 30)}));
-  EXPECT_TRUE(tile->pointsInRect(rectOf(100, 100, 200, 200), false).isEmpty());
+  EXPECT_TRUE(tile->pointsInRect(OvQ::DoubleRect{100, 100, 200, 200}, false).isEmpty());
 }
 
 TEST_F(OvQMapTileTest, MarkedPointsMoveBetweenTheListsAndLeaveWhenCleared)
@@ -437,7 +427,7 @@ TEST_F(OvQMapTileTest, StatisticsAreReportedOnlyWhenEnabledAndAboveFiveHundred)
 TEST_F(OvQMapTileTest, ObjectCountIsLogged)
 {
   QtMessageCapture messages;
-  OvQMapTile tile(rectOf(0, 0, 10, 10), 0, -70, QStringLiteral("Laser"));
+  OvQMapTile tile(OvQ::DoubleRect{0, 0, 10, 10}, 0, -70, QStringLiteral("Laser"));
   OvQMapTile::printObjectCount();
   EXPECT_TRUE(messages.contains(
       QStringLiteral("OvQMapTile current object count = %1").arg(OvQMapTile::objectCount())));
@@ -491,7 +481,7 @@ TEST_F(OvQMapTileTest, CompositeSplitsItsPointsOverHalfCells)
 {
   // 20 x 20 points: cells of 10 units, so four children of 100 points each.
   std::unique_ptr<OvQMapTile> source =
-      makeTile(squareOfPoints(0, 19), 30, rectOf(-100, -100, 99, 99));
+      makeTile(squareOfPoints(0, 19), 30, OvQ::DoubleRect{-100, -100, 99, 99});
   OvQMapTileComposite composite(source.get(), 3, 3, 100);
   composite.finish();
 
@@ -686,10 +676,10 @@ TEST_F(OvQMapTileTest, CompositePointsInRectTakeWholeChildrenAndPartsOfOthers)
   composite.markRemoved(QPolygon({QPoint(12, 0)}));
 
   // Child (0, 0) wholly inside; x 10 .. 12 of child (1, 0) inside.
-  const OvQ::DoubleRect rect = rectOf(-5, -5, 12, 9);
+  const OvQ::DoubleRect rect = OvQ::DoubleRect{-5, -5, 12, 9};
   EXPECT_EQ(composite.pointsInRect(rect, true).size(), 100 + 3 * 10 - 1);
   EXPECT_EQ(composite.pointsInRect(rect, false).size(), 100 + 3 * 10);
-  EXPECT_TRUE(composite.pointsInRect(rectOf(50, 50, 60, 60), false).isEmpty());
+  EXPECT_TRUE(composite.pointsInRect(OvQ::DoubleRect{50, 50, 60, 60}, false).isEmpty());
 }
 
 TEST_F(OvQMapTileTest, CompositeVisibilityAndResetReachTheChildren)

@@ -27,16 +27,6 @@ const QRgb GREEN = qRgb(0, 255, 0);
 const QRgb BLUE = qRgb(0, 0, 255);
 const QRgb YELLOW = qRgb(255, 255, 0);
 
-OvQ::DoubleRect rectOf(double left, double top, double right, double bottom)
-{
-  OvQ::DoubleRect rect;
-  rect.left = left;
-  rect.top = top;
-  rect.right = right;
-  rect.bottom = bottom;
-  return rect;
-}
-
 /// The view with its back buffer in reach, to see what a paint event did
 /// there (the widget's own pixels can only be read by grabbing, which paints
 /// anew).
@@ -126,7 +116,7 @@ protected:
 TEST_F(OvQMapViewPaintTest, DetailLevelFollowsTheZoom)
 {
   makeView(100, 100);
-  TestMapItem *item = addItem("item", 10, rectOf(-1e6, -1e6, 1e6, 1e6), Qt::blue);
+  TestMapItem *item = addItem("item", 10, OvQ::DoubleRect{-1e6, -1e6, 1e6, 1e6}, Qt::blue);
   struct Case
   {
     double zoom;
@@ -156,7 +146,7 @@ TEST_F(OvQMapViewPaintTest, MapIsDrawnOverTheErasedBackgroundAndCopiedToTheWidge
 {
   makeView(200, 100);
   // World (x, y) is pixel (x + 100, 50 - y) at zoom 1 on the origin.
-  addItem("item", 10, rectOf(-20, -10, 19, 9), Qt::blue);
+  addItem("item", 10, OvQ::DoubleRect{-20, -10, 19, 9}, Qt::blue);
   const QImage image = grab();
   EXPECT_EQ(image.pixel(81, 42), BLUE);
   EXPECT_EQ(image.pixel(118, 58), BLUE);
@@ -189,7 +179,7 @@ TEST_F(OvQMapViewPaintTest, AxesRunThroughTheOriginUnderTheMap)
   EXPECT_EQ(image.pixel(45, 71), BACKGROUND);
 
   // An item under the axes' crossing hides them: they are under the map.
-  addItem("item", 10, rectOf(-5, -5, 5, 5), Qt::blue);
+  addItem("item", 10, OvQ::DoubleRect{-5, -5, 5, 5}, Qt::blue);
   image = grab();
   EXPECT_EQ(image.pixel(90, 70), BLUE);
   EXPECT_EQ(image.pixel(90, 60), RED);
@@ -207,7 +197,7 @@ TEST_F(OvQMapViewPaintTest, AxesRunThroughTheOriginUnderTheMap)
 TEST_F(OvQMapViewPaintTest, AxesOverTheMapUseTheFirstColour)
 {
   makeView(200, 100);
-  addItem("item", 10, rectOf(-50, -30, 50, 30), Qt::blue);
+  addItem("item", 10, OvQ::DoubleRect{-50, -30, 50, 30}, Qt::blue);
   myView->setLineTypeColor(0, Qt::red);
   myView->setLineTypeColor(4, Qt::green);
   myView->setLineTypeVisible(4, true);
@@ -352,7 +342,7 @@ TEST_F(OvQMapViewPaintTest, FrameAndFocusFrameSitOnTheWidgetsEdges)
 TEST_F(OvQMapViewPaintTest, OnlyTheDirtyRectangleIsErasedAndRedrawn)
 {
   makeView(200, 100);
-  TestMapItem *item = addItem("item", 10, rectOf(-100, -50, 100, 50), Qt::blue);
+  TestMapItem *item = addItem("item", 10, OvQ::DoubleRect{-100, -50, 100, 50}, Qt::blue);
   myView->myBackBuffer.fill(Qt::green);
   myView->sendPaint(QRect(10, 20, 30, 5));
   const QImage buffer = myView->backBuffer();
@@ -368,7 +358,7 @@ TEST_F(OvQMapViewPaintTest, OnlyTheDirtyRectangleIsErasedAndRedrawn)
 TEST_F(OvQMapViewPaintTest, EmptyRectanglesRepaintTheWholeViewOnceUntilAnOrdinaryPaint)
 {
   makeView(200, 100);
-  TestMapItem *item = addItem("item", 10, rectOf(-100, -50, 100, 50), Qt::blue);
+  TestMapItem *item = addItem("item", 10, OvQ::DoubleRect{-100, -50, 100, 50}, Qt::blue);
   myView->myBackBuffer.fill(Qt::green);
 
   myView->sendPaint(QRect());
@@ -391,7 +381,7 @@ TEST_F(OvQMapViewPaintTest, EmptyRectanglesRepaintTheWholeViewOnceUntilAnOrdinar
 TEST_F(OvQMapViewPaintTest, NothingIsPaintedWithoutAMap)
 {
   makeView(200, 100);
-  TestMapItem *item = addItem("item", 10, rectOf(-100, -50, 100, 50), Qt::blue);
+  TestMapItem *item = addItem("item", 10, OvQ::DoubleRect{-100, -50, 100, 50}, Qt::blue);
   myView->setMap(nullptr);
   myView->myBackBuffer.fill(Qt::green);
   myView->sendPaint(QRect(0, 0, 200, 100));
@@ -407,7 +397,7 @@ TEST_F(OvQMapViewPaintTest, TileStatisticsFrameTheMapsDrawing)
   auto *tiles = new OvQMapItemList(true);
   for (int i = 0; i < 501; ++i)
   {
-    auto *tile = new OvQMapTile(rectOf(0, 0, 10, 10), 0, -70, QStringLiteral("Laser"));
+    auto *tile = new OvQMapTile(OvQ::DoubleRect{0, 0, 10, 10}, 0, -70, QStringLiteral("Laser"));
     // Off the origin: a box of four zeros stands for none and meets nothing.
     tile->addPoint(QPoint(i % 50 - 25, i / 50 + 1), true);
     tiles->append(tile);
