@@ -360,7 +360,8 @@ TEST(TriangleButtonBoxTest, FramesTheCentreAndReportsFocus)
   QSignalSpy hovered(&receiver, &QAction::hovered);
   QSignalSpy focus(box, SIGNAL(focusChanged(bool)));
   window.activateWindow();
-  QTest::qWaitForWindowActive(&window);
+  // Activation may not happen offscreen; the focus checks below ask for it.
+  static_cast<void>(QTest::qWaitForWindowActive(&window));
   QTest::mouseClick(box->getButton(0), Qt::LeftButton, Qt::NoModifier, QPoint(51, 10));
   EXPECT_EQ(toggled.count(), 1);
   EXPECT_EQ(hovered.count(), 1);
