@@ -1,5 +1,7 @@
 #include "OvBasePacket.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 #include "OvLog.h"
@@ -423,6 +425,16 @@ std::uint16_t OvBasePacket::getReadLength() const { return myReadLength; }
 std::uint16_t OvBasePacket::getDataReadLength() const
 {
   return static_cast<std::uint16_t>(myReadLength - myHeaderLength);
+}
+
+int OvBasePacket::getDataLeftLength() const
+{
+  return std::max(0, static_cast<int>(getDataLength()) - static_cast<int>(getDataReadLength()));
+}
+
+int OvBasePacket::boundedCount(int count, int minRecordBytes) const
+{
+  return std::max(0, std::min(count, getDataLeftLength() / minRecordBytes));
 }
 
 std::uint16_t OvBasePacket::getHeaderLength() const { return myHeaderLength; }

@@ -90,6 +90,13 @@ public:
   virtual std::uint16_t getReadLength() const;
   /// Read position minus header length.
   virtual std::uint16_t getDataReadLength() const;
+  /// Bytes of the data not read yet; never negative.
+  int getDataLeftLength() const;
+  /// A record count read from the packet, kept to the records of at least
+  /// minRecordBytes each that the data not read yet can hold, so that a
+  /// corrupt count never drives a reader past the packet; a negative count is
+  /// none.
+  int boundedCount(int count, int minRecordBytes) const;
   virtual std::uint16_t getHeaderLength() const;
   virtual std::uint16_t getFooterLength() const;
   virtual std::uint16_t getMaxLength() const;

@@ -28,25 +28,20 @@ constexpr int MIN_CAMERA_BYTES = 4 + 2 + 2;
 constexpr int MIN_COMMAND_BYTES = 1 + 1 + 4;
 constexpr int MIN_PARAM_BYTES = 1 + 1 + 1 + 1;
 
-int bytesLeft(OvNetPacket *packet)
-{
-  return packet->getDataLength() - packet->getDataReadLength();
-}
-
 /// Whether another record can follow: the packet is readable and not used
 /// up.
 bool isReadable(OvNetPacket *packet)
 {
-  return packet->isValid() && bytesLeft(packet) > 0;
+  return packet->isValid() && packet->getDataLeftLength() > 0;
 }
 
 /// A count read from the packet, bounded by the records the bytes left can
 /// hold.
 int boundedCount(OvNetPacket *packet, int count, int minRecordBytes)
 {
-  if (count < 0 || !packet->isValid())
+  if (!packet->isValid())
     return 0;
-  return std::min(count, bytesLeft(packet) / minRecordBytes);
+  return packet->boundedCount(count, minRecordBytes);
 }
 
 QString fromBuffer(const char *buffer)

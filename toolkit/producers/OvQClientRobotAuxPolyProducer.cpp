@@ -87,8 +87,7 @@ void OvQClientRobotAuxPolyProducerPrivate::readPoints(OvNetPacket *packet)
     return;
   }
   // A packet cut short yields only the points it holds whole.
-  int bytesLeft = (int) packet->getDataLength() - (int) packet->getDataReadLength();
-  num = std::min(num, std::max(bytesLeft, 0) / 8);
+  num = std::min(num, packet->getDataLeftLength() / 8);
 
   if (num != myCount || num != (int) myPoints.size())
   {

@@ -159,8 +159,7 @@ void OvQClientRobotAuxTextProducer::handleInfoPacket(OvNetPacket *packet)
   // The whole description is read before any of it is stored, so that a
   // packet cut short describes the strings it holds whole and no more.
   int numStrings = packet->bufToUByte2();
-  int bytesLeft = (int) packet->getDataLength() - (int) packet->getDataReadLength();
-  numStrings = std::min(numStrings, std::max(bytesLeft, 0) / MIN_DESCRIPTION_BYTES);
+  numStrings = std::min(numStrings, packet->getDataLeftLength() / MIN_DESCRIPTION_BYTES);
   std::vector<std::string> labels;
   labels.reserve(numStrings);
   int maxStringLength = 0;

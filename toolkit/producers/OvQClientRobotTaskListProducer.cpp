@@ -163,8 +163,7 @@ void OvQClientRobotTaskListProducer::handlePacket(OvNetPacket *packet)
 
   // Every parameter takes at least one byte, so the count is bounded by the
   // bytes left; reading stops once the packet ran out or stopped moving.
-  const int bytesLeft = std::max(0, packet->getDataLength() - packet->getDataReadLength());
-  const int readableCount = std::min(paramCount, bytesLeft);
+  const int readableCount = std::min(paramCount, packet->getDataLeftLength());
   OvClientArg argReader(myIsExtendedFormat, static_cast<OvPriority::Priority>(4));
   for (int i = 0; i < readableCount && packet->isValid(); ++i)
   {

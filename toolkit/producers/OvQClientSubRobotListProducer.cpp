@@ -157,8 +157,7 @@ void OvQClientSubRobotListProducer::handleRobotListPacket(OvNetPacket *packet)
   const int count = packet->bufToUByte2();
   // Entries carry no length: the count is bounded by what the bytes left can
   // hold, and reading stops once the packet ran out or stopped moving.
-  const int bytesLeft = packet->getDataLength() - packet->getDataReadLength();
-  const int readableCount = qMin(count, qMax(0, bytesLeft) / MIN_ROBOT_INFO_LENGTH);
+  const int readableCount = qMin(count, packet->getDataLeftLength() / MIN_ROBOT_INFO_LENGTH);
   if (readableCount < count)
     OvLog::log(OvLog::Normal, "%sOvQClientSubRobotListProducer::handleRobotListPacket() %i robots "
                               "announced, room for %i", logPrefix(), count, readableCount);

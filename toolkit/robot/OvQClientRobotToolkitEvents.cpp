@@ -41,20 +41,6 @@ const int MIN_DRAWING_RECORD_BYTES = 2 + 5 * 4;
 /// strings.
 const int MIN_COMMAND_RECORD_BYTES = 2;
 
-/// Bytes of the packet's data that are not read yet.
-int bytesLeft(OvNetPacket *packet)
-{
-  return std::max(0, static_cast<int>(packet->getDataLength()) -
-                         static_cast<int>(packet->getDataReadLength()));
-}
-
-/// A count read from a packet, kept to the records that the bytes left can
-/// hold; a negative count is none.
-int boundedCount(int count, OvNetPacket *packet, int minRecordBytes)
-{
-  return std::max(0, std::min(count, bytesLeft(packet) / minRecordBytes));
-}
-
 QString readString(OvNetPacket *packet)
 {
   char buf[STRING_BUFFER_SIZE];
@@ -229,7 +215,7 @@ void OvQClientRobotToolkit::handleAuxDataList(OvNetPacket *packet)
              clientLogPrefix().c_str(), count);
   // A count the packet cannot hold is not believed: the records that are
   // there are read, and no more.
-  const int readable = boundedCount(count, packet, MIN_DRAWING_RECORD_BYTES);
+  const int readable = packet->boundedCount(count, MIN_DRAWING_RECORD_BYTES);
   if (readable < count)
     OvLog::log(OvLog::Normal,
                "%shandleAuxDataList packet holds at most %d of the %d data items",
@@ -325,7 +311,7 @@ void OvQClientRobotToolkit::handleCommandList(OvNetPacket *packet, bool isString
   const int count = packet->bufToByte2();
   OvLog::log(OvLog::Normal, "%shandleCommandList received list of %d commands",
              clientLogPrefix().c_str(), count);
-  const int readable = boundedCount(count, packet, MIN_COMMAND_RECORD_BYTES);
+  const int readable = packet->boundedCount(count, MIN_COMMAND_RECORD_BYTES);
   if (readable < count)
     OvLog::log(OvLog::Normal, "%shandleCommandList packet holds at most %d of the %d commands",
                clientLogPrefix().c_str(), readable, count);
