@@ -45,8 +45,6 @@ public:
     STATE_HIGHLIGHTED = 1,
     STATE_SELECTED = 2,
     STATE_VISIBLE = 4,
-    /// The visible bit under its older name.
-    STATE_ACTIVE = STATE_VISIBLE,
     STATE_SELECTABLE = 8,
     STATE_ENABLED = 16
   };

@@ -19,11 +19,6 @@ OvQMapPolyItem::OvQMapPolyItem(OvQCoordDataSubject *subject, OvQMapItemUserPrefs
 
 OvQMapPolyItem::~OvQMapPolyItem() = default;
 
-OvQMapItemUserPrefs *OvQMapPolyItem::itemUserPrefs()
-{
-  return userPrefs();
-}
-
 void OvQMapPolyItem::computeBoundingRect()
 {
   if (myPoints.isEmpty())

@@ -27,9 +27,6 @@ class OvQMapPolyItem : public OvQMapCoordItem
 public:
   ~OvQMapPolyItem() override;
 
-  /// The item's preferences; the same as userPrefs().
-  OvQMapItemUserPrefs *itemUserPrefs();
-
   /// The bounding box of the points grown by the margin; all zero without
   /// points.
   void computeBoundingRect() override;

@@ -1,6 +1,7 @@
 #include "OvQMapViewHandler.h"
 
 #include "OvQMapView.h"
+#include "OvLog.h"
 
 #include <QPoint>
 
@@ -18,4 +19,14 @@ OvQ::DoublePoint OvQMapViewHandler::zoomPoint(OvQMapView *view, const QPoint &po
   if (!isAboutMouse || view->trackingRobot() != nullptr)
     return view->center();
   return view->screenToWorld(OvQ::DoublePoint{double(position.x()), double(position.y())});
+}
+
+bool OvQMapViewHandler::isFromOwnView(QObject *source, OvQMapView *view, const char *className)
+{
+  OvQMapView *sourceView = qobject_cast<OvQMapView *>(source);
+  if (sourceView == nullptr)
+    OvLog::log(OvLog::Normal, "%s installed on non-view widget", className);
+  else if (sourceView != view)
+    OvLog::log(OvLog::Normal, "%s view not set correctly", className);
+  return sourceView != nullptr && sourceView == view;
 }

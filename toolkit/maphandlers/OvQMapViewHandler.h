@@ -29,6 +29,10 @@ protected:
   /// (always the centre while the view tracks a robot). The view must not be
   /// null.
   static OvQ::DoublePoint zoomPoint(OvQMapView *view, const QPoint &position, bool isAboutMouse);
+  /// Whether a signal came from the handler's own view. When not, logs
+  /// "<className> installed on non-view widget" for a sender that is no map
+  /// view, or "<className> view not set correctly" for another view.
+  static bool isFromOwnView(QObject *source, OvQMapView *view, const char *className);
 };
 
 #endif // OVQMAPVIEWHANDLER_H

@@ -1,6 +1,5 @@
 #include "OvQMapViewKeyPanHandler.h"
 
-#include "OvLog.h"
 #include "OvQAssert.h"
 #include "OvQMapView.h"
 #include "OvQSystemEventFunctorImpl.h"
@@ -35,12 +34,7 @@ OvQMapViewKeyPanHandler::~OvQMapViewKeyPanHandler() = default;
 
 void OvQMapViewKeyPanHandler::handleKeyPressedFrom(QObject *source, const QString &text, int state, int key)
 {
-  OvQMapView *sourceView = qobject_cast<OvQMapView *>(source);
-  if (sourceView == nullptr)
-    OvLog::log(OvLog::Normal, "OvQMapViewKeyPanHandler installed on non-view widget");
-  else if (sourceView != myView)
-    OvLog::log(OvLog::Normal, "OvQMapViewKeyPanHandler view not set correctly");
-  else
+  if (isFromOwnView(source, myView, "OvQMapViewKeyPanHandler"))
     handleKeyPressed(text, state, key);
 }
 

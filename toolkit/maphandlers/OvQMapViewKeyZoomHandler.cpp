@@ -1,6 +1,5 @@
 #include "OvQMapViewKeyZoomHandler.h"
 
-#include "OvLog.h"
 #include "OvQAssert.h"
 #include "OvQMapView.h"
 
@@ -25,12 +24,7 @@ OvQMapViewKeyZoomHandler::~OvQMapViewKeyZoomHandler() = default;
 
 void OvQMapViewKeyZoomHandler::handleKeyPressedFrom(QObject *source, const QString &text, int state, int key)
 {
-  OvQMapView *sourceView = qobject_cast<OvQMapView *>(source);
-  if (sourceView == nullptr)
-    OvLog::log(OvLog::Normal, "OvQMapViewKeyZoomHandler installed on non-view widget");
-  else if (sourceView != myView)
-    OvLog::log(OvLog::Normal, "OvQMapViewKeyZoomHandler view not set correctly");
-  else
+  if (isFromOwnView(source, myView, "OvQMapViewKeyZoomHandler"))
     handleKeyPressed(text, state, key);
 }
 

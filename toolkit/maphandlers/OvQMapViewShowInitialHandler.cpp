@@ -1,6 +1,5 @@
 #include "OvQMapViewShowInitialHandler.h"
 
-#include "OvLog.h"
 #include "OvQAssert.h"
 #include "OvQMapView.h"
 
@@ -20,12 +19,7 @@ OvQMapViewShowInitialHandler::~OvQMapViewShowInitialHandler() = default;
 
 void OvQMapViewShowInitialHandler::handleShownFrom(QObject *source)
 {
-  OvQMapView *sourceView = qobject_cast<OvQMapView *>(source);
-  if (sourceView == nullptr)
-    OvLog::log(OvLog::Normal, "OvQMapViewShowInitialHandler installed on non-view widget");
-  else if (sourceView != myView)
-    OvLog::log(OvLog::Normal, "OvQMapViewShowInitialHandler view not set correctly");
-  else
+  if (isFromOwnView(source, myView, "OvQMapViewShowInitialHandler"))
     handleShown();
 }
 

@@ -1,6 +1,5 @@
 #include "OvQMapViewWheelZoomHandler.h"
 
-#include "OvLog.h"
 #include "OvQ.h"
 #include "OvQMapView.h"
 
@@ -18,12 +17,7 @@ OvQMapViewWheelZoomHandler::~OvQMapViewWheelZoomHandler() = default;
 
 void OvQMapViewWheelZoomHandler::handleWheeledFrom(QObject *source, QPoint position, int state, int delta)
 {
-  OvQMapView *sourceView = qobject_cast<OvQMapView *>(source);
-  if (sourceView == nullptr)
-    OvLog::log(OvLog::Normal, "OvQMapViewWheelZoomHandler installed on non-view widget");
-  else if (sourceView != myView)
-    OvLog::log(OvLog::Normal, "OvQMapViewWheelZoomHandler view not set correctly");
-  else
+  if (isFromOwnView(source, myView, "OvQMapViewWheelZoomHandler"))
     handleWheeled(position, state, delta);
 }
 

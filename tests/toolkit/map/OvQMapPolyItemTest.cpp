@@ -58,7 +58,7 @@ TEST(OvQMapPolyItemTest, EveryKindKeepsItsSubjectPrefsAndLayer)
     EXPECT_STREQ(item->metaObject()->className(), kind.className);
     EXPECT_EQ(item->subject(), &subject);
     EXPECT_EQ(item->userPrefs(), &prefs);
-    EXPECT_EQ(item->itemUserPrefs(), &prefs);
+    EXPECT_EQ(item->userPrefs(), &prefs);
     EXPECT_EQ(item->layer(), 35);
     EXPECT_EQ(item->map(), nullptr);
     EXPECT_EQ(item->parent(), nullptr);

@@ -386,7 +386,7 @@ TEST_F(ClientToolkitEventsPrototype, RegistersAnInactiveItemOfTheShape)
     EXPECT_EQ(subject->robotId(), 0);
     EXPECT_EQ(subject->getAuxProducer(), nullptr);
 
-    OvQMapItemUserPrefs *prefs = item->itemUserPrefs();
+    OvQMapItemUserPrefs *prefs = item->userPrefs();
     ASSERT_NE(prefs, nullptr);
     EXPECT_EQ(prefs->getGroupName(), name);
     EXPECT_EQ(prefs->getColor(OvQMapItemUserPrefs::COLOR), QColor(0x10, 0x20, 0x30));
