@@ -285,7 +285,10 @@ TEST_F(OvServerBaseConnectTest, LoginDataListRequestsAndUdpBothWays)
   EXPECT_EQ(OvNetPacket::UDP, got.back().source);
   {
     std::lock_guard<std::mutex> lock(tickMutex);
-    for (size_t i = 1; i < tickTimes.size(); ++i)
+    // The first answer goes out at once, whenever the server's pass reaches
+    // it; the later ones keep to the period counted from the due times, so
+    // only the gaps between those are measured.
+    for (size_t i = 2; i < tickTimes.size(); ++i)
       EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(
                     tickTimes[i] - tickTimes[i - 1])
                     .count(),
