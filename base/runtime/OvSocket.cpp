@@ -603,6 +603,17 @@ int OvSocket::write(const void *buff, size_t len)
   if (::poll(&pfd, 1, 0) <= 0 || (pfd.revents & (POLLOUT | POLLERR | POLLHUP)) == 0)
     return 0;
 
+  return writeNow(buff, len);
+}
+
+int OvSocket::writeNow(const void *buff, size_t len)
+{
+  if (myFD == -1)
+  {
+    OvLog::log(OvLog::Terse, "OvSocket::write: called after socket closed");
+    return 0;
+  }
+
   // MSG_NOSIGNAL: a peer that went away must give an error, not SIGPIPE.
   int ret = static_cast<int>(::send(myFD, buff, len, MSG_NOSIGNAL));
   if (ret < 0 && errno == ENOTSOCK)

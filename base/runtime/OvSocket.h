@@ -117,6 +117,11 @@ public:
   int read(void *buff, size_t len, unsigned int msWait = 0);
   /// Writes once when the socket can take data now; 0 when it cannot.
   int write(const void *buff, size_t len);
+  /// Writes once without asking first whether the socket can take data, so
+  /// one system call instead of two: meant for a non-blocking socket, where
+  /// a write the socket cannot take fails with EAGAIN (-1) instead of 0.
+  /// Counts and tracks errors as write does.
+  int writeNow(const void *buff, size_t len);
   /// A datagram to the socket's own address record.
   int sendTo(const void *msg, int len);
   /// A datagram to sin.

@@ -1656,6 +1656,12 @@ void OvClientBase::serviceOnce()
       return;
     }
 
+    // What was queued before the pass goes out before the read, so that it
+    // does not wait for that system call; what the read's handlers queue goes
+    // out after it. A failed write is acted on only after the read, as if the
+    // write had come after it: the server's last packets (its shutdown notice
+    // among them) are handled first.
+    const bool wroteFirst = myTcpSender->sendData();
     bool lost = false;
     if (myTcpReceiver->readData())
     {
@@ -1682,8 +1688,8 @@ void OvClientBase::serviceOnce()
 
     // After a loss the sender finds its socket closed and reports that
     // nothing could be sent; the loss was already handled once.
-    if (!myTcpSender->sendData() && !lost &&
-        isLiveState(myState))
+    const bool wrote = wroteFirst && myTcpSender->sendData();
+    if (!wrote && !lost && isLiveState(myState))
     {
       if (loudConnect())
         OvLog::log(OvLog::Normal,

@@ -204,7 +204,8 @@ public:
 
   // --- Servicing, thread, callbacks ---
 
-  /// One servicing pass: read, dispatch, write, cycle callbacks.
+  /// One servicing pass: write what is queued, read, dispatch, write what the
+  /// handlers queued, cycle callbacks.
   void serviceOnce();
   /// Waits up to mSecs until the connection has data, the sender can write
   /// what is queued, or another thread queues a packet; returns at once when

@@ -342,14 +342,16 @@ void OvServerClient::processPacket(OvNetPacket *packet, bool tcp)
   const int state = myState.load();
 
   // A command of the server's data on a connected link, the usual packet,
-  // skips the checks for the connection's own commands below.
-  if (state == STATE_CONNECTED && command > CLIENT_TCP_ONLY && command != CLIENT_REQUEST &&
-      command != CLIENT_REQUEST_STOP)
-  {
+  // skips the checks for the connection's own commands. Either way the data's
+  // handler is called from here only, so that its dispatch is inline.
+  if ((state == STATE_CONNECTED && command > CLIENT_TCP_ONLY && command != CLIENT_REQUEST &&
+       command != CLIENT_REQUEST_STOP) ||
+      processOwnCommand(packet, command, state))
     processCommand(packet, tcp);
-    return;
-  }
+}
 
+bool OvServerClient::processOwnCommand(OvNetPacket *packet, unsigned int command, int state)
+{
   if (state == STATE_INTRO && command == CLIENT_INTRO_REPLY)
     processIntroReply(packet);
   else if (command == CLIENT_INTRO_REPLY)
@@ -394,10 +396,11 @@ void OvServerClient::processPacket(OvNetPacket *packet, bool tcp)
     OvLog::log(OvLog::Normal, "%sGot a requeststop while not connected.",
                myLogPrefix.c_str());
   else if (state == STATE_CONNECTED)
-    processCommand(packet, tcp);
+    return true;
   else
     OvLog::log(OvLog::Terse, "%sRogue packet command %s in state %d",
                myLogPrefix.c_str(), commandText(command).c_str(), state);
+  return false;
 }
 
 void OvServerClient::processIntroReply(OvNetPacket *packet)

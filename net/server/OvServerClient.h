@@ -255,6 +255,10 @@ public:
 protected:
   /// Stamps the state start; logs the switch with debug logging.
   void setState(int state);
+  /// The connection's own commands (handshake, requests, disconnect) and
+  /// packets that came in the wrong state; true when the packet is a data
+  /// command for processCommand after all.
+  bool processOwnCommand(OvNetPacket *packet, unsigned int command, int state);
   void processIntroReply(OvNetPacket *packet);
   void processRequest(OvNetPacket *packet);
   void processRequestStop(OvNetPacket *packet);

@@ -62,13 +62,44 @@ public:
       takeWireBytesOtherwise(bytes, length);
       return;
     }
-    std::memcpy(myBuf, bytes, static_cast<std::size_t>(length));
+    copyBytes(myBuf, bytes, static_cast<std::size_t>(length));
     myLength = static_cast<std::uint16_t>(length);
     myAddedFooter = false;
     const unsigned char *buf = reinterpret_cast<const unsigned char *>(myBuf);
     myCommand = static_cast<std::uint16_t>(buf[4] | (buf[5] << 8));
     myReadLength = myHeaderLength;
     myValid = true;
+  }
+
+  /// memcpy for the bytes of packets, which the send and receive paths copy
+  /// for every packet: 8 to 32 bytes, the usual small packet, are copied
+  /// inline as two overlapping runs of 8 or 16 bytes rather than through a
+  /// call. The two regions must not overlap.
+  static void copyBytes(void *to, const void *from, std::size_t count)
+  {
+    unsigned char *out = static_cast<unsigned char *>(to);
+    const unsigned char *in = static_cast<const unsigned char *>(from);
+    if (count >= 8 && count <= 16)
+    {
+      std::uint64_t head;
+      std::uint64_t tail;
+      std::memcpy(&head, in, 8);
+      std::memcpy(&tail, in + count - 8, 8);
+      std::memcpy(out, &head, 8);
+      std::memcpy(out + count - 8, &tail, 8);
+      return;
+    }
+    if (count > 16 && count <= 32)
+    {
+      unsigned char head[16];
+      unsigned char tail[16];
+      std::memcpy(head, in, 16);
+      std::memcpy(tail, in + count - 16, 16);
+      std::memcpy(out, head, 16);
+      std::memcpy(out + count - 16, tail, 16);
+      return;
+    }
+    std::memcpy(to, from, count);
   }
 
   /// Appends a double as text ("%g", or "INF" / "-INF").

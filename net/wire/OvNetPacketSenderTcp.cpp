@@ -33,7 +33,7 @@ inline void fillNode(OvNetPacketSenderTcp::Node *node, OvNetPacket *packet, int 
   node->command = packet->getCommand();
   node->debugText = nullptr;
   if (length > 0)
-    std::memcpy(node->bytes(), packet->getBuf(), static_cast<size_t>(length));
+    OvNetPacket::copyBytes(node->bytes(), packet->getBuf(), static_cast<size_t>(length));
 }
 
 /// Puts node at the end of the list chained by after from *first to *last.
@@ -415,7 +415,7 @@ int OvNetPacketSenderTcp::gather(const char **out)
   if (first >= GATHER_SIZE)
     return first;
   char *const gathered = myGather.get();
-  std::memcpy(gathered, myBuf + myAlreadySent, static_cast<size_t>(first));
+  OvNetPacket::copyBytes(gathered, myBuf + myAlreadySent, static_cast<size_t>(first));
   int total = first;
   // Counted up to the last one that has bytes: once those are written, the
   // empty packets behind it still wait, as they do when counted off one by
@@ -428,7 +428,7 @@ int OvNetPacketSenderTcp::gather(const char **out)
     // A bad length is dealt with when that packet comes up on its own.
     if (length < 0 || length > OvNetPacket::MAX_LENGTH || total + length > GATHER_SIZE)
       break;
-    std::memcpy(gathered + total, node->bytes(), static_cast<size_t>(length));
+    OvNetPacket::copyBytes(gathered + total, node->bytes(), static_cast<size_t>(length));
     total += length;
     ++count;
     if (length > 0)
@@ -506,8 +506,19 @@ bool OvNetPacketSenderTcp::sendData()
     myGatheredNodes = 0;
     if (!debugLogging && myOwnFirst != nullptr && mySocket != nullptr)
       outLength = gather(&out);
-    if (mySocket != nullptr)
+    // A non-blocking socket is written without asking first whether it can
+    // take data (one system call instead of two); that it cannot is then
+    // taken as write reports it, with 0.
+    if (mySocket != nullptr && mySocket->isNonBlocking())
+    {
+      ret = mySocket->writeNow(out, static_cast<size_t>(outLength));
+      if (ret < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        ret = 0;
+    }
+    else if (mySocket != nullptr)
+    {
       ret = mySocket->write(out, static_cast<size_t>(outLength));
+    }
     else
       errno = 0;
 

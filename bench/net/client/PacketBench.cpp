@@ -9,7 +9,9 @@
 //   sends each batch's bytes with send() and reads them back with recv().
 // - BM_ClientToServerSmallVsRaw: a client to a server running on its own
 //   thread; the baseline is a thread reading a raw socket that is written in
-//   the same batches. "path_ns" is the packet path's time per packet and
+//   the same batches, the two taking turns batch by batch. A batch ends when
+//   the receiving thread has its last packet (the server's handler, the
+//   baseline's reader). "path_ns" is the packet path's time per packet and
 //   "queue_ns" the part of it the client spent queueing; "median_ratio"
 //   compares the median batch of each instead of the totals, and
 //   "fastest_ratio" the fastest batch of each.
@@ -286,14 +288,28 @@ void BM_WireSmallVsRaw(benchmark::State &state)
   state.SetItemsProcessed(packets);
 }
 
-/// Counts the requests the server handles (on the server's thread).
+/// Counts the requests the server handles (on the server's thread), and
+/// notes when it handled the one that ends a batch.
 class ServerCounter : public OvServerData::Handler
 {
 public:
   void invoke() override {}
   void invoke(OvServerClient *) override {}
-  void invoke(OvServerClient *, OvNetPacket *) override { myCount.fetch_add(1, std::memory_order_relaxed); }
+  // Only the server's thread writes the count, so a plain store does: an
+  // atomic add would cost every packet a locked instruction that the
+  // baseline's reader, which adds once per read, does not pay. The time is
+  // noted before the count is released, so whoever sees the count sees it.
+  void invoke(OvServerClient *, OvNetPacket *) override
+  {
+    const long count = myCount.load(std::memory_order_relaxed) + 1;
+    if (count == myBatchEnd.load(std::memory_order_relaxed))
+      myBatchEndTime = std::chrono::steady_clock::now();
+    myCount.store(count, std::memory_order_release);
+  }
   std::atomic<long> myCount{0};
+  /// The count that ends the current batch, set before it is queued.
+  std::atomic<long> myBatchEnd{0};
+  std::chrono::steady_clock::time_point myBatchEndTime;
 };
 
 void BM_ClientToServerSmallVsRaw(benchmark::State &state)
@@ -324,7 +340,11 @@ void BM_ClientToServerSmallVsRaw(benchmark::State &state)
     state.SkipWithError("no raw connection");
     return;
   }
+  // As the server's handler, the reader notes when it read the batch's last
+  // byte, before it releases the count that shows it.
   std::atomic<long> rawBytes{0};
+  std::atomic<long> rawBatchEnd{0};
+  Clock::time_point rawBatchEndTime;
   std::atomic<bool> rawStop{false};
   std::thread rawReader([&] {
     std::vector<char> in(65536);
@@ -338,7 +358,13 @@ void BM_ClientToServerSmallVsRaw(benchmark::State &state)
         continue;
       const ssize_t n = ::recv(rawPair.server.getFD(), in.data(), in.size(), 0);
       if (n > 0)
-        rawBytes.fetch_add(n, std::memory_order_relaxed);
+      {
+        const long total = rawBytes.load(std::memory_order_relaxed) + n;
+        const long end = rawBatchEnd.load(std::memory_order_relaxed);
+        if (total >= end && total - n < end)
+          rawBatchEndTime = Clock::now();
+        rawBytes.store(total, std::memory_order_release);
+      }
       else if (n == 0)
         break;
     }
@@ -354,14 +380,18 @@ void BM_ClientToServerSmallVsRaw(benchmark::State &state)
   double ovSeconds = 0;
   double queueSeconds = 0;
   double rawSeconds = 0;
+  double ovBatchSeconds = 0;
+  double rawBatchSeconds = 0;
   std::vector<double> ovBatches;
   std::vector<double> rawBatches;
   long packets = 0;
   bool failed = false;
+  // The batches of the two take turns, so that both meet the same work on the
+  // rest of the machine; the packet path's batch runs first in each turn.
   for (auto _ : state)
   {
-    Clock::time_point start = Clock::now();
     long expected = counter.myCount.load();
+    long rawExpected = rawBytes.load();
     for (int b = 0; b < kBatchesPerIteration / 4 && !failed; ++b)
     {
       const Clock::time_point queueStart = Clock::now();
@@ -373,8 +403,9 @@ void BM_ClientToServerSmallVsRaw(benchmark::State &state)
       }
       queueSeconds += secondsSince(queueStart);
       expected += kSmallBatch;
+      counter.myBatchEnd.store(expected, std::memory_order_relaxed);
       // The client writes its queue in serviceOnce; the server's thread reads.
-      while (counter.myCount.load() < expected)
+      while (counter.myCount.load(std::memory_order_acquire) < expected)
       {
         if (client.getState() != OvClientBase::STATE_CONNECTED)
         {
@@ -383,14 +414,14 @@ void BM_ClientToServerSmallVsRaw(benchmark::State &state)
         }
         client.serviceOnce();
       }
-      ovBatches.push_back(secondsSince(queueStart));
-    }
-    ovSeconds += secondsSince(start);
+      ovSeconds += secondsSince(queueStart);
+      const double ovBatch =
+          std::chrono::duration<double>(counter.myBatchEndTime - queueStart).count();
+      ovBatches.push_back(ovBatch);
+      ovBatchSeconds += ovBatch;
 
-    start = Clock::now();
-    long rawExpected = rawBytes.load();
-    for (int b = 0; b < kBatchesPerIteration / 4 && !failed; ++b)
-    {
+      rawExpected += static_cast<long>(burst.size());
+      rawBatchEnd.store(rawExpected, std::memory_order_relaxed);
       const Clock::time_point batchStart = Clock::now();
       size_t sent = 0;
       while (sent < burst.size())
@@ -400,12 +431,13 @@ void BM_ClientToServerSmallVsRaw(benchmark::State &state)
         if (n > 0)
           sent += static_cast<size_t>(n);
       }
-      rawExpected += static_cast<long>(burst.size());
-      while (rawBytes.load() < rawExpected)
+      while (rawBytes.load(std::memory_order_acquire) < rawExpected)
         std::this_thread::yield();
-      rawBatches.push_back(secondsSince(batchStart));
+      rawSeconds += secondsSince(batchStart);
+      const double rawBatch = std::chrono::duration<double>(rawBatchEndTime - batchStart).count();
+      rawBatches.push_back(rawBatch);
+      rawBatchSeconds += rawBatch;
     }
-    rawSeconds += secondsSince(start);
     packets += static_cast<long>(kSmallBatch) * (kBatchesPerIteration / 4);
   }
   rawStop = true;
@@ -413,7 +445,14 @@ void BM_ClientToServerSmallVsRaw(benchmark::State &state)
   client.disconnect();
   if (failed)
     state.SkipWithError("connection lost");
-  state.counters["ratio"] = rawSeconds > 0 ? ovSeconds / rawSeconds : 0;
+  // A batch lasts from its start until the receiving thread has its last
+  // packet: the server's handler, or the baseline's reader. The sending
+  // thread learns of it only between its own passes, which for the client
+  // means after the read of its pass; "loop_ratio" compares the batches as
+  // the sending thread saw them end, and the packets a second are of that
+  // loop, waits included.
+  state.counters["ratio"] = rawBatchSeconds > 0 ? ovBatchSeconds / rawBatchSeconds : 0;
+  state.counters["loop_ratio"] = rawSeconds > 0 ? ovSeconds / rawSeconds : 0;
   state.counters["pkts_per_s"] = ovSeconds > 0 ? packets / ovSeconds : 0;
   state.counters["raw_pkts_per_s"] = rawSeconds > 0 ? packets / rawSeconds : 0;
   // Of the packet path's time per packet, what queueing it took (the rest is
@@ -431,7 +470,7 @@ void BM_ClientToServerSmallVsRaw(benchmark::State &state)
     const double ovFastest = *std::min_element(ovBatches.begin(), ovBatches.end());
     state.counters["fastest_ratio"] = rawFastest > 0 ? ovFastest / rawFastest : 0;
   }
-  state.counters["path_ns"] = packets > 0 ? 1e9 * ovSeconds / packets : 0;
+  state.counters["path_ns"] = packets > 0 ? 1e9 * ovBatchSeconds / packets : 0;
   state.SetItemsProcessed(packets);
 }
 } // namespace

@@ -269,6 +269,41 @@ TEST(OvSocketTest, WriteOnFullSocketReturnsZeroWithoutBlocking)
   EXPECT_TRUE(waitFor([&] { return pair.client.write(&byte, 1) == 1; }));
 }
 
+// writeNow skips the readiness question: a full non-blocking socket says
+// EAGAIN instead of 0, and only bytes taken are counted.
+TEST(OvSocketTest, WriteNowOnFullSocketFailsWithEagainAndCountsWhatWent)
+{
+  TcpPair pair;
+  ASSERT_TRUE(pair.make());
+  shrinkBuffers(pair.client, pair.server);
+  ASSERT_TRUE(pair.client.setNonBlock());
+  pair.client.setErrorTracking(true);
+  EXPECT_EQ(3, pair.client.writeNow("abc", 3));
+  EXPECT_EQ(1, pair.client.getSendCount());
+  EXPECT_EQ(3, pair.client.getSendByteCount());
+  const long written = fillSocket(pair.client) + 3;
+
+  const int sends = pair.client.getSendCount();
+  const int bytes = pair.client.getSendByteCount();
+  char byte = 'x';
+  OvTime start;
+  errno = 0;
+  EXPECT_EQ(-1, pair.client.writeNow(&byte, 1));
+  EXPECT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK) << errno;
+  EXPECT_LT(start.elapsedMsec(), 1000);
+  EXPECT_EQ(sends, pair.client.getSendCount());
+  EXPECT_EQ(bytes, pair.client.getSendByteCount());
+  EXPECT_FALSE(pair.client.getBadWrite());
+
+  readBytes(pair.server, static_cast<size_t>(written));
+  EXPECT_TRUE(waitFor([&] { return pair.client.writeNow(&byte, 1) == 1; }));
+
+  OvSocket closed;
+  LogCapture capture(OvLog::Terse);
+  EXPECT_EQ(0, closed.writeNow(&byte, 1));
+  EXPECT_TRUE(capture.contains("OvSocket::write: called after socket closed"));
+}
+
 TEST(OvSocketTest, ErrorTrackingFlagsFailedWriteButNotWouldBlock)
 {
   TcpPair pair;

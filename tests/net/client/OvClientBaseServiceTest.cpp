@@ -126,6 +126,33 @@ TEST_F(ServiceTest, ServerShutdownRunsOnlyTheShutdownCallbacks)
   EXPECT_TRUE(server.waitUntil([&] { return server.clientClosed(); }));
 }
 
+// A pass writes what was queued before it reads; a server that already sent
+// its notice and closed must still be seen shutting down, not lost, whether
+// that write reaches it or fails.
+TEST_F(ServiceTest, ShutdownNoticeWinsOverAWriteToTheClosedServer)
+{
+  CallOrder order;
+  CallbackFn error = order.make("error");
+  CallbackFn shutdown = order.make("shutdown");
+  client.addDisconnectOnErrorCB(&error);
+  client.addServerShutdownCB(&shutdown);
+  ASSERT_TRUE(startAndConnect());
+
+  LogCapture log(OvLog::Verbose);
+  server.sendPacket(ScriptedServer::SHUTDOWN);
+  server.closeClient();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  OvNetPacket packet;
+  packet.uByte2ToBuf(7);
+  ASSERT_TRUE(client.requestOnce("alpha", &packet));
+  ASSERT_TRUE(serviceUntil(client, [&] {
+    return client.getState() == OvClientBase::STATE_LOST_CONNECTION;
+  }));
+  EXPECT_EQ(order.calls(), (std::vector<std::string>{"shutdown"}));
+  EXPECT_TRUE(log.contains("OvClientBase: Server shutting down and closed connection."));
+  EXPECT_FALSE(log.contains("Lost connection to server"));
+}
+
 class DisconnectSoonTest : public ServerFixture,
                            public ::testing::WithParamInterface<bool>
 {

@@ -185,6 +185,30 @@ TEST(OvNetPacketTest, ChecksumMatchesThePeersWordByWordSum)
   }
 }
 
+// copyBytes copies exactly count bytes for every count around its inline
+// runs (8 to 16 and 17 to 32 bytes), at any alignment, and touches nothing
+// beside them.
+TEST(OvNetPacketTest, CopyBytesCopiesExactlyTheCountGiven)
+{
+  std::vector<unsigned char> from(80);
+  for (size_t i = 0; i < from.size(); ++i)
+    from[i] = static_cast<unsigned char>(i * 7 + 1);
+  for (size_t offset : {0u, 1u, 3u})
+  {
+    for (size_t count = 0; count <= 40; ++count)
+    {
+      std::vector<unsigned char> to(80, 0xee);
+      OvNetPacket::copyBytes(to.data() + 8 + offset, from.data() + offset, count);
+      for (size_t i = 0; i < to.size(); ++i)
+      {
+        const bool copied = i >= 8 + offset && i < 8 + offset + count;
+        const unsigned char expected = copied ? from[i - 8] : 0xee;
+        ASSERT_EQ(expected, to[i]) << "offset " << offset << " count " << count << " byte " << i;
+      }
+    }
+  }
+}
+
 TEST(OvNetPacketTest, ChecksumSkipsSyncBytesAndLowLengthByteButCoversCommand)
 {
   OvNetPacket packet = makePacket(0x0102, {0x41, 0x42});
