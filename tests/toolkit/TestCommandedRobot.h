@@ -7,14 +7,39 @@
 #include "ToolkitTestSupport.h"
 
 #include <map>
+#include <utility>
+#include <vector>
 
 /// A commander whose command states the test sets: a command is enabled only
 /// once the test has reported it enabled (a command never reported is one the
 /// server does not offer).
+///
+/// The forms with integer arguments are recorded (sent()) and answered as a
+/// networked commander does: the command becomes the last one sent and
+/// robotCommandSent() follows on the GUI thread.
 class TestCommander : public OvQRobotCommander
 {
 public:
+  /// A command received with integer arguments.
+  struct SentCommand
+  {
+    int commandId;
+    std::vector<int> values;
+  };
+
   explicit TestCommander(int robotId) : OvQRobotCommander(robotId) {}
+
+  using OvQRobotCommander::sendCommand;
+  bool sendCommand(int commandId, int value, int value2) override
+  {
+    return record(commandId, {value, value2});
+  }
+  bool sendCommand(int commandId, int value, int value2, int value3) override
+  {
+    return record(commandId, {value, value2, value3});
+  }
+  const std::vector<SentCommand> &sent() const { return mySent; }
+  void clearSent() { mySent.clear(); }
 
   bool isCommandAvailable(int commandId) override
   {
@@ -36,7 +61,15 @@ public:
   }
 
 private:
+  bool record(int commandId, std::vector<int> values)
+  {
+    mySent.push_back(SentCommand{commandId, std::move(values)});
+    setLastCommandSent(commandId);
+    return true;
+  }
+
   std::map<int, bool> myStates;
+  std::vector<SentCommand> mySent;
 };
 
 /// A robot in the environment's registry for as long as it lives, with a

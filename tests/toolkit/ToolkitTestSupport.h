@@ -7,11 +7,19 @@
 #include <QStringList>
 
 #include <atomic>
+#include <map>
+#include <string>
 
 /// A robot toolkit without a connection, for tests that need toolkits in
 /// the environment's registry: every producer and data it is asked for is
 /// null; its name, central-server answer and connect-finished answer are
 /// set by the test.
+///
+/// A test may stock it with subjects, as a connected robot's getters would
+/// have made them (name and type them as the toolkit does: "robot", "path",
+/// "localization", a drawing after itself). The robot, path, localization,
+/// drawing and camera collection data become the toolkit's and go with it;
+/// camera data and map data stay the test's.
 class TestRobotToolkit : public OvQRobotToolkit
 {
 public:
@@ -24,6 +32,45 @@ public:
   void setCentralServer(bool isCentral) { myIsCentralServer = isCentral; }
   void setConnectFinished(bool isFinished) { myIsConnectFinished = isFinished; }
 
+  void stockRobotData(OvQRobotData *data) { publishMember(myRobotData, data); }
+  void stockPathData(OvQRobotAuxPolyData *data) { publishMember(myPathData, data); }
+  void stockLocalizationData(OvQRobotAuxPolyData *data) { publishMember(myLocalizationData, data); }
+  void stockCameraCollectionData(OvQCameraCollectionData *data)
+  {
+    publishMember(myCameraCollectionData, data);
+  }
+  /// A drawing the server listed, after those listed so far; a name is
+  /// stocked once.
+  void stockAuxData(const QString &name, OvQRobotAuxPolyData *data)
+  {
+    if (myAuxDataNames.contains(name))
+      return;
+    myAuxDataNames << name;
+    (*myAuxDataMap)[name.toLatin1().toStdString()] = data;
+  }
+  /// Not owned; getCameraData() answers it for the camera.
+  void setCameraData(const QString &cameraName, OvQCameraData *data) { myCameraData[cameraName] = data; }
+  /// Not owned; getMapData() answers it.
+  void setMapData(OvQMapData *mapData) { myMapData = mapData; }
+
+  QStringList getAuxDataNames() override { return myAuxDataNames; }
+  OvQCameraData *getCameraData(const QString &cameraName) override
+  {
+    auto found = myCameraData.find(cameraName);
+    return found != myCameraData.end() ? found->second : OvQRobotToolkit::getCameraData(cameraName);
+  }
+  OvQMapData *getMapData(QObject *receiver = nullptr, const char *member = nullptr) override
+  {
+    if (myMapData == nullptr)
+      return OvQRobotToolkit::getMapData(receiver, member);
+    if (receiver != nullptr && member != nullptr)
+    {
+      disconnect(this, SIGNAL(mapDataLoaded(const QString &, bool)), receiver, member);
+      connect(this, SIGNAL(mapDataLoaded(const QString &, bool)), receiver, member);
+    }
+    return myMapData;
+  }
+
   QString robotName() const override { return myName; }
   bool isCentralServer() const override { return myIsCentralServer; }
   bool isConnectFinished() const override { return myIsConnectFinished; }
@@ -31,7 +78,6 @@ public:
   void init() override {}
   OvQRobotCommander *getRobotCommander() override { return nullptr; }
   bool dataExists(const QString &) override { return false; }
-  QStringList getAuxDataNames() override { return QStringList(); }
   OvQAudioData *getAudioData() override { return nullptr; }
 
   OvQRobotProducer *getRobotProducer() override { return nullptr; }
@@ -57,6 +103,9 @@ private:
   QString myName;
   std::atomic<bool> myIsCentralServer{false};
   std::atomic<bool> myIsConnectFinished{true};
+  QStringList myAuxDataNames;
+  std::map<QString, OvQCameraData *> myCameraData; // not owned
+  OvQMapData *myMapData = nullptr;                 // not owned
 };
 
 #endif // TOLVANE_TESTS_TOOLKITTESTSUPPORT_H

@@ -2,7 +2,6 @@
 
 #include "OvQAssert.h"
 #include "OvQCoordDataSubject.h"
-#include "OvQEmitSignalEvent.h"
 #include "OvQMapCoordItem.h"
 #include "OvQMapData.h"
 #include "OvQMapItem.h"
@@ -10,17 +9,14 @@
 #include "OvQMapPrototypeMgr.h"
 #include "OvQMapRobot.h"
 #include "OvQMapTile.h"
+#include "OvQMapTileCreatorThread.h"
 #include "OvQMapUserPrefs.h"
 #include "OvQMapView.h"
-#include "OvQThread.h"
 
 #include <QApplication>
 #include <QCursor>
-#include <QDeadlineTimer>
-#include <QEvent>
 #include <QPolygon>
 #include <QTimer>
-#include <QVariant>
 
 #include <climits>
 #include <cmath>
@@ -798,127 +794,10 @@ void OvQMap::processChanges()
   }
 }
 
-// ---- tile creation ----------------------------------------------------------------
-// The map's static content (the scan points as tiles, the data lines and the
-// map objects as items) is built from the map data by a tile creator job.
-// Until that job exists the map holds only the items that are added to it;
-// the operations below keep the checks and signals the rest of the map relies
-// on and build nothing.
+// The creation of tiles and items from the map data, and the completion
+// event of the tile creator: OvQMapCreate.cpp.
 
-void OvQMap::createMapItems()
-{
-  createMapItems(myObjectCreation);
-}
-
-void OvQMap::createMapItems(ObjectCreation creation)
-{
-  Q_UNUSED(creation);
-  // The condition is reported under the name the map data's check has always
-  // had in the log.
-  const bool isDataReady = myMapDataPtr && myMapDataPtr->isInitialized();
-  if (!isDataReady)
-    ovqAssertFailed("myMapDataPtr && myMapDataPtr->isInit()", __FILE__, __LINE__);
-  if (!isDataReady || !OVQ_ASSERT(myThread == NULL))
-  {
-    popWaitCursor();
-    return;
-  }
-  // Nothing is built yet, so no creation starts and none completes.
-}
-
-void OvQMap::setMapTiles(int creation)
-{
-  Q_UNUSED(creation);
-  if (!myMapDataPtr)
-  {
-    qDebug("OvQMap::setMapTiles() map data was deleted before tiles set");
-    popWaitCursor();
-    return;
-  }
-  myMapDataPtr->lock("OvQMap::setMapTiles()");
-  if (myThread == nullptr)
-  {
-    qDebug("OvQMap::setMapTiles() map was deleted before tiles set");
-    popWaitCursor();
-    myMapDataPtr->unlock("OvQMap::setMapTiles() - 1");
-    return;
-  }
-  if (myIsChangingMapData)
-  {
-    popWaitCursor();
-    myMapDataPtr->unlock("OvQMap::setMapTiles() - 2");
-    return;
-  }
-  // A running creation is the only way here; none is started yet.
-  popWaitCursor();
-  myMapDataPtr->unlock("OvQMap::setMapTiles() - 3");
-}
-
-void OvQMap::stopTileCreation()
-{
-  if (myThread == nullptr)
-    return;
-  if (myThread->isRunning())
-    popWaitCursor();
-  myThread->handleQuit();
-  if (!myThread->wait(QDeadlineTimer(1000)))
-    return;
-  myThread->deleteLater();
-  myThread = nullptr;
-}
-
-void OvQMap::createScanTiles(ScanToTileMap *)
-{
-}
-
-bool OvQMap::createMapTiles(OvQMapItemList *, const char *, int)
-{
-  return false;
-}
-
-void OvQMap::createDataLineItems()
-{
-}
-
-void OvQMap::createPrototypeItems(bool)
-{
-}
-
-void OvQMap::createItemsOfType(const QString &)
-{
-}
-
-bool OvQMap::collectTiles(TileGrid, int, int, int, int, OvQMapItemList *)
-{
-  return false;
-}
-
-OvQMap::TileGrid OvQMap::createTileGrid(int)
-{
-  return nullptr;
-}
-
-void OvQMap::deleteTileGrid(TileGrid, int)
-{
-}
-
-// ---- events and the wait cursor ------------------------------------------------------
-
-void OvQMap::customEvent(QEvent *event)
-{
-  if (!OVQ_ASSERT(event != NULL))
-    return;
-  OvQEmitSignalEvent *emitEvent = OvQEmitSignalEvent::cast(event);
-  if (emitEvent == nullptr)
-  {
-    QObject::customEvent(event);
-    return;
-  }
-  if (emitEvent->getSignalId() != EMIT_TILES_CREATED)
-    return;
-  const QVariant *param = emitEvent->getSignalParam();
-  setMapTiles(param != nullptr ? param->toInt() : CREATE_ALL);
-}
+// ---- the wait cursor ------------------------------------------------------
 
 void OvQMap::pushWaitCursor()
 {

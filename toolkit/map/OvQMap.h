@@ -17,11 +17,12 @@ class OvQMapItem;
 class OvQMapPrivate;
 class OvQMapRobot;
 class OvQMapTile;
+class OvQMapTileCreatorThread;
 class OvQMapUserPrefs;
 class OvQMapView;
-class OvQThread;
 class QEvent;
 class QPainter;
+class QPoint;
 class QTimer;
 
 /// The item list of one layer, in painting order (the item added last is the
@@ -234,6 +235,14 @@ public:
 protected:
   virtual void createScanTiles(ScanToTileMap *scanToTileMap);
   virtual bool createMapTiles(OvQMapItemList *tileList, const char *scanType, int layer);
+  /// Puts the point into the tile of its grid cell, making the column and
+  /// the tile on demand. A point of the scan's extent whose cell index comes
+  /// out past the grid (the far edge, which the integer cell size leaves
+  /// out) goes into the last column or row; any other point outside the grid
+  /// is put in no tile.
+  void addPointToTile(const QPoint &point, const QString &scanType, TileGrid grid, int layer,
+                      int xCount, int yCount, int cellWidth, int cellHeight,
+                      const QPoint &minPos, const QPoint &maxPos, int resolution);
   virtual void createDataLineItems();
   virtual void createPrototypeItems(bool mapDataItems);
   virtual void createItemsOfType(const QString &type);
@@ -264,7 +273,17 @@ signals:
   void layerAdded(int layer);
 
 protected:
+  friend class OvQMapTileCreatorThread;
+
   void customEvent(QEvent *event) override;
+
+  /// Whether a tile creation run by the job has to stop: the map is being
+  /// destroyed or gets new map data, the map data is gone, or the job was
+  /// stopped or replaced.
+  bool isCreationStopped(OvQMapTileCreatorThread *job);
+  /// Lets the application process pending events in the middle of a tile
+  /// creation, with the map marked as sleeping meanwhile.
+  void sleepWhileProcessingEvents();
 
   /// Pushes the wait cursor unless the map has pushed it already.
   void pushWaitCursor();
@@ -287,7 +306,7 @@ protected:
   int mySubTileRowCount;
   int mySubTileColCount;
   int mySubTileSubdivideThreshold;
-  OvQThread *myThread; // the running tile creation, else null
+  OvQMapTileCreatorThread *myThread; // the running tile creation, else null
   bool myIsFreePointsAfterTiles;
   ObjectCreation myObjectCreation;
   bool myIsChangingMapData;

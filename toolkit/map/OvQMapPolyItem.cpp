@@ -1,12 +1,15 @@
 #include "OvQMapPolyItem.h"
 
 #include "OvQCoordDataSubject.h"
+#include "OvQMap.h"
 #include "OvQMapItemUserPrefs.h"
+#include "OvQMapRobot.h"
+#include "OvQMapView.h"
 
 namespace
 {
 /// Room around the points, in millimetres.
-const int BOUNDING_MARGIN = 50;
+const double BOUNDING_MARGIN = 50.0;
 } // namespace
 
 OvQMapPolyItem::OvQMapPolyItem(OvQCoordDataSubject *subject, OvQMapItemUserPrefs *prefs,
@@ -21,16 +24,27 @@ OvQMapPolyItem::~OvQMapPolyItem() = default;
 
 void OvQMapPolyItem::computeBoundingRect()
 {
+  computeBoundingRectWithMargin(BOUNDING_MARGIN);
+}
+
+void OvQMapPolyItem::computeBoundingRectWithMargin(double margin)
+{
   if (myPoints.isEmpty())
   {
     myBoundingRect = OvQ::DoubleRect();
     return;
   }
   const QRect box = myPoints.boundingRect();
-  myBoundingRect.left = static_cast<double>(box.left()) - BOUNDING_MARGIN;
-  myBoundingRect.top = static_cast<double>(box.top()) - BOUNDING_MARGIN;
-  myBoundingRect.right = static_cast<double>(box.right()) + BOUNDING_MARGIN;
-  myBoundingRect.bottom = static_cast<double>(box.bottom()) + BOUNDING_MARGIN;
+  myBoundingRect.left = static_cast<double>(box.left()) - margin;
+  myBoundingRect.top = static_cast<double>(box.top()) - margin;
+  myBoundingRect.right = static_cast<double>(box.right()) + margin;
+  myBoundingRect.bottom = static_cast<double>(box.bottom()) + margin;
+}
+
+bool OvQMapPolyItem::isSubjectCurrent()
+{
+  OvQCoordDataSubject *data = subject();
+  return data != nullptr && data->isDataCurrent();
 }
 
 void OvQMapPolyItem::updateFromSubject()
@@ -43,4 +57,22 @@ void OvQMapPolyItem::updateFromSubject()
 const QPolygon &OvQMapPolyItem::points() const
 {
   return myPoints;
+}
+
+QPen OvQMapPolyItem::linePen(int width)
+{
+  QPen pen(color(), width, Qt::SolidLine);
+  pen.setCosmetic(true);
+  return pen;
+}
+
+OvQMapRobot *OvQMapPolyItem::findRobotItem(OvQMapView *view)
+{
+  OvQCoordDataSubject *data = subject();
+  if (data == nullptr || data->robotId() == 0 || view == nullptr)
+    return nullptr;
+  OvQMap *map = view->map();
+  if (map == nullptr || map->mapData() == nullptr)
+    return nullptr;
+  return map->findRobotItem(data->robotId());
 }

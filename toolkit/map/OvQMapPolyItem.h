@@ -4,9 +4,11 @@
 #include "OvQMapCoordItem.h"
 #include "OvQPolyData.h"
 
+#include <QPen>
 #include <QPolygon>
 
 class OvQCoordDataSubject;
+class OvQMapRobot;
 class OvQMapItemUserPrefs;
 
 /// A map item that shows a set of points of a data subject, such as a
@@ -18,8 +20,8 @@ class OvQMapItemUserPrefs;
 /// null once deleted. Every kind listens to its subject only while it is
 /// visible on a map with a visible view.
 ///
-/// This form reads the points and covers them with its bounding rectangle;
-/// drawing them comes later.
+/// The points are drawn only while the subject's data is current (its
+/// producer running and data received); the bounding rectangle stays.
 class OvQMapPolyItem : public OvQMapCoordItem
 {
   Q_OBJECT
@@ -27,8 +29,8 @@ class OvQMapPolyItem : public OvQMapCoordItem
 public:
   ~OvQMapPolyItem() override;
 
-  /// The bounding box of the points grown by the margin; all zero without
-  /// points.
+  /// The bounding box of the points grown by 50 mm; all zero without
+  /// points. The kinds grow it by their own margins.
   void computeBoundingRect() override;
   /// Copies the subject's points.
   void updateFromSubject() override;
@@ -40,15 +42,27 @@ protected:
   OvQMapPolyItem(OvQCoordDataSubject *subject, OvQMapItemUserPrefs *prefs, OvQMap *map,
                  int layer, bool observesOnlyWhenVisible);
 
+  /// The bounding box of the points grown by the margin on every side; all
+  /// zero without points.
+  void computeBoundingRectWithMargin(double margin);
+  /// Whether there is a subject and its data is current.
+  bool isSubjectCurrent();
+  /// A solid pen of the item's colour, the width in screen pixels whatever
+  /// the zoom.
+  QPen linePen(int width);
+  /// The robot item of the subject's robot on the view's map; null without
+  /// a robot, a map, map data or such an item.
+  OvQMapRobot *findRobotItem(OvQMapView *view);
+
   /// The clone of every kind: a new Kind for the subject (a copy of this
   /// item's when null) with this item's preferences and layer, on no map and
   /// not visible; null without a subject or for one that is not polygon data.
-  template <class Kind> OvQMapCoordItem *cloneAs(OvQCoordDataSubject *subject);
+  template <class Kind> Kind *cloneAs(OvQCoordDataSubject *subject);
 
   QPolygon myPoints;
 };
 
-template <class Kind> OvQMapCoordItem *OvQMapPolyItem::cloneAs(OvQCoordDataSubject *subject)
+template <class Kind> Kind *OvQMapPolyItem::cloneAs(OvQCoordDataSubject *subject)
 {
   OvQCoordDataSubject *data = subject;
   if (data == nullptr)

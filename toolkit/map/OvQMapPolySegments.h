@@ -3,8 +3,8 @@
 
 #include "OvQMapPolyItem.h"
 
-/// The polygon item that draws separate segments between points 0 and 1,
-/// 2 and 3, and so on.
+/// The polygon item ("polySegments") that draws separate segments between
+/// points 0 and 1, 2 and 3, and so on; an odd last point draws nothing.
 class OvQMapPolySegments : public OvQMapPolyItem
 {
   Q_OBJECT
@@ -15,7 +15,24 @@ public:
                      int layer);
   ~OvQMapPolySegments() override;
 
+  /// Nothing unless the subject's data is current.
+  void draw(OvQMapView *view, const OvQ::DoubleRect &rect, QPainter *painter,
+            int detailLevel) override;
+  /// The points grown by the pen width squared + 50 mm.
+  void computeBoundingRect() override;
   OvQMapCoordItem *clone(OvQCoordDataSubject *subject) override;
+  /// A horizontal line size long centred on the point.
+  void drawShape(const OvQ::DoublePoint &point, double size, int pixelSize, QPainter *painter,
+                 int detailLevel) override;
+
+  int penWidth() const;
+
+public slots:
+  /// The colour, and the dimension as the pen width.
+  void handlePrefsChanged() override;
+
+protected:
+  int myPenWidth;
 };
 
 #endif // OVQMAPPOLYSEGMENTS_H

@@ -36,7 +36,11 @@ void OvQMapViewToolTip::maybeTip(const QPoint &pos)
   if (item == nullptr || item->subject() == nullptr || !item->hasToolTipText() ||
       !item->wantsToolTip())
     return;
-  const QRect rect = OvQ::toRect(myMapView->worldToScreenRect(item->boundingRect()));
+  // The tip stays while the pointer is over the item's visible part: an
+  // item reaching to infinity (a label drawn at every zoom) has no pixel
+  // rectangle of its own.
+  const OvQ::DoubleRect shown = OvQ::intersection(item->boundingRect(), myMapView->worldRect());
+  const QRect rect = OvQ::toRect(myMapView->worldToScreenRect(shown));
   QToolTip::showText(myMapView->mapToGlobal(pos), toPlainTip(item->toolTipText()), myMapView,
                      rect);
 }

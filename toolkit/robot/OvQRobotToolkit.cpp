@@ -21,7 +21,9 @@
 #include "OvQEmitSignalEvent.h"
 #include "OvQEnv.h"
 #include "OvQFileData.h"
+#include "OvQMapCoordItem.h"
 #include "OvQMapData.h"
+#include "OvQMapDefaultPrototypesRobot.h"
 #include "OvQMapProducer.h"
 #include "OvQMapRobotPrototypeMgr.h"
 #include "OvQMappingStatusData.h"
@@ -365,10 +367,18 @@ OvQMapRobotPrototypeMgr *OvQRobotToolkit::getPrototypeMgr()
   {
     mgr = new OvQMapRobotPrototypeMgr(robotId());
     OVQ_CHECK_PTR(mgr);
+    // The robot's own layers; a central server stands for several robots
+    // and has none of its own.
+    if (!isCentralServer())
+      OvQMapDefaultPrototypesRobot().registerDefaults(mgr);
     keepOnToolkitThread(mgr);
-    // The robot's default layers are registered here, unless the robot is a
-    // central server, once the robot's default prototypes are part of the
-    // build.
+    // The prototypes are no children of the registry: made on another
+    // thread, they follow it one by one.
+    for (const QString &type : mgr->registeredTypes())
+    {
+      keepOnToolkitThread(mgr->itemPrototype(type));
+      keepOnToolkitThread(mgr->subjectPrototype(type));
+    }
     publishMember(myPrototypeMgr, mgr);
   }
   unlock("OvQRobotToolkit::getPrototypeMgr()");

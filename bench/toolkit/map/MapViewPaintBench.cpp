@@ -6,8 +6,9 @@
 // are bucketed into a 100 by 100 grid of tiles the way the map's tile
 // creation does it (crowded tiles of more than 100 points become composites
 // of 3 by 3 cells), and the tiles are installed on the first scan point
-// layer. The lines are 1.5 m segments of a line item of the benchmark's own
-// on the first scan line layer. Building all this is not timed.
+// layer. The lines are 1.5 m segments, each a data line item (the map data's
+// own line objects) over its line data, on the first scan line layer.
+// Building all this is not timed.
 //
 // BM_MapViewPaint/<zoom> repaints the whole 800 x 600 view at a fixed zoom:
 // the whole building (0.004 pixels per mm, detail level 4), a few rooms
@@ -24,15 +25,15 @@
 #include "BenchApplication.h"
 #include <benchmark/benchmark.h>
 
+#include "OvQLineData.h"
 #include "OvQMap.h"
+#include "OvQMapDataLine.h"
 #include "OvQMapItem.h"
 #include "OvQMapTile.h"
 #include "OvQMapTileComposite.h"
 #include "OvQMapView.h"
 
 #include <QCoreApplication>
-#include <QPainter>
-#include <QPen>
 #include <QPoint>
 #include <QPolygon>
 
@@ -144,42 +145,13 @@ OvQMapItemList *makeTiles(const std::vector<QPoint> &points, int layer)
   return tiles;
 }
 
-/// A straight line between two world points.
-class BenchLineItem : public OvQMapItem
-{
-public:
-  BenchLineItem(OvQMap *map, int layer, const QPoint &from, const QPoint &to)
-    : OvQMapItem(map, layer), myFrom(from), myTo(to)
-  {
-    computeBoundingRect();
-    setColor(Qt::darkGray);
-    setVisible(true);
-  }
-
-  void computeBoundingRect() override
-  {
-    myBoundingRect.left = std::min(myFrom.x(), myTo.x());
-    myBoundingRect.right = std::max(myFrom.x(), myTo.x());
-    myBoundingRect.top = std::min(myFrom.y(), myTo.y());
-    myBoundingRect.bottom = std::max(myFrom.y(), myTo.y());
-  }
-
-  void draw(OvQMapView *, const OvQ::DoubleRect &, QPainter *painter, int) override
-  {
-    painter->setPen(QPen(color(), 0));
-    painter->drawLine(myFrom, myTo);
-  }
-
-private:
-  QPoint myFrom;
-  QPoint myTo;
-};
-
 /// The map, its view and what they hold; made once for all runs.
 struct BenchScene
 {
   std::unique_ptr<OvQMap> map;
   std::unique_ptr<OvQMapView> view;
+  /// The subjects of the line items, which do not own them.
+  std::vector<std::unique_ptr<OvQLineData>> lines;
   int tileCount = 0;
 };
 
@@ -194,18 +166,25 @@ BenchScene &scene()
         fprintf(stderr, "%s\n", qPrintable(text));
     });
     auto *result = new BenchScene;
+    result->lines.reserve(kLines);
     result->map = std::make_unique<OvQMap>(nullptr);
     OvQMapItemList *tiles = makeTiles(wallPoints(), OvQMap::FIRST_SCAN_POINTS_LAYER);
     result->tileCount = static_cast<int>(tiles->size());
     result->map->setLayerList(OvQMap::FIRST_SCAN_POINTS_LAYER, tiles);
 
+    // The map data's lines exist before the map makes its items of them.
     Lcg random;
     for (int i = 0; i < kLines; ++i)
     {
       const int x = static_cast<int>(random.next() % (2u * kExtent)) - kExtent;
       const int y = static_cast<int>(random.next() % (2u * kExtent)) - kExtent;
-      new BenchLineItem(result->map.get(), OvQMap::FIRST_SCAN_LINES_LAYER, QPoint(x, y),
-                        QPoint(x + 1200, y + 900));
+      result->lines.push_back(std::make_unique<OvQLineData>(QPoint(x, y), QPoint(x + 1200, y + 900)));
+    }
+    for (const std::unique_ptr<OvQLineData> &data : result->lines)
+    {
+      auto *line = new OvQMapDataLine(data.get(), nullptr, result->map.get(),
+                                      OvQMap::FIRST_SCAN_LINES_LAYER);
+      line->setVisible(true);
     }
 
     result->view = std::make_unique<OvQMapView>(result->map.get());

@@ -215,6 +215,29 @@ private:
   QColor myLastDrawColor;
 };
 
+/// A coordinate item over a subject of any kind that draws nothing, for
+/// drawing types whose real items a test does not need (the data lines of
+/// the tile creation tests). clone() accepts any subject; the bounding
+/// rectangle is all zero.
+class TestSubjectItem : public OvQMapCoordItem
+{
+public:
+  TestSubjectItem(OvQCoordDataSubject *subject, OvQMap *map, int layer)
+    : OvQMapCoordItem(subject, nullptr, map, layer, false)
+  {
+    connectSubject();
+  }
+
+  OvQMapCoordItem *clone(OvQCoordDataSubject *subject) override
+  {
+    auto *item = new TestSubjectItem(subject, nullptr, layer());
+    copyStateTo(item);
+    return item;
+  }
+  void updateFromSubject() override {}
+  void computeBoundingRect() override { myBoundingRect = OvQ::DoubleRect(); }
+};
+
 /// Pose data at (x, y) of the type, already initialized, so that items
 /// connected to it read it at once. The caller deletes it.
 inline OvQPoseData *makeTestPose(int x, int y, const QString &type = QStringLiteral("TestPose"),

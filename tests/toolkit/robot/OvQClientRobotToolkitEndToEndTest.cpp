@@ -268,9 +268,13 @@ TEST_P(ClientToolkitEndToEndDrawings, RegisterPrototypesOnTheirLayersWithDisplay
 
   OvQMapRobotPrototypeMgr *prototypes = toolkit->getPrototypeMgr();
   ASSERT_NE(prototypes, nullptr);
-  ASSERT_TRUE(waitGui([prototypes] {
+  // "path" is one of the robot's default layers (on 35) until the server's
+  // drawing replaces it.
+  const int pathVisibility = testCase.perPacket ? 2 : 1;
+  ASSERT_TRUE(waitGui([prototypes, pathVisibility] {
     return isRegisteredType(prototypes, QStringLiteral("laserCurrent")) &&
-           isRegisteredType(prototypes, QStringLiteral("path"));
+           prototypeLayer(prototypes, QStringLiteral("path")) == 70 &&
+           prototypes->visibility(QStringLiteral("path")) == pathVisibility;
   }));
   // Layer 0 leaves the choice to the client: "path" on 70, others on 35.
   EXPECT_EQ(prototypeLayer(prototypes, QStringLiteral("laserCurrent")), 35);

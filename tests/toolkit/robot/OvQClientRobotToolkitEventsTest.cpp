@@ -570,7 +570,7 @@ TEST_F(ClientToolkitEventsDispatch, EventsAfterShutdownStartedAreOnlyLogged)
   OvNetPacket commands = packetOf(ScriptedRobotServer::commandList({{"dockNow", "Dock"}}));
   LogCapture log(OvLog::Normal);
   toolkit->receiveCommandList(&commands);
-  QCoreApplication::postEvent(toolkit, new OvQMapPrototypeEvent(QStringLiteral("path"),
+  QCoreApplication::postEvent(toolkit, new OvQMapPrototypeEvent(QStringLiteral("sonar"),
                                                                 QStringLiteral("polyLine"),
                                                                 Qt::red, Qt::blue, 3, 0, 1));
   deliverPosted();
@@ -580,7 +580,7 @@ TEST_F(ClientToolkitEventsDispatch, EventsAfterShutdownStartedAreOnlyLogged)
   OvQMapPrototypeMgr *mgr = prototypes();
   if (mgr != nullptr)
   {
-    EXPECT_FALSE(isRegisteredType(mgr, QStringLiteral("path")));
+    EXPECT_FALSE(isRegisteredType(mgr, QStringLiteral("sonar")));
   }
 }
 
@@ -627,8 +627,9 @@ TEST_F(ClientToolkitEventsConnected, OfferedDrawingsAndCommandsAreRegistered)
   OvQMapPrototypeMgr *mgr = prototypes();
   ASSERT_NE(mgr, nullptr);
   ASSERT_TRUE(waitGui([mgr] {
+    // The server's "path" replaces the default one on 35.
     return isRegisteredType(mgr, QStringLiteral("laserCurrent")) &&
-           isRegisteredType(mgr, QStringLiteral("path"));
+           prototypeLayer(mgr, QStringLiteral("path")) == 70;
   }));
   EXPECT_EQ(prototypeLayer(mgr, QStringLiteral("laserCurrent")), 35);
   EXPECT_EQ(mgr->toDisplay(QStringLiteral("laserCurrent")), QStringLiteral("Laser"));
@@ -654,7 +655,9 @@ TEST_F(ClientToolkitEventsConnected, ListFormRegistersEveryDrawingDefaultOn)
   ASSERT_TRUE(connectAndWait());
   OvQMapPrototypeMgr *mgr = prototypes();
   ASSERT_NE(mgr, nullptr);
-  ASSERT_TRUE(waitGui([mgr] { return isRegisteredType(mgr, QStringLiteral("path")); }));
+  // "path" is one of the robot's default layers (on 35) until the server's
+  // drawing replaces it.
+  ASSERT_TRUE(waitGui([mgr] { return prototypeLayer(mgr, QStringLiteral("path")) == 70; }));
   EXPECT_EQ(mgr->visibility(QStringLiteral("path")), OvQMapPrototypeMgr::DEFAULT_ON);
   EXPECT_EQ(prototypeLayer(mgr, QStringLiteral("path")), 70);
 }

@@ -1398,9 +1398,10 @@ TEST(OvQNullRobotToolkit, MakesItsDownloadStatusAndPrototypeManagerWithoutProduc
   ASSERT_NE(mgr, nullptr);
   EXPECT_EQ(mgr->robotId(), 0);
   EXPECT_EQ(toolkit.getPrototypeMgr(), mgr);
-  // No robot defaults are registered yet: the default robot layers come
-  // with their prototypes.
-  EXPECT_TRUE(mgr->registeredTypes().isEmpty());
+  // The robot's default layers, registered when the registry was made.
+  EXPECT_EQ(mgr->registeredTypes(),
+            QStringList({QStringLiteral("robot"), QStringLiteral("camera"),
+                         QStringLiteral("path"), QStringLiteral("localization")}));
 
   EXPECT_EQ(toolkit.getClientActionData(), nullptr);
   EXPECT_EQ(toolkit.getCommMonitorData(), nullptr);

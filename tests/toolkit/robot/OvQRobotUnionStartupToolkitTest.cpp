@@ -634,7 +634,7 @@ TEST_F(StartupToolkitTest, PrototypesAreTheMembersAndTheTypeListIsMergedOnce)
                                         "First laser");
   registerDrawing(second, "laser", OvQMapPrototypeMgr::DEFAULT_ON, "Laser", "");
   registerDrawing(second, "sonar", OvQMapPrototypeMgr::ALWAYS_ON, "Sonar");
-  registerDrawing(second, "path", OvQMapPrototypeMgr::ALWAYS_ON, "Path", "", true);
+  registerDrawing(second, "trail", OvQMapPrototypeMgr::ALWAYS_ON, "Trail", "", true);
   registerDrawing(late, "bumpers", OvQMapPrototypeMgr::ALWAYS_ON, "Bumpers");
 
   OvQRobotUnionStartupToolkit *toolkit = startup();
@@ -642,8 +642,11 @@ TEST_F(StartupToolkitTest, PrototypesAreTheMembersAndTheTypeListIsMergedOnce)
   toolkit->addRobot(second->robotId());
   OvQMapRobotPrototypeMgr *mgr = toolkit->getPrototypeMgr();
   ASSERT_NE(mgr, nullptr);
-  const QStringList merged = {QStringLiteral("laser"), QStringLiteral("sonar"),
-                              QStringLiteral("path")};
+  // Every member starts with the robot's default layers.
+  const QStringList merged = {QStringLiteral("robot"), QStringLiteral("camera"),
+                              QStringLiteral("path"),  QStringLiteral("localization"),
+                              QStringLiteral("laser"), QStringLiteral("sonar"),
+                              QStringLiteral("trail")};
   EXPECT_EQ(mgr->registeredTypes(), merged);
 
   struct Case
@@ -659,7 +662,7 @@ TEST_F(StartupToolkitTest, PrototypesAreTheMembersAndTheTypeListIsMergedOnce)
       {"laser", OvQMapPrototypeMgr::DEFAULT_ON, "laser", "First laser"},
       {"sonar", OvQMapPrototypeMgr::ALWAYS_ON, "Sonar", ""},
       // Known only without an item: no member counts as knowing it.
-      {"path", OvQMapPrototypeMgr::ALWAYS_OFF, "Path", ""},
+      {"trail", OvQMapPrototypeMgr::ALWAYS_OFF, "Trail", ""},
       {"unknown", OvQMapPrototypeMgr::ALWAYS_OFF, "", ""},
   };
   for (const Case &c : cases)
@@ -671,9 +674,9 @@ TEST_F(StartupToolkitTest, PrototypesAreTheMembersAndTheTypeListIsMergedOnce)
     EXPECT_EQ(mgr->description(type), QString::fromLatin1(c.description));
   }
   EXPECT_EQ(mgr->itemPrototype(QStringLiteral("laser")), firstLaser);
-  EXPECT_EQ(mgr->itemPrototype(QStringLiteral("path")), nullptr);
-  EXPECT_EQ(mgr->subjectPrototype(QStringLiteral("path")),
-            second->getPrototypeMgr()->subjectPrototype(QStringLiteral("path")));
+  EXPECT_EQ(mgr->itemPrototype(QStringLiteral("trail")), nullptr);
+  EXPECT_EQ(mgr->subjectPrototype(QStringLiteral("trail")),
+            second->getPrototypeMgr()->subjectPrototype(QStringLiteral("trail")));
 
   // A member added later answers, but the type list stays as first merged.
   toolkit->addRobot(late->robotId());
@@ -720,7 +723,7 @@ TEST_F(StartupToolkitTest, PrototypeDataFlagAndPixmapComeFromTheMembersThatKnowT
   registerDrawing(first, "laser", OvQMapPrototypeMgr::DEFAULT_ON, "Laser");
   registerDrawing(second, "laser", OvQMapPrototypeMgr::DEFAULT_ON, "Laser", "", false, true);
   // Known only without an item: the flag of such a member does not count.
-  registerDrawing(first, "path", OvQMapPrototypeMgr::DEFAULT_ON, "Path", "", true, true);
+  registerDrawing(first, "trail", OvQMapPrototypeMgr::DEFAULT_ON, "Trail", "", true, true);
   OvQRobotUnionStartupToolkit *toolkit = startup();
   toolkit->addRobot(first->robotId());
   toolkit->addRobot(second->robotId());
@@ -728,7 +731,7 @@ TEST_F(StartupToolkitTest, PrototypeDataFlagAndPixmapComeFromTheMembersThatKnowT
   ASSERT_NE(mgr, nullptr);
 
   EXPECT_TRUE(mgr->isMapDataItem(QStringLiteral("laser")));
-  EXPECT_FALSE(mgr->isMapDataItem(QStringLiteral("path")));
+  EXPECT_FALSE(mgr->isMapDataItem(QStringLiteral("trail")));
   EXPECT_FALSE(mgr->isMapDataItem(QStringLiteral("unknown")));
 
   const QPixmap laser = mgr->pixmap(QStringLiteral("laser"));
@@ -736,5 +739,5 @@ TEST_F(StartupToolkitTest, PrototypeDataFlagAndPixmapComeFromTheMembersThatKnowT
   EXPECT_EQ(laser.cacheKey(), first->getPrototypeMgr()->pixmap(QStringLiteral("laser")).cacheKey());
   EXPECT_TRUE(mgr->pixmap(QStringLiteral("unknown")).isNull());
   QtMessageCapture messages; // a member without an item draws no pixmap
-  EXPECT_TRUE(mgr->pixmap(QStringLiteral("path")).isNull());
+  EXPECT_TRUE(mgr->pixmap(QStringLiteral("trail")).isNull());
 }

@@ -1,0 +1,7 @@
+#include "OvQMapDefaultPrototypes.h"
+
+OvQMapDefaultPrototypes::OvQMapDefaultPrototypes() : QObject(nullptr)
+{
+}
+
+OvQMapDefaultPrototypes::~OvQMapDefaultPrototypes() = default;

@@ -1,0 +1,64 @@
+#include "OvQMapPoseT.h"
+
+#include "OvQAssert.h"
+#include "OvQMapItemUserPrefs.h"
+#include "OvQMapPoseShapeDraw.h"
+#include "OvQPoseData.h"
+
+#include <QBrush>
+#include <QPainter>
+
+using OvQMapPoseShapeDraw::fillBar;
+using OvQMapPoseShapeDraw::Square;
+
+OvQMapPoseT::OvQMapPoseT(OvQPoseData *poseData, OvQMapItemUserPrefs *prefs, OvQMap *map, int layer)
+  : OvQMapPose(poseData, prefs, map, layer, false), mySymbolColor(Qt::white)
+{
+  connectSubject();
+  OvQMapPoseT::handlePrefsChanged();
+}
+
+OvQMapPoseT::~OvQMapPoseT() = default;
+
+QString OvQMapPoseT::shapeId()
+{
+  return QStringLiteral("T");
+}
+
+void OvQMapPoseT::drawShape(const OvQ::DoublePoint &point, double size, int pixelSize,
+                            QPainter *painter, int)
+{
+  if (!OVQ_ASSERT(painter != NULL))
+    return;
+  // A small pose is a plain square in the accent colour.
+  const bool isSimple = pixelSize <= simpleShapePixels();
+  const QColor background = isSimple ? color() : mySymbolColor;
+  const Square square(point, size);
+  OvQMapPoseShapeDraw::drawSquare(painter, square, background, myBrushStyle);
+  if (isSimple)
+    return;
+  fillBar(painter, QRect(square.x1, square.y2 - square.h3, square.w, square.h3), color());
+  fillBar(painter, square.centeredBar(square.w3, square.h), color());
+  OvQMapPoseShapeDraw::drawSquareOutline(painter, square, mySymbolColor);
+}
+
+OvQMapCoordItem *OvQMapPoseT::clone(OvQCoordDataSubject *subject)
+{
+  // Unlike the plain pose's, a subject of another kind gives an item without
+  // one.
+  OvQCoordDataSubject *data = subject;
+  if (data == nullptr && this->subject() != nullptr)
+    data = this->subject()->clone();
+  OvQMapPoseT *item =
+      new OvQMapPoseT(qobject_cast<OvQPoseData *>(data), userPrefs(), nullptr, layer());
+  copyStateTo(item);
+  item->connectSubject();
+  return item;
+}
+
+void OvQMapPoseT::handlePrefsChanged()
+{
+  OvQMapPose::handlePrefsChanged();
+  if (OvQMapItemUserPrefs *up = userPrefs())
+    mySymbolColor = up->getColor(OvQMapItemUserPrefs::TERTIARY_COLOR);
+}

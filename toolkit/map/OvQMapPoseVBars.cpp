@@ -1,0 +1,65 @@
+#include "OvQMapPoseVBars.h"
+
+#include "OvQAssert.h"
+#include "OvQMapItemUserPrefs.h"
+#include "OvQMapPoseShapeDraw.h"
+#include "OvQPoseData.h"
+
+#include <QBrush>
+#include <QPainter>
+
+using OvQMapPoseShapeDraw::fillBar;
+using OvQMapPoseShapeDraw::Square;
+
+OvQMapPoseVBars::OvQMapPoseVBars(OvQPoseData *poseData, OvQMapItemUserPrefs *prefs, OvQMap *map,
+                                 int layer)
+  : OvQMapPose(poseData, prefs, map, layer, false), mySymbolColor(Qt::white)
+{
+  connectSubject();
+  OvQMapPoseVBars::handlePrefsChanged();
+}
+
+OvQMapPoseVBars::~OvQMapPoseVBars() = default;
+
+QString OvQMapPoseVBars::shapeId()
+{
+  return QStringLiteral("VBars");
+}
+
+void OvQMapPoseVBars::drawShape(const OvQ::DoublePoint &point, double size, int pixelSize,
+                                QPainter *painter, int)
+{
+  if (!OVQ_ASSERT(painter != NULL))
+    return;
+  // A small pose is a plain square in the accent colour.
+  const bool isSimple = pixelSize <= simpleShapePixels();
+  const QColor background = isSimple ? color() : mySymbolColor;
+  const Square square(point, size);
+  OvQMapPoseShapeDraw::drawSquare(painter, square, background, myBrushStyle);
+  if (isSimple)
+    return;
+  fillBar(painter, QRect(square.x1, square.y1, square.w3, square.h), color());
+  fillBar(painter, QRect(square.x2 - square.w3 + 1, square.y1, square.w3, square.h), color());
+  OvQMapPoseShapeDraw::drawSquareOutline(painter, square, mySymbolColor);
+}
+
+OvQMapCoordItem *OvQMapPoseVBars::clone(OvQCoordDataSubject *subject)
+{
+  // Unlike the plain pose's, a subject of another kind gives an item without
+  // one.
+  OvQCoordDataSubject *data = subject;
+  if (data == nullptr && this->subject() != nullptr)
+    data = this->subject()->clone();
+  OvQMapPoseVBars *item =
+      new OvQMapPoseVBars(qobject_cast<OvQPoseData *>(data), userPrefs(), nullptr, layer());
+  copyStateTo(item);
+  item->connectSubject();
+  return item;
+}
+
+void OvQMapPoseVBars::handlePrefsChanged()
+{
+  OvQMapPose::handlePrefsChanged();
+  if (OvQMapItemUserPrefs *up = userPrefs())
+    mySymbolColor = up->getColor(OvQMapItemUserPrefs::TERTIARY_COLOR);
+}
