@@ -50,16 +50,7 @@ void OvQMapPoseCircle::drawShape(const OvQ::DoublePoint &point, double size, int
 
 OvQMapCoordItem *OvQMapPoseCircle::clone(OvQCoordDataSubject *subject)
 {
-  // Unlike the plain pose's, a subject of another kind gives an item without
-  // one.
-  OvQCoordDataSubject *data = subject;
-  if (data == nullptr && this->subject() != nullptr)
-    data = this->subject()->clone();
-  OvQMapPoseCircle *item =
-      new OvQMapPoseCircle(qobject_cast<OvQPoseData *>(data), userPrefs(), nullptr, layer());
-  copyStateTo(item);
-  item->connectSubject();
-  return item;
+  return OvQMapPoseShapeDraw::cloneShape(this, subject);
 }
 
 int OvQMapPoseCircle::simpleShapePixels()

@@ -45,16 +45,7 @@ void OvQMapPoseCross::drawShape(const OvQ::DoublePoint &point, double size, int 
 
 OvQMapCoordItem *OvQMapPoseCross::clone(OvQCoordDataSubject *subject)
 {
-  // Unlike the plain pose's, a subject of another kind gives an item without
-  // one.
-  OvQCoordDataSubject *data = subject;
-  if (data == nullptr && this->subject() != nullptr)
-    data = this->subject()->clone();
-  OvQMapPoseCross *item =
-      new OvQMapPoseCross(qobject_cast<OvQPoseData *>(data), userPrefs(), nullptr, layer());
-  copyStateTo(item);
-  item->connectSubject();
-  return item;
+  return OvQMapPoseShapeDraw::cloneShape(this, subject);
 }
 
 void OvQMapPoseCross::handlePrefsChanged()

@@ -2,11 +2,14 @@
 #define OVQMAPPOSESHAPEDRAW_H
 
 #include "OvQ.h"
+#include "OvQCoordDataSubject.h"
+#include "OvQPoseData.h"
 
 #include <QColor>
 #include <QPen>
 #include <QRect>
 
+class OvQMapCoordItem;
 class QPainter;
 
 /// The drawing steps that the pose shapes share. Every shape stands on the
@@ -49,6 +52,23 @@ void drawSquareOutline(QPainter *painter, const Square &square, const QColor &co
 QRect outlined(const QRect &rect);
 /// A solid pen of the width in pixels, whatever the painter's transformation.
 QPen pixelPen(const QColor &color, int width);
+/// The clone of a shape item: a new item of the shape's class for the
+/// subject, or for a copy of the item's own subject when none is given, with
+/// the item's preferences and layer and no map; a subject that is not pose
+/// data gives an item without one.
+template <class Shape>
+OvQMapCoordItem *cloneShape(Shape *item, OvQCoordDataSubject *subject)
+{
+  OvQCoordDataSubject *data = subject;
+  if (data == nullptr && item->subject() != nullptr)
+    data = item->subject()->clone();
+  Shape *copy = new Shape(qobject_cast<OvQPoseData *>(data), item->userPrefs(), nullptr,
+                          item->layer());
+  item->copyStateTo(copy);
+  copy->connectSubject();
+  return copy;
+}
+
 } // namespace OvQMapPoseShapeDraw
 
 #endif // OVQMAPPOSESHAPEDRAW_H

@@ -44,16 +44,7 @@ void OvQMapPoseT::drawShape(const OvQ::DoublePoint &point, double size, int pixe
 
 OvQMapCoordItem *OvQMapPoseT::clone(OvQCoordDataSubject *subject)
 {
-  // Unlike the plain pose's, a subject of another kind gives an item without
-  // one.
-  OvQCoordDataSubject *data = subject;
-  if (data == nullptr && this->subject() != nullptr)
-    data = this->subject()->clone();
-  OvQMapPoseT *item =
-      new OvQMapPoseT(qobject_cast<OvQPoseData *>(data), userPrefs(), nullptr, layer());
-  copyStateTo(item);
-  item->connectSubject();
-  return item;
+  return OvQMapPoseShapeDraw::cloneShape(this, subject);
 }
 
 void OvQMapPoseT::handlePrefsChanged()

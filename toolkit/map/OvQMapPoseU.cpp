@@ -45,16 +45,7 @@ void OvQMapPoseU::drawShape(const OvQ::DoublePoint &point, double size, int pixe
 
 OvQMapCoordItem *OvQMapPoseU::clone(OvQCoordDataSubject *subject)
 {
-  // Unlike the plain pose's, a subject of another kind gives an item without
-  // one.
-  OvQCoordDataSubject *data = subject;
-  if (data == nullptr && this->subject() != nullptr)
-    data = this->subject()->clone();
-  OvQMapPoseU *item =
-      new OvQMapPoseU(qobject_cast<OvQPoseData *>(data), userPrefs(), nullptr, layer());
-  copyStateTo(item);
-  item->connectSubject();
-  return item;
+  return OvQMapPoseShapeDraw::cloneShape(this, subject);
 }
 
 void OvQMapPoseU::handlePrefsChanged()

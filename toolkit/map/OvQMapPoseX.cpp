@@ -49,16 +49,7 @@ void OvQMapPoseX::drawShape(const OvQ::DoublePoint &point, double size, int pixe
 
 OvQMapCoordItem *OvQMapPoseX::clone(OvQCoordDataSubject *subject)
 {
-  // Unlike the plain pose's, a subject of another kind gives an item without
-  // one.
-  OvQCoordDataSubject *data = subject;
-  if (data == nullptr && this->subject() != nullptr)
-    data = this->subject()->clone();
-  OvQMapPoseX *item =
-      new OvQMapPoseX(qobject_cast<OvQPoseData *>(data), userPrefs(), nullptr, layer());
-  copyStateTo(item);
-  item->connectSubject();
-  return item;
+  return OvQMapPoseShapeDraw::cloneShape(this, subject);
 }
 
 int OvQMapPoseX::simpleShapePixels()

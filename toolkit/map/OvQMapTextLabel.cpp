@@ -1,5 +1,6 @@
 #include "OvQMapTextLabel.h"
 
+#include "OvQMapPoseShapeDraw.h"
 #include "OvQPoseData.h"
 
 namespace
@@ -36,15 +37,7 @@ void OvQMapTextLabel::draw(OvQMapView *view, const OvQ::DoubleRect &rect, QPaint
 
 OvQMapCoordItem *OvQMapTextLabel::clone(OvQCoordDataSubject *subject)
 {
-  // A subject of another kind gives a label without one.
-  OvQCoordDataSubject *data = subject;
-  if (data == nullptr && this->subject() != nullptr)
-    data = this->subject()->clone();
-  OvQMapTextLabel *item =
-      new OvQMapTextLabel(qobject_cast<OvQPoseData *>(data), userPrefs(), nullptr, layer());
-  copyStateTo(item);
-  item->connectSubject();
-  return item;
+  return OvQMapPoseShapeDraw::cloneShape(this, subject);
 }
 
 void OvQMapTextLabel::handlePrefsChanged()
