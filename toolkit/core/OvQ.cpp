@@ -329,6 +329,17 @@ bool contains(const DoubleRect &rect, double x, double y)
   return (rect.left <= x) && (x <= rect.right) && (rect.top <= y) && (y <= rect.bottom);
 }
 
+DoubleRect squareAround(const DoublePoint &center, double size)
+{
+  const double half = std::abs(size) / 2;
+  DoubleRect square;
+  square.left = center.x - half;
+  square.top = center.y - half;
+  square.right = center.x + half;
+  square.bottom = center.y + half;
+  return square;
+}
+
 DoubleRect unionRect(const DoubleRect &rect1, const DoubleRect &rect2)
 {
   DoubleRect result;

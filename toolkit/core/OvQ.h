@@ -91,6 +91,8 @@ DoubleRect unionRect(const DoubleRect &rect1, const DoubleRect &rect2);
 bool intersects(const DoubleRect &rect1, const DoubleRect &rect2);
 /// The common part, normalised; four zeros when there is none.
 DoubleRect intersection(const DoubleRect &rect1, const DoubleRect &rect2);
+/// The square of side size centred on the point, normalised.
+DoubleRect squareAround(const DoublePoint &center, double size);
 
 // ---- coordinates ------------------------------------------------------------
 

@@ -270,12 +270,7 @@ void OvQMapPose::drawShape(const OvQ::DoublePoint &point, double size, int, QPai
 {
   if (!OVQ_ASSERT(painter != NULL))
     return;
-  OvQ::DoubleRect square;
-  square.left = point.x - size / 2;
-  square.top = point.y - size / 2;
-  square.right = point.x + size / 2;
-  square.bottom = point.y + size / 2;
-  normalise(&square);
+  const OvQ::DoubleRect square = OvQ::squareAround(point, size);
   painter->setBrush(QBrush(myColor, static_cast<Qt::BrushStyle>(myBrushStyle)));
   painter->setPen(pixelPen(myTertiaryColor, 1));
   painter->drawRect(outlined(OvQ::toRect(square)));

@@ -74,15 +74,7 @@ void OvQMapRect::drawShape(const OvQ::DoublePoint &point, double size, int, QPai
 {
   painter->setPen(QPen(color(), 1, static_cast<Qt::PenStyle>(myPenStyle)));
   painter->setBrush(QBrush(color(), static_cast<Qt::BrushStyle>(myBrushStyle)));
-  OvQ::DoubleRect square;
-  square.left = point.x - size / 2;
-  square.top = point.y - size / 2;
-  square.right = point.x + size / 2;
-  square.bottom = point.y + size / 2;
-  if (square.left > square.right)
-    std::swap(square.left, square.right);
-  if (square.top > square.bottom)
-    std::swap(square.top, square.bottom);
+  const OvQ::DoubleRect square = OvQ::squareAround(point, size);
   painter->drawRect(OvQ::toRect(square));
 }
 

@@ -188,15 +188,7 @@ void OvQMapRobot::drawShape(const OvQ::DoublePoint &point, double size, int, QPa
 {
   painter->setPen(Qt::NoPen);
   painter->setBrush(QBrush(color(), static_cast<Qt::BrushStyle>(myBrushStyle)));
-  OvQ::DoubleRect square;
-  square.left = point.x - size / 2;
-  square.top = point.y - size / 2;
-  square.right = point.x + size / 2;
-  square.bottom = point.y + size / 2;
-  if (square.left > square.right)
-    std::swap(square.left, square.right);
-  if (square.top > square.bottom)
-    std::swap(square.top, square.bottom);
+  const OvQ::DoubleRect square = OvQ::squareAround(point, size);
   painter->drawEllipse(OvQ::toRect(square));
   painter->setPen(QPen(mySecondaryColor, 2, Qt::SolidLine));
   painter->drawLine(static_cast<int>(point.x), static_cast<int>(point.y),

@@ -361,7 +361,9 @@ TEST(RobotDefaultPrototypesTest, RobotRegistryHoldsItsLayersInOrderWithTheirLook
     std::unique_ptr<OvQCoordDataSubject> subject(item->subject());
     EXPECT_EQ(item->isSelectable(), prototype->isSelectable());
     if (auto *line = qobject_cast<OvQMapPolyLine *>(item.get()))
+    {
       EXPECT_TRUE(line->connectsToRobot());
+    }
     item.reset();
   }
 }
