@@ -1,7 +1,5 @@
 #include "OvQMapPoseCircle.h"
 
-#include "OvQAssert.h"
-#include "OvQMapItemUserPrefs.h"
 #include "OvQMapPoseShapeDraw.h"
 #include "OvQPoseData.h"
 
@@ -14,10 +12,9 @@ using OvQMapPoseShapeDraw::Square;
 
 OvQMapPoseCircle::OvQMapPoseCircle(OvQPoseData *poseData, OvQMapItemUserPrefs *prefs, OvQMap *map,
                                    int layer)
-  : OvQMapPose(poseData, prefs, map, layer, false), mySymbolColor(Qt::white)
+  : OvQMapPoseSymbol(poseData, prefs, map, layer, true)
 {
   connectSubject();
-  OvQMapPoseCircle::handlePrefsChanged();
 }
 
 OvQMapPoseCircle::~OvQMapPoseCircle() = default;
@@ -27,18 +24,8 @@ QString OvQMapPoseCircle::shapeId()
   return QStringLiteral("Circle");
 }
 
-void OvQMapPoseCircle::drawShape(const OvQ::DoublePoint &point, double size, int pixelSize,
-                                 QPainter *painter, int)
+void OvQMapPoseCircle::drawSymbol(const Square &square, double size, int, QPainter *painter)
 {
-  if (!OVQ_ASSERT(painter != NULL))
-    return;
-  // A small pose is a plain square in the accent colour.
-  const bool isSimple = pixelSize <= simpleShapePixels();
-  const QColor background = isSimple ? mySymbolColor : color();
-  const Square square(point, size);
-  OvQMapPoseShapeDraw::drawSquare(painter, square, background, myBrushStyle);
-  if (isSimple)
-    return;
   // The ring, and a disc half as wide.
   painter->setPen(pixelPen(mySymbolColor, 1));
   painter->setBrush(Qt::NoBrush);
@@ -61,11 +48,4 @@ int OvQMapPoseCircle::simpleShapePixels()
 int OvQMapPoseCircle::thickLinePixels()
 {
   return 12;
-}
-
-void OvQMapPoseCircle::handlePrefsChanged()
-{
-  OvQMapPose::handlePrefsChanged();
-  if (OvQMapItemUserPrefs *up = userPrefs())
-    mySymbolColor = up->getColor(OvQMapItemUserPrefs::TERTIARY_COLOR);
 }

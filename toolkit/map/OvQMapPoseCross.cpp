@@ -1,7 +1,5 @@
 #include "OvQMapPoseCross.h"
 
-#include "OvQAssert.h"
-#include "OvQMapItemUserPrefs.h"
 #include "OvQMapPoseShapeDraw.h"
 #include "OvQPoseData.h"
 
@@ -13,10 +11,9 @@ using OvQMapPoseShapeDraw::Square;
 
 OvQMapPoseCross::OvQMapPoseCross(OvQPoseData *poseData, OvQMapItemUserPrefs *prefs, OvQMap *map,
                                  int layer)
-  : OvQMapPose(poseData, prefs, map, layer, false), mySymbolColor(Qt::white)
+  : OvQMapPoseSymbol(poseData, prefs, map, layer, false)
 {
   connectSubject();
-  OvQMapPoseCross::handlePrefsChanged();
 }
 
 OvQMapPoseCross::~OvQMapPoseCross() = default;
@@ -26,18 +23,8 @@ QString OvQMapPoseCross::shapeId()
   return QStringLiteral("Cross");
 }
 
-void OvQMapPoseCross::drawShape(const OvQ::DoublePoint &point, double size, int pixelSize,
-                                QPainter *painter, int)
+void OvQMapPoseCross::drawSymbol(const Square &square, double, int, QPainter *painter)
 {
-  if (!OVQ_ASSERT(painter != NULL))
-    return;
-  // A small pose is a plain square in the accent colour.
-  const bool isSimple = pixelSize <= simpleShapePixels();
-  const QColor background = isSimple ? color() : mySymbolColor;
-  const Square square(point, size);
-  OvQMapPoseShapeDraw::drawSquare(painter, square, background, myBrushStyle);
-  if (isSimple)
-    return;
   fillBar(painter, square.centeredBar(square.w, square.h3), color());
   fillBar(painter, square.centeredBar(square.w3, square.h), color());
   OvQMapPoseShapeDraw::drawSquareOutline(painter, square, mySymbolColor);
@@ -46,11 +33,4 @@ void OvQMapPoseCross::drawShape(const OvQ::DoublePoint &point, double size, int 
 OvQMapCoordItem *OvQMapPoseCross::clone(OvQCoordDataSubject *subject)
 {
   return OvQMapPoseShapeDraw::cloneShape(this, subject);
-}
-
-void OvQMapPoseCross::handlePrefsChanged()
-{
-  OvQMapPose::handlePrefsChanged();
-  if (OvQMapItemUserPrefs *up = userPrefs())
-    mySymbolColor = up->getColor(OvQMapItemUserPrefs::TERTIARY_COLOR);
 }

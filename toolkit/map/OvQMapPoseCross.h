@@ -1,35 +1,27 @@
 #ifndef OVQMAPPOSECROSS_H
 #define OVQMAPPOSECROSS_H
 
-#include "OvQMapPose.h"
-
-#include <QColor>
+#include "OvQMapPoseSymbol.h"
 
 /// The pose shape "Cross": a plus sign over the whole square in the item colour
 /// on a square of the symbol colour. A pose at most simpleShapePixels() across
 /// is a plain square in the accent colour.
-class OvQMapPoseCross : public OvQMapPose
+class OvQMapPoseCross : public OvQMapPoseSymbol
 {
   Q_OBJECT
 
 public:
-  /// The symbol colour follows the preferences' colour id 2 (white without
-  /// preferences).
   OvQMapPoseCross(OvQPoseData *poseData, OvQMapItemUserPrefs *prefs, OvQMap *map, int layer);
   ~OvQMapPoseCross() override;
 
   /// "Cross".
   QString shapeId() override;
-  void drawShape(const OvQ::DoublePoint &point, double size, int pixelSize, QPainter *painter,
-                 int detailLevel) override;
   /// A new item of this class for the subject (a copy of this item's subject
   /// when null); a subject that is not pose data gives an item without one.
   OvQMapCoordItem *clone(OvQCoordDataSubject *subject) override;
-public slots:
-  void handlePrefsChanged() override;
-
 protected:
-  QColor mySymbolColor;
+  void drawSymbol(const OvQMapPoseShapeDraw::Square &square, double size, int pixelSize,
+                  QPainter *painter) override;
 };
 
 #endif // OVQMAPPOSECROSS_H

@@ -1,7 +1,5 @@
 #include "OvQMapPoseT.h"
 
-#include "OvQAssert.h"
-#include "OvQMapItemUserPrefs.h"
 #include "OvQMapPoseShapeDraw.h"
 #include "OvQPoseData.h"
 
@@ -12,10 +10,9 @@ using OvQMapPoseShapeDraw::fillBar;
 using OvQMapPoseShapeDraw::Square;
 
 OvQMapPoseT::OvQMapPoseT(OvQPoseData *poseData, OvQMapItemUserPrefs *prefs, OvQMap *map, int layer)
-  : OvQMapPose(poseData, prefs, map, layer, false), mySymbolColor(Qt::white)
+  : OvQMapPoseSymbol(poseData, prefs, map, layer, false)
 {
   connectSubject();
-  OvQMapPoseT::handlePrefsChanged();
 }
 
 OvQMapPoseT::~OvQMapPoseT() = default;
@@ -25,18 +22,8 @@ QString OvQMapPoseT::shapeId()
   return QStringLiteral("T");
 }
 
-void OvQMapPoseT::drawShape(const OvQ::DoublePoint &point, double size, int pixelSize,
-                            QPainter *painter, int)
+void OvQMapPoseT::drawSymbol(const Square &square, double, int, QPainter *painter)
 {
-  if (!OVQ_ASSERT(painter != NULL))
-    return;
-  // A small pose is a plain square in the accent colour.
-  const bool isSimple = pixelSize <= simpleShapePixels();
-  const QColor background = isSimple ? color() : mySymbolColor;
-  const Square square(point, size);
-  OvQMapPoseShapeDraw::drawSquare(painter, square, background, myBrushStyle);
-  if (isSimple)
-    return;
   fillBar(painter, QRect(square.x1, square.y2 - square.h3, square.w, square.h3), color());
   fillBar(painter, square.centeredBar(square.w3, square.h), color());
   OvQMapPoseShapeDraw::drawSquareOutline(painter, square, mySymbolColor);
@@ -45,11 +32,4 @@ void OvQMapPoseT::drawShape(const OvQ::DoublePoint &point, double size, int pixe
 OvQMapCoordItem *OvQMapPoseT::clone(OvQCoordDataSubject *subject)
 {
   return OvQMapPoseShapeDraw::cloneShape(this, subject);
-}
-
-void OvQMapPoseT::handlePrefsChanged()
-{
-  OvQMapPose::handlePrefsChanged();
-  if (OvQMapItemUserPrefs *up = userPrefs())
-    mySymbolColor = up->getColor(OvQMapItemUserPrefs::TERTIARY_COLOR);
 }

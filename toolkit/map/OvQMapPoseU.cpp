@@ -1,7 +1,5 @@
 #include "OvQMapPoseU.h"
 
-#include "OvQAssert.h"
-#include "OvQMapItemUserPrefs.h"
 #include "OvQMapPoseShapeDraw.h"
 #include "OvQPoseData.h"
 
@@ -12,10 +10,9 @@ using OvQMapPoseShapeDraw::fillBar;
 using OvQMapPoseShapeDraw::Square;
 
 OvQMapPoseU::OvQMapPoseU(OvQPoseData *poseData, OvQMapItemUserPrefs *prefs, OvQMap *map, int layer)
-  : OvQMapPose(poseData, prefs, map, layer, false), mySymbolColor(Qt::white)
+  : OvQMapPoseSymbol(poseData, prefs, map, layer, false)
 {
   connectSubject();
-  OvQMapPoseU::handlePrefsChanged();
 }
 
 OvQMapPoseU::~OvQMapPoseU() = default;
@@ -25,18 +22,8 @@ QString OvQMapPoseU::shapeId()
   return QStringLiteral("U");
 }
 
-void OvQMapPoseU::drawShape(const OvQ::DoublePoint &point, double size, int pixelSize,
-                            QPainter *painter, int)
+void OvQMapPoseU::drawSymbol(const Square &square, double, int, QPainter *painter)
 {
-  if (!OVQ_ASSERT(painter != NULL))
-    return;
-  // A small pose is a plain square in the accent colour.
-  const bool isSimple = pixelSize <= simpleShapePixels();
-  const QColor background = isSimple ? color() : mySymbolColor;
-  const Square square(point, size);
-  OvQMapPoseShapeDraw::drawSquare(painter, square, background, myBrushStyle);
-  if (isSimple)
-    return;
   fillBar(painter, QRect(square.x1, square.y1, square.w3, square.h), color());
   fillBar(painter, QRect(square.x2 - square.w3 + 1, square.y1, square.w3, square.h), color());
   fillBar(painter, QRect(square.x1, square.y1, square.w, square.h3), color());
@@ -46,11 +33,4 @@ void OvQMapPoseU::drawShape(const OvQ::DoublePoint &point, double size, int pixe
 OvQMapCoordItem *OvQMapPoseU::clone(OvQCoordDataSubject *subject)
 {
   return OvQMapPoseShapeDraw::cloneShape(this, subject);
-}
-
-void OvQMapPoseU::handlePrefsChanged()
-{
-  OvQMapPose::handlePrefsChanged();
-  if (OvQMapItemUserPrefs *up = userPrefs())
-    mySymbolColor = up->getColor(OvQMapItemUserPrefs::TERTIARY_COLOR);
 }

@@ -1,7 +1,5 @@
 #include "OvQMapPoseVBars.h"
 
-#include "OvQAssert.h"
-#include "OvQMapItemUserPrefs.h"
 #include "OvQMapPoseShapeDraw.h"
 #include "OvQPoseData.h"
 
@@ -13,10 +11,9 @@ using OvQMapPoseShapeDraw::Square;
 
 OvQMapPoseVBars::OvQMapPoseVBars(OvQPoseData *poseData, OvQMapItemUserPrefs *prefs, OvQMap *map,
                                  int layer)
-  : OvQMapPose(poseData, prefs, map, layer, false), mySymbolColor(Qt::white)
+  : OvQMapPoseSymbol(poseData, prefs, map, layer, false)
 {
   connectSubject();
-  OvQMapPoseVBars::handlePrefsChanged();
 }
 
 OvQMapPoseVBars::~OvQMapPoseVBars() = default;
@@ -26,18 +23,8 @@ QString OvQMapPoseVBars::shapeId()
   return QStringLiteral("VBars");
 }
 
-void OvQMapPoseVBars::drawShape(const OvQ::DoublePoint &point, double size, int pixelSize,
-                                QPainter *painter, int)
+void OvQMapPoseVBars::drawSymbol(const Square &square, double, int, QPainter *painter)
 {
-  if (!OVQ_ASSERT(painter != NULL))
-    return;
-  // A small pose is a plain square in the accent colour.
-  const bool isSimple = pixelSize <= simpleShapePixels();
-  const QColor background = isSimple ? color() : mySymbolColor;
-  const Square square(point, size);
-  OvQMapPoseShapeDraw::drawSquare(painter, square, background, myBrushStyle);
-  if (isSimple)
-    return;
   fillBar(painter, QRect(square.x1, square.y1, square.w3, square.h), color());
   fillBar(painter, QRect(square.x2 - square.w3 + 1, square.y1, square.w3, square.h), color());
   OvQMapPoseShapeDraw::drawSquareOutline(painter, square, mySymbolColor);
@@ -46,11 +33,4 @@ void OvQMapPoseVBars::drawShape(const OvQ::DoublePoint &point, double size, int 
 OvQMapCoordItem *OvQMapPoseVBars::clone(OvQCoordDataSubject *subject)
 {
   return OvQMapPoseShapeDraw::cloneShape(this, subject);
-}
-
-void OvQMapPoseVBars::handlePrefsChanged()
-{
-  OvQMapPose::handlePrefsChanged();
-  if (OvQMapItemUserPrefs *up = userPrefs())
-    mySymbolColor = up->getColor(OvQMapItemUserPrefs::TERTIARY_COLOR);
 }

@@ -1,7 +1,5 @@
 #include "OvQMapPoseX.h"
 
-#include "OvQAssert.h"
-#include "OvQMapItemUserPrefs.h"
 #include "OvQMapPoseShapeDraw.h"
 #include "OvQPoseData.h"
 
@@ -12,10 +10,9 @@ using OvQMapPoseShapeDraw::pixelPen;
 using OvQMapPoseShapeDraw::Square;
 
 OvQMapPoseX::OvQMapPoseX(OvQPoseData *poseData, OvQMapItemUserPrefs *prefs, OvQMap *map, int layer)
-  : OvQMapPose(poseData, prefs, map, layer, false), mySymbolColor(Qt::white)
+  : OvQMapPoseSymbol(poseData, prefs, map, layer, true)
 {
   connectSubject();
-  OvQMapPoseX::handlePrefsChanged();
 }
 
 OvQMapPoseX::~OvQMapPoseX() = default;
@@ -25,18 +22,8 @@ QString OvQMapPoseX::shapeId()
   return QStringLiteral("X");
 }
 
-void OvQMapPoseX::drawShape(const OvQ::DoublePoint &point, double size, int pixelSize,
-                            QPainter *painter, int)
+void OvQMapPoseX::drawSymbol(const Square &square, double, int pixelSize, QPainter *painter)
 {
-  if (!OVQ_ASSERT(painter != NULL))
-    return;
-  // A small pose is a plain square in the accent colour.
-  const bool isSimple = pixelSize <= simpleShapePixels();
-  const QColor background = isSimple ? mySymbolColor : color();
-  const Square square(point, size);
-  OvQMapPoseShapeDraw::drawSquare(painter, square, background, myBrushStyle);
-  if (isSimple)
-    return;
   // Thicker for a large pose without a heading, whose X has no heading line
   // beside it.
   OvQPoseData *pose = poseData();
@@ -60,11 +47,4 @@ int OvQMapPoseX::simpleShapePixels()
 int OvQMapPoseX::thickLinePixels()
 {
   return 12;
-}
-
-void OvQMapPoseX::handlePrefsChanged()
-{
-  OvQMapPose::handlePrefsChanged();
-  if (OvQMapItemUserPrefs *up = userPrefs())
-    mySymbolColor = up->getColor(OvQMapItemUserPrefs::TERTIARY_COLOR);
 }
