@@ -1,6 +1,7 @@
 #include "OvQCoordDataSubject.h"
 
 #include "OvQAssert.h"
+#include "OvQInfoLineText.h"
 #include "OvQTaskData.h"
 #include "OvQTaskListData.h"
 
@@ -146,8 +147,9 @@ int OvQCoordDataSubject::numPoints()
   return (int) myPoints.size();
 }
 
-void OvQCoordDataSubject::setName(const QString &name)
+void OvQCoordDataSubject::setName(const QString &givenName)
 {
+  const QString name = OvQInfoLineText::carriable(givenName, "Name");
   {
     SubjectLocker locker(this);
     if (fromText(myName) == name)
@@ -167,7 +169,7 @@ void OvQCoordDataSubject::setDescription(const QString &description)
 {
   {
     SubjectLocker locker(this);
-    myDescription = toText(description);
+    myDescription = toText(OvQInfoLineText::carriable(description, "Description"));
   }
   internalNotifyDataChanged();
 }
@@ -351,10 +353,13 @@ void OvQCoordDataSubject::setParamsChanged(bool changed)
 
 bool OvQCoordDataSubject::addParam(const OvConfigArg &arg)
 {
+  // What the map's info lines cannot carry is replaced before it is stored.
+  OvConfigArg carried(arg);
+  OvQInfoLineText::makeCarriable(&carried);
   SubjectLocker locker(this);
   if (myParams == nullptr)
     myParams = new std::list<OvConfigArg>();
-  myParams->push_back(arg);
+  myParams->push_back(carried);
   return true;
 }
 
@@ -379,12 +384,17 @@ bool OvQCoordDataSubject::findParam(const QString &name, int type, OvConfigArg *
 
 bool OvQCoordDataSubject::setParams(const std::list<OvConfigArg> *params)
 {
+  std::list<OvConfigArg> *carried = nullptr;
+  if (params != nullptr)
+  {
+    carried = new std::list<OvConfigArg>(*params);
+    for (OvConfigArg &param : *carried)
+      OvQInfoLineText::makeCarriable(&param);
+  }
   {
     SubjectLocker locker(this);
     delete myParams;
-    myParams = nullptr;
-    if (params != nullptr)
-      myParams = new std::list<OvConfigArg>(*params);
+    myParams = carried;
   }
   if (isInitialized())
     emit paramsReset();

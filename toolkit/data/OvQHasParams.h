@@ -21,6 +21,9 @@ public:
   virtual void setParamsChanged(bool changed) = 0;
   /// Appends a copy of the parameter.
   virtual bool addParam(const OvConfigArg &arg) = 0;
+  /// Records that the parameter values were loaded from the map; objects
+  /// that act on it override this.
+  virtual void setParamsLoaded(bool loaded) { (void) loaded; }
 };
 
 #endif // OVQHASPARAMS_H

@@ -4,6 +4,7 @@
 #include "OvQAssert.h"
 #include "OvQCoordDataSubject.h"
 #include "OvQEmitSignalEvent.h"
+#include "OvQInfoLineText.h"
 #include "OvQCoordTaskData.h"
 #include "OvQMacroRefTaskData.h"
 #include "OvQMacroTaskData.h"
@@ -101,8 +102,8 @@ OvQTaskData::OvQTaskData(const QString &taskName, const QString &taskLabel,
     : OvQDataSubject(parent, name, nullptr, false),
       myOwnerTaskList(nullptr),
       myMapData(mapData),
-      myTaskName(toLatin1(taskName)),
-      myTaskLabel(toLatin1(taskLabel)),
+      myTaskName(toLatin1(OvQInfoLineText::carriable(taskName, "Name"))),
+      myTaskLabel(toLatin1(OvQInfoLineText::carriable(taskLabel, "Label"))),
       myParamCount(paramCount),
       myParamsChanged(false),
       myArgTaskList(nullptr),
@@ -480,8 +481,9 @@ QStringList OvQTaskData::acceptedTaskClasses()
   return noClasses;
 }
 
-bool OvQTaskData::setTaskName(const QString &newName, bool emitSignal)
+bool OvQTaskData::setTaskName(const QString &givenName, bool emitSignal)
 {
+  const QString newName = OvQInfoLineText::carriable(givenName, "Name");
   const std::string newText = toLatin1(newName);
   lock("OvQTaskData::setTaskName()");
   const bool unchanged = (myTaskName == newText);
@@ -527,8 +529,9 @@ bool OvQTaskData::isRenameRefusedByList(const QString &newName)
 
 void OvQTaskData::setTaskLabel(const QString &taskLabel)
 {
+  const std::string text = toLatin1(OvQInfoLineText::carriable(taskLabel, "Label"));
   lock();
-  myTaskLabel = toLatin1(taskLabel);
+  myTaskLabel = text;
   unlock();
 }
 
@@ -583,8 +586,11 @@ void OvQTaskData::setActive(bool active)
   unlock();
 }
 
-bool OvQTaskData::addParam(const OvConfigArg &param)
+bool OvQTaskData::addParam(const OvConfigArg &givenParam)
 {
+  // What the map's info lines cannot carry is replaced before it is stored.
+  OvConfigArg param(givenParam);
+  OvQInfoLineText::makeCarriable(&param);
   lock("OvQTaskData::addParam()");
   myParams.push_back(param);
   if (isReferencingParam(param) && myArgTaskList == nullptr)

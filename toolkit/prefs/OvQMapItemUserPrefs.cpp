@@ -218,6 +218,16 @@ bool OvQMapItemUserPrefs::isScalable() const
   return myIsScalable;
 }
 
+QFont OvQMapItemUserPrefs::getRequestedFont() const
+{
+  return myRequestedFont;
+}
+
+bool OvQMapItemUserPrefs::isRequestedScalable() const
+{
+  return myIsRequestedScalable;
+}
+
 void OvQMapItemUserPrefs::setColor(ColorId id, const QColor &color)
 {
   if (!isValidColorId(id) || color == myColors[id])

@@ -59,6 +59,10 @@ public:
   virtual int getDimension() const;
   virtual QFont getFont() const;
   virtual bool isScalable() const;
+  /// The font and kind last asked for, before the size was fitted to the
+  /// fonts of this machine: what the settings keep.
+  QFont getRequestedFont() const;
+  bool isRequestedScalable() const;
 
   /// The font a new item starts with: the default map font's family at 300
   /// scalable units when that family is smoothly scalable and the font system

@@ -1,0 +1,42 @@
+#ifndef OVQARGINFOHASPARAMSHELPER_H
+#define OVQARGINFOHASPARAMSHELPER_H
+
+#include <QString>
+
+class OvArgumentBuilder;
+class OvConfigArg;
+class OvQHasParams;
+
+/// Reads and writes the positional parameter values of an object: after the
+/// words that name the object, one word per parameter of its list, in list
+/// order (int in decimal, double in 'g' form with six digits, string in
+/// double quotes, bool as "true" or "false").
+///
+/// A string value is written in its carriable form (OvQInfoLineText), so it
+/// reads back unchanged once the producer has joined the quoted run. No
+/// state; used by one thread at a time.
+class OvQArgInfoHasParamsHelper
+{
+public:
+  OvQArgInfoHasParamsHelper() = default;
+  virtual ~OvQArgInfoHasParamsHelper() = default;
+
+  /// Sets the object's parameters, in list order, from the words starting
+  /// at firstArg; stops at the first word that does not read or is refused
+  /// (false; the earlier parameters keep their new values). Parameters
+  /// without a word stay unchanged, words beyond the list are ignored. On
+  /// success the object is marked as loaded.
+  virtual bool parseParams(OvQHasParams *paramObject, const QString &objectName,
+                           OvArgumentBuilder *args, int firstArg);
+  /// Calls setParamsLoaded(true) on the object.
+  virtual bool markParamsLoaded(OvQHasParams *paramObject);
+  /// Reads the word at index into the parameter by its type.
+  virtual bool parseParamValue(OvConfigArg *param, OvArgumentBuilder *args, int index);
+  /// Adds one word per parameter, in list order, up to and including
+  /// lastParam (null: all); stops after a failure.
+  virtual bool addParamValues(OvQHasParams *paramObject, const OvConfigArg *lastParam,
+                              OvArgumentBuilder *builder);
+  virtual bool addParamValue(OvConfigArg *param, OvArgumentBuilder *builder);
+};
+
+#endif // OVQARGINFOHASPARAMSHELPER_H

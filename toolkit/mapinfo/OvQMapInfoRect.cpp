@@ -1,0 +1,141 @@
+#include "OvQMapInfoRect.h"
+
+#include "OvArgumentBuilder.h"
+#include "OvQAssert.h"
+#include "OvQMapData.h"
+#include "OvQMapItemProxy.h"
+#include "OvQMapItemUserPrefs.h"
+#include "OvQMapPrototypeMgr.h"
+#include "OvQMapRect.h"
+#include "OvQMapRectArrow.h"
+#include "OvQRectData.h"
+
+#include <QColor>
+#include <QStringList>
+
+namespace {
+
+const int RECT_LAYER = 10;
+/// Registered areas draw below the map's lines and poses.
+const int RECT_PROXY_LAYER = -90;
+
+} // namespace
+
+OvQMapInfoRect::OvQMapInfoRect(const QString &type, OvQMapData *mapData, const QString &keyword,
+                               const QString &infoName)
+  : OvQMapInfo(type, mapData, keyword, infoName)
+{
+  const QColor lightGray(192, 192, 192);
+  const QColor darkGray(128, 128, 128);
+  setParamDefaultColor(QStringLiteral("Color0"), lightGray);
+  setParamDefaultColor(QStringLiteral("Color1"), darkGray);
+  setParamDefault(QStringLiteral("Shape"), QStringLiteral("Plain"));
+  setParamDefault(QStringLiteral("NameRequired"), 0);
+
+  myTemplatePrefs = new OvQMapItemUserPrefs(QString(), lightGray, darkGray, 0, false, mapData);
+  OVQ_CHECK_PTR(myTemplatePrefs.data());
+
+  OvQMapItemUserPrefs *prefs = myTemplatePrefs.data();
+  OvQMapRect *shapes[] = {
+      new OvQMapRect(nullptr, prefs, nullptr, RECT_LAYER, false),
+      new OvQMapRectArrow(nullptr, prefs, nullptr, RECT_LAYER),
+  };
+  for (OvQMapRect *shape : shapes)
+  {
+    std::unique_ptr<OvQMapRect> owned(shape);
+    const QString shapeId = shape->shapeId();
+    if (!shapeId.isNull())
+      myShapes[shapeId] = std::move(owned);
+  }
+}
+
+OvQMapInfoRect::~OvQMapInfoRect()
+{
+  // The shape items go first: they are the template preferences' only users.
+  myShapes.clear();
+  delete myTemplatePrefs.data();
+}
+
+bool OvQMapInfoRect::processParams()
+{
+  if (!OVQ_ASSERT(myMapData != NULL))
+    return false;
+
+  bool isNameOk = false;
+  const QString name = getParamString(QStringLiteral("Name"), &isNameOk);
+  if (!isNameOk)
+  {
+    qWarning("OvQMapInfoRect::processParams() cannot create rect type with no name");
+    return false;
+  }
+  bool isLabelOk = false;
+  QString label = getParamString(QStringLiteral("Label"), &isLabelOk);
+  if (!isLabelOk)
+    label = name;
+  const QString desc = getParamString(QStringLiteral("Desc"));
+  const QColor color = getParamColor(QStringLiteral("Color0"));
+  const QColor colors[OvQMapItemUserPrefs::COLOR_COUNT] = {
+      color, getParamColor(QStringLiteral("Color1")), color};
+  const QString shape = getParamString(QStringLiteral("Shape"));
+  const int visibility = getParamVisibility(QStringLiteral("Vis"));
+  const bool isData = getParamBool(QStringLiteral("IsData"));
+
+  OvQMapItemUserPrefs *prefs = new OvQMapItemUserPrefs(QString(), colors, 1, false, myMapData);
+  OVQ_CHECK_PTR(prefs);
+  // A shape outside the table draws plain and is written back as plain, so
+  // it takes the plain brush too: the written line reads back the same.
+  if (shape == QLatin1String("Plain") || myShapes.count(shape) == 0)
+    prefs->setBrushStyle(Qt::Dense4Pattern);
+
+  OvQRectData *rectData = createRectData();
+  if (!OVQ_ASSERT(rectData != NULL))
+    return false;
+
+  // An unknown shape draws as the plain rect: a template of its own, bound
+  // to the subject, that the proxy copies and that then goes.
+  std::unique_ptr<OvQMapRect> fallback;
+  OvQMapRect *item = nullptr;
+  const auto found = myShapes.find(shape);
+  if (found != myShapes.end())
+  {
+    item = found->second.get();
+  }
+  else
+  {
+    qDebug("OvQMapInfoRect::processParams() unrecognized shape = %s, using default for %s",
+           qPrintable(shape), qPrintable(name));
+    fallback.reset(new OvQMapRect(rectData, prefs, nullptr, RECT_LAYER, false));
+    item = fallback.get();
+  }
+  item->setUserPrefs(prefs);
+
+  OvQMapItemProxy *proxy = new OvQMapItemProxy(rectData, item, nullptr, RECT_PROXY_LAYER);
+  OVQ_CHECK_PTR(proxy);
+
+  myMapData->getPrototypeMgr()->registerType(name, proxy, rectData, label, getType(), desc,
+                                             visibility, isData, isActive());
+  return true;
+}
+
+void OvQMapInfoRect::addTypeParams(OvArgumentBuilder *builder, const QString &type,
+                                   OvQMapPrototypeMgr *prototypeMgr, OvQMapCoordItem *item,
+                                   OvQCoordDataSubject *subject)
+{
+  Q_UNUSED(type);
+  Q_UNUSED(prototypeMgr);
+  if (!OVQ_ASSERT((builder != NULL) && (item != NULL) && (subject != NULL)))
+    return;
+  OvQMapItemUserPrefs *userPrefs = item->userPrefs();
+  if (!OVQ_ASSERT(userPrefs != NULL))
+    return;
+
+  addColorParams(builder, userPrefs, {QStringLiteral("Color0"), QStringLiteral("Color1")});
+
+  OvQMapRect *rect = qobject_cast<OvQMapRect *>(item->realItem());
+  if (rect != nullptr)
+  {
+    const QString shapeId = rect->shapeId();
+    if (shapeId != getParamDefault(QStringLiteral("Shape")))
+      addParam(builder, QStringLiteral("Shape"), shapeId);
+  }
+}
