@@ -1,0 +1,8 @@
+#include "OvQMapProducer.h"
+
+#include "OvQMapData.h"
+
+OvQMapData *OvQMapProducer::getMapData()
+{
+  return myMapDataPtr.data();
+}
