@@ -36,6 +36,12 @@ public:
   }
   ~TestNetworkedRobot() override
   {
+    if (myIsClientLent)
+    {
+      lock();
+      myClientBase = nullptr;
+      unlock();
+    }
     OvQEnv::getIt()->setCurrentRobotId(myPreviousRobotId);
     OvQEnv::getIt()->removeToolkit(robotId());
     sharedClientRobotUserPrefs()->setPrefs(myLivePrefsCopy.get());
@@ -43,6 +49,18 @@ public:
   }
 
   void setOffered(const QSet<QString> &offered) { myOffered = offered; }
+
+  /// Lends the robot a connected client base as its connection, for the
+  /// getters that make what the server offers; the test keeps the client
+  /// and stops its servicing before the robot goes. The robot lets go of
+  /// it when it goes.
+  void lendClient(OvClientBase *client)
+  {
+    lock();
+    myClientBase = client;
+    myIsClientLent = true;
+    unlock();
+  }
   bool dataExists(const QString &dataTypeName) override { return myOffered.contains(dataTypeName); }
 
   /// Not owned; null for none.
@@ -60,6 +78,7 @@ private:
   int myPreviousRobotId;
   std::unique_ptr<OvQUserPrefs> myLivePrefsCopy;
   OvQCameraCollectionData *myCameras = nullptr;
+  bool myIsClientLent = false;
 };
 
 #endif // TOLVANE_TESTS_TESTNETWORKEDROBOT_H

@@ -181,7 +181,7 @@ public:
   OvQConfigData *getConfigData() override;
   OvQConfigData *getServerConfigData() override;
   OvQScheduleData *getScheduleData() override;
-  OvQFileData *getDirData() override;
+  OvQDirData *getDirData() override;
   OvQClientFileTransferMgr *getFileTransferMgr() override;
   OvQClientMessageMgr *getMessageMgr() override;
 

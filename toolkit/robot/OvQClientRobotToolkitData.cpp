@@ -30,7 +30,7 @@
 #include "OvQDataSubject.h"
 #include "OvQDockingStatusData.h"
 #include "OvQDockingStatusProducer.h"
-#include "OvQFileData.h"
+#include "OvQDirData.h"
 #include "OvQMapData.h"
 #include "OvQMappingStatusData.h"
 #include "OvQMappingStatusProducer.h"

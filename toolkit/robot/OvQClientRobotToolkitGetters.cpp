@@ -7,7 +7,9 @@
 #include "OvQClientCameraCollectionProducer.h"
 #include "OvQClientClientActionProducer.h"
 #include "OvQClientCommMonitorProducer.h"
+#include "OvQClientDirData.h"
 #include "OvQClientDockingStatusProducer.h"
+#include "OvQClientFileTransferMgr.h"
 #include "OvQClientMappingStatusProducer.h"
 #include "OvQClientRobotAuxPolyProducer.h"
 #include "OvQClientRobotAuxTextProducer.h"
@@ -279,19 +281,44 @@ OvQScheduleData *OvQClientRobotToolkit::getScheduleData()
   return readMember(this, myScheduleData, "OvQClientRobotToolkit::getScheduleData()");
 }
 
-OvQFileData *OvQClientRobotToolkit::getDirData()
+OvQDirData *OvQClientRobotToolkit::getDirData()
 {
   if (!lookupDataExists(QStringLiteral("dirData")))
     return nullptr;
-  // Made here once the networked directory data is part of the build.
-  return readMember(this, myDirData, "OvQClientRobotToolkit::getDirData()");
+  return makeOnce(this, myDirData, "OvQClientRobotToolkit::getDirData()",
+                  [this] { return new OvQClientDirData(robotId(), myClientBase, nullptr, nullptr); });
 }
 
 OvQClientFileTransferMgr *OvQClientRobotToolkit::getFileTransferMgr()
 {
-  // Made under the lock, when the server offers "getFile" or "putFile",
-  // once the transfer manager is part of the build.
-  return readMember(this, myFileTransferMgr, "OvQClientRobotToolkit::getFileTransferMgr()");
+  const char *caller = "OvQClientRobotToolkit::getFileTransferMgr()";
+  lock(caller);
+  OvQClientFileTransferMgr *mgr = myFileTransferMgr;
+  OvClientBase *client = myClientBase;
+  unlock(caller);
+  if (mgr != nullptr || client == nullptr)
+    return mgr;
+  if (!client->hasData(OvQClientFileTransferMgr::GET_FILE) &&
+      !client->hasData(OvQClientFileTransferMgr::PUT_FILE))
+    return nullptr;
+
+  // Made outside the toolkit lock: the manager looks this toolkit up in the
+  // environment, whose lock comes before the toolkit's. Of two made at once
+  // the first published stays.
+  OvQClientFileTransferMgr *made = new OvQClientFileTransferMgr(robotId(), client);
+  OVQ_CHECK_PTR(made);
+  keepOnToolkitThread(made);
+  lock(caller);
+  if (myFileTransferMgr == nullptr)
+  {
+    publishMember(myFileTransferMgr, made);
+    made = nullptr;
+  }
+  mgr = myFileTransferMgr;
+  unlock(caller);
+  if (made != nullptr)
+    made->destroy();
+  return mgr;
 }
 
 OvQClientMessageMgr *OvQClientRobotToolkit::getMessageMgr()

@@ -7,6 +7,7 @@
 #include "OvQCameraCollectionProducer.h"
 #include "OvQClientActionData.h"
 #include "OvQClientActionProducer.h"
+#include "OvQClientFileTransferMgr.h"
 #include "OvQClientMessageMgr.h"
 #include "OvQClientRobotAuxPolyProducer.h"
 #include "OvQClientRobotAuxTextProducer.h"
@@ -20,6 +21,7 @@
 #include "OvQDownloadStatusData.h"
 #include "OvQEmitSignalEvent.h"
 #include "OvQEnv.h"
+#include "OvQDirData.h"
 #include "OvQFileData.h"
 #include "OvQMapCoordItem.h"
 #include "OvQMapData.h"
@@ -127,9 +129,7 @@ void OvQRobotToolkit::deleteAll()
   releaseProducer(myDockingStatusProducer);
   releaseDestroyable(myDockingStatusData);
   releaseDestroyable(myDownloadStatusData);
-  // myFileTransferMgr goes here once its class is part of the build; until
-  // then nothing sets it.
-  (void)OVQ_ASSERT(myFileTransferMgr == NULL);
+  releaseDestroyable(myFileTransferMgr);
   releaseProducer(myLocalizationProducer);
   releaseDestroyable(myLocalizationData);
   OvQMapProducer *mapProducer = myMapProducerPtr.data();
@@ -692,7 +692,7 @@ OvQVideoData *OvQRobotToolkit::getVideoData(const QString &cameraName)
   return collection != nullptr ? collection->getVideoData(cameraName) : nullptr;
 }
 
-OvQFileData *OvQRobotToolkit::getDirData()
+OvQDirData *OvQRobotToolkit::getDirData()
 {
   return nullptr;
 }

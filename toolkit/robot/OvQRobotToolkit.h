@@ -36,6 +36,7 @@ class OvQCommMonitorProducer;
 class OvQConfigData;
 class OvQDockingStatusData;
 class OvQDockingStatusProducer;
+class OvQDirData;
 class OvQDownloadStatusData;
 class OvQFileData;
 class OvQMapData;
@@ -166,7 +167,7 @@ public:
   virtual OvQRobotAuxTextData *getAuxTextData();
   virtual OvQAudioData *getAudioData() = 0;
   virtual OvQVideoData *getVideoData(const QString &cameraName);
-  virtual OvQFileData *getDirData();
+  virtual OvQDirData *getDirData();
   virtual OvQClientFileTransferMgr *getFileTransferMgr();
   virtual OvQClientMessageMgr *getMessageMgr();
   virtual OvQSubRobotListData *getSubRobotListData();
@@ -314,7 +315,7 @@ protected:
   OvQCommMonitorData *myCommMonitorData = nullptr;
   OvQCommMonitorProducer *myCommMonitorProducer = nullptr;
   OvQConfigData *myConfigData = nullptr;
-  OvQFileData *myDirData = nullptr;
+  OvQDirData *myDirData = nullptr;
   OvQDockingStatusData *myDockingStatusData = nullptr;
   OvQDockingStatusProducer *myDockingStatusProducer = nullptr;
   OvQDownloadStatusData *myDownloadStatusData = nullptr;

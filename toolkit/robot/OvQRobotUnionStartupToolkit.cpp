@@ -308,9 +308,9 @@ OvQAudioData *OvQRobotUnionStartupToolkit::getAudioData()
   return myUnionAudioData;
 }
 
-OvQFileData *OvQRobotUnionStartupToolkit::getDirData()
+OvQDirData *OvQRobotUnionStartupToolkit::getDirData()
 {
-  return firstMemberAnswer<OvQFileData>(
+  return firstMemberAnswer<OvQDirData>(
       [](OvQRobotToolkit *toolkit) { return toolkit->getDirData(); });
 }
 

@@ -78,7 +78,7 @@ public:
   /// The custom texts of the member holding the most (the first of equals).
   OvQRobotAuxTextData *getAuxTextData() override;
   OvQAudioData *getAudioData() override;
-  OvQFileData *getDirData() override;
+  OvQDirData *getDirData() override;
   OvQClientFileTransferMgr *getFileTransferMgr() override;
   OvQClientMessageMgr *getMessageMgr() override;
   OvQSubRobotListData *getSubRobotListData() override;

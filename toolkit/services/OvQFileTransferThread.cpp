@@ -1,0 +1,54 @@
+#include "OvQFileTransferThread.h"
+
+#include "OvQFileTransferMgr.h"
+#include "OvUtil.h"
+
+#include <QMutexLocker>
+
+OvQFileTransferThread::OvQFileTransferThread(OvQFileTransferMgr *mgr)
+  : OvQThread("OvQFileTransferThread"),
+    myMgr(mgr),
+    myCurrentRequest(nullptr)
+{
+}
+
+// The requests belong to the manager's table.
+OvQFileTransferThread::~OvQFileTransferThread() = default;
+
+void OvQFileTransferThread::handleQuit()
+{
+  {
+    QMutexLocker<QRecursiveMutex> locker(&myMutex);
+    myMgr = nullptr;
+  }
+  OvQThread::handleQuit();
+}
+
+void OvQFileTransferThread::run()
+{
+  while (!isQuitting())
+  {
+    OvQFileTransferMgr *mgr = nullptr;
+    OvQFileTransferRequest *request = nullptr;
+    {
+      QMutexLocker<QRecursiveMutex> locker(&myMutex);
+      // One request at a time: the next waits until the manager has
+      // learnt that the current one ended.
+      if (myCurrentRequest == nullptr && !myQueue.empty() && myMgr != nullptr)
+      {
+        request = myQueue.front();
+        myQueue.pop_front();
+        myCurrentRequest = request;
+        mgr = myMgr;
+      }
+    }
+    if (request == nullptr)
+    {
+      OvUtil::sleep(POLL_MSECS);
+      continue;
+    }
+    // Without any lock of the worker's: the manager takes its own first.
+    // The manager waits for this thread before it goes.
+    mgr->carryOut(this, request);
+  }
+}
