@@ -46,8 +46,8 @@ std::string baseOf(const std::string &path)
 WireWriter &writeEntry(WireWriter &writer, const FileServingRobotServer::Entry &entry)
 {
   return writer.str(entry.name)
-      .u32(static_cast<std::uint32_t>(entry.accessed))
       .u32(static_cast<std::uint32_t>(entry.modified))
+      .u32(static_cast<std::uint32_t>(entry.accessed))
       .u32(static_cast<std::uint32_t>(entry.size));
 }
 

@@ -25,8 +25,8 @@
 /// is "". A leading "/" is ignored. A path with a "." or ".." component, or
 /// one naming something outside the folder, is refused (and recorded: see
 /// refusedPaths()). Listings hold every entry but "." and "..", directories
-/// first, each group sorted by name; an entry is (name, last access time,
-/// modification time, size), times in seconds since 1970.
+/// first, each group sorted by name; an entry is (name, modification time,
+/// last access time, size), times in seconds since 1970.
 ///
 /// Uploads are written to a hidden temporary name in the target folder and
 /// renamed when the end packet arrives; a cancelled one leaves nothing. In

@@ -296,10 +296,8 @@ void OvQClientDirData::addFileList(const std::list<OvClientFileListerItem> &item
       continue;
     }
     OvQClientFileData *entry = new OvQClientFileData(myRobotId, nullptr, nullptr);
-    // The first time value of a listing entry is taken as the last read
-    // time, the second as the modification time.
-    entry->setFileInfo(path, isDir, QDateTime::fromSecsSinceEpoch(item.getLastAccessedTime()),
-                       QDateTime::fromSecsSinceEpoch(item.getLastModifiedTime()), item.getSize());
+    entry->setFileInfo(path, isDir, QDateTime::fromSecsSinceEpoch(item.getLastModifiedTime()),
+                       QDateTime::fromSecsSinceEpoch(item.getLastAccessedTime()), item.getSize());
     myFileList.append(entry);
   }
   unlock("OvQClientDirData::addFileList()");

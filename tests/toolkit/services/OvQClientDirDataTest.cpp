@@ -32,8 +32,8 @@ namespace
 typedef FileServingRobotServer::Entry Entry;
 
 /// A "getDirListing" answer as a server sends it: success, the directory,
-/// the directories, then the files, each entry (name, first time value,
-/// second time value, size).
+/// the directories, then the files, each entry (name, modification time,
+/// last access time, size).
 WireWriter listingPacket(const std::string &directory, const std::vector<Entry> &dirs,
                          const std::vector<Entry> &files)
 {
@@ -44,8 +44,8 @@ WireWriter listingPacket(const std::string &directory, const std::vector<Entry> 
     writer.u16(static_cast<std::uint16_t>(group->size()));
     for (const Entry &entry : *group)
       writer.str(entry.name)
-          .u32(static_cast<std::uint32_t>(entry.accessed))
           .u32(static_cast<std::uint32_t>(entry.modified))
+          .u32(static_cast<std::uint32_t>(entry.accessed))
           .u32(static_cast<std::uint32_t>(entry.size));
   }
   return writer;
