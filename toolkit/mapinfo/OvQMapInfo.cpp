@@ -5,6 +5,7 @@
 #include "OvQCoordDataSubject.h"
 #include "OvQMapCoordItem.h"
 #include "OvQMapData.h"
+#include "OvQMapItemProxy.h"
 #include "OvQMapItemUserPrefs.h"
 #include "OvQMapPrototypeMgr.h"
 
@@ -292,4 +293,16 @@ void OvQMapInfo::addColorParams(OvArgumentBuilder *builder, OvQMapItemUserPrefs 
     addParam(builder, colorParamNames[i],
              QStringLiteral("0x%1").arg(rgb, 6, 16, QLatin1Char('0')));
   }
+}
+
+void OvQMapInfo::registerDrawnType(const QString &name, OvQCoordDataSubject *subject,
+                                   OvQMapCoordItem *item, OvQMapItemUserPrefs *prefs,
+                                   int proxyLayer, const QString &label, const QString &desc,
+                                   int visibility, bool isData)
+{
+  item->setUserPrefs(prefs);
+  OvQMapItemProxy *proxy = new OvQMapItemProxy(subject, item, nullptr, proxyLayer);
+  OVQ_CHECK_PTR(proxy);
+  myMapData->getPrototypeMgr()->registerType(name, proxy, subject, label, getType(), desc,
+                                             visibility, isData, isActive());
 }

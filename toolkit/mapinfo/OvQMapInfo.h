@@ -8,6 +8,8 @@
 #include <QStringList>
 
 #include <list>
+#include <map>
+#include <memory>
 #include <string>
 
 class OvArgumentBuilder;
@@ -113,6 +115,28 @@ protected:
   OvQMapPrototypeMgr *prototypeMgr();
   /// Whether the default of the name is the text "1".
   bool isDefaultTrue(const QString &paramName);
+
+  /// The drawing template of `shape` among `shapes`. A shape not among them
+  /// is logged for the type `name` and drawn plain: `makePlain()` makes that
+  /// item, which `fallback` keeps until the proxy has copied it.
+  template <class Item, class MakePlain>
+  static Item *findShape(const std::map<QString, std::unique_ptr<Item>> &shapes,
+                         const QString &shape, const char *parserName, const QString &name,
+                         std::unique_ptr<Item> &fallback, MakePlain makePlain)
+  {
+    const auto found = shapes.find(shape);
+    if (found != shapes.end())
+      return found->second.get();
+    qDebug("%s::processParams() unrecognized shape = %s, using default for %s", parserName,
+           qPrintable(shape), qPrintable(name));
+    fallback.reset(makePlain());
+    return fallback.get();
+  }
+  /// Registers the type `name` as a kind of this parser's type, drawn by a
+  /// proxy on `proxyLayer` of `item` with the preferences `prefs`.
+  void registerDrawnType(const QString &name, OvQCoordDataSubject *subject, OvQMapCoordItem *item,
+                         OvQMapItemUserPrefs *prefs, int proxyLayer, const QString &label,
+                         const QString &desc, int visibility, bool isData);
 
   std::string myType;
   bool myIsActive;

@@ -5,7 +5,6 @@
 #include "OvQLineData.h"
 #include "OvQMapData.h"
 #include "OvQMapInfoPose.h"
-#include "OvQMapItemProxy.h"
 #include "OvQMapItemUserPrefs.h"
 #include "OvQMapLine.h"
 #include "OvQMapLineMeasure.h"
@@ -91,26 +90,10 @@ bool OvQMapInfoLine::processParams()
   // An unknown shape draws as the plain line: a template of its own, bound
   // to the subject, that the proxy copies and that then goes.
   std::unique_ptr<OvQMapLine> fallback;
-  OvQMapLine *item = nullptr;
-  const auto found = myShapes.find(shape);
-  if (found != myShapes.end())
-  {
-    item = found->second.get();
-  }
-  else
-  {
-    qDebug("OvQMapInfoLine::processParams() unrecognized shape = %s, using default for %s",
-           qPrintable(shape), qPrintable(name));
-    fallback.reset(new OvQMapLine(lineData, prefs, nullptr, LINE_LAYER, false));
-    item = fallback.get();
-  }
-  item->setUserPrefs(prefs);
-
-  OvQMapItemProxy *proxy = new OvQMapItemProxy(lineData, item, nullptr, LINE_LAYER);
-  OVQ_CHECK_PTR(proxy);
-
-  myMapData->getPrototypeMgr()->registerType(name, proxy, lineData, label, getType(), desc,
-                                             visibility, isData, isActive());
+  OvQMapLine *item = findShape(myShapes, shape, "OvQMapInfoLine", name, fallback, [&] {
+    return new OvQMapLine(lineData, prefs, nullptr, LINE_LAYER, false);
+  });
+  registerDrawnType(name, lineData, item, prefs, LINE_LAYER, label, desc, visibility, isData);
   return true;
 }
 

@@ -3,7 +3,6 @@
 #include "OvArgumentBuilder.h"
 #include "OvQAssert.h"
 #include "OvQMapData.h"
-#include "OvQMapItemProxy.h"
 #include "OvQMapItemUserPrefs.h"
 #include "OvQMapPose.h"
 #include "OvQMapPoseCross.h"
@@ -164,26 +163,10 @@ bool OvQMapInfoPose::processParams()
   // An unknown shape draws as the plain pose: a template of its own, bound
   // to the subject, that the proxy copies and that then goes.
   std::unique_ptr<OvQMapPose> fallback;
-  OvQMapPose *item = nullptr;
-  const auto found = myShapes.find(shape);
-  if (found != myShapes.end())
-  {
-    item = found->second.get();
-  }
-  else
-  {
-    qDebug("OvQMapInfoPose::processParams() unrecognized shape = %s, using default for %s",
-           qPrintable(shape), qPrintable(name));
-    fallback.reset(new OvQMapPose(poseData, prefs, nullptr, POSE_LAYER, false));
-    item = fallback.get();
-  }
-  item->setUserPrefs(prefs);
-
-  OvQMapItemProxy *proxy = new OvQMapItemProxy(poseData, item, nullptr, POSE_LAYER);
-  OVQ_CHECK_PTR(proxy);
-
-  myMapData->getPrototypeMgr()->registerType(name, proxy, poseData, label, getType(), desc,
-                                             visibility, isData, isActive());
+  OvQMapPose *item = findShape(myShapes, shape, "OvQMapInfoPose", name, fallback, [&] {
+    return new OvQMapPose(poseData, prefs, nullptr, POSE_LAYER, false);
+  });
+  registerDrawnType(name, poseData, item, prefs, POSE_LAYER, label, desc, visibility, isData);
   return true;
 }
 

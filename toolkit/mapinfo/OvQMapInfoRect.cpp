@@ -3,7 +3,6 @@
 #include "OvArgumentBuilder.h"
 #include "OvQAssert.h"
 #include "OvQMapData.h"
-#include "OvQMapItemProxy.h"
 #include "OvQMapItemUserPrefs.h"
 #include "OvQMapPrototypeMgr.h"
 #include "OvQMapRect.h"
@@ -94,26 +93,10 @@ bool OvQMapInfoRect::processParams()
   // An unknown shape draws as the plain rect: a template of its own, bound
   // to the subject, that the proxy copies and that then goes.
   std::unique_ptr<OvQMapRect> fallback;
-  OvQMapRect *item = nullptr;
-  const auto found = myShapes.find(shape);
-  if (found != myShapes.end())
-  {
-    item = found->second.get();
-  }
-  else
-  {
-    qDebug("OvQMapInfoRect::processParams() unrecognized shape = %s, using default for %s",
-           qPrintable(shape), qPrintable(name));
-    fallback.reset(new OvQMapRect(rectData, prefs, nullptr, RECT_LAYER, false));
-    item = fallback.get();
-  }
-  item->setUserPrefs(prefs);
-
-  OvQMapItemProxy *proxy = new OvQMapItemProxy(rectData, item, nullptr, RECT_PROXY_LAYER);
-  OVQ_CHECK_PTR(proxy);
-
-  myMapData->getPrototypeMgr()->registerType(name, proxy, rectData, label, getType(), desc,
-                                             visibility, isData, isActive());
+  OvQMapRect *item = findShape(myShapes, shape, "OvQMapInfoRect", name, fallback, [&] {
+    return new OvQMapRect(rectData, prefs, nullptr, RECT_LAYER, false);
+  });
+  registerDrawnType(name, rectData, item, prefs, RECT_PROXY_LAYER, label, desc, visibility, isData);
   return true;
 }
 
