@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
 #include <list>
 #include <map>
 #include <memory>
@@ -116,6 +117,20 @@ protected:
   /// Whether the default of the name is the text "1".
   bool isDefaultTrue(const QString &paramName);
 
+  /// Takes the shape templates `items` into `shapes`, each under its shape
+  /// name; one without a name is deleted.
+  template <class Item>
+  static void keepShapes(std::map<QString, std::unique_ptr<Item>> &shapes,
+                         std::initializer_list<Item *> items)
+  {
+    for (Item *item : items)
+    {
+      std::unique_ptr<Item> owned(item);
+      const QString shapeId = item->shapeId();
+      if (!shapeId.isNull())
+        shapes[shapeId] = std::move(owned);
+    }
+  }
   /// The drawing template of `shape` among `shapes`. A shape not among them
   /// is logged for the type `name` and drawn plain: `makePlain()` makes that
   /// item, which `fallback` keeps until the proxy has copied it.

@@ -36,17 +36,10 @@ OvQMapInfoLine::OvQMapInfoLine(const QString &type, OvQMapData *mapData, const Q
   OVQ_CHECK_PTR(myTemplatePrefs.data());
 
   OvQMapItemUserPrefs *prefs = myTemplatePrefs.data();
-  OvQMapLine *shapes[] = {
+  keepShapes<OvQMapLine>(myShapes, {
       new OvQMapLineMeasure(nullptr, prefs, nullptr, LINE_LAYER),
-      new OvQMapLine(nullptr, prefs, nullptr, LINE_LAYER, false),
-  };
-  for (OvQMapLine *shape : shapes)
-  {
-    std::unique_ptr<OvQMapLine> owned(shape);
-    const QString shapeId = shape->shapeId();
-    if (!shapeId.isNull())
-      myShapes[shapeId] = std::move(owned);
-  }
+      new OvQMapLine(nullptr, prefs, nullptr, LINE_LAYER, false)
+  });
 }
 
 OvQMapInfoLine::~OvQMapInfoLine()

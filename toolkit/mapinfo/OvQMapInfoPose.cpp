@@ -45,7 +45,7 @@ OvQMapInfoPose::OvQMapInfoPose(const QString &type, OvQMapData *mapData, const Q
   OVQ_CHECK_PTR(myTemplatePrefs.data());
 
   OvQMapItemUserPrefs *prefs = myTemplatePrefs.data();
-  OvQMapPose *shapes[] = {
+  keepShapes<OvQMapPose>(myShapes, {
       new OvQMapPoseCross(nullptr, prefs, nullptr, POSE_LAYER),
       new OvQMapPoseHBars(nullptr, prefs, nullptr, POSE_LAYER),
       new OvQMapPose(nullptr, prefs, nullptr, POSE_LAYER, false),
@@ -54,15 +54,8 @@ OvQMapInfoPose::OvQMapInfoPose(const QString &type, OvQMapData *mapData, const Q
       new OvQMapPoseU(nullptr, prefs, nullptr, POSE_LAYER),
       new OvQMapPoseVBars(nullptr, prefs, nullptr, POSE_LAYER),
       new OvQMapPoseX(nullptr, prefs, nullptr, POSE_LAYER),
-      new OvQMapTextLabel(nullptr, prefs, nullptr, POSE_LAYER),
-  };
-  for (OvQMapPose *shape : shapes)
-  {
-    std::unique_ptr<OvQMapPose> owned(shape);
-    const QString shapeId = shape->shapeId();
-    if (!shapeId.isNull())
-      myShapes[shapeId] = std::move(owned);
-  }
+      new OvQMapTextLabel(nullptr, prefs, nullptr, POSE_LAYER)
+  });
 }
 
 OvQMapInfoPose::~OvQMapInfoPose()

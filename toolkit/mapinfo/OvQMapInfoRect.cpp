@@ -35,17 +35,10 @@ OvQMapInfoRect::OvQMapInfoRect(const QString &type, OvQMapData *mapData, const Q
   OVQ_CHECK_PTR(myTemplatePrefs.data());
 
   OvQMapItemUserPrefs *prefs = myTemplatePrefs.data();
-  OvQMapRect *shapes[] = {
+  keepShapes<OvQMapRect>(myShapes, {
       new OvQMapRect(nullptr, prefs, nullptr, RECT_LAYER, false),
-      new OvQMapRectArrow(nullptr, prefs, nullptr, RECT_LAYER),
-  };
-  for (OvQMapRect *shape : shapes)
-  {
-    std::unique_ptr<OvQMapRect> owned(shape);
-    const QString shapeId = shape->shapeId();
-    if (!shapeId.isNull())
-      myShapes[shapeId] = std::move(owned);
-  }
+      new OvQMapRectArrow(nullptr, prefs, nullptr, RECT_LAYER)
+  });
 }
 
 OvQMapInfoRect::~OvQMapInfoRect()
