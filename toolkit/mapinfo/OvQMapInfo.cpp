@@ -306,3 +306,21 @@ void OvQMapInfo::registerDrawnType(const QString &name, OvQCoordDataSubject *sub
   myMapData->getPrototypeMgr()->registerType(name, proxy, subject, label, getType(), desc,
                                              visibility, isData, isActive());
 }
+
+bool OvQMapInfo::readTypeNames(const char *parserName, const char *kind, QString *name,
+                               QString *label, QString *desc)
+{
+  bool isNameOk = false;
+  *name = getParamString(QStringLiteral("Name"), &isNameOk);
+  if (!isNameOk)
+  {
+    qWarning("%s::processParams() cannot create %s type with no name", parserName, kind);
+    return false;
+  }
+  bool isLabelOk = false;
+  *label = getParamString(QStringLiteral("Label"), &isLabelOk);
+  if (!isLabelOk)
+    *label = *name;
+  *desc = getParamString(QStringLiteral("Desc"));
+  return true;
+}

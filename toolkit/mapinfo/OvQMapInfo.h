@@ -117,6 +117,10 @@ protected:
   /// Whether the default of the name is the text "1".
   bool isDefaultTrue(const QString &paramName);
 
+  /// Reads the line's Name, its Label (the name when it gives none) and its
+  /// Desc; false, with a warning, when the line names no type.
+  bool readTypeNames(const char *parserName, const char *kind, QString *name, QString *label,
+                     QString *desc);
   /// Takes the shape templates `items` into `shapes`, each under its shape
   /// name; one without a name is deleted.
   template <class Item>

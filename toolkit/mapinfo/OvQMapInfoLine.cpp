@@ -54,18 +54,11 @@ bool OvQMapInfoLine::processParams()
   if (!OVQ_ASSERT(myMapData != NULL))
     return false;
 
-  bool isNameOk = false;
-  const QString name = getParamString(QStringLiteral("Name"), &isNameOk);
-  if (!isNameOk)
-  {
-    qWarning("OvQMapInfoLine::processParams() cannot create line type with no name");
+  QString name;
+  QString label;
+  QString desc;
+  if (!readTypeNames("OvQMapInfoLine", "line", &name, &label, &desc))
     return false;
-  }
-  bool isLabelOk = false;
-  QString label = getParamString(QStringLiteral("Label"), &isLabelOk);
-  if (!isLabelOk)
-    label = name;
-  const QString desc = getParamString(QStringLiteral("Desc"));
   const int size = getParamInt(QStringLiteral("Size"));
   const QColor color = getParamColor(QStringLiteral("Color0"));
   const QString shape = getParamString(QStringLiteral("Shape"));

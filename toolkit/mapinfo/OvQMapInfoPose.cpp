@@ -123,18 +123,11 @@ bool OvQMapInfoPose::processParams()
   if (!OVQ_ASSERT(myMapData != NULL))
     return false;
 
-  bool isNameOk = false;
-  const QString name = getParamString(QStringLiteral("Name"), &isNameOk);
-  if (!isNameOk)
-  {
-    qWarning("OvQMapInfoPose::processParams() cannot create pose type with no name");
+  QString name;
+  QString label;
+  QString desc;
+  if (!readTypeNames("OvQMapInfoPose", "pose", &name, &label, &desc))
     return false;
-  }
-  bool isLabelOk = false;
-  QString label = getParamString(QStringLiteral("Label"), &isLabelOk);
-  if (!isLabelOk)
-    label = name;
-  const QString desc = getParamString(QStringLiteral("Desc"));
 
   const QColor colors[OvQMapItemUserPrefs::COLOR_COUNT] = {
       getParamColor(QStringLiteral("Color0")), getParamColor(QStringLiteral("Color1")),

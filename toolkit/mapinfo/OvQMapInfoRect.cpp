@@ -53,18 +53,11 @@ bool OvQMapInfoRect::processParams()
   if (!OVQ_ASSERT(myMapData != NULL))
     return false;
 
-  bool isNameOk = false;
-  const QString name = getParamString(QStringLiteral("Name"), &isNameOk);
-  if (!isNameOk)
-  {
-    qWarning("OvQMapInfoRect::processParams() cannot create rect type with no name");
+  QString name;
+  QString label;
+  QString desc;
+  if (!readTypeNames("OvQMapInfoRect", "rect", &name, &label, &desc))
     return false;
-  }
-  bool isLabelOk = false;
-  QString label = getParamString(QStringLiteral("Label"), &isLabelOk);
-  if (!isLabelOk)
-    label = name;
-  const QString desc = getParamString(QStringLiteral("Desc"));
   const QColor color = getParamColor(QStringLiteral("Color0"));
   const QColor colors[OvQMapItemUserPrefs::COLOR_COUNT] = {
       color, getParamColor(QStringLiteral("Color1")), color};
