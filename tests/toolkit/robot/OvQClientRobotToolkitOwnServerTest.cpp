@@ -155,7 +155,9 @@ TEST_F(ClientToolkitOwnServer, AWrongPasswordIsRefused)
   ASSERT_TRUE(waitInitialized());
   EXPECT_FALSE(toolkit->isConnected());
   EXPECT_EQ(toolkit->getExitErrorCode(), 1);
-  EXPECT_FALSE(errorMessages.isEmpty());
+  // The refusal's text reaches the GUI thread in an event of its own, which
+  // may come after the initialized flag is set.
+  EXPECT_TRUE(waitGui([this] { return !errorMessages.isEmpty(); }));
   EXPECT_TRUE(connectionChanges.empty());
   EXPECT_EQ(own.updatesSent(), 0);
 }
