@@ -106,6 +106,7 @@ OvQTaskData::OvQTaskData(const QString &taskName, const QString &taskLabel,
       myTaskLabel(toLatin1(OvQInfoLineText::carriable(taskLabel, "Label"))),
       myParamCount(paramCount),
       myParamsChanged(false),
+      myParamsLoaded(false),
       myArgTaskList(nullptr),
       myIsCheckingRecursion(false),
       myIsValid(true),
@@ -437,6 +438,33 @@ void OvQTaskData::setParamsChanged(bool changed)
   myParamsChanged = changed;
   unlock("OvQTaskData::setParamsChanged()");
   setValid(true);
+}
+
+bool OvQTaskData::paramsLoaded()
+{
+  lock();
+  const bool result = myParamsLoaded;
+  unlock();
+  return result;
+}
+
+void OvQTaskData::setParamsLoaded(bool loaded)
+{
+  lock("OvQTaskData::setParamsLoaded()");
+  myParamsLoaded = loaded;
+  const bool wasChanged = myParamsChanged;
+  unlock("OvQTaskData::setParamsLoaded()");
+  if (!loaded)
+    return;
+  // The rebuild of the argument sub-tasks runs with the changed flag; values
+  // just loaded are no edit, so the flag is given back afterwards.
+  setParamsChanged(true);
+  if (!wasChanged)
+  {
+    lock("OvQTaskData::setParamsLoaded()");
+    myParamsChanged = false;
+    unlock("OvQTaskData::setParamsLoaded()");
+  }
 }
 
 bool OvQTaskData::isValid()

@@ -87,6 +87,12 @@ public:
   /// Rebuilds the argument sub-tasks (only when changed is true) and marks
   /// the task valid.
   void setParamsChanged(bool changed) override;
+  /// Whether the parameter values were marked as loaded from the map.
+  virtual bool paramsLoaded();
+  /// Sets the mark; true also builds the argument sub-tasks of parameters
+  /// that name a macro or a map object, without marking the parameters
+  /// changed.
+  void setParamsLoaded(bool loaded) override;
 
   virtual bool isValid();
   virtual bool isActive();
@@ -194,6 +200,7 @@ protected:
   std::list<OvConfigArg> myParams;
   int myParamCount;
   bool myParamsChanged;
+  bool myParamsLoaded;
   /// Owned; made with the first referencing parameter.
   OvQTaskListData *myArgTaskList;
   bool myIsCheckingRecursion;
