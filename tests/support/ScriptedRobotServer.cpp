@@ -1,5 +1,8 @@
 #include "ScriptedRobotServer.h"
 
+#include <algorithm>
+#include <sstream>
+
 // --- Packets of a robot ---------------------------------------------------------
 
 WireWriter ScriptedRobotServer::RobotUpdate::encode() const
@@ -56,6 +59,117 @@ WireWriter ScriptedRobotServer::pointList(const std::vector<Point> &points, bool
   for (const Point &point : points)
     writer.i32(point.first).i32(point.second);
   return writer;
+}
+
+namespace
+{
+
+std::vector<std::string> mapTextLines(const std::string &mapText)
+{
+  std::vector<std::string> lines;
+  std::istringstream stream(mapText);
+  std::string line;
+  while (std::getline(stream, line))
+  {
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+bool endsWith(const std::string &text, const std::string &suffix)
+{
+  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+/// 0 for no marker, 1 for a lines marker, 2 for a points marker.
+int mapMarkerKind(const std::string &line)
+{
+  if (line == "LINES" || endsWith(line, "_LINES"))
+    return 1;
+  if (line == "DATA" || endsWith(line, "_DATA"))
+    return 2;
+  return 0;
+}
+
+/// The map's packets in the binary or the multi-scan form.
+std::vector<WireWriter> mapBlockPackets(const std::string &mapText, size_t blockSize, bool isMultiScan)
+{
+  if (blockSize == 0)
+    blockSize = 1;
+  std::vector<WireWriter> packets;
+  int kind = 0;
+  std::vector<std::vector<std::int32_t>> items;
+  auto flushSection = [&](bool isLastSection) {
+    if (kind == 0)
+      return;
+    for (size_t start = 0; start < items.size(); start += blockSize)
+    {
+      const size_t end = std::min(items.size(), start + blockSize);
+      WireWriter block;
+      block.i32(static_cast<std::int32_t>(end - start));
+      for (size_t index = start; index < end; ++index)
+        for (std::int32_t value : items[index])
+          block.i32(value);
+      packets.push_back(block);
+    }
+    // The binary form ends its points section only as the end of the map.
+    if (isMultiScan || kind == 1 || isLastSection)
+      packets.push_back(WireWriter().i32(0));
+    items.clear();
+  };
+  for (const std::string &line : mapTextLines(mapText))
+  {
+    const int marker = mapMarkerKind(line);
+    if (marker != 0)
+    {
+      flushSection(false);
+      kind = marker;
+      packets.push_back(WireWriter().str(line));
+      continue;
+    }
+    if (kind == 0)
+    {
+      packets.push_back(WireWriter().str(line));
+      continue;
+    }
+    std::istringstream values(line);
+    std::vector<std::int32_t> item;
+    std::int32_t value = 0;
+    while (values >> value)
+      item.push_back(value);
+    if (!item.empty())
+      items.push_back(item);
+  }
+  flushSection(true);
+  if (isMultiScan)
+    packets.push_back(WireWriter());
+  return packets;
+}
+
+} // namespace
+
+std::vector<WireWriter> ScriptedRobotServer::mapTextPackets(const std::string &mapText)
+{
+  std::vector<WireWriter> packets;
+  for (const std::string &line : mapTextLines(mapText))
+  {
+    if (!line.empty())
+      packets.push_back(WireWriter().str(line));
+  }
+  packets.push_back(WireWriter().str(""));
+  return packets;
+}
+
+std::vector<WireWriter> ScriptedRobotServer::mapBinaryPackets(const std::string &mapText, size_t blockSize)
+{
+  return mapBlockPackets(mapText, blockSize, false);
+}
+
+std::vector<WireWriter> ScriptedRobotServer::mapMultiScanPackets(const std::string &mapText, size_t blockSize)
+{
+  return mapBlockPackets(mapText, blockSize, true);
 }
 
 std::vector<ScriptedRobotServer::Point> ScriptedRobotServer::knownPoints()

@@ -111,6 +111,21 @@ public:
   /// 2 bytes with shortCount, else 4, then x and y of each (4 bytes each).
   static WireWriter pointList(const std::vector<Point> &points, bool shortCount = false);
 
+  /// The packets of a map file's text in the map requests' forms. The text
+  /// is the map file: header lines, then sections each opened by a marker
+  /// line ("LINES", "DATA", or a scan type followed by "_LINES" or "_DATA")
+  /// and holding "x1 y1 x2 y2" or "x y" lines.
+  /// - mapTextPackets ("getMap"): one string per line, then an empty string.
+  /// - mapBinaryPackets ("getMapBinary", one scan): header and marker lines
+  ///   as strings, each section's items in blocks of at most blockSize (a
+  ///   4-byte count, then 4-byte values), the lines' end block (count 0)
+  ///   and, last, the points' end block, which ends the map.
+  /// - mapMultiScanPackets ("getMapMultiScans", "getMapWithMaxCategory"):
+  ///   the same with an end block after every section, then an empty packet.
+  static std::vector<WireWriter> mapTextPackets(const std::string &mapText);
+  static std::vector<WireWriter> mapBinaryPackets(const std::string &mapText, size_t blockSize = 1000);
+  static std::vector<WireWriter> mapMultiScanPackets(const std::string &mapText, size_t blockSize = 1000);
+
   /// The values the robot profile answers with.
   static RobotUpdate knownUpdate();
   /// Two drawings: "laserCurrent" (polyPoints, layer 0, 200 ms, default

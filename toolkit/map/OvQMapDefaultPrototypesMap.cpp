@@ -82,7 +82,10 @@ void OvQMapDefaultPrototypesMap::registerDefaults(OvQMapPrototypeMgr *prototypeM
   // The dock's pose data is a map object; the home point's is not.
   OvQMapItemUserPrefs *dockPrefs = newPrefs(prototypeMgr, Qt::yellow, Qt::black, 500);
   dockPrefs->setColor(OvQMapItemUserPrefs::TERTIARY_COLOR, Qt::black);
-  OvQPoseData *dock = new OvQPoseData(0, OvQPoseData::HEADING_OPTIONAL, true);
+  // A dock always has a heading, as every dock type a DockType line declares
+  // does; so a map keeps its docks' kind when a save writes the default dock
+  // type out as a DockType line.
+  OvQPoseData *dock = new OvQPoseData(0, OvQPoseData::HEADING_ALWAYS, true);
   dock->setName(QStringLiteral("New Dock"));
   registerKind("Dock", new OvQMapPose(dock, dockPrefs, nullptr, OBJECT_LAYER, false), dock,
                tr("Dock"));

@@ -1,5 +1,7 @@
 #include "OvQArgInfo.h"
 
+#include "OvQMapData.h"
+
 #include "OvArgumentBuilder.h"
 #include "OvQ.h"
 #include "OvQAssert.h"

@@ -3,6 +3,7 @@
 
 #include "OvQArgTaskBuilder.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <list>
@@ -116,7 +117,9 @@ protected:
   std::map<std::string, std::string> myParamValues;
   std::map<std::string, bool> myParamGiven;
   std::map<std::string, std::string> myParamDefaults;
-  OvQMapData *myMapData;
+  /// Null once the map data is destroyed: a parser may outlive it in the
+  /// producer's registry.
+  QPointer<OvQMapData> myMapData;
 };
 
 #endif // OVQARGINFO_H

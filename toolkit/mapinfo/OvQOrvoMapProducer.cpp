@@ -4,6 +4,7 @@
 #include "OvQAssert.h"
 #include "OvQMapData.h"
 #include "OvQMapInfo.h"
+#include "OvQOrvoMapProducerImpl.h"
 
 #include "OvMapSimple.h"
 
@@ -35,28 +36,6 @@ const char *const RESERVED_ROUTE_INFO_KEYWORDS[] = {
 
 } // namespace
 
-class OvQOrvoMapProducerImpl
-{
-public:
-  ~OvQOrvoMapProducerImpl()
-  {
-    for (auto &infoEntry : myInfoParsers)
-    {
-      if (infoEntry.second == nullptr)
-        continue;
-      for (auto &keywordEntry : *infoEntry.second)
-        delete keywordEntry.second;
-      delete infoEntry.second;
-    }
-  }
-
-  bool myIsMapEditable = false;
-  bool myIsProcessingInactive = false;
-  /// Info name to (keyword to parser); the inner maps and the parsers are
-  /// owned.
-  std::map<std::string, KeywordParsers *> myInfoParsers;
-  std::list<std::string> myErrorLines;
-};
 
 OvQOrvoMapProducer::OvQOrvoMapProducer(const QString &sourceName, const QString &fileName,
                                        bool isMapEditable)
@@ -70,6 +49,9 @@ OvQOrvoMapProducer::OvQOrvoMapProducer(const QString &sourceName, const QString 
 OvQOrvoMapProducer::~OvQOrvoMapProducer()
 {
   qDebug("%s:%s OvQOrvoMapProducer destructor called", mySourceName.c_str(), myFileName.c_str());
+  // A save under way calls into the producer from the writer thread: let it
+  // finish while the map and the private state are still whole.
+  myImpl->deleteWriterThread();
   myImpl.reset();
   qDebug("%s:%s OvQOrvoMapProducer destructor about to delete Orvo map", mySourceName.c_str(),
          myFileName.c_str());
@@ -228,153 +210,4 @@ bool OvQOrvoMapProducer::isProcessingInactive() const
 void OvQOrvoMapProducer::setProcessingInactive(bool isProcessingInactive)
 {
   myImpl->myIsProcessingInactive = isProcessingInactive;
-}
-
-bool OvQOrvoMapProducer::processMap(QString *)
-{
-  return false;
-}
-
-bool OvQOrvoMapProducer::processMapScanData(const char *, QString *)
-{
-  return false;
-}
-
-bool OvQOrvoMapProducer::processMapObject(OvMapObject *)
-{
-  return false;
-}
-
-bool OvQOrvoMapProducer::createPoseObject(OvMapObject *)
-{
-  return false;
-}
-
-bool OvQOrvoMapProducer::createLineObject(OvMapObject *)
-{
-  return false;
-}
-
-bool OvQOrvoMapProducer::createRectObject(OvMapObject *)
-{
-  return false;
-}
-
-bool OvQOrvoMapProducer::createRobotHomeObject(OvMapObject *)
-{
-  return false;
-}
-
-bool OvQOrvoMapProducer::processInfoLines(const QString &, std::list<OvArgumentBuilder *> *)
-{
-  return false;
-}
-
-bool OvQOrvoMapProducer::createMapObjects(OvQMapData *)
-{
-  return false;
-}
-
-bool OvQOrvoMapProducer::createPoseMapObjects(OvQMapData *, const QString &, const char *,
-                                              std::list<OvMapObject *> *)
-{
-  return false;
-}
-
-bool OvQOrvoMapProducer::createLineMapObjects(OvQMapData *, const QString &, const char *,
-                                              std::list<OvMapObject *> *)
-{
-  return false;
-}
-
-bool OvQOrvoMapProducer::createRectMapObjects(OvQMapData *, const QString &, const char *,
-                                              std::list<OvMapObject *> *)
-{
-  return false;
-}
-
-bool OvQOrvoMapProducer::createMapPoints(OvQMapData *)
-{
-  return false;
-}
-
-bool OvQOrvoMapProducer::createMapLines(OvQMapData *)
-{
-  return false;
-}
-
-bool OvQOrvoMapProducer::createMapInfo(OvQMapData *)
-{
-  return false;
-}
-
-bool OvQOrvoMapProducer::createTaskInfo(OvQMapData *)
-{
-  return false;
-}
-
-bool OvQOrvoMapProducer::createRouteInfo(OvQMapData *)
-{
-  return false;
-}
-
-bool OvQOrvoMapProducer::createSchedTaskInfo(OvQMapData *)
-{
-  return false;
-}
-
-bool OvQOrvoMapProducer::createSchedInfo(OvQMapData *)
-{
-  return false;
-}
-
-bool OvQOrvoMapProducer::createMetaInfo(OvQMapData *)
-{
-  return false;
-}
-
-bool OvQOrvoMapProducer::createVivazInfo(OvQMapData *)
-{
-  return false;
-}
-
-bool OvQOrvoMapProducer::createScheduleListInfo(OvQMapData *, int, OvQArgTaskBuilder *,
-                                                OvQArgTaskBuilder *, std::list<OvArgumentBuilder *> *)
-{
-  return false;
-}
-
-bool OvQOrvoMapProducer::createTaskListInfo(OvQTaskListData *, OvQArgTaskBuilder *, OvQArgTaskBuilder *,
-                                            OvQArgTaskBuilder *, std::list<OvArgumentBuilder *> *, bool)
-{
-  return false;
-}
-
-void OvQOrvoMapProducer::startWrite(const QString &, const QString &, const QString &, bool)
-{
-  OvQMapData *mapData = myMapDataPtr.data();
-  if (mapData != nullptr)
-    mapData->notifySaveComplete(false,
-                                QStringLiteral("An error occurred while attempting to write the map file."));
-}
-
-bool OvQOrvoMapProducer::updateOrvoMap()
-{
-  return false;
-}
-
-bool OvQOrvoMapProducer::writeFileAndNotify(const QString &, const QString &, const QString &,
-                                            OvQMapData *)
-{
-  return false;
-}
-
-bool OvQOrvoMapProducer::writeFile(const QString &, const QString &, const QString &, OvQMapData *)
-{
-  return false;
-}
-
-OvMapChangeDetails *OvQOrvoMapProducer::getChangeDetails()
-{
-  return nullptr;
 }

@@ -3,6 +3,7 @@
 
 #include "OvQMapProducer.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +18,7 @@ class OvMapSimple;
 class OvQArgInfo;
 class OvQArgTaskBuilder;
 class OvQOrvoMapProducerImpl;
+class OvQTaskData;
 class OvQTaskListData;
 
 /// The producer that stands between a map of the map file library and the
@@ -113,14 +115,34 @@ public:
   virtual bool createTaskListInfo(OvQTaskListData *taskList, OvQArgTaskBuilder *headerBuilder,
                                   OvQArgTaskBuilder *taskBuilder, OvQArgTaskBuilder *paramBuilder,
                                   std::list<OvArgumentBuilder *> *lines, bool isSkipMacros);
+  /// Appends the tasks of the list to sortedListOut in the order they are
+  /// written: by name without regard to case in a list with unique names,
+  /// else in list order.
+  virtual void sortTaskList(OvQTaskListData *taskList, QList<OvQTaskData *> *sortedListOut);
+  /// Reorders the schedule items of the list by start time, earliest first,
+  /// with the list's signals blocked; a task that is no schedule item is
+  /// taken out of the list and released with destroy().
+  virtual void sortScheduleItems(OvQTaskListData *taskList);
 
-  /// Starts a write of the map; until the writer exists the map data is
-  /// told at once that the write failed.
+  /// GUI thread. Starts a save of the map data under the file name: the
+  /// write-back (updateOrvoMap) runs here, the file is written on the
+  /// producer's writer thread (OvQOrvoMapFileWriterThread, made on the first
+  /// save), and the outcome reaches the map data's notifySaveComplete. A
+  /// save asked for before the previous one reported is refused with "Map
+  /// save already in progress". The source name and source file name become
+  /// the map's identity (never a local path); the flag is only logged. The
+  /// producer's destruction waits for a save under way; delete the producer
+  /// without holding its map data's lock.
   virtual void startWrite(const QString &fileName, const QString &sourceName,
                           const QString &sourceFileName, bool flag);
   virtual bool updateOrvoMap();
+  /// writeFile, then the outcome to the map data (when given): success with
+  /// a null text, else the translated write error.
   virtual bool writeFileAndNotify(const QString &fileName, const QString &sourceName,
                                   const QString &sourceFileName, OvQMapData *mapData);
+  /// Writes the map to the file under the map data's lock; the old file is
+  /// replaced only by a whole new one. On success the map data (when given)
+  /// takes the file name as its map id. The source texts are not used.
   virtual bool writeFile(const QString &fileName, const QString &sourceName,
                          const QString &sourceFileName, OvQMapData *mapData);
   /// The record handed to every map setter; none here.

@@ -23,6 +23,7 @@
 #include "OvQEnv.h"
 #include "OvQLocationUserPrefs.h"
 #include "OvQLogUserPrefs.h"
+#include "OvQClientMapProducer.h"
 #include "OvQMapProducer.h"
 #include "OvQRobotCommands.h"
 #include "OvQVideoProducer.h"
@@ -505,11 +506,24 @@ OvQMapProducer *OvQClientRobotToolkit::getMapProducer()
 {
   if (!lookupDataExists(QStringLiteral("mapData")))
     return nullptr;
-  // The connection's map producer is made here, and its download and status
-  // signals relayed, once its class is part of the build; until then the
-  // guarded pointer stays empty and the robot has no map producer.
   lock("OvQClientRobotToolkit::getMapProducer()");
   OvQMapProducer *producer = myMapProducerPtr.data();
+  if (producer == nullptr)
+  {
+    // Made once; its download and status reports become the toolkit's.
+    OvQClientMapProducer *mapProducer = new OvQClientMapProducer(robotId(), myClientBase, false);
+    OVQ_CHECK_PTR(mapProducer);
+    keepOnToolkitThread(mapProducer);
+    connect(mapProducer, &OvQClientMapProducer::downloadingMapData, this,
+            &OvQRobotToolkit::downloadingMapData);
+    connect(mapProducer, &OvQClientMapProducer::downloadMapDataComplete, this,
+            &OvQRobotToolkit::downloadMapDataComplete);
+    connect(mapProducer, &OvQOrvoMapProducer::mapDataLoaded, this, &OvQRobotToolkit::setMapDataLoaded);
+    connect(mapProducer, &OvQClientMapProducer::statusMessageChanged, this,
+            &OvQRobotToolkit::setStatusMessage);
+    myMapProducerPtr = mapProducer;
+    producer = mapProducer;
+  }
   unlock("OvQClientRobotToolkit::getMapProducer()");
   return producer;
 }

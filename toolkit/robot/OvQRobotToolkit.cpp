@@ -545,6 +545,14 @@ OvQMapData *OvQRobotToolkit::getMapData(QObject *receiver, const char *member)
   return producer->getMapData();
 }
 
+OvQMapProducer *OvQRobotToolkit::findMapProducer()
+{
+  lock("OvQRobotToolkit::findMapProducer()");
+  OvQMapProducer *producer = myMapProducerPtr.data();
+  unlock("OvQRobotToolkit::findMapProducer()");
+  return producer;
+}
+
 bool OvQRobotToolkit::hasMapData()
 {
   return dataExists("mapData");

@@ -189,6 +189,8 @@ public:
   virtual OvQClientRobotAuxTextProducer *getAuxTextProducer() = 0;
   virtual OvQVideoProducer *getVideoProducer(const QString &cameraName) = 0;
   virtual OvQMapProducer *getMapProducer() = 0;
+  /// The map producer made so far, without making one; null when none.
+  virtual OvQMapProducer *findMapProducer();
   virtual OvQRouteListProducer *getRouteListProducer() = 0;
   virtual OvQClientSubRobotListProducer *getSubRobotListProducer() = 0;
 

@@ -3,6 +3,7 @@
 #include "OvQArgInfo.h"
 #include "OvQMapData.h"
 #include "OvQMapInfo.h"
+#include "MapProducerTestSupport.h"
 #include "QtMessageCapture.h"
 #include "QtWaitFor.h"
 
@@ -50,24 +51,6 @@ public:
   {
   }
   bool processParams() override { return true; }
-};
-
-/// The producer with its map-specific operations left empty, and its
-/// protected state reachable from the tests.
-class TestMapProducer : public OvQOrvoMapProducer
-{
-public:
-  TestMapProducer(const QString &sourceName = QStringLiteral("robot1"),
-                  const QString &fileName = QStringLiteral("shop.map"), bool isEditable = true)
-    : OvQOrvoMapProducer(sourceName, fileName, isEditable)
-  {
-  }
-  void startProduction() override {}
-  void saveData() override {}
-
-  void bind(OvQMapData *mapData) { myMapDataPtr = mapData; }
-  OvMapSimple *orvoMap() { return myOrvoMap; }
-  using OvQOrvoMapProducer::setProcessingInactive;
 };
 
 class OvQOrvoMapProducerRegistryTest : public ::testing::Test
