@@ -85,6 +85,63 @@ QPoint readMapTruncatedPoint(const OvPose &pose)
   return QPoint(static_cast<int>(pose.getX()), static_cast<int>(pose.getY()));
 }
 
+/// A copy of the subject prototype of the type, when it is of the kind
+/// asked for. Else null, with the assertion (its text given) and the
+/// program-log line that the object could not be created.
+template <class Subject>
+Subject *readMapSubjectOfKind(OvQMapData *mapData, const QString &type, OvMapObject *mapObject,
+                              const char *assertion)
+{
+  OvQCoordDataSubject *prototype =
+      mapData != nullptr ? mapData->getPrototypeMgr()->subjectPrototype(type) : nullptr;
+  OvQCoordDataSubject *clone = prototype != nullptr ? prototype->clone() : nullptr;
+  Subject *subject = qobject_cast<Subject *>(clone);
+  if (subject == nullptr)
+  {
+    ovqAssertFailed(assertion, __FILE__, __LINE__);
+    delete clone;
+    OvLog::log(OvLog::Normal,
+               "Map object %s %s could not be created because there is no prototype; probably a "
+               "MapInfo error",
+               qPrintable(type), mapObject->getName());
+  }
+  return subject;
+}
+
+/// The two end points of a line or rect object. Without them both are the
+/// object's pose point, with the assertion and the program-log line, and
+/// the result is false.
+bool readMapObjectEnds(OvMapObject *mapObject, const QString &type, QPoint *from, QPoint *to)
+{
+  if (mapObject->hasFromTo())
+  {
+    *from = readMapTruncatedPoint(mapObject->getFromPose());
+    *to = readMapTruncatedPoint(mapObject->getToPose());
+    return true;
+  }
+  OVQ_ASSERT(mapObject->hasFromTo());
+  *from = readMapTruncatedPoint(mapObject->getPose());
+  *to = *from;
+  OvLog::log(OvLog::Normal, "Map object %s %s is missing an endpoint; creating empty area at (%i, %i)",
+             qPrintable(type), mapObject->getName(), from->x(), from->y());
+  return false;
+}
+
+/// Gives the subject the object's name and description and its type, marks
+/// it initialized when asked, and adds it to the map data (deleted when
+/// refused).
+void readMapAddSubject(OvQMapData *mapData, OvQCoordDataSubject *subject, OvMapObject *mapObject,
+                       const QString &type, bool isInitialized, bool isActive)
+{
+  subject->setName(QString::fromLatin1(mapObject->getName()));
+  subject->setDescription(QString::fromLatin1(mapObject->getDescription()));
+  subject->setType(type);
+  if (isInitialized)
+    subject->setInitialized(true);
+  if (!mapData->addObject(type, subject, false, isActive))
+    delete subject;
+}
+
 /// Orders the corners so that left <= right and top <= bottom.
 void readMapNormalise(OvQ::DoubleRect *rect)
 {
@@ -483,19 +540,9 @@ bool OvQOrvoMapProducer::createPoseObject(OvMapObject *mapObject)
   OVQ_ASSERT(!mapObject->hasFromTo());
 
   OvQMapData *mapData = myMapDataPtr.data();
-  OvQCoordDataSubject *prototype =
-      mapData != nullptr ? mapData->getPrototypeMgr()->subjectPrototype(type) : nullptr;
-  OvQCoordDataSubject *clone = prototype != nullptr ? prototype->clone() : nullptr;
-  OvQPoseData *poseData = qobject_cast<OvQPoseData *>(clone);
-  if (!OVQ_ASSERT(poseData != NULL))
-  {
-    delete clone;
-    OvLog::log(OvLog::Normal,
-               "Map object %s %s could not be created because there is no prototype; probably a "
-               "MapInfo error",
-               qPrintable(type), mapObject->getName());
+  OvQPoseData *poseData = readMapSubjectOfKind<OvQPoseData>(mapData, type, mapObject, "poseData != NULL");
+  if (poseData == nullptr)
     return false;
-  }
 
   const OvPose pose = mapObject->getPose();
   const QPoint point = readMapTruncatedPoint(pose);
@@ -503,11 +550,7 @@ bool OvQOrvoMapProducer::createPoseObject(OvMapObject *mapObject)
   if (poseData->headingMode() == OvQPoseData::HEADING_OPTIONAL)
     poseData->setHasHeading(hasHeading);
   poseData->setTh(pose.getTh());
-  poseData->setName(QString::fromLatin1(mapObject->getName()));
-  poseData->setDescription(QString::fromLatin1(mapObject->getDescription()));
-  poseData->setType(type);
-  if (!mapData->addObject(type, poseData, false, !myImpl->myIsProcessingInactive))
-    delete poseData;
+  readMapAddSubject(mapData, poseData, mapObject, type, false, !myImpl->myIsProcessingInactive);
   return true;
 }
 
@@ -518,44 +561,15 @@ bool OvQOrvoMapProducer::createLineObject(OvMapObject *mapObject)
   const QString type = QString::fromLatin1(mapObject->getType());
 
   OvQMapData *mapData = myMapDataPtr.data();
-  OvQCoordDataSubject *prototype =
-      mapData != nullptr ? mapData->getPrototypeMgr()->subjectPrototype(type) : nullptr;
-  OvQCoordDataSubject *clone = prototype != nullptr ? prototype->clone() : nullptr;
-  OvQLineData *lineData = qobject_cast<OvQLineData *>(clone);
-  if (!OVQ_ASSERT(lineData != NULL))
-  {
-    delete clone;
-    OvLog::log(OvLog::Normal,
-               "Map object %s %s could not be created because there is no prototype; probably a "
-               "MapInfo error",
-               qPrintable(type), mapObject->getName());
+  OvQLineData *lineData = readMapSubjectOfKind<OvQLineData>(mapData, type, mapObject, "lineData != NULL");
+  if (lineData == nullptr)
     return false;
-  }
 
-  bool isOk = true;
   QPoint from;
   QPoint to;
-  if (mapObject->hasFromTo())
-  {
-    from = readMapTruncatedPoint(mapObject->getFromPose());
-    to = readMapTruncatedPoint(mapObject->getToPose());
-  }
-  else
-  {
-    OVQ_ASSERT(mapObject->hasFromTo());
-    from = readMapTruncatedPoint(mapObject->getPose());
-    to = from;
-    OvLog::log(OvLog::Normal, "Map object %s %s is missing an endpoint; creating empty area at (%i, %i)",
-               qPrintable(type), mapObject->getName(), from.x(), from.y());
-    isOk = false;
-  }
+  const bool isOk = readMapObjectEnds(mapObject, type, &from, &to);
   lineData->setPoints(from, to);
-  lineData->setName(QString::fromLatin1(mapObject->getName()));
-  lineData->setDescription(QString::fromLatin1(mapObject->getDescription()));
-  lineData->setType(type);
-  lineData->setInitialized(true);
-  if (!mapData->addObject(type, lineData, false, !myImpl->myIsProcessingInactive))
-    delete lineData;
+  readMapAddSubject(mapData, lineData, mapObject, type, true, !myImpl->myIsProcessingInactive);
   return isOk;
 }
 
@@ -566,44 +580,15 @@ bool OvQOrvoMapProducer::createRectObject(OvMapObject *mapObject)
   const QString type = QString::fromLatin1(mapObject->getType());
 
   OvQMapData *mapData = myMapDataPtr.data();
-  OvQCoordDataSubject *prototype =
-      mapData != nullptr ? mapData->getPrototypeMgr()->subjectPrototype(type) : nullptr;
-  OvQCoordDataSubject *clone = prototype != nullptr ? prototype->clone() : nullptr;
-  OvQRectData *rectData = qobject_cast<OvQRectData *>(clone);
-  if (!OVQ_ASSERT(rectData != NULL))
-  {
-    delete clone;
-    OvLog::log(OvLog::Normal,
-               "Map object %s %s could not be created because there is no prototype; probably a "
-               "MapInfo error",
-               qPrintable(type), mapObject->getName());
+  OvQRectData *rectData = readMapSubjectOfKind<OvQRectData>(mapData, type, mapObject, "rectData != NULL");
+  if (rectData == nullptr)
     return false;
-  }
 
-  bool isOk = true;
   QPoint from;
   QPoint to;
-  if (mapObject->hasFromTo())
-  {
-    from = readMapTruncatedPoint(mapObject->getFromPose());
-    to = readMapTruncatedPoint(mapObject->getToPose());
-  }
-  else
-  {
-    OVQ_ASSERT(mapObject->hasFromTo());
-    from = readMapTruncatedPoint(mapObject->getPose());
-    to = from;
-    OvLog::log(OvLog::Normal, "Map object %s %s is missing an endpoint; creating empty area at (%i, %i)",
-               qPrintable(type), mapObject->getName(), from.x(), from.y());
-    isOk = false;
-  }
+  const bool isOk = readMapObjectEnds(mapObject, type, &from, &to);
   rectData->setRect(from, to, mapObject->getPose().getTh());
-  rectData->setName(QString::fromLatin1(mapObject->getName()));
-  rectData->setDescription(QString::fromLatin1(mapObject->getDescription()));
-  rectData->setType(type);
-  rectData->setInitialized(true);
-  if (!mapData->addObject(type, rectData, false, !myImpl->myIsProcessingInactive))
-    delete rectData;
+  readMapAddSubject(mapData, rectData, mapObject, type, true, !myImpl->myIsProcessingInactive);
   return isOk;
 }
 
