@@ -10,8 +10,33 @@
 
 #include <QtGlobal>
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
 #include <list>
 #include <string>
+
+namespace
+{
+
+/// Whether an integer word also fits an int: the argument parser takes the
+/// word as a long and would otherwise hand back a wrapped value.
+bool paramsHelperFitsInt(const char *word)
+{
+  if (word == nullptr)
+    return false;
+  int base = 10;
+  if (std::strlen(word) > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X'))
+    base = 16;
+  errno = 0;
+  char *end = nullptr;
+  const long value = std::strtol(word, &end, base);
+  return errno != ERANGE && value >= INT_MIN && value <= INT_MAX;
+}
+
+} // namespace
 
 bool OvQArgInfoHasParamsHelper::parseParams(OvQHasParams *paramObject, const QString &objectName,
                                             OvArgumentBuilder *args, int firstArg)
@@ -50,6 +75,11 @@ bool OvQArgInfoHasParamsHelper::markParamsLoaded(OvQHasParams *paramObject)
 bool OvQArgInfoHasParamsHelper::parseParamValue(OvConfigArg *param, OvArgumentBuilder *args,
                                                 int index)
 {
+  return readValue(param, args, index);
+}
+
+bool OvQArgInfoHasParamsHelper::readValue(OvConfigArg *param, OvArgumentBuilder *args, int index)
+{
   if (param == nullptr || args == nullptr || index < 0)
     return false;
 
@@ -59,7 +89,7 @@ bool OvQArgInfoHasParamsHelper::parseParamValue(OvConfigArg *param, OvArgumentBu
     case OvConfigArg::INT:
     {
       int value = args->getArgInt(index, &ok);
-      return ok && param->setInt(value);
+      return ok && paramsHelperFitsInt(args->getArg(index)) && param->setInt(value);
     }
     case OvConfigArg::DOUBLE:
     {
@@ -115,7 +145,12 @@ bool OvQArgInfoHasParamsHelper::addParamValue(OvConfigArg *param, OvArgumentBuil
   OvArgumentBuilder *args = builder;
   if (!OVQ_ASSERT(args != NULL))
     return false;
-  if (param == nullptr)
+  return writeValue(param, args);
+}
+
+bool OvQArgInfoHasParamsHelper::writeValue(const OvConfigArg *param, OvArgumentBuilder *builder)
+{
+  if (param == nullptr || builder == nullptr)
     return false;
 
   QString text;

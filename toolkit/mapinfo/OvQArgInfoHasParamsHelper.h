@@ -37,6 +37,13 @@ public:
   virtual bool addParamValues(OvQHasParams *paramObject, const OvConfigArg *lastParam,
                               OvArgumentBuilder *builder);
   virtual bool addParamValue(OvConfigArg *param, OvArgumentBuilder *builder);
+
+  /// The one reading of a parameter value, for every reader of positional
+  /// values: the word at index by the parameter's type; an integer that
+  /// does not fit an int is refused rather than wrapped.
+  static bool readValue(OvConfigArg *param, OvArgumentBuilder *args, int index);
+  /// The one writing of a parameter value: appends its word to the line.
+  static bool writeValue(const OvConfigArg *param, OvArgumentBuilder *builder);
 };
 
 #endif // OVQARGINFOHASPARAMSHELPER_H

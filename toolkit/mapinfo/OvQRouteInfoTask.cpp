@@ -3,6 +3,7 @@
 #include "OvArgumentBuilder.h"
 #include "OvConfigArg.h"
 #include "OvQ.h"
+#include "OvQArgInfoHasParamsHelper.h"
 #include "OvQAssert.h"
 #include "OvQMapData.h"
 #include "OvQTaskData.h"
@@ -10,8 +11,6 @@
 
 #include <QtGlobal>
 
-#include <cerrno>
-#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -23,21 +22,6 @@ namespace
 QByteArray routeTaskLatin1(const QString &text)
 {
   return text.toLatin1();
-}
-
-/// Whether the integer word also fits an int: the argument parser takes
-/// the word as a long and would otherwise hand back a wrapped value.
-bool routeTaskIntInRange(const char *word)
-{
-  if (word == nullptr)
-    return false;
-  int base = 10;
-  if (std::strlen(word) > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X'))
-    base = 16;
-  errno = 0;
-  char *end = nullptr;
-  const long value = std::strtol(word, &end, base);
-  return errno != ERANGE && value >= INT_MIN && value <= INT_MAX;
 }
 
 } // namespace
@@ -183,64 +167,14 @@ bool OvQRouteInfoTask::parseParamValue(OvConfigArg *param, OvArgumentBuilder *ar
 {
   if (!OVQ_ASSERT((param != NULL) && (args != NULL) && (index >= 0)))
     return false;
-  const size_t argIndex = static_cast<size_t>(index);
-  switch (param->getType())
-  {
-  case OvConfigArg::INT:
-    if (!args->isArgInt(argIndex) || !routeTaskIntInRange(args->getArg(argIndex)))
-      return false;
-    return param->setInt(args->getArgInt(argIndex));
-  case OvConfigArg::DOUBLE:
-    if (!args->isArgDouble(argIndex))
-      return false;
-    return param->setDouble(args->getArgDouble(argIndex));
-  case OvConfigArg::STRING:
-  {
-    const char *word = args->getArg(argIndex);
-    if (word == nullptr)
-      return false;
-    const QString value = stripEnclosing(QString::fromLatin1(word), '"');
-    return param->setString(carriableText(value, param->getName()).toLatin1().constData());
-  }
-  case OvConfigArg::BOOL:
-    if (!args->isArgBool(argIndex))
-      return false;
-    return param->setBool(args->getArgBool(argIndex));
-  default:
-    qWarning("Unexpected parameter type: %i", static_cast<int>(param->getType()));
-    return false;
-  }
+  return OvQArgInfoHasParamsHelper::readValue(param, args, index);
 }
 
 bool OvQRouteInfoTask::addParamValue(const OvConfigArg *param, OvArgumentBuilder *builder)
 {
   if (!OVQ_ASSERT((param != NULL) && (builder != NULL)))
     return false;
-  QString text;
-  switch (param->getType())
-  {
-  case OvConfigArg::INT:
-    text = QString::number(param->getInt(), 10);
-    break;
-  case OvConfigArg::DOUBLE:
-    text = QString::number(param->getDouble(), 'g', 6);
-    break;
-  case OvConfigArg::STRING:
-  {
-    const char *value = param->getString();
-    text = QString::fromLatin1("\"%1\"").arg(
-        carriableText(QString::fromLatin1(value != nullptr ? value : ""), param->getName()));
-    break;
-  }
-  case OvConfigArg::BOOL:
-    text = param->getBool() ? QString::fromLatin1("true") : QString::fromLatin1("false");
-    break;
-  default:
-    qWarning("Unexpected parameter type: %i", static_cast<int>(param->getType()));
-    return false;
-  }
-  builder->addPlain(routeTaskLatin1(text).constData());
-  return true;
+  return OvQArgInfoHasParamsHelper::writeValue(param, builder);
 }
 
 const OvConfigArg *OvQRouteInfoTask::findLastNonDefaultParam(OvQTaskData *task,

@@ -358,6 +358,7 @@ TEST(OvQArgInfoHasParamsHelperTest, AValueThatDoesNotReadStopsTheLine)
   const Case cases[] = {
     {R"(Params "Door" abc 2.5)", "abc", 1},      // not a number
     {R"(Params "Door" 11 2.5)", "11", 1},        // refused by the range
+    {R"(Params "Door" 4294967297 2.5)", "4294967297", 1}, // beyond an int, not wrapped to 1
     {R"(Params "Door" 4 fast)", "fast", 4},      // the earlier value stays set
     {R"(Params "Door" 4 2.5 "x" maybe)", "maybe", 4},
   };
