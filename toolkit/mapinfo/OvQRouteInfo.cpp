@@ -1,5 +1,6 @@
 #include "OvQRouteInfo.h"
 
+#include "OvArgumentBuilder.h"
 #include "OvQ.h"
 #include "OvQAssert.h"
 #include "OvQCoordDataSubject.h"
@@ -85,4 +86,12 @@ void OvQRouteInfo::clearCurrent()
   QMutexLocker locker(&ourCurrentMutex);
   ourCurrentTaskList = nullptr;
   ourCurrentTask = nullptr;
+}
+
+OvArgumentBuilder *OvQRouteInfo::newNamedLine(const QString &name)
+{
+  OvArgumentBuilder *line = new OvArgumentBuilder(512);
+  addKeyword(line);
+  line->addPlain(QString::fromLatin1("\"%1\"").arg(carriableText(name, "Name")).toLatin1().constData());
+  return line;
 }

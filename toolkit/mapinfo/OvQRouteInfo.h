@@ -61,6 +61,11 @@ public:
   static OvQGoalTaskData *currentGoalTask();
   /// Forgets the current task list and the current task.
   static void clearCurrent();
+
+protected:
+  /// A new line of this parser's keyword and the name in double quotes, in
+  /// the form the line can carry; the caller owns it.
+  OvArgumentBuilder *newNamedLine(const QString &name);
 };
 
 #endif // OVQROUTEINFO_H

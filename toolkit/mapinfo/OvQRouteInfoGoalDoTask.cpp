@@ -41,12 +41,6 @@ int OvQRouteInfoGoalDoTask::addArgBuilder(std::list<OvArgumentBuilder *> *lines,
     return 2;
   if (!OVQ_ASSERT(lines != NULL))
     return 2;
-  auto line = std::make_unique<OvArgumentBuilder>(512);
-  addKeyword(line.get());
-  line->addPlain(QString::fromLatin1("\"%1\"")
-                     .arg(carriableText(goalTask->goalData()->name(), "Name"))
-                     .toLatin1()
-                     .constData());
-  lines->push_back(line.release());
+  lines->push_back(newNamedLine(goalTask->goalData()->name()));
   return 1;
 }

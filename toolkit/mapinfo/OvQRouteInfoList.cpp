@@ -41,10 +41,6 @@ int OvQRouteInfoList::addArgBuilder(std::list<OvArgumentBuilder *> *lines,
   // The list of a route, macro or special task carries its owner's name and
   // the list of a map object the object's name, so the header reads back
   // into the same list.
-  const QString name = carriableText(taskList->taskListName(), "Name");
-  OvArgumentBuilder *line = new OvArgumentBuilder(512);
-  addKeyword(line);
-  line->addPlain(("\"" + name + "\"").toLatin1().constData());
-  lines->push_back(line);
+  lines->push_back(newNamedLine(taskList->taskListName()));
   return 1;
 }

@@ -48,11 +48,7 @@ int OvQRouteInfoMacroTask::addArgBuilder(std::list<OvArgumentBuilder *> *lines, 
     qWarning("OvQRouteInfoMacroTask::addArgBuilder() cannot save a reference without macro");
     return 2;
   }
-  auto line = std::make_unique<OvArgumentBuilder>(512);
-  addKeyword(line.get());
-  line->addPlain(
-      QString::fromLatin1("\"%1\"").arg(carriableText(name, "Name")).toLatin1().constData());
-  lines->push_back(line.release());
+  lines->push_back(newNamedLine(name));
   return 1;
 }
 

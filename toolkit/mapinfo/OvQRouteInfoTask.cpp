@@ -243,11 +243,7 @@ int OvQRouteInfoTask::writeTaskLine(std::list<OvArgumentBuilder *> *lines, OvQTa
   if (!OVQ_ASSERT(lines != NULL))
     return 2;
 
-  auto line = std::make_unique<OvArgumentBuilder>(512);
-  addKeyword(line.get());
-  line->addPlain(routeTaskLatin1(QString::fromLatin1("\"%1\"").arg(
-                                     carriableText(task->taskName(), "Name")))
-                     .constData());
+  std::unique_ptr<OvArgumentBuilder> line(newNamedLine(task->taskName()));
 
   const OvConfigArg *lastParam = findLastNonDefaultParam(task, masterTask);
   std::list<OvConfigArg> *params = task->params();
