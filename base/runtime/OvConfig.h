@@ -87,6 +87,8 @@ public:
   /// Options of this parser are applied after each file read (not owned;
   /// null: none).
   void useArgumentParser(OvArgumentParser *parser) { myArgumentParser = parser; }
+  /// The parser given to useArgumentParser (not owned); assignment clears it.
+  OvArgumentParser *getArgumentParser() const { return myArgumentParser; }
 
   void setProcessFileCallbacksLogLevel(int level)
   {

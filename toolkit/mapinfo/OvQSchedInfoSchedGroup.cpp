@@ -42,8 +42,12 @@ OvQTaskData *OvQSchedInfoSchedGroup::parseTask(OvArgumentBuilder *args)
 
   // Required, but the group names itself after its kind.
   const QString dummyName = stripEnclosing(QString::fromLatin1(args->getArg(1)), '"');
-  if (!OVQ_ASSERT(!dummyName.isNull() & !dummyName.isEmpty()))
+  if (dummyName.isEmpty())
+  {
+    // The condition's text as the log has always carried it.
+    ovqAssertFailed("!dummyName.isNull() & !dummyName.isEmpty()", __FILE__, __LINE__);
     return nullptr;
+  }
 
   const QTime time = parseTime(args);
   const int duration = parseDuration(args);

@@ -256,6 +256,17 @@ protected:
   /// The commander getRobotCommander() makes once there is a client base;
   /// the caller holds the toolkit lock.
   virtual OvQClientRobotCommander *makeRobotCommander();
+  /// The configuration data of getConfigData() and getServerConfigData():
+  /// made, named and started on first use, outside the toolkit lock.
+  OvQConfigData *makeConfigData(const char *name, const char *caller);
+  /// The member's object, made on first use outside the toolkit lock (what
+  /// is made here looks the toolkit up in the environment, whose lock comes
+  /// before the toolkit's). make(client) gives null when the server does
+  /// not offer what it needs; of two made at once the first published stays
+  /// and started() runs on it, the other is destroyed. Null without a
+  /// connection.
+  template <class Member, class Make, class Started>
+  Member *makeOutsideLock(Member *&member, const char *caller, Make make, Started started);
 
   /// Once: asks the client base to disconnect.
   virtual void startShutdownClient();

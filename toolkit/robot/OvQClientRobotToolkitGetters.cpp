@@ -7,10 +7,12 @@
 #include "OvQClientCameraCollectionProducer.h"
 #include "OvQClientClientActionProducer.h"
 #include "OvQClientCommMonitorProducer.h"
+#include "OvQClientConfigData.h"
 #include "OvQClientDirData.h"
 #include "OvQClientDockingStatusProducer.h"
 #include "OvQClientFileTransferMgr.h"
 #include "OvQClientMappingStatusProducer.h"
+#include "OvQClientMessageMgr.h"
 #include "OvQClientRobotAuxPolyProducer.h"
 #include "OvQClientRobotAuxTextProducer.h"
 #include "OvQClientRobotCommander.h"
@@ -18,6 +20,7 @@
 #include "OvQClientRobotStatusProducer.h"
 #include "OvQClientRobotTaskListProducer.h"
 #include "OvQClientRobotUserPrefs.h"
+#include "OvQClientScheduleData.h"
 #include "OvQClientRouteListProducer.h"
 #include "OvQClientSubRobotListProducer.h"
 #include "OvQEnv.h"
@@ -261,25 +264,73 @@ OvQConfigData *OvQClientRobotToolkit::getConfigData()
 {
   if (!lookupDataExists(QStringLiteral("configData")) || getSubRobotListData() != nullptr)
     return nullptr;
-  // The networked configuration data (named "Config Data") is made here
-  // once its class is part of the build; until then there is none.
-  return readMember(this, myConfigData, "OvQClientRobotToolkit::getConfigData()");
+  return makeConfigData("Config Data", "OvQClientRobotToolkit::getConfigData()");
 }
 
 OvQConfigData *OvQClientRobotToolkit::getServerConfigData()
 {
   if (!lookupDataExists(QStringLiteral("configData")) || getSubRobotListData() == nullptr)
     return nullptr;
-  // The central server's configuration data (named "Server Config Data")
-  // is made here once its class is part of the build.
-  return readMember(this, myConfigData, "OvQClientRobotToolkit::getServerConfigData()");
+  return makeConfigData("Server Config Data", "OvQClientRobotToolkit::getServerConfigData()");
+}
+
+template <class Member, class Make, class Started>
+Member *OvQClientRobotToolkit::makeOutsideLock(Member *&member, const char *caller, Make make,
+                                               Started started)
+{
+  lock(caller);
+  Member *current = member;
+  OvClientBase *client = myClientBase;
+  unlock(caller);
+  if (current != nullptr || client == nullptr)
+    return current;
+
+  auto *made = make(client);
+  if (made == nullptr)
+    return nullptr;
+  keepOnToolkitThread(made);
+  lock(caller);
+  const bool isPublished = member == nullptr;
+  if (isPublished)
+    publishMember(member, static_cast<Member *>(made));
+  current = member;
+  unlock(caller);
+  if (isPublished)
+    started(made);
+  else
+    made->destroy();
+  return current;
+}
+
+OvQConfigData *OvQClientRobotToolkit::makeConfigData(const char *name, const char *caller)
+{
+  // The first download asks the connection, whose handler takes the data's
+  // lock, and its notices look this toolkit up in the environment.
+  return makeOutsideLock(
+      myConfigData, caller,
+      [this, name](OvClientBase *client) {
+        OvQClientConfigData *made = new OvQClientConfigData(robotId(), client);
+        OVQ_CHECK_PTR(made);
+        made->setObjectName(QString::fromLatin1(name));
+        return made;
+      },
+      [](OvQClientConfigData *made) { made->startInit(); });
 }
 
 OvQScheduleData *OvQClientRobotToolkit::getScheduleData()
 {
-  // Made under the lock, when the server offers the schedule requests,
-  // once the networked schedule data is part of the build.
-  return readMember(this, myScheduleData, "OvQClientRobotToolkit::getScheduleData()");
+  // The schedule data asks this toolkit for its map data, through the
+  // environment.
+  return makeOutsideLock(
+      myScheduleData, "OvQClientRobotToolkit::getScheduleData()",
+      [this](OvClientBase *client) -> OvQClientScheduleData * {
+        if (!OvQClientScheduleData::isSupported(client))
+          return nullptr;
+        OvQClientScheduleData *made = new OvQClientScheduleData(robotId(), client);
+        OVQ_CHECK_PTR(made);
+        return made;
+      },
+      [](OvQClientScheduleData *) {});
 }
 
 OvQDirData *OvQClientRobotToolkit::getDirData()
@@ -292,41 +343,34 @@ OvQDirData *OvQClientRobotToolkit::getDirData()
 
 OvQClientFileTransferMgr *OvQClientRobotToolkit::getFileTransferMgr()
 {
-  const char *caller = "OvQClientRobotToolkit::getFileTransferMgr()";
-  lock(caller);
-  OvQClientFileTransferMgr *mgr = myFileTransferMgr;
-  OvClientBase *client = myClientBase;
-  unlock(caller);
-  if (mgr != nullptr || client == nullptr)
-    return mgr;
-  if (!client->hasData(OvQClientFileTransferMgr::GET_FILE) &&
-      !client->hasData(OvQClientFileTransferMgr::PUT_FILE))
-    return nullptr;
-
-  // Made outside the toolkit lock: the manager looks this toolkit up in the
-  // environment, whose lock comes before the toolkit's. Of two made at once
-  // the first published stays.
-  OvQClientFileTransferMgr *made = new OvQClientFileTransferMgr(robotId(), client);
-  OVQ_CHECK_PTR(made);
-  keepOnToolkitThread(made);
-  lock(caller);
-  if (myFileTransferMgr == nullptr)
-  {
-    publishMember(myFileTransferMgr, made);
-    made = nullptr;
-  }
-  mgr = myFileTransferMgr;
-  unlock(caller);
-  if (made != nullptr)
-    made->destroy();
-  return mgr;
+  // The manager looks this toolkit up in the environment.
+  return makeOutsideLock(
+      myFileTransferMgr, "OvQClientRobotToolkit::getFileTransferMgr()",
+      [this](OvClientBase *client) -> OvQClientFileTransferMgr * {
+        if (!client->hasData(OvQClientFileTransferMgr::GET_FILE) &&
+            !client->hasData(OvQClientFileTransferMgr::PUT_FILE))
+          return nullptr;
+        OvQClientFileTransferMgr *made = new OvQClientFileTransferMgr(robotId(), client);
+        OVQ_CHECK_PTR(made);
+        return made;
+      },
+      [](OvQClientFileTransferMgr *) {});
 }
 
 OvQClientMessageMgr *OvQClientRobotToolkit::getMessageMgr()
 {
-  // Made under the lock, when the server offers the message requests, once
-  // the networked message manager is part of the build.
-  return readMember(this, myMessageMgr, "OvQClientRobotToolkit::getMessageMgr()");
+  // isCentralServer() and the manager's message of the day title ask the
+  // toolkit and the environment.
+  return makeOutsideLock(
+      myMessageMgr, "OvQClientRobotToolkit::getMessageMgr()",
+      [this](OvClientBase *client) -> OvQClientMessageMgr * {
+        if (!OvQClientMessageMgr::isSupported(client))
+          return nullptr;
+        OvQClientMessageMgr *made = new OvQClientMessageMgr(robotId(), client, isCentralServer());
+        OVQ_CHECK_PTR(made);
+        return made;
+      },
+      [](OvQClientMessageMgr *) {});
 }
 
 // --- Producer getters ---

@@ -39,6 +39,7 @@
 #include "OvQRobotStatusProducer.h"
 #include "OvQRouteListData.h"
 #include "OvQRouteListProducer.h"
+#include "OvQScheduleData.h"
 #include "OvQSubRobotListData.h"
 #include "OvQTaskListData.h"
 
@@ -145,6 +146,7 @@ void OvQRobotToolkit::deleteAll()
   releaseDestroyable(myRobotStatusData);
   releaseProducer(myRouteListProducer);
   releaseDestroyable(myRouteListData);
+  releaseDestroyable(myScheduleData);
   releaseProducer(mySchedTaskListProducer);
   releaseDestroyable(mySchedTaskListData);
   releaseProducer(mySubRobotListProducer);

@@ -323,7 +323,9 @@ TEST_F(OvQRouteInfoListTest, ObjectHeaderOpensTheObjectsListActiveInactiveOrUnde
     EXPECT_EQ(nullptr, OvQRouteInfo::currentTask()) << c.line;
     EXPECT_EQ(QLatin1String(c.object), expected->taskListName()) << c.line;
     if (c.message != nullptr)
+    {
       EXPECT_TRUE(messages.contains(QLatin1String(c.message))) << c.line;
+    }
   }
 }
 

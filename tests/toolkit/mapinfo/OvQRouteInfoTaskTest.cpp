@@ -331,9 +331,13 @@ TEST_F(OvQRouteInfoTaskTest, GoalTasksBindTheirGoalAndTheAttributeLinesEnableIts
     QtMessageCapture messages;
     EXPECT_EQ(step.result, mySection->read(step.line)) << step.line;
     for (int i = 0; i < OvQGoalTaskData::TASK_LIST_COUNT; ++i)
+    {
       EXPECT_EQ(step.enabled[i], kitchen->isTaskListEnabled(i)) << step.line << " list " << i;
+    }
     if (step.result == 2)
+    {
       EXPECT_TRUE(messages.contains("ASSERT: \"goalName == goalTask->displayName()\"")) << step.line;
+    }
     EXPECT_EQ(kitchen, OvQRouteInfo::currentTask());
   }
 

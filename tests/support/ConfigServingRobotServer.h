@@ -1,0 +1,98 @@
+#ifndef TOLVANE_TESTS_CONFIGSERVINGROBOTSERVER_H
+#define TOLVANE_TESTS_CONFIGSERVINGROBOTSERVER_H
+
+#include "ScriptedRobotServer.h"
+
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <vector>
+
+/// A scripted robot server that keeps a configuration and serves it in the
+/// wire forms the network client's configuration handler speaks:
+/// "getConfigBySections" (the sections with display hints, then an empty
+/// packet), "getConfig" (all at once), "getConfigSectionFlags", "setConfig"
+/// (applies the values sent and answers an empty text, or refuses with the
+/// text set by refuseSaves() and applies nothing), "getConfigDefaults"
+/// (every section's defaults, or one section's when the request names it),
+/// and the notices "configUpdated" and "configDefaultsUpdated".
+///
+///   ConfigServingRobotServer server;
+///   server.serveConfig({{"Main", "", {ConfigServingRobotServer::intParam("Port", 7272, 7000)}}});
+///   server.start();
+///   ... connect a client ...
+///   server.setValue("Main", "Port", "8000");   // changes on the robot
+///   server.notifyConfigUpdated();
+///
+/// Parameters are ints ('I', with bounds) or strings ('S'). Requests are
+/// answered at once unless held (holdConfigReplies); a held answer goes out,
+/// with the values of that moment, at releaseConfigReplies().
+class ConfigServingRobotServer : public ScriptedRobotServer
+{
+public:
+  struct Param
+  {
+    std::string name;
+    char type = 'I';
+    std::string value;
+    std::string defaultValue;
+    int min = -1000000;
+    int max = 1000000;
+  };
+  struct Section
+  {
+    std::string name;
+    std::string flags; ///< as the server lists them, e.g. "CENTRAL_SECTION"
+    std::vector<Param> params;
+  };
+
+  static Param intParam(const std::string &name, int value, int defaultValue, int min = -1000000,
+                        int max = 1000000);
+  static Param stringParam(const std::string &name, const std::string &value, const std::string &defaultValue);
+
+  /// Offers the configuration requests (before start). Without defaults
+  /// "getConfigDefaults" is not offered; without notices neither notice is.
+  void serveConfig(const std::vector<Section> &sections, bool withDefaults = true, bool withNotices = true);
+
+  /// Later saves are answered with this text and change nothing; an empty
+  /// text accepts them again.
+  void refuseSaves(const std::string &errorText);
+  /// Configuration requests wait for releaseConfigReplies().
+  void holdConfigReplies();
+  /// Answers the held requests and stops holding.
+  void releaseConfigReplies();
+  /// Defaults requests are not answered while held.
+  void holdDefaultsReplies(bool hold);
+
+  /// Changes a value on the robot (not announced).
+  void setValue(const std::string &section, const std::string &param, const std::string &value);
+  /// The robot's value now; empty for none.
+  std::string value(const std::string &section, const std::string &param) const;
+
+  void notifyConfigUpdated();
+  void notifyDefaultsUpdated();
+
+  /// The "setConfig" requests received, answered or not.
+  size_t saveCount() const;
+  /// Configuration downloads asked for (either form).
+  size_t configRequestCount() const;
+  /// The section names of the defaults requests, in order ("" for all).
+  std::vector<std::string> defaultsRequests() const;
+
+private:
+  WireWriter sectionRecords(bool hints) const;
+  void answerConfig(const std::string &name);
+  void answerSave(const RobotRequest &request);
+  void answerDefaults(const RobotRequest &request);
+
+  mutable std::mutex myConfigMutex;
+  std::vector<Section> mySections;
+  std::string mySaveError;
+  bool myIsHolding = false;
+  bool myIsHoldingDefaults = false;
+  std::vector<std::string> myHeldRequests;
+  size_t mySaveCount = 0;
+  std::vector<std::string> myDefaultsRequests;
+};
+
+#endif // TOLVANE_TESTS_CONFIGSERVINGROBOTSERVER_H
