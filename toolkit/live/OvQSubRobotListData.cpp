@@ -317,3 +317,17 @@ void OvQSubRobotListData::customEvent(QEvent *evt)
   doRemoveRobot(first, second);
   internalNotifyDataChanged();
 }
+
+std::vector<int> OvQSubRobotListData::robotIds()
+{
+  std::vector<int> ids;
+  lock("OvQSubRobotListData::robotIds()");
+  const int count = getRobotServerInfoCount();
+  for (int index = 0; index < count; ++index)
+  {
+    const OvQRobotServerInfo info = getRobotServerInfo(index);
+    ids.push_back(OvQEnv::getIt()->getRobotIdByName(QString::fromLatin1(info.serverText())));
+  }
+  unlock("OvQSubRobotListData::robotIds()");
+  return ids;
+}

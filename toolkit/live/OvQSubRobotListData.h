@@ -45,6 +45,10 @@ public:
   int getRobotServerInfoCount() override;
   /// A copy; the null server info for an index the list lacks.
   OvQRobotServerInfo getRobotServerInfo(int index) override;
+  /// The robot ids of the entries, in order, looked up by their server texts
+  /// in the environment; NULL_ROBOT_ID for an entry without a toolkit. Taken
+  /// under the list's lock, for use after it is released.
+  std::vector<int> robotIds();
   virtual bool centralServerHasMapData();
   /// Empty for an empty name; null when the robot has no map name.
   virtual QString mapName(const QString &robotName);

@@ -10,6 +10,7 @@
 #include "OvQMapData.h"
 #include "OvQPacketEvent.h"
 #include "OvQRobotServerInfo.h"
+#include "OvQRobotDownloadInfo.h"
 #include "OvQRobotToolkit.h"
 #include "OvQSubRobotListData.h"
 
@@ -43,22 +44,6 @@ const char *const CLIENT_MAP_REQUESTS[] = {"getMapWithMaxCategory", "getMapMulti
 const char *clientMapPrefix(int robotId)
 {
   return OvQ::getRobotLogPrefix(robotId);
-}
-
-/// The robot ids of the entries of a central server's sub-robot list, in
-/// order; 0 (with the assertion warning) for an entry that names no robot.
-std::vector<int> clientMapSubRobotIds(OvQSubRobotListData *subRobots)
-{
-  std::vector<int> ids;
-  subRobots->lock("OvQClientMapProducer::subRobotIds()");
-  const int count = subRobots->getRobotServerInfoCount();
-  for (int index = 0; index < count; ++index)
-  {
-    const OvQRobotServerInfo info = subRobots->getRobotServerInfo(index);
-    ids.push_back(OvQEnv::getIt()->getRobotIdByName(QString::fromLatin1(info.serverText())));
-  }
-  subRobots->unlock("OvQClientMapProducer::subRobotIds()");
-  return ids;
 }
 
 /// The connection map producer of another robot, when that robot's toolkit
@@ -271,7 +256,7 @@ void OvQClientMapProducer::handleMapNamePacket(OvNetPacket *packet)
   if (subRobots == nullptr)
     return;
   const QString name = QString::fromLatin1(fileName.c_str());
-  for (int subRobotId : clientMapSubRobotIds(subRobots))
+  for (int subRobotId : subRobots->robotIds())
   {
     OvQClientMapProducer *producer = clientMapProducerOf(subRobotId);
     if (producer != nullptr && producer != this)
@@ -858,7 +843,7 @@ void OvQClientMapProducer::handleMapUpdated()
   OvQSubRobotListData *subRobots = toolkit != nullptr ? toolkit->getSubRobotListData() : nullptr;
   if (subRobots != nullptr)
   {
-    const std::vector<int> subRobotIds = clientMapSubRobotIds(subRobots);
+    const std::vector<int> subRobotIds = subRobots->robotIds();
     for (int subRobotId : subRobotIds)
     {
       if (!OVQ_ASSERT(subRobotId != OvQ::NULL_ROBOT_ID))
@@ -898,31 +883,12 @@ void OvQClientMapProducer::completeDownload()
 
 void OvQClientMapProducer::addDownloadInfo(const QString &text, const QString &centralServerText, int addType)
 {
-  addRobotDownloadInfo(myRobotId, text, addType);
-  OvQRobotToolkit *toolkit = OvQEnv::getIt()->getToolkit(myRobotId);
-  if (!OVQ_ASSERT(toolkit != NULL))
-    return;
-  OvQSubRobotListData *subRobots = toolkit->getSubRobotListData();
-  if (subRobots == nullptr)
-    return;
-  const int subRobotType = addType == OvQDownloadStatusData::UPDATE_NEEDS_ACK ? OvQDownloadStatusData::UPDATE
-                                                                              : addType;
-  for (int subRobotId : clientMapSubRobotIds(subRobots))
-  {
-    if (!OVQ_ASSERT(subRobotId != OvQ::NULL_ROBOT_ID))
-      continue;
-    addRobotDownloadInfo(subRobotId, centralServerText, subRobotType);
-  }
+  OvQRobotDownloadInfo::addToRobotAndSubRobots(myRobotId, text, centralServerText, addType);
 }
 
 void OvQClientMapProducer::addRobotDownloadInfo(int robotId, const QString &text, int addType)
 {
-  OvQRobotToolkit *toolkit = OvQEnv::getIt()->getToolkit(robotId);
-  if (toolkit == nullptr)
-    return;
-  OvQDownloadStatusData *status = toolkit->getDownloadStatusData();
-  if (status != nullptr)
-    status->addDownloadInfo(text, static_cast<OvQDownloadStatusData::AddType>(addType));
+  OvQRobotDownloadInfo::addToRobot(robotId, text, addType);
 }
 
 bool OvQClientMapProducer::isMapConfigured(int robotId, const OvQMapId &mapId)

@@ -9,6 +9,7 @@
 #include "OvQEnv.h"
 #include "OvQEventTypes.h"
 #include "OvQRobotServerInfo.h"
+#include "OvQRobotDownloadInfo.h"
 #include "OvQRobotToolkit.h"
 #include "OvQSubRobotListData.h"
 
@@ -29,23 +30,6 @@ namespace
 {
 const char *const CONFIG_UPDATED = "configUpdated";
 const char *const CONFIG_DEFAULTS_UPDATED = "configDefaultsUpdated";
-
-/// The robots behind a central server, looked up by their server texts;
-/// NULL_ROBOT_ID for an entry without a toolkit. Taken under the list's
-/// lock, used after it is released.
-std::vector<int> subRobotIds(OvQSubRobotListData *subRobots)
-{
-  std::vector<int> ids;
-  subRobots->lock("OvQClientConfigData::addDownloadInfo()");
-  const int count = subRobots->getRobotServerInfoCount();
-  for (int index = 0; index < count; ++index)
-  {
-    const OvQRobotServerInfo info = subRobots->getRobotServerInfo(index);
-    ids.push_back(OvQEnv::getIt()->getRobotIdByName(QString::fromLatin1(info.serverText())));
-  }
-  subRobots->unlock("OvQClientConfigData::addDownloadInfo()");
-  return ids;
-}
 
 void postEmitSignal(QObject *receiver, int signalId, QVariant *param = nullptr, QVariant *param2 = nullptr)
 {
@@ -815,31 +799,12 @@ void OvQClientConfigData::customEvent(QEvent *event)
 
 void OvQClientConfigData::addDownloadInfo(const QString &text, const QString &centralServerText, int addType)
 {
-  addRobotDownloadInfo(myRobotId, text, addType);
-  OvQRobotToolkit *toolkit = OvQEnv::getIt()->getToolkit(myRobotId);
-  if (!OVQ_ASSERT(toolkit != NULL))
-    return;
-  OvQSubRobotListData *subRobots = toolkit->getSubRobotListData();
-  if (subRobots == nullptr)
-    return;
-  const int subRobotType =
-      addType == OvQDownloadStatusData::UPDATE_NEEDS_ACK ? OvQDownloadStatusData::UPDATE : addType;
-  for (int subRobotId : subRobotIds(subRobots))
-  {
-    if (!OVQ_ASSERT(subRobotId != OvQ::NULL_ROBOT_ID))
-      continue;
-    addRobotDownloadInfo(subRobotId, centralServerText, subRobotType);
-  }
+  OvQRobotDownloadInfo::addToRobotAndSubRobots(myRobotId, text, centralServerText, addType);
 }
 
 void OvQClientConfigData::addRobotDownloadInfo(int robotId, const QString &text, int addType)
 {
-  OvQRobotToolkit *toolkit = OvQEnv::getIt()->getToolkit(robotId);
-  if (toolkit == nullptr)
-    return;
-  OvQDownloadStatusData *status = toolkit->getDownloadStatusData();
-  if (status != nullptr)
-    status->addDownloadInfo(text, static_cast<OvQDownloadStatusData::AddType>(addType));
+  OvQRobotDownloadInfo::addToRobot(robotId, text, addType);
 }
 
 void OvQClientConfigData::checkInit(int type)
