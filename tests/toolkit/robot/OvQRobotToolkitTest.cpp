@@ -55,6 +55,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -1063,8 +1064,19 @@ TEST(OvQRobotUnionStartupToolkit, IsAToolkitWithNoData)
   EXPECT_TRUE(toolkit.inherits("OvQRobotToolkit"));
   EXPECT_FALSE(toolkit.dataExists(QStringLiteral("robotData")));
   EXPECT_EQ(toolkit.getRobotProducer(), nullptr);
-  // Stopping the shared client loop is safe whether or not it was made.
-  OvQClientBaseManager::stopIt();
+  // Stopping the shared client loop is safe whether or not it was made. The
+  // stop is for good, so it happens in a process of its own (started afresh,
+  // where the loop was never made): the robot connections of the tests that
+  // follow in this program still need the loop.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        OvQClientBaseManager::stopIt();
+        OvQClientBaseManager *manager = OvQClientBaseManager::getIt();
+        OvQClientBaseManager::stopIt();
+        std::_Exit(manager != nullptr && !manager->getRunning() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 namespace {
