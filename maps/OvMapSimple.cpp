@@ -131,41 +131,6 @@ std::uint64_t fingerprint(const std::vector<OvLineSegment> &lines)
   return hash;
 }
 
-/// The permission bits a newly created file gets from this process: 0666
-/// less the umask. The umask is read from /proc, since asking umask(2) means
-/// changing it for every thread for a moment.
-mode_t newFileMode()
-{
-  mode_t mask = 022;
-  FILE *status = OvUtil::fopen("/proc/self/status", "r", true);
-  if (status != nullptr)
-  {
-    char line[256];
-    while (fgets(line, sizeof(line), status) != nullptr)
-    {
-      if (strncmp(line, "Umask:", 6) == 0)
-      {
-        mask = static_cast<mode_t>(strtol(line + 6, nullptr, 8));
-        break;
-      }
-    }
-    fclose(status);
-  }
-  return 0666 & ~mask;
-}
-
-/// Gives the temporary file the permissions the target has, or those a new
-/// file would get, instead of mkstemp's 0600.
-void setModeFor(int fd, const std::string &target)
-{
-  struct stat info;
-  mode_t mode;
-  if (stat(target.c_str(), &info) == 0)
-    mode = info.st_mode & 07777;
-  else
-    mode = newFileMode();
-  fchmod(fd, mode);
-}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -2156,7 +2121,7 @@ bool OvMapSimple::writeFile(const char *fileName, bool isInternalCall,
   FILE *file = nullptr;
   if (fd >= 0)
   {
-    setModeFor(fd, targetName);
+    OvUtil::setModeForTarget(fd, targetName.c_str());
     file = fdopen(fd, "wb");
     if (file == nullptr)
     {

@@ -10,6 +10,8 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <limits>
 
 namespace {
@@ -1189,7 +1191,35 @@ bool OvConfig::writeFile(const char *fileName, bool append,
   else
     fullName = myBaseDirectory + fileName;
 
-  FILE *file = OvUtil::fopen(fullName.c_str(), append ? "a" : "w", true);
+  // A whole file goes to a new file beside the target, which replaces the
+  // target only once it is complete: a failed write leaves the old file.
+  // What is not a plain file (a device, a link) and a target beside which
+  // no file can be made (a folder that may not be written) are written in
+  // place.
+  std::string tempName;
+  FILE *file = nullptr;
+  struct stat targetInfo;
+  const bool isPlainTarget = lstat(fullName.c_str(), &targetInfo) == 0
+                                 ? S_ISREG(targetInfo.st_mode)
+                                 : errno == ENOENT;
+  if (!append && isPlainTarget)
+  {
+    int fd = OvUtil::createFileBeside(fullName.c_str(), "OvConfig.", &tempName);
+    if (fd >= 0)
+    {
+      OvUtil::setModeForTarget(fd, fullName.c_str());
+      file = fdopen(fd, "w");
+      if (file == nullptr)
+      {
+        close(fd);
+        unlink(tempName.c_str());
+      }
+    }
+    if (file == nullptr)
+      tempName.clear();
+  }
+  if (file == nullptr)
+    file = OvUtil::fopen(fullName.c_str(), append ? "a" : "w", true);
   if (file == nullptr)
   {
     OvLog::log(OvLog::Terse, "%sCannot open file '%s' for writing",
@@ -1227,16 +1257,33 @@ bool OvConfig::writeFile(const char *fileName, bool append,
   }
 
   // A full disk shows only when the buffered text is flushed: check both the
-  // stream and the close.
+  // stream and the close. A new file is on disk before it replaces the old.
   bool writeFailed = ferror(file) != 0;
   int writeErrno = errno;
+  if (!writeFailed && !tempName.empty() &&
+      (fflush(file) != 0 || fsync(fileno(file)) != 0))
+  {
+    writeFailed = true;
+    writeErrno = errno;
+  }
   if (fclose(file) != 0 && !writeFailed)
   {
     writeFailed = true;
     writeErrno = errno;
   }
+  std::string moveError;
+  if (!writeFailed && !tempName.empty() &&
+      !OvUtil::moveFile(tempName.c_str(), fullName.c_str(), &moveError))
+  {
+    unlink(tempName.c_str());
+    OvLog::log(OvLog::Terse, "%sCould not write file '%s': %s",
+               myLogPrefix.c_str(), fullName.c_str(), moveError.c_str());
+    return false;
+  }
   if (writeFailed)
   {
+    if (!tempName.empty())
+      unlink(tempName.c_str());
     OvLog::log(OvLog::Terse, "%sCould not write file '%s': %s",
                myLogPrefix.c_str(), fullName.c_str(), strerror(writeErrno));
     return false;

@@ -685,6 +685,43 @@ int OvUtil::createFileBeside(const char *target, const char *prefix,
   return fd;
 }
 
+namespace
+{
+/// The permission bits a newly created file gets from this process: 0666
+/// less the umask. The umask is read from /proc, since asking umask(2) means
+/// changing it for every thread for a moment.
+mode_t newFileMode()
+{
+  mode_t mask = 022;
+  FILE *status = OvUtil::fopen("/proc/self/status", "r", true);
+  if (status != nullptr)
+  {
+    char line[256];
+    while (fgets(line, sizeof(line), status) != nullptr)
+    {
+      if (strncmp(line, "Umask:", 6) == 0)
+      {
+        mask = static_cast<mode_t>(strtol(line + 6, nullptr, 8));
+        break;
+      }
+    }
+    fclose(status);
+  }
+  return 0666 & ~mask;
+}
+} // namespace
+
+void OvUtil::setModeForTarget(int fd, const char *target)
+{
+  struct stat info;
+  mode_t mode;
+  if (target != NULL && stat(target, &info) == 0)
+    mode = info.st_mode & 07777;
+  else
+    mode = newFileMode();
+  fchmod(fd, mode);
+}
+
 std::string OvUtil::errnoText(const char *what, const std::string &name,
                               int error)
 {

@@ -149,6 +149,9 @@ public:
   /// errno set; nameOut receives the name.
   static int createFileBeside(const char *target, const char *prefix,
                               std::string *nameOut);
+  /// Gives a file made by createFileBeside the permissions target has, or
+  /// those a new file of this process would get, instead of mode 0600.
+  static void setModeForTarget(int fd, const char *target);
   /// Renames from onto to, replacing to. Across file systems the bytes are
   /// copied to a file beside to (keeping from's mode), synced and renamed
   /// over to, then from is removed; on failure the copy is removed and to is

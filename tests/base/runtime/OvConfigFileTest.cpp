@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "FileSizeLimit.h"
 #include "LogCapture.h"
 #include "OvArgumentBuilder.h"
 #include "OvArgumentParser.h"
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
 #include <fstream>
 #include <limits>
 #include <list>
@@ -505,6 +507,38 @@ TEST_F(OvConfigFileTest, WriteFailuresAreReported)
   cap.clear();
   EXPECT_FALSE(config.writeFile("/dev/full"));
   EXPECT_TRUE(cap.contains("OvConfig: Could not write file '/dev/full'"));
+}
+
+TEST_F(OvConfigFileTest, AFailedWriteLeavesTheOldFileAndAGoodOneKeepsItsPermissions)
+{
+  LogCapture cap(OvLog::Terse);
+  std::string text(4000, 'x');
+  char buffer[4096];
+  std::strcpy(buffer, text.c_str());
+  OvConfig config;
+  config.addParam(OvConfigArg("Text", buffer, "", sizeof(buffer)), "S");
+
+  const std::string old = "Section S\nText old\n";
+  const std::string target = writeText("keep.cfg", old);
+  ASSERT_EQ(0, chmod(target.c_str(), 0640));
+  {
+    // The text is cut short on its way to the disk.
+    FileSizeLimit limit(1024);
+    ASSERT_TRUE(limit.ok());
+    EXPECT_FALSE(config.writeFile(target.c_str()));
+  }
+  EXPECT_TRUE(cap.contains("OvConfig: Could not write file '" + target + "'"));
+  EXPECT_EQ(old, readText("keep.cfg"));
+  std::vector<std::string> names;
+  for (const auto &entry : std::filesystem::directory_iterator(myDir))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(std::vector<std::string>{"keep.cfg"}, names);
+
+  ASSERT_TRUE(config.writeFile(target.c_str()));
+  EXPECT_NE(std::string::npos, readText("keep.cfg").find(text));
+  struct stat info;
+  ASSERT_EQ(0, stat(target.c_str(), &info));
+  EXPECT_EQ(0640u, info.st_mode & 0777u);
 }
 
 // ---------------------------------------------------------------------------
