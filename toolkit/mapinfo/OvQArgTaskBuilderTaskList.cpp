@@ -13,11 +13,20 @@ int OvQArgTaskBuilderTaskList::addArgBuilder(std::list<OvArgumentBuilder *> *lin
                                              OvQTaskListData *taskList, OvQTaskData *task,
                                              const OvConfigArg *param)
 {
+  return addTaskAndSubTasks(myTaskBuilder, mySubTaskBuilders, lines, taskList, task, param);
+}
+
+int OvQArgTaskBuilderTaskList::addTaskAndSubTasks(OvQArgTaskBuilder *taskBuilder,
+                                                  const std::vector<OvQArgTaskBuilder *> &subTaskBuilders,
+                                                  std::list<OvArgumentBuilder *> *lines,
+                                                  OvQTaskListData *taskList, OvQTaskData *task,
+                                                  const OvConfigArg *param)
+{
   if (!OVQ_ASSERT((task != NULL) && (task->taskList(0) != NULL)))
     return 0;
-  if (myTaskBuilder == nullptr)
+  if (taskBuilder == nullptr)
     return 0;
-  int result = myTaskBuilder->addArgBuilder(lines, taskList, task, param);
+  int result = taskBuilder->addArgBuilder(lines, taskList, task, param);
   if (result != 1)
     return result;
 
@@ -28,7 +37,7 @@ int OvQArgTaskBuilderTaskList::addArgBuilder(std::list<OvArgumentBuilder *> *lin
     OvQTaskData *subTask = subTasks->taskAt(i);
     if (!OVQ_ASSERT(subTask != NULL))
       continue;
-    for (OvQArgTaskBuilder *tb : mySubTaskBuilders)
+    for (OvQArgTaskBuilder *tb : subTaskBuilders)
     {
       if (!OVQ_ASSERT(tb))
         return 2;

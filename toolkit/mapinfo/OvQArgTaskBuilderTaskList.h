@@ -32,6 +32,15 @@ public:
   /// Appends a sub-task builder.
   virtual void addTaskBuilder(OvQArgTaskBuilder *builder);
 
+  /// Writes the task through taskBuilder and, when that wrote it (1), each
+  /// sub-task of the task's first list through every sub-task builder in
+  /// turn, stopping at the first error (2; a null builder is one). 0 for a
+  /// task without a list or without a builder.
+  static int addTaskAndSubTasks(OvQArgTaskBuilder *taskBuilder,
+                                const std::vector<OvQArgTaskBuilder *> &subTaskBuilders,
+                                std::list<OvArgumentBuilder *> *lines, OvQTaskListData *taskList,
+                                OvQTaskData *task, const OvConfigArg *param);
+
 private:
   OvQMapData *myMapData = nullptr;
   OvQArgTaskBuilder *myTaskBuilder;

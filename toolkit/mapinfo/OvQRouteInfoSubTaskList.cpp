@@ -1,5 +1,6 @@
 #include "OvQRouteInfoSubTaskList.h"
 
+#include "OvQArgTaskBuilderTaskList.h"
 #include "OvQAssert.h"
 #include "OvQTaskData.h"
 #include "OvQTaskListData.h"
@@ -21,35 +22,13 @@ int OvQRouteInfoSubTaskList::addArgBuilder(std::list<OvArgumentBuilder *> *lines
                                            OvQTaskListData *taskList, OvQTaskData *task,
                                            const OvConfigArg *param)
 {
-  if (!OVQ_ASSERT((task != NULL) && (task->taskList(0) != NULL)))
-    return 0;
-  if (myTaskBuilder == nullptr)
-    return 0;
-
-  int result = myTaskBuilder->addArgBuilder(lines, taskList, task, param);
-  if (result != 1)
-    return result;
-
-  OvQTaskListData *subTaskList = task->taskList(0);
+  // The task's own list is the current one while its lines are written, as
+  // it is while they are read; the previous one is put back afterwards.
   OvQTaskListData *savedTaskList = currentTaskList();
-  setCurrentTaskList(subTaskList);
-  for (int i = 0; i < subTaskList->count() && result != 2; ++i)
-  {
-    OvQTaskData *subTask = subTaskList->taskAt(i);
-    if (!OVQ_ASSERT(subTask != NULL))
-      continue;
-    for (OvQArgTaskBuilder *tb : mySubTaskBuilders)
-    {
-      if (result == 2)
-        break;
-      if (!OVQ_ASSERT(tb))
-      {
-        result = 2;
-        break;
-      }
-      result = tb->addArgBuilder(lines, taskList, subTask, param);
-    }
-  }
+  if (task != nullptr && task->taskList(0) != nullptr)
+    setCurrentTaskList(task->taskList(0));
+  const int result = OvQArgTaskBuilderTaskList::addTaskAndSubTasks(myTaskBuilder, mySubTaskBuilders, lines,
+                                                                   taskList, task, param);
   setCurrentTaskList(savedTaskList);
   return result;
 }
