@@ -256,7 +256,9 @@ TEST_F(ClientScheduleDataTest, DownloadBuildsItemsOnTheMapsRoutesAndTasksAndInit
   ASSERT_NO_FATAL_FAILURE(makeMap());
   ASSERT_NO_FATAL_FAILURE(loadSchedule());
 
-  // The requests, as the schedule asks for them.
+  // The requests, as the schedule asks for them (those of the notices go out
+  // after "getSchedule", whose answer may come first).
+  ASSERT_TRUE(flushClient("marker"));
   EXPECT_EQ(server.onceCount("getSchedule"), 1u);
   EXPECT_EQ(repeatingIntervals("scheduleUpdated"), std::vector<int>{-1});
   EXPECT_EQ(repeatingIntervals("schedStatusChange"), std::vector<int>{-1});
@@ -533,6 +535,9 @@ TEST_F(ClientScheduleDataTest, NoticeWhileTheMapIsLoadingIsKeptAndTheScheduleLoa
   // The map arrives: the schedule loads on its routes and tasks.
   ASSERT_TRUE(map->process());
   ASSERT_TRUE(waitGui([&] { return schedule->isInitialized(); }));
+  // The requests for the notices go out after "getSchedule", whose answer
+  // may come first.
+  ASSERT_TRUE(flushClient("marker"));
   EXPECT_EQ(server.onceCount("getSchedule"), 1u);
   EXPECT_EQ(repeatingIntervals("scheduleUpdated"), std::vector<int>{-1});
   EXPECT_EQ(repeatingIntervals("schedStatusChange"), std::vector<int>{-1});
