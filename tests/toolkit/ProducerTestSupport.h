@@ -3,6 +3,7 @@
 
 #include "OvClientBase.h"
 #include "OvQPacketHandlers.h"
+#include "LoopbackClientRun.h"
 #include "OvQClientRobotUserPrefs.h"
 #include "QtWaitFor.h"
 #include "ScriptedRobotServer.h"
@@ -71,23 +72,11 @@ protected:
   void connect()
   {
     ASSERT_TRUE(server.start());
-    ASSERT_TRUE(client.blockingConnect("127.0.0.1", server.port(), true, "", ""));
-    client.runAsync();
-    myIsRunning = true;
+    ASSERT_TRUE(clientRun.start(server.port()));
   }
 
   /// Stops the loop thread and closes the connection; safe to repeat.
-  void disconnectClient()
-  {
-    if (myIsRunning)
-    {
-      client.stopRunning();
-      client.join();
-      myIsRunning = false;
-    }
-    if (client.getState() == OvClientBase::STATE_CONNECTED)
-      client.disconnect();
-  }
+  void disconnectClient() { clientRun.stop(); }
 
   /// The request interval the toolkit hands producers for a data type.
   void setInterval(const QString &dataType, int msecs)
@@ -179,6 +168,7 @@ protected:
 
   ScriptedRobotServer server;
   OvClientBase client;
+  LoopbackClientRun clientRun{client};
   std::unique_ptr<TestNetworkedRobot> robot;
 
 private:
@@ -191,7 +181,6 @@ private:
   };
 
   QSet<QString> myOffered;
-  bool myIsRunning = false;
   std::unique_ptr<Marker> myMarker;
 };
 

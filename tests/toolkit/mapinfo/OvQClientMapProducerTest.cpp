@@ -219,28 +219,15 @@ struct SecondRobot
   }
   ~SecondRobot()
   {
-    if (isRunning)
-    {
-      client.stopRunning();
-      client.join();
-    }
-    if (client.getState() == OvClientBase::STATE_CONNECTED)
-      client.disconnect();
+    clientRun.stop();
     server.stop();
   }
-  bool connect()
-  {
-    if (!server.start() || !client.blockingConnect("127.0.0.1", server.port(), true, "", ""))
-      return false;
-    client.runAsync();
-    isRunning = true;
-    return true;
-  }
+  bool connect() { return server.start() && clientRun.start(server.port()); }
 
   ScriptedRobotServer server;
   OvClientBase client;
+  LoopbackClientRun clientRun{client};
   std::unique_ptr<TestNetworkedRobot> robot;
-  bool isRunning = false;
 };
 
 class ClientMapProducerTest : public ProducerTest

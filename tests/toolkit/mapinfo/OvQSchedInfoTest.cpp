@@ -71,24 +71,13 @@ struct SchedSection
   /// Reads one line through the parser of its keyword, as processing does.
   int read(const std::string &text)
   {
-    std::unique_ptr<OvArgumentBuilder> line = producerLine(text);
-    const std::string keyword = line->getArgc() > 0 ? line->getArg(0) : "";
-    if (keyword == "Current")
-      return current.process(line.get());
-    if (keyword == "Holiday")
-      return holiday.process(line.get());
-    if (keyword == "Saved")
-      return saved.process(line.get());
-    if (keyword == "Route")
-      return route.process(line.get());
-    if (keyword == "Group")
-      return group.process(line.get());
-    if (keyword == "GroupRoute")
-      return groupRoute.process(line.get());
-    if (keyword == "Task")
-      return task.process(line.get());
-    ADD_FAILURE() << "no parser for " << text;
-    return -1;
+    return readByKeyword(text, {{"Current", &current},
+                                {"Holiday", &holiday},
+                                {"Saved", &saved},
+                                {"Route", &route},
+                                {"Group", &group},
+                                {"GroupRoute", &groupRoute},
+                                {"Task", &task}});
   }
 
   std::vector<int> readAll(const std::vector<std::string> &texts)

@@ -42,16 +42,7 @@ struct TaskSection
   /// Reads one line through the parser of its keyword.
   int read(const std::string &text)
   {
-    std::unique_ptr<OvArgumentBuilder> line = producerLine(text);
-    const std::string keyword = line->getArgc() > 0 ? line->getArg(0) : "";
-    if (keyword == "TaskDesc")
-      return taskDesc.process(line.get());
-    if (keyword == "GoalTaskDesc")
-      return goalTaskDesc.process(line.get());
-    if (keyword == "ArgDesc")
-      return argDesc.process(line.get());
-    ADD_FAILURE() << "no parser for " << text;
-    return -1;
+    return readByKeyword(text, {{"TaskDesc", &taskDesc}, {"GoalTaskDesc", &goalTaskDesc}, {"ArgDesc", &argDesc}});
   }
 
   /// Reads lines in order; the results, one a line.

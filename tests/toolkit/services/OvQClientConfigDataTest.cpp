@@ -9,6 +9,7 @@
 #include "OvConfigSection.h"
 
 #include "ConfigServingRobotServer.h"
+#include "LoopbackClientRun.h"
 #include "QtMessageCapture.h"
 #include "QtWaitFor.h"
 #include "RobotToolkitTestSupport.h"
@@ -73,13 +74,7 @@ protected:
 
   void TearDown() override
   {
-    if (myIsRunning)
-    {
-      client.stopRunning();
-      client.join();
-    }
-    if (client.getState() == OvClientBase::STATE_CONNECTED)
-      client.disconnect();
+    clientRun.stop();
     server.stop();
     // The handler keeps its packet handlers with the client: the data goes
     // once the connection is down.
@@ -93,9 +88,7 @@ protected:
     server.serveConfig(sections, withDefaults, withNotices);
     server.offer("marker");
     ASSERT_TRUE(server.start());
-    ASSERT_TRUE(client.blockingConnect("127.0.0.1", server.port(), true, "", ""));
-    client.runAsync();
-    myIsRunning = true;
+    ASSERT_TRUE(clientRun.start(server.port()));
     data = std::make_unique<OvQClientConfigData>(ROBOT_ID, &client);
     changedSpy = std::make_unique<QSignalSpy>(data.get(), &OvQConfigData::configChanged);
     saveSuccessSpy = std::make_unique<QSignalSpy>(data.get(), &OvQConfigData::saveSuccess);
@@ -150,10 +143,10 @@ protected:
 
   ConfigServingRobotServer server;
   OvClientBase client;
+  LoopbackClientRun clientRun{client};
   std::unique_ptr<OvQClientConfigData> data;
   std::unique_ptr<QSignalSpy> changedSpy, saveSuccessSpy, saveFailureSpy, aboutToSaveSpy, resetSpy, aboutToResetSpy,
       saveFileSpy, loadFileSpy;
-  bool myIsRunning = false;
 };
 
 std::vector<int> changedTypes(const QSignalSpy &spy)

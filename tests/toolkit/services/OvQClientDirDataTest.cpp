@@ -6,6 +6,7 @@
 #include "OvClientFileLister.h"
 
 #include "FileServingRobotServer.h"
+#include "LoopbackClientRun.h"
 #include "QtMessageCapture.h"
 #include "QtWaitFor.h"
 #include "RobotToolkitTestSupport.h"
@@ -85,13 +86,7 @@ protected:
 
   void TearDown() override
   {
-    if (myIsRunning)
-    {
-      client.stopRunning();
-      client.join();
-    }
-    if (client.getState() == OvClientBase::STATE_CONNECTED)
-      client.disconnect();
+    clientRun.stop();
     server.stop();
     // The lister keeps its handler with the client: it goes only once the
     // connection is down.
@@ -114,9 +109,7 @@ protected:
     if (myIsDefaultDirHeld)
       server.noReplyTo("getDefaultUploadDownloadDir");
     ASSERT_TRUE(server.start());
-    ASSERT_TRUE(client.blockingConnect("127.0.0.1", server.port(), true, "", ""));
-    client.runAsync();
-    myIsRunning = true;
+    ASSERT_TRUE(clientRun.start(server.port()));
     data = std::make_unique<OvQClientDirData>(ROBOT_ID, &client);
     cdSpy = std::make_unique<QSignalSpy>(data.get(), &OvQDirData::cdComplete);
     refreshSpy = std::make_unique<QSignalSpy>(data.get(), &OvQDirData::refreshComplete);
@@ -160,12 +153,12 @@ protected:
   TempDir root{"tolvane-robotfiles"};
   FileServingRobotServer server;
   OvClientBase client;
+  LoopbackClientRun clientRun{client};
   std::unique_ptr<OvQClientDirData> data;
   std::unique_ptr<QSignalSpy> cdSpy;
   std::unique_ptr<QSignalSpy> refreshSpy;
 
 private:
-  bool myIsRunning = false;
   bool myIsDefaultDirHeld = false;
   qsizetype myCdSeen = 0;
 };
