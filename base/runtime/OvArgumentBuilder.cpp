@@ -3,6 +3,8 @@
 #include "OvLog.h"
 
 #include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -372,9 +374,11 @@ int OvArgumentBuilder::getArgInt(size_t whichArg, bool *ok) const
     int base = 10;
     if (strlen(str) > 2 && str[0] == '0' && (str[1] == 'x' || str[1] == 'X'))
       base = 16;
+    // A number beyond an int is no int: it is refused, not wrapped.
     char *end = nullptr;
+    errno = 0;
     long ret = strtol(str, &end, base);
-    if (end != str && *end == '\0')
+    if (end != str && *end == '\0' && errno != ERANGE && ret >= INT_MIN && ret <= INT_MAX)
     {
       isOk = true;
       value = static_cast<int>(ret);

@@ -10,33 +10,8 @@
 
 #include <QtGlobal>
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
-
 #include <list>
 #include <string>
-
-namespace
-{
-
-/// Whether an integer word also fits an int: the argument parser takes the
-/// word as a long and would otherwise hand back a wrapped value.
-bool paramsHelperFitsInt(const char *word)
-{
-  if (word == nullptr)
-    return false;
-  int base = 10;
-  if (std::strlen(word) > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X'))
-    base = 16;
-  errno = 0;
-  char *end = nullptr;
-  const long value = std::strtol(word, &end, base);
-  return errno != ERANGE && value >= INT_MIN && value <= INT_MAX;
-}
-
-} // namespace
 
 bool OvQArgInfoHasParamsHelper::parseParams(OvQHasParams *paramObject, const QString &objectName,
                                             OvArgumentBuilder *args, int firstArg)
@@ -89,7 +64,7 @@ bool OvQArgInfoHasParamsHelper::readValue(OvConfigArg *param, OvArgumentBuilder 
     case OvConfigArg::INT:
     {
       int value = args->getArgInt(index, &ok);
-      return ok && paramsHelperFitsInt(args->getArg(index)) && param->setInt(value);
+      return ok && param->setInt(value);
     }
     case OvConfigArg::DOUBLE:
     {

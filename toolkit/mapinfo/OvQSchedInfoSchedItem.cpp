@@ -8,29 +8,6 @@
 
 #include <QDateTime>
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
-
-namespace
-{
-/// Whether the integer word also fits an int: the argument parser reads it
-/// as a long and would hand back a wrapped value.
-bool schedItemIntInRange(const char *word)
-{
-  if (word == nullptr)
-    return false;
-  int base = 10;
-  if ((std::strlen(word) > 2) && (word[0] == '0') && ((word[1] == 'x') || (word[1] == 'X')))
-    base = 16;
-  errno = 0;
-  char *end = nullptr;
-  const long value = std::strtol(word, &end, base);
-  return (errno != ERANGE) && (value >= INT_MIN) && (value <= INT_MAX);
-}
-} // namespace
-
 OvQSchedInfoSchedItem::OvQSchedInfoSchedItem(OvQMapData *mapData, const QString &keyword,
                                              const QString &infoName)
     : OvQRouteInfoTask(mapData, keyword, infoName)
@@ -107,9 +84,7 @@ int OvQSchedInfoSchedItem::parseDuration(OvArgumentBuilder *args)
     return -1;
 
   bool ok = false;
-  const int duration = (args->isArgInt(3) && schedItemIntInRange(args->getArg(3)))
-                           ? args->getArgInt(3, &ok)
-                           : -1;
+  const int duration = args->getArgInt(3, &ok);
   if (!ok || (duration < 0))
   {
     qWarning("OvQSchedInfoSchedItem::parseDuration() invalid duration \"%s\" (expected minutes "

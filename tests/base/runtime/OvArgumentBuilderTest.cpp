@@ -5,6 +5,7 @@
 #include "OvLog.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -277,6 +278,9 @@ TEST_F(OvArgumentBuilderTest, ReadsIntegers)
       {"12ab", false, 0}, {"-7", true, -7},   {"42", true, 42},
       {"0", true, 0},     {"1.5", false, 0},  {"0x1G", false, 0},
       {"", false, 0},
+      {"2147483647", true, INT_MAX}, {"-2147483648", true, INT_MIN},
+      {"2147483648", false, 0},      {"4294967297", false, 0}, // beyond an int: refused, not wrapped
+      {"0x100000001", false, 0},     {"99999999999999999999", false, 0},
   };
   for (const auto &c : cases)
   {
