@@ -8,11 +8,14 @@
 #include "QtWaitFor.h"
 #include "ScriptedRobotServer.h"
 #include "TestNetworkedRobot.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QSet>
 #include <QString>
+#include <QThread>
 
 #include <atomic>
 #include <cstdint>
@@ -135,16 +138,26 @@ protected:
   /// offered; use one marker name per test.
   bool flushToClient(const std::string &markerName)
   {
-    if (!myMarker)
-    {
-      myMarker = std::make_unique<Marker>();
-      myMarker->handlers.add(markerName.c_str(), myMarker.get(), &Marker::handle);
-      if (!myMarker->handlers.attach(&client))
-        return false;
-    }
+    if (!attachMarker(markerName))
+      return false;
     const int before = myMarker->count;
     sendToClient(markerName);
     return waitGui([&] { return myMarker->count > before; });
+  }
+
+  /// Waits until the server has received every request the client queued
+  /// so far and the client has handled what the server sent back until
+  /// then: the scripted server answers a request as it arrives, so its
+  /// answers are handled too. Runs no GUI events, so it may be called in
+  /// the middle of a producer's setter (see RepliesFirstProducer). The
+  /// marker name as for flushToClient().
+  bool settle(const std::string &markerName)
+  {
+    if (!attachMarker(markerName) || !flushClient(markerName))
+      return false;
+    const int before = myMarker->count;
+    sendToClient(markerName);
+    return waitFor([&] { return myMarker->count > before; });
   }
 
   /// What the server received for the offered names, in order: "once
@@ -180,8 +193,59 @@ private:
     OvQPacketHandlers handlers;
   };
 
+  bool attachMarker(const std::string &markerName)
+  {
+    if (myMarker)
+      return true;
+    myMarker = std::make_unique<Marker>();
+    myMarker->handlers.add(markerName.c_str(), myMarker.get(), &Marker::handle);
+    return myMarker->handlers.attach(&client);
+  }
+
   QSet<QString> myOffered;
   std::unique_ptr<Marker> myMarker;
+};
+
+/// A producer that meets a server answering at once, every time: while
+/// repliesFirst is set (say to a call of ProducerTest::settle()), each lock
+/// the GUI thread takes afresh first waits until the client has handled
+/// the answers to everything sent so far. A setter's replies thus come
+/// back between its requests and whatever it does after them, as they do
+/// now and then on a busy machine. Handlers on the loop thread lock as
+/// usual. Clear repliesFirst once the setter has returned.
+///
+///   RepliesFirstProducer<OvQClientRobotProducer> producer(&client);
+///   producer.repliesFirst = [this] { EXPECT_TRUE(settle("marker")); };
+///   producer.setRobotData(&data);
+///   producer.repliesFirst = nullptr;
+template <class Producer>
+class RepliesFirstProducer : public Producer
+{
+public:
+  using Producer::Producer;
+
+  void lock() const override
+  {
+    const bool isGuiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+    if (isGuiThread && myGuiDepth == 0 && repliesFirst)
+      repliesFirst();
+    Producer::lock();
+    if (isGuiThread)
+      ++myGuiDepth;
+  }
+
+  void unlock() const override
+  {
+    if (QThread::currentThread() == QCoreApplication::instance()->thread() && myGuiDepth > 0)
+      --myGuiDepth;
+    Producer::unlock();
+  }
+
+  std::function<void()> repliesFirst;
+
+private:
+  /// How often the GUI thread holds the lock now; GUI thread only.
+  mutable int myGuiDepth = 0;
 };
 
 #endif // TOLVANE_TESTS_TOOLKIT_PRODUCERTESTSUPPORT_H

@@ -16,7 +16,9 @@
 ///
 /// The forms with integer arguments are recorded (sent()) and answered as a
 /// networked commander does: the command becomes the last one sent and
-/// robotCommandSent() follows on the GUI thread.
+/// robotCommandSent() follows on the GUI thread. Made to refuse
+/// (setRefusing), they record nothing and answer false, as a networked
+/// commander does whose connection will not take the command.
 class TestCommander : public OvQRobotCommander
 {
 public:
@@ -40,6 +42,7 @@ public:
   }
   const std::vector<SentCommand> &sent() const { return mySent; }
   void clearSent() { mySent.clear(); }
+  void setRefusing(bool isRefusing) { myIsRefusing = isRefusing; }
 
   bool isCommandAvailable(int commandId) override
   {
@@ -63,6 +66,8 @@ public:
 private:
   bool record(int commandId, std::vector<int> values)
   {
+    if (myIsRefusing)
+      return false;
     mySent.push_back(SentCommand{commandId, std::move(values)});
     setLastCommandSent(commandId);
     return true;
@@ -70,6 +75,7 @@ private:
 
   std::map<int, bool> myStates;
   std::vector<SentCommand> mySent;
+  bool myIsRefusing = false;
 };
 
 /// A robot in the environment's registry for as long as it lives, with a

@@ -132,6 +132,16 @@ void OvQClientCameraProducer::setCameraData(OvQCameraData *cameraData)
 
   if (!myDataRequest.empty())
     myHandlers.attach(myClient, myDataRequest.c_str());
+  for (int i = 0; i < ONCE_REPLIES; ++i)
+    if (isOffered[i])
+      myHandlers.attach(myClient, onceRequests[i]);
+  // Set before the first request: a server may answer before this setter
+  // returns, and a reply asked for once and dropped then would not come
+  // again.
+  lock();
+  myIsInitialized = true;
+  unlock();
+
   if (interval > 0 && !myDataRequest.empty())
   {
     requestPosition(interval);
@@ -147,15 +157,10 @@ void OvQClientCameraProducer::setCameraData(OvQCameraData *cameraData)
   {
     if (!isOffered[i])
       continue;
-    myHandlers.attach(myClient, onceRequests[i]);
     myClient->requestOnce(onceRequests[i]);
     if (i == MODE_IN_FORCE)
       myClient->requestRepeating(onceRequests[i], -1);
   }
-
-  lock();
-  myIsInitialized = true;
-  unlock();
 }
 
 bool OvQClientCameraProducer::beginHandling(OvNetPacket *packet, const char *handlerName)

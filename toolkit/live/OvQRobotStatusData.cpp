@@ -452,9 +452,10 @@ void OvQRobotStatusData::customEvent(QEvent *evt)
         connect(myWaitTimer, SIGNAL(timeout()), this, SLOT(handleTimeout()));
       }
       if (myWaitRemaining > 0) {
-        // One more, so that the first tick reports the full count.
-        ++myWaitRemaining;
-        handleTimeout();
+        // The full count first, then one less each second. (Reported here
+        // rather than by counting one up for the tick to take off, which
+        // would overflow on the longest wait a server can send.)
+        emit waitRemainingChanged(myWaitRemaining);
         myWaitTimer->start(1000);
       } else {
         // An unlimited wait has no countdown; one still running from an

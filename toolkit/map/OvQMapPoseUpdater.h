@@ -15,7 +15,8 @@ public:
   OvQMapPoseUpdater();
   ~OvQMapPoseUpdater() override;
 
-  /// Each coordinate truncated to an integer; the heading becomes 0, and a
+  /// Each coordinate truncated to an integer (held to the int range, a NaN
+  /// as 0); the heading becomes 0, and a
   /// pose whose heading is optional or never loses it. Marks the data
   /// initialized. Without pose data logs "pose != NULL" and does nothing.
   void setPosition(double x, double y) override;

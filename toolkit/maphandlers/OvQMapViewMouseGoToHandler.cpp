@@ -63,11 +63,18 @@ bool OvQMapViewMouseGoToHandler::complete(OvQMapCoordItem *mapItem)
   OvQRobotCommander *commander = OvQRobotCommander::getIt(myRobotId);
   if (commander == nullptr)
     return false;
-  if (poseData->hasHeading())
-    commander->sendCommand(OvQRobotCommands::GO_TO_POINT, poseData->x(), poseData->y(),
-                           static_cast<int>(poseData->th()));
-  else
-    commander->sendCommand(OvQRobotCommands::GO_TO_POINT, poseData->x(), poseData->y());
+  const bool isSent =
+      poseData->hasHeading()
+          ? commander->sendCommand(OvQRobotCommands::GO_TO_POINT, poseData->x(), poseData->y(),
+                                   static_cast<int>(poseData->th()))
+          : commander->sendCommand(OvQRobotCommands::GO_TO_POINT, poseData->x(), poseData->y());
+  if (!isSent)
+  {
+    // The mark shows where the robot was sent: a go-to the commander
+    // refused leaves no mark.
+    mapItem->setVisible(false);
+    return false;
+  }
   myIsSentByMe = true;
   return true;
 }

@@ -8,6 +8,17 @@
 #include "OvQMapItemUserPrefs.h"
 #include "OvQMapView.h"
 
+#include <climits>
+
+namespace
+{
+/// Whether a world coordinate converts to an int; a NaN does not.
+bool isIntCoordinate(double value)
+{
+  return value >= static_cast<double>(INT_MIN) && value <= static_cast<double>(INT_MAX);
+}
+} // namespace
+
 OvQMapViewMouseSetItemHandler::OvQMapViewMouseSetItemHandler(OvQMapView *view, int button, int state,
                                                              QObject *parent, const char *name)
   : OvQMapViewMouseHandler(parent, name),
@@ -115,10 +126,20 @@ void OvQMapViewMouseSetItemHandler::handleMousePressed(QPoint position, int stat
     return;
   if (button != myButton)
     return;
+  const OvQ::DoublePoint world = pressWorldPoint(position);
+  // A point beyond the coordinates a pose holds (a view zoomed or scrolled
+  // far past any map) starts nothing: no mark is placed there and nothing
+  // is sent to the robot.
+  if (!isIntCoordinate(world.x) || !isIntCoordinate(world.y))
+  {
+    qDebug("OvQMapViewMouseSetItemHandler::handleMousePressed() point (%g, %g) beyond the map's "
+           "coordinates, ignored",
+           world.x, world.y);
+    return;
+  }
   myIsPressed = true;
   myIsOutside = false;
   myPressPos = position;
-  const OvQ::DoublePoint world = pressWorldPoint(position);
   myPressWorldX = world.x;
   myPressWorldY = world.y;
   applyLook(mapItem, PLACING_LOOK);

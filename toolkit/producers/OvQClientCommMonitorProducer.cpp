@@ -240,6 +240,13 @@ void OvQClientCommMonitorProducer::handleHeartbeatIntervalPacket(OvNetPacket *pa
   // The server's number is unsigned; beyond the range of an int it counts
   // as the longest interval an int holds.
   std::uint32_t interval = packet->bufToUByte4();
+  // A packet cut short would give the interval 0.
+  if (!OvQPacketHandlers::isWhole(packet, myCommMonitorData->robotId(),
+                                  "OvQClientCommMonitorProducer::handleHeartbeatIntervalPacket()"))
+  {
+    unlock();
+    return;
+  }
   myCommMonitorData->setHeartbeatInterval((int) std::min<std::uint32_t>(interval, INT_MAX));
   handlePrefsChanged();
   myCommMonitorData->setInitialized(true);

@@ -43,6 +43,10 @@ void OvQClientDockingStatusProducer::setDockingStatusData(OvQDockingStatusData *
   unlock();
 
   myHandlers.attach(myClient);
+  // Set before the request: a server may answer before this setter returns.
+  lock();
+  myIsInit = true;
+  unlock();
   if (interval < 1)
   {
     // Not requested (0), or an interval that means nothing for this data:
@@ -55,10 +59,6 @@ void OvQClientDockingStatusProducer::setDockingStatusData(OvQDockingStatusData *
   {
     myClient->requestRepeating(DOCK_INFO, interval);
   }
-
-  lock();
-  myIsInit = true;
-  unlock();
 }
 
 void OvQClientDockingStatusProducer::restartProduction()
@@ -104,13 +104,18 @@ void OvQClientDockingStatusProducer::handleUpdatePacket(OvNetPacket *packet)
   }
   const bool isShutdownPending = packet->bufToUByte() != 0;
   int secondsToShutdown = 0;
+  // The seconds are optional, but when they begin they are there whole.
   if (packet->getDataReadLength() < packet->getDataLength())
-  {
     secondsToShutdown = packet->bufToUByte2();
-    if (secondsToShutdown > 0 && secondsToShutdown % 10 == 0)
-      qDebug("%sOvQClientDockingStatusProducer::handleUpdatePacket() time until shutdown = %i secs",
-             OvQ::getRobotLogPrefix(myDockingStatusData->robotId()), secondsToShutdown);
+  if (!OvQPacketHandlers::isWhole(packet, myDockingStatusData->robotId(),
+                                  "OvQClientDockingStatusProducer::handleUpdatePacket()"))
+  {
+    unlock();
+    return;
   }
+  if (secondsToShutdown > 0 && secondsToShutdown % 10 == 0)
+    qDebug("%sOvQClientDockingStatusProducer::handleUpdatePacket() time until shutdown = %i secs",
+           OvQ::getRobotLogPrefix(myDockingStatusData->robotId()), secondsToShutdown);
   myDockingStatusData->setDockInfo(newState, isShutdownPending, secondsToShutdown);
   myDockingStatusData->setInitialized(true);
   unlock();

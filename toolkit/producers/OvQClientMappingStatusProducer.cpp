@@ -47,6 +47,12 @@ void OvQClientMappingStatusProducer::setMappingStatusData(OvQMappingStatusData *
   unlock();
 
   myHandlers.attach(myClient);
+  // Set before the request: a server may answer before this setter returns,
+  // and with the interval -1 a status dropped then would not come again
+  // until it changed.
+  lock();
+  myIsInit = true;
+  unlock();
   // The start and end replies are never requested: the server sends them
   // when it answers the start and stop commands.
   if (isRequestedInterval(interval))
@@ -61,10 +67,6 @@ void OvQClientMappingStatusProducer::setMappingStatusData(OvQMappingStatusData *
     myMappingStatusData->setInitialized(true);
     unlock();
   }
-
-  lock();
-  myIsInit = true;
-  unlock();
 }
 
 void OvQClientMappingStatusProducer::restartProduction()
@@ -109,6 +111,13 @@ void OvQClientMappingStatusProducer::handleMappingStatusPacket(OvNetPacket *pack
   }
   char name[NAME_BUFFER_SIZE];
   packet->bufToStr(name, sizeof(name));
+  // A packet without its text would read as "not mapping".
+  if (!OvQPacketHandlers::isWhole(packet, myMappingStatusData->robotId(),
+                                  "OvQClientMappingStatusProducer::handleMappingStatusPacket()"))
+  {
+    unlock();
+    return;
+  }
   if (name[0] != '\0')
   {
     myMappingStatusData->setMapping(true);
@@ -123,13 +132,16 @@ void OvQClientMappingStatusProducer::handleMappingStatusPacket(OvNetPacket *pack
   unlock();
 }
 
-int OvQClientMappingStatusProducer::readReplyStatus(OvNetPacket *packet)
+int OvQClientMappingStatusProducer::readReplyStatus(OvNetPacket *packet, const char *where)
 {
   if (!myIsInit || packet == nullptr)
     return -1;
   if (!OVQ_ASSERT(myMappingStatusData != NULL))
     return -1;
   const int status = packet->bufToByte();
+  // An empty reply would read as the outcome 0.
+  if (!OvQPacketHandlers::isWhole(packet, myMappingStatusData->robotId(), where))
+    return -1;
   // The statuses 0 to 2 are the outcomes; anything else is not one.
   return (status >= 0 && status <= 2) ? status : -1;
 }
@@ -137,7 +149,7 @@ int OvQClientMappingStatusProducer::readReplyStatus(OvNetPacket *packet)
 void OvQClientMappingStatusProducer::handleMappingStartPacket(OvNetPacket *packet)
 {
   lock();
-  const int status = readReplyStatus(packet);
+  const int status = readReplyStatus(packet, "OvQClientMappingStatusProducer::handleMappingStartPacket()");
   if (status >= 0)
     myMappingStatusData->setStartStatus(status);
   unlock();
@@ -146,7 +158,7 @@ void OvQClientMappingStatusProducer::handleMappingStartPacket(OvNetPacket *packe
 void OvQClientMappingStatusProducer::handleMappingEndPacket(OvNetPacket *packet)
 {
   lock();
-  const int status = readReplyStatus(packet);
+  const int status = readReplyStatus(packet, "OvQClientMappingStatusProducer::handleMappingEndPacket()");
   if (status >= 0)
     myMappingStatusData->setEndStatus(status);
   unlock();

@@ -43,8 +43,9 @@ public:
 
 protected:
   /// Reads the status byte of a start or end reply; -1 when the packet is
-  /// to be dropped. Called with the lock held.
-  int readReplyStatus(OvNetPacket *packet);
+  /// to be dropped (where names the handler in the log line of a packet
+  /// cut short). Called with the lock held.
+  int readReplyStatus(OvNetPacket *packet, const char *where);
 
   OvClientBase *myClient;
   OvQMappingStatusData *myMappingStatusData;

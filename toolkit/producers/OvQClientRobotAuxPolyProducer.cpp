@@ -169,6 +169,11 @@ void OvQClientRobotAuxPolyProducer::setPolyData(OvQRobotAuxPolyData *polyData)
 
   if (myClient != nullptr)
     myHandlers.attach(myClient);
+  // Set before the first request: a server may answer before this setter
+  // returns.
+  lock();
+  myIsInit = true;
+  unlock();
 
   if (interval <= 0)
   {
@@ -191,10 +196,6 @@ void OvQClientRobotAuxPolyProducer::setPolyData(OvQRobotAuxPolyData *polyData)
       myClient->requestRepeating(myRequestName.c_str(), interval);
     }
   }
-
-  lock();
-  myIsInit = true;
-  unlock();
 }
 
 bool OvQClientRobotAuxPolyProducer::isPausable() const

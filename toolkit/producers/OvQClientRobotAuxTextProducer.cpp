@@ -52,6 +52,11 @@ void OvQClientRobotAuxTextProducer::setTextData(OvQRobotAuxTextData *textData)
 
   if (myClient != nullptr)
     myHandlers.attach(myClient);
+  // Set before the first request: a server may answer before this setter
+  // returns, and a description dropped then would not come again.
+  lock();
+  myIsInit = true;
+  unlock();
 
   if (interval <= 0)
   {
@@ -63,10 +68,6 @@ void OvQClientRobotAuxTextProducer::setTextData(OvQRobotAuxTextData *textData)
   {
     request(interval);
   }
-
-  lock();
-  myIsInit = true;
-  unlock();
 }
 
 bool OvQClientRobotAuxTextProducer::isPausable() const

@@ -248,6 +248,10 @@ bool OvQClientRobotCommander::isListed(const QString &requestName, const QString
 bool OvQClientRobotCommander::sendRequest(const QString &requestName, OvNetPacket *packet,
                                           bool isQuiet)
 {
+  // A payload that did not fit its packet (a text longer than a packet
+  // holds) never goes out in part.
+  if (packet != nullptr && !packet->isValid())
+    return false;
   lock("sendRequest");
   OvClientBase *client = myClient;
   unlock("sendRequest");
@@ -297,6 +301,10 @@ bool OvQClientRobotCommander::sendCommand(int commandId, const QString &text)
   const QString second = getSecondPacketName(commandId);
   if (request.isEmpty() || (!second.isEmpty() && !isListed(request, second)))
     return false;
+  OvNetPacket packet;
+  writeText(packet, text);
+  if (!packet.isValid())
+    return false;
 
   if (commandId == C::SET_MOTD)
   {
@@ -314,8 +322,6 @@ bool OvQClientRobotCommander::sendCommand(int commandId, const QString &text)
       myImpl->myHandlers.attach(client, kMotdRequest);
   }
 
-  OvNetPacket packet;
-  writeText(packet, text);
   if (!sendRequest(request, &packet))
     return false;
   OVQ_TRACE_COMMAND("OvQClientRobotCommander::sendCommand (%s): %s(%s)", chars(wire(myName)),
@@ -372,14 +378,18 @@ bool OvQClientRobotCommander::sendCommand(int commandId, const QString &text, co
 
   if (commandId == C::GO_TO_ROUTE_GOAL)
   {
+    // Both requests are written before the first goes: a goal that does
+    // not fit must not leave the route switched alone.
     OvNetPacket route;
     writeText(route, text);
+    OvNetPacket goal;
+    writeText(goal, text2);
+    if (!route.isValid() || !goal.isValid())
+      return false;
     if (!sendRequest(request, &route))
       return false;
     OVQ_TRACE_COMMAND("OvQClientRobotCommander::sendCommand (%s): %s(%s)", chars(wire(myName)),
           chars(wire(request)), chars(wire(text)));
-    OvNetPacket goal;
-    writeText(goal, text2);
     if (!sendRequest(second, &goal))
       return false;
     OVQ_TRACE_COMMAND("OvQClientRobotCommander::sendCommand (%s): %s(%s)", chars(wire(myName)),
@@ -434,15 +444,18 @@ bool OvQClientRobotCommander::sendCommand(int commandId, const QString &text, co
     return false;
 
   const std::int16_t index = saturate16(value);
+  // Both requests are written before the first goes, as for the route goal.
   OvNetPacket route;
   writeText(route, text);
+  OvNetPacket goal;
+  writeText(goal, text2);
+  goal.byte2ToBuf(index);
+  if (!route.isValid() || !goal.isValid())
+    return false;
   if (!sendRequest(request, &route))
     return false;
   OVQ_TRACE_COMMAND("OvQClientRobotCommander::sendCommand (%s): %s(%s)", chars(wire(myName)),
         chars(wire(request)), chars(wire(text)));
-  OvNetPacket goal;
-  writeText(goal, text2);
-  goal.byte2ToBuf(index);
   if (!sendRequest(second, &goal))
     return false;
   OVQ_TRACE_COMMAND("OvQClientRobotCommander::sendCommand (%s): %s(%s, %i)", chars(wire(myName)),

@@ -141,7 +141,8 @@ private:
   /// there; empty otherwise (with the assertion for a missing client).
   QString acceptedRequest(int commandId, std::initializer_list<int> acceptedIds, bool *hasClient);
   /// Hands the packet to the client base once under the name; false when
-  /// the server did not list the name or the client base refused it.
+  /// the payload did not fit the packet, the server did not list the name
+  /// or the client base refused it.
   bool sendRequest(const QString &requestName, OvNetPacket *packet, bool isQuiet = false);
   /// Both requests of a two-request command are listed.
   bool isListed(const QString &requestName, const QString &secondName = QString());

@@ -91,12 +91,6 @@ void OvQClientRobotProducer::setRobotData(OvQRobotData *robotData)
     myHandlers.add(infoRequests[i].name, this, infoRequests[i].handler);
     myHandlers.attach(myClient, infoRequests[i].name);
   }
-  lock();
-  myHasPhysicalInfo = listed[0];
-  myHasBatteryInfo = listed[1];
-  myHasTemperatureInfo = listed[2];
-  unlock();
-
   if (myClient->hasData(UPDATE_NUMBERS) && myClient->hasData(UPDATE_STRINGS))
   {
     myHandlers.add(UPDATE_NUMBERS, this, &OvQClientRobotProducer::handleUpdateNumbersPacket);
@@ -109,6 +103,16 @@ void OvQClientRobotProducer::setRobotData(OvQRobotData *robotData)
     myHandlers.add(UPDATE, this, &OvQClientRobotProducer::handleUpdatePacket);
     myHandlers.attach(myClient, UPDATE);
   }
+
+  // Everything the handlers test is in place before the first request: a
+  // server may answer before this setter returns, and an information packet
+  // dropped then would never come again.
+  lock();
+  myHasPhysicalInfo = listed[0];
+  myHasBatteryInfo = listed[1];
+  myHasTemperatureInfo = listed[2];
+  myIsInit = true;
+  unlock();
 
   for (int i = 0; i < 3; ++i)
     if (listed[i])
@@ -126,10 +130,6 @@ void OvQClientRobotProducer::setRobotData(OvQRobotData *robotData)
     myRobotData->setInitialized(!listed[0] && !listed[1] && !listed[2]);
     unlock();
   }
-
-  lock();
-  myIsInit = true;
-  unlock();
 }
 
 void OvQClientRobotProducer::requestInfo(bool noteListed)
@@ -224,6 +224,15 @@ void OvQClientRobotProducer::handleValues(OvNetPacket *packet, bool withTexts)
   const int rotVel = packet->bufToByte2();
   const int latVel = packet->bufToByte2();
   const int temperature = myRobotData->hasTemperature() ? packet->bufToByte() : NO_TEMPERATURE;
+  // A packet cut short would put the robot at (0, 0) with 0 V.
+  if (!OvQPacketHandlers::isWhole(packet, myRobotData->robotId(),
+                                  withTexts ? "OvQClientRobotProducer::handleUpdatePacket()"
+                                            : "OvQClientRobotProducer::handleUpdateNumbersPacket()"))
+  {
+    myRobotData->unlock("OvQClientRobotProducer::handleUpdatePacket()");
+    unlock();
+    return;
+  }
   if (withTexts)
     myRobotData->setUpdateData(myStatus, myMode, x, y, th, voltage, stateOfCharge, vel, rotVel, latVel,
                                temperature);
@@ -256,6 +265,11 @@ void OvQClientRobotProducer::handleUpdateStringsPacket(OvNetPacket *packet)
   myMode[0] = '\0';
   packet->bufToStr(myStatus, TEXT_LENGTH);
   packet->bufToStr(myMode, TEXT_LENGTH);
+  if (!OvQPacketHandlers::isWhole(packet, myRobotData->robotId(), "OvQClientRobotProducer::handleUpdateStringsPacket()"))
+  {
+    unlock();
+    return;
+  }
   myRobotData->setStatusAndMode(myStatus, myMode);
   myGotStrings = true;
   checkInitialized();
@@ -329,6 +343,11 @@ void OvQClientRobotProducer::handleBatteryInfoPacket(OvNetPacket *packet)
   int flag = 0;
   if (packet->getDataReadLength() < packet->getDataLength())
     flag = packet->bufToUByte();
+  if (!OvQPacketHandlers::isWhole(packet, myRobotData->robotId(), "OvQClientRobotProducer::handleBatteryInfoPacket()"))
+  {
+    unlock();
+    return;
+  }
   const bool usesStateOfCharge = (flag == 1);
   myRobotData->setUsesStateOfCharge(usesStateOfCharge);
   if (usesStateOfCharge)
@@ -366,6 +385,12 @@ void OvQClientRobotProducer::handleTemperatureInfoPacket(OvNetPacket *packet)
   }
   const int high = packet->bufToByte();
   const int shutdown = packet->bufToByte();
+  if (!OvQPacketHandlers::isWhole(packet, myRobotData->robotId(),
+                                  "OvQClientRobotProducer::handleTemperatureInfoPacket()"))
+  {
+    unlock();
+    return;
+  }
   myRobotData->setHasTemperature(true);
   myRobotData->setTemperatureThresholds(high, shutdown);
   myGotTemperatureInfo = true;

@@ -316,11 +316,22 @@ bool OvQClientRobotStatusProducer::beginHandling(OvNetPacket *packet)
   return true;
 }
 
+bool OvQClientRobotStatusProducer::dropIfCutShort(OvNetPacket *packet, const char *where)
+{
+  if (OvQPacketHandlers::isWhole(packet, myRobotId, where))
+    return false;
+  unlock();
+  return true;
+}
+
 void OvQClientRobotStatusProducer::handleSafeDrivePacket(OvNetPacket *packet)
 {
   if (!beginHandling(packet))
     return;
-  myStatusData->setSafeDriveEnabled(packet->bufToUByte() != 0);
+  const bool isEnabled = packet->bufToUByte() != 0;
+  if (dropIfCutShort(packet, "OvQClientRobotStatusProducer::handleSafeDrivePacket()"))
+    return;
+  myStatusData->setSafeDriveEnabled(isEnabled);
   markStatusReceived(OvQRobotStatusData::STATUS_SAFE_DRIVE);
   unlock();
 }
@@ -329,7 +340,10 @@ void OvQClientRobotStatusProducer::handleWaitStatePacket(OvNetPacket *packet)
 {
   if (!beginHandling(packet))
     return;
-  myStatusData->setWaitState(OvQRobotStatusData::STATUS_WAIT, packet->bufToByte4());
+  const int value = packet->bufToByte4();
+  if (dropIfCutShort(packet, "OvQClientRobotStatusProducer::handleWaitStatePacket()"))
+    return;
+  myStatusData->setWaitState(OvQRobotStatusData::STATUS_WAIT, value);
   markStatusReceived(OvQRobotStatusData::STATUS_WAIT);
   unlock();
 }
@@ -338,7 +352,10 @@ void OvQClientRobotStatusProducer::handlePauseStatePacket(OvNetPacket *packet)
 {
   if (!beginHandling(packet))
     return;
-  myStatusData->setWaitState(OvQRobotStatusData::STATUS_PAUSE, packet->bufToByte4());
+  const int value = packet->bufToByte4();
+  if (dropIfCutShort(packet, "OvQClientRobotStatusProducer::handlePauseStatePacket()"))
+    return;
+  myStatusData->setWaitState(OvQRobotStatusData::STATUS_PAUSE, value);
   markStatusReceived(OvQRobotStatusData::STATUS_PAUSE);
   unlock();
 }
@@ -349,6 +366,8 @@ void OvQClientRobotStatusProducer::handlePathPlannerStatusPacket(OvNetPacket *pa
     return;
   char text[TEXT_BUFFER_SIZE];
   packet->bufToStr(text, sizeof(text));
+  if (dropIfCutShort(packet, "OvQClientRobotStatusProducer::handlePathPlannerStatusPacket()"))
+    return;
   myStatusData->setPathPlannerStatus(text);
   markStatusReceived(OvQRobotStatusData::STATUS_PATH_PLANNER);
   unlock();
@@ -360,6 +379,8 @@ void OvQClientRobotStatusProducer::handleGoalNamePacket(OvNetPacket *packet)
     return;
   char text[TEXT_BUFFER_SIZE];
   packet->bufToStr(text, sizeof(text));
+  if (dropIfCutShort(packet, "OvQClientRobotStatusProducer::handleGoalNamePacket()"))
+    return;
   myStatusData->setGoalName(text);
   markStatusReceived(OvQRobotStatusData::STATUS_GOAL_NAME);
   unlock();
@@ -370,6 +391,8 @@ void OvQClientRobotStatusProducer::handleMotorsPacket(OvNetPacket *packet)
   if (!beginHandling(packet))
     return;
   const int s = packet->bufToUByte();
+  if (dropIfCutShort(packet, "OvQClientRobotStatusProducer::handleMotorsPacket()"))
+    return;
   if (OVQ_ASSERT((s >= 0) && (s < OvQRobotStatusData::MOTORS_STATE_COUNT)))
   {
     myStatusData->setMotorsState(s);
@@ -384,6 +407,8 @@ void OvQClientRobotStatusProducer::handleLocStatePacket(OvNetPacket *packet)
     return;
   const int state = packet->bufToUByte();
   const int tempScore = packet->bufToUByte2();
+  if (dropIfCutShort(packet, "OvQClientRobotStatusProducer::handleLocStatePacket()"))
+    return;
   // Both values are checked before either is stored, so that a packet with
   // one bad value changes nothing.
   if (OVQ_ASSERT((state >= 0) && (state < OvQRobotStatusData::LOCALIZATION_STATE_COUNT)) &&
@@ -400,7 +425,10 @@ void OvQClientRobotStatusProducer::handleAutoDockPacket(OvNetPacket *packet)
 {
   if (!beginHandling(packet))
     return;
-  myStatusData->setAutoDockEnabled(packet->bufToUByte() != 0);
+  const bool isEnabled = packet->bufToUByte() != 0;
+  if (dropIfCutShort(packet, "OvQClientRobotStatusProducer::handleAutoDockPacket()"))
+    return;
+  myStatusData->setAutoDockEnabled(isEnabled);
   markStatusReceived(OvQRobotStatusData::STATUS_AUTO_DOCK);
   unlock();
 }
@@ -415,6 +443,8 @@ void OvQClientRobotStatusProducer::handleDeliveryStatePacket(OvNetPacket *packet
   packet->bufToStr(pickup, sizeof(pickup));
   packet->bufToStr(destination, sizeof(destination));
   const bool isAvailable = packet->bufToUByte() != 0;
+  if (dropIfCutShort(packet, "OvQClientRobotStatusProducer::handleDeliveryStatePacket()"))
+    return;
   if (OVQ_ASSERT((state >= 0) && (state < OvQRobotStatusData::DELIVERY_STATE_COUNT)))
   {
     myStatusData->setDeliveryState(isAvailable, state, pickup, destination);
@@ -427,7 +457,10 @@ void OvQClientRobotStatusProducer::handleDeliveryCompletePacket(OvNetPacket *pac
 {
   if (!beginHandling(packet))
     return;
-  myStatusData->notifyDeliveryComplete(packet->bufToUByte() != 0);
+  const bool isComplete = packet->bufToUByte() != 0;
+  if (dropIfCutShort(packet, "OvQClientRobotStatusProducer::handleDeliveryCompletePacket()"))
+    return;
+  myStatusData->notifyDeliveryComplete(isComplete);
   unlock();
 }
 
@@ -451,6 +484,8 @@ void OvQClientRobotStatusProducer::handleDeliveryRequestStatusPacket(int command
   if (!beginHandling(packet))
     return;
   const int status = packet->bufToUByte();
+  if (dropIfCutShort(packet, "OvQClientRobotStatusProducer::handleDeliveryRequestStatusPacket()"))
+    return;
   if (OVQ_ASSERT((status >= 0) && (status < OvQRobotStatusData::DELIVERY_REQUEST_STATUS_COUNT)))
     myStatusData->notifyDeliveryRequestStatus(commandId, status);
   unlock();
@@ -460,7 +495,10 @@ void OvQClientRobotStatusProducer::handleModeBusyPacket(OvNetPacket *packet)
 {
   if (!beginHandling(packet))
     return;
-  myStatusData->setBusy(packet->bufToByte() != 0);
+  const bool isBusy = packet->bufToByte() != 0;
+  if (dropIfCutShort(packet, "OvQClientRobotStatusProducer::handleModeBusyPacket()"))
+    return;
+  myStatusData->setBusy(isBusy);
   unlock();
 }
 
@@ -468,7 +506,10 @@ void OvQClientRobotStatusProducer::handleIdleProcessingPendingPacket(OvNetPacket
 {
   if (!beginHandling(packet))
     return;
-  myStatusData->setIdleProcessingPending(packet->bufToByte() != 0);
+  const bool isPending = packet->bufToByte() != 0;
+  if (dropIfCutShort(packet, "OvQClientRobotStatusProducer::handleIdleProcessingPendingPacket()"))
+    return;
+  myStatusData->setIdleProcessingPending(isPending);
   unlock();
 }
 
@@ -477,6 +518,8 @@ void OvQClientRobotStatusProducer::handleMapChangeInProgressPacket(OvNetPacket *
   if (!beginHandling(packet))
     return;
   const int isInProgress = packet->bufToByte();
+  if (dropIfCutShort(packet, "OvQClientRobotStatusProducer::handleMapChangeInProgressPacket()"))
+    return;
   qDebug("%sOvQClientRobotStatusProducer::handleMapChangeInProgressPacket() in progress = %i",
          OvQ::getRobotLogPrefix(myRobotId), isInProgress);
   myStatusData->setMapChangeInProgress(isInProgress != 0);

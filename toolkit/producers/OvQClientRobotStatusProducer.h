@@ -95,6 +95,10 @@ protected:
   /// Locks and checks the packet and the data; false (unlocked again) when
   /// either is missing.
   bool beginHandling(OvNetPacket *packet);
+  /// After a handler has read its fields: true when the packet lacked one
+  /// of them, which is logged and the lock released; the handler then
+  /// returns without storing anything.
+  bool dropIfCutShort(OvNetPacket *packet, const char *where);
 
   OvClientBase *myClient;
   OvQRobotStatusData *myStatusData;

@@ -1,5 +1,9 @@
 #include "OvQPacketHandlers.h"
 
+#include "OvLog.h"
+#include "OvNetPacket.h"
+#include "OvQ.h"
+
 #include <cstring>
 
 OvQPacketHandlers::~OvQPacketHandlers() = default;
@@ -65,4 +69,13 @@ OvQPacketHandlers::Entry *OvQPacketHandlers::findEntry(const char *name)
 const OvQPacketHandlers::Entry *OvQPacketHandlers::findEntry(const char *name) const
 {
   return const_cast<OvQPacketHandlers *>(this)->findEntry(name);
+}
+
+bool OvQPacketHandlers::isWhole(OvNetPacket *packet, int robotId, const char *where)
+{
+  if (packet != nullptr && packet->isValid())
+    return true;
+  OvLog::log(OvLog::Normal, "%s%s packet cut short, ignored", OvQ::getRobotLogPrefix(robotId),
+             where != nullptr ? where : "");
+  return false;
 }

@@ -56,6 +56,13 @@ public:
   /// Whether the handler of the name is attached to the client base.
   bool isAttached(const char *name) const;
 
+  /// Whether the packet held every field a handler read from it. A field
+  /// that was not there reads as 0 (or an empty text), which must never be
+  /// stored: a handler reads its fields, asks this, and on false drops the
+  /// packet whole. The drop is logged at the normal level as
+  /// "<robot's log prefix><where> packet cut short, ignored".
+  static bool isWhole(OvNetPacket *packet, int robotId, const char *where);
+
 private:
   struct Entry
   {

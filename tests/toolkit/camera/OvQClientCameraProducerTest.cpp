@@ -174,6 +174,33 @@ TEST_F(OvQClientCameraProducerTest, TheDataWaitsForEveryOneTimeReplyAskedFor)
   EXPECT_TRUE(repeatingIntervals("frontInfo").empty());
 }
 
+TEST_F(OvQClientCameraProducerTest, RepliesThatComeBeforeTheSetterReturnsAreApplied)
+{
+  // The ranges and the modes are asked for once: dropped while the setter
+  // is still sending its requests, they would never come again, and the
+  // camera would never be complete.
+  setInterval(QStringLiteral("front_CameraData"), 300);
+  addCommand("getCameraData", "frontData");
+  addCommand("getCameraInfo", "frontInfo");
+  addCommand("getCameraModeList", "frontModes");
+  server.replyTo("frontInfo",
+                 WireWriter().i16(-17000).i16(17000).i16(-3000).i16(9000).i16(0).i16(2000).i8(1));
+  server.replyTo("frontModes", WireWriter().u16(2).str("Position").str("LookAtPoint"));
+  ASSERT_NO_FATAL_FAILURE(connect());
+
+  RepliesFirstProducer<OvQClientCameraProducer> eager(QString::fromLatin1(CAMERA), &cameras, &client);
+  OvQCameraData eagerData(ROBOT_ID, QString::fromLatin1(CAMERA), &eager);
+  eager.repliesFirst = [this] { EXPECT_TRUE(settle(MARKER)); };
+  eager.setCameraData(&eagerData);
+  eager.repliesFirst = nullptr;
+
+  EXPECT_TRUE(waitGui([&] { return eagerData.hasRanges() && eagerData.hasModes(); }));
+  // With both replies in, a position completes the data.
+  sendToClient("frontData", WireWriter().i16(100).i16(200).i16(300));
+  EXPECT_TRUE(waitGui([&] { return eagerData.isInitialized(); }));
+  eager.stopProduction();
+}
+
 TEST_F(OvQClientCameraProducerTest, TheModeInForceIsAskedOnceAndOnEveryChangeWithItsPoint)
 {
   setInterval(QStringLiteral("front_CameraData"), 0);

@@ -312,6 +312,23 @@ TEST_F(RobotStatusDataTest, ShortWaitCountsDownOnItsOwnTimer)
                          "waitRemainingChanged(1)", "waitRemainingChanged(0)"}));
 }
 
+TEST_F(RobotStatusDataTest, LongestWaitAServerCanSendCountsDownWithoutOverflow)
+{
+  // "waitState" carries a signed 32-bit number of seconds: ff ff ff 7f is
+  // the largest.
+  const int longest = std::numeric_limits<int>::max();
+  callOnWorkerAndPump([this, longest] { myData.setWaitState(OvQRobotStatusData::STATUS_WAIT, longest); });
+  EXPECT_EQ(myLog.take(), (QStringList{"dataChanged()", "waitStarted(1, 2147483647)",
+                                       "waitRemainingChanged(2147483647)"}));
+  EXPECT_EQ(myData.getWaitRemaining(), longest);
+  ASSERT_NE(waitTimer(), nullptr);
+  EXPECT_TRUE(waitTimer()->isActive());
+
+  myData.handleTimeout();
+  EXPECT_EQ(myLog.take(), QStringList{"waitRemainingChanged(2147483646)"});
+  EXPECT_EQ(myData.getWaitRemaining(), longest - 1);
+}
+
 TEST_F(RobotStatusDataTest, UnlimitedWaitHasNoCountdown)
 {
   myData.setStatusAvailable(OvQRobotStatusData::STATUS_WAIT, true);

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -89,6 +91,32 @@ TEST_F(OvQMapPoseUpdaterTest, SetPositionTruncatesAndClearsTheHeading)
   EXPECT_EQ(poseData->th(), 0);
   EXPECT_FALSE(poseData->hasHeading());
   EXPECT_TRUE(poseData->isInitialized());
+}
+
+TEST_F(OvQMapPoseUpdaterTest, SetPositionHoldsCoordinatesBeyondAnIntAtItsEnds)
+{
+  makePose(OvQPoseData::HEADING_OPTIONAL);
+  struct Case
+  {
+    double x;
+    double y;
+    int storedX;
+    int storedY;
+  };
+  const Case cases[] = {
+    {3e9, -3e9, INT_MAX, INT_MIN},
+    {2147483647.9, -2147483648.9, INT_MAX, INT_MIN},
+    {-1e300, 1e300, INT_MIN, INT_MAX},
+    {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), INT_MAX, INT_MIN},
+    {std::numeric_limits<double>::quiet_NaN(), 2147483000.5, 0, 2147483000},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(::testing::Message() << c.x << ", " << c.y);
+    updater.setPosition(c.x, c.y);
+    EXPECT_EQ(poseData->x(), c.storedX);
+    EXPECT_EQ(poseData->y(), c.storedY);
+  }
 }
 
 TEST_F(OvQMapPoseUpdaterTest, SetPositionKeepsAHeadingThatIsAlwaysThere)

@@ -212,6 +212,27 @@ TEST_F(MapViewMouseGoToHandlerTest, WithoutACommanderNothingIsSentAndTheMarkStay
   EXPECT_TRUE(markOn(myMap, MARK)->isVisible());
 }
 
+TEST_F(MapViewMouseGoToHandlerTest, AGoToTheCommanderRefusesIsNotShownAsSent)
+{
+  auto handler = makeHandler();
+  QSignalSpy completed(handler.get(), &OvQMapViewMouseGoToHandler::markCompleted);
+  commander().setRefusing(true);
+  drag(QPoint(170, 80), QPoint(220, 80));
+  EXPECT_TRUE(sent().empty());
+  ASSERT_EQ(completed.count(), 1);
+  EXPECT_FALSE(completed[0][0].toBool());
+  EXPECT_FALSE(markOn(myMap, MARK)->isVisible());
+
+  // Once the commander takes it, the same gesture is sent and shown.
+  commander().setRefusing(false);
+  drag(QPoint(170, 80), QPoint(220, 80));
+  ASSERT_EQ(sent().size(), 1u);
+  EXPECT_EQ(sent()[0].values, (std::vector<int>{20, 20, 0}));
+  ASSERT_EQ(completed.count(), 2);
+  EXPECT_TRUE(completed[1][0].toBool());
+  EXPECT_TRUE(markOn(myMap, MARK)->isVisible());
+}
+
 TEST_F(MapViewMouseGoToHandlerTest, AnotherRobotHidesTheMarkAndSendsToThatRobot)
 {
   auto handler = makeHandler();

@@ -127,6 +127,31 @@ TEST_F(MapViewMouseSetItemHandlerTest, CompleteAnswerIsEmitted)
   EXPECT_FALSE(myPoseData->hasHeading());
 }
 
+TEST_F(MapViewMouseSetItemHandlerTest, PressBeyondThePosesCoordinatesStartsNothing)
+{
+  // Pixel (150, 100) shows the centre given to the view.
+  QSignalSpy completed(myHandler.get(), &OvQMapViewMouseSetItemHandler::markCompleted);
+  const OvQ::DoublePoint beyond[] = {point(3e9, 0), point(-3e9, 0), point(0, 3e9), point(0, -3e9),
+                                     point(2147483650.0, 0)};
+  for (const OvQ::DoublePoint &centre : beyond)
+  {
+    SCOPED_TRACE(::testing::Message() << centre.x << ", " << centre.y);
+    myView->setZoom(centre, 1);
+    QTest::mouseClick(myView.get(), Qt::LeftButton, Qt::NoModifier, QPoint(150, 100));
+    EXPECT_FALSE(myPose->isVisible());
+    EXPECT_FALSE(myPoseData->isInitialized());
+  }
+  EXPECT_TRUE(myHandler->completed.empty());
+  EXPECT_EQ(completed.count(), 0);
+
+  // A point just within them is placed as it is.
+  myView->setZoom(point(2147483000.5, -2147483000.5), 1);
+  QTest::mouseClick(myView.get(), Qt::LeftButton, Qt::NoModifier, QPoint(150, 100));
+  EXPECT_EQ(myHandler->completed.size(), 1u);
+  EXPECT_EQ(myPoseData->x(), 2147483000);
+  EXPECT_EQ(myPoseData->y(), -2147483000);
+}
+
 TEST_F(MapViewMouseSetItemHandlerTest, OnlyItsButtonWithExactlyItsStateStartsAGesture)
 {
   struct Case

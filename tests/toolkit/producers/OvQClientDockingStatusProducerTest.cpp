@@ -2,6 +2,7 @@
 
 #include "OvQDockingStatusData.h"
 
+#include "LogCapture.h"
 #include "ProducerTestSupport.h"
 #include "QtMessageCapture.h"
 
@@ -116,6 +117,48 @@ TEST_F(ClientDockingStatusProducerTest, StateAboveThreeIsReportedAndDropped)
   EXPECT_FALSE(data.isForced());
   EXPECT_EQ(data.getSecondsToShutdown(), 0);
   EXPECT_FALSE(data.isInitialized());
+}
+
+TEST_F(ClientDockingStatusProducerTest, PacketCutShortIsLoggedAndChangesNothing)
+{
+  ASSERT_NO_FATAL_FAILURE(start(300));
+  ASSERT_TRUE(waitForRepeating("dockInfo"));
+  sendToClient("dockInfo", WireWriter().u8(2).u8(1).u16(40));
+  ASSERT_TRUE(waitGui([&] { return data.isInitialized(); }));
+
+  const unsigned char halfSeconds[] = {3, 0, 7};
+  const WireWriter cutPackets[] = {
+    WireWriter(),
+    WireWriter().u8(3),                         // no shutdown flag
+    WireWriter().raw(halfSeconds, sizeof halfSeconds), // the seconds begin and end at once
+  };
+  LogCapture log(OvLog::Normal);
+  for (const WireWriter &cut : cutPackets)
+    sendToClient("dockInfo", cut);
+  ASSERT_TRUE(flushToClient("marker"));
+  EXPECT_EQ(log.count("OvQClientDockingStatusProducer::handleUpdatePacket() packet cut short, ignored"), 3u)
+      << log.text();
+  EXPECT_EQ(data.getState(), 2);
+  EXPECT_TRUE(data.isForced());
+  EXPECT_EQ(data.getSecondsToShutdown(), 40);
+}
+
+TEST_F(ClientDockingStatusProducerTest, ReplyThatComesBeforeTheSetterReturnsIsApplied)
+{
+  offer("dockInfo");
+  offer("marker");
+  server.replyTo("dockInfo", WireWriter().u8(3).u8(0));
+  ASSERT_NO_FATAL_FAILURE(connect());
+  setInterval(DOCK_DATA, 300);
+
+  RepliesFirstProducer<OvQClientDockingStatusProducer> eager(&client);
+  OvQDockingStatusData eagerData(ROBOT_ID, &eager);
+  eager.repliesFirst = [this] { EXPECT_TRUE(settle("marker")); };
+  eager.setDockingStatusData(&eagerData);
+  eager.repliesFirst = nullptr;
+  EXPECT_TRUE(waitGui([&] { return eagerData.isInitialized(); }));
+  EXPECT_EQ(eagerData.getState(), 3);
+  eager.stopProduction();
 }
 
 // An interval of 0 means "not requested" and never reaches the server.

@@ -2,6 +2,7 @@
 
 #include "OvQMappingStatusData.h"
 
+#include "LogCapture.h"
 #include "ProducerTestSupport.h"
 #include "QtMessageCapture.h"
 
@@ -122,6 +123,61 @@ TEST_F(ClientMappingStatusProducerTest, StartAndEndRepliesStoreOnlyTheOutcomes)
     EXPECT_EQ(data.startStatus(), reply.startAfter);
     EXPECT_EQ(data.endStatus(), reply.endAfter);
   }
+}
+
+TEST_F(ClientMappingStatusProducerTest, PacketsCutShortAreLoggedAndChangeNothing)
+{
+  ASSERT_NO_FATAL_FAILURE(start(1000));
+  ASSERT_TRUE(waitForRepeating("mappingStatus"));
+  sendToClient("mappingStatus", WireWriter().str("Warehouse 2"));
+  sendToClient("mappingStart", WireWriter().i8(1));
+  sendToClient("mappingEnd", WireWriter().i8(2));
+  ASSERT_TRUE(waitGui([&] { return data.isMapping() && data.endStatus() == 2; }));
+
+  const char nameWithoutEnd[] = {'H', 'a', 'l', 'l'};
+  struct Cut
+  {
+    const char *request;
+    WireWriter bytes;
+    const char *handler;
+  };
+  const Cut cuts[] = {
+    {"mappingStatus", WireWriter(), "handleMappingStatusPacket"},
+    {"mappingStatus", WireWriter().raw(nameWithoutEnd, sizeof nameWithoutEnd), "handleMappingStatusPacket"},
+    {"mappingStart", WireWriter(), "handleMappingStartPacket"},
+    {"mappingEnd", WireWriter(), "handleMappingEndPacket"},
+  };
+  LogCapture log(OvLog::Normal);
+  for (const Cut &cut : cuts)
+    sendToClient(cut.request, cut.bytes);
+  ASSERT_TRUE(flushToClient("marker"));
+  for (const Cut &cut : cuts)
+    EXPECT_TRUE(log.contains(std::string("OvQClientMappingStatusProducer::") + cut.handler +
+                             "() packet cut short, ignored"))
+        << cut.handler;
+  EXPECT_TRUE(data.isMapping());
+  EXPECT_EQ(data.scanName(), QStringLiteral("Warehouse 2"));
+  EXPECT_EQ(data.startStatus(), 1);
+  EXPECT_EQ(data.endStatus(), 2);
+}
+
+TEST_F(ClientMappingStatusProducerTest, ReplyThatComesBeforeTheSetterReturnsIsApplied)
+{
+  // With the interval -1 the server sends the status only when it changes:
+  // the answer to the request is the one status there is.
+  offerAll();
+  server.replyTo("mappingStatus", WireWriter().str("Warehouse 2"));
+  ASSERT_NO_FATAL_FAILURE(connect());
+  setInterval(MAPPING_DATA, -1);
+
+  RepliesFirstProducer<OvQClientMappingStatusProducer> eager(&client);
+  OvQMappingStatusData eagerData(ROBOT_ID, &eager);
+  eager.repliesFirst = [this] { EXPECT_TRUE(settle("marker")); };
+  eager.setMappingStatusData(&eagerData);
+  eager.repliesFirst = nullptr;
+  EXPECT_TRUE(waitGui([&] { return eagerData.isInitialized(); }));
+  EXPECT_EQ(eagerData.scanName(), QStringLiteral("Warehouse 2"));
+  eager.stopProduction();
 }
 
 // The preference 0 means "not requested": it never goes out as a repeating

@@ -157,6 +157,26 @@ TEST_F(AuxPolyProducerTest, ThePathIsRequestedAtItsIntervalAndReadOnTheGuiThread
   EXPECT_TRUE(data->allOnGuiThread());
 }
 
+TEST_F(AuxPolyProducerTest, ReplyThatComesBeforeTheSetterReturnsIsApplied)
+{
+  offer("getPath");
+  offer("marker");
+  const Points points = {QPoint(1, -2), QPoint(30, 40)};
+  server.replyTo("getPath", reply(true, points));
+  setInterval(QStringLiteral("pathData"), 400);
+  ASSERT_NO_FATAL_FAILURE(connect());
+
+  RepliesFirstProducer<OvQClientRobotAuxPolyProducer> eager(&client, "getPath", -1, true);
+  RecordingPolyData eagerData(ROBOT_ID, &eager);
+  eagerData.setType(QStringLiteral("pathData"));
+  eager.repliesFirst = [this] { EXPECT_TRUE(settle("marker")); };
+  eager.setPolyData(&eagerData);
+  eager.repliesFirst = nullptr;
+  EXPECT_TRUE(waitGui([&] { return eagerData.isInitialized(); }));
+  EXPECT_EQ(eagerData.current(), points);
+  eager.stopProduction();
+}
+
 TEST_F(AuxPolyProducerTest, ADrawingReadsAWideCountAndFallsBackToItsDefaultInterval)
 {
   ASSERT_NO_FATAL_FAILURE(make("drawingUnlisted", 250, false, QStringLiteral("drawingUnlisted")));

@@ -112,6 +112,30 @@ TEST_F(AuxTextProducerTest, TheDescriptionComesOnChangeAndTheValuesAtTheInterval
   ASSERT_TRUE(send({"300"}, 0, "300"));
 }
 
+TEST_F(AuxTextProducerTest, RepliesThatComeBeforeTheSetterReturnsAreApplied)
+{
+  // The description is sent when it changes: one dropped while the setter
+  // is still sending its requests would never come again, and without it
+  // every value is dropped.
+  offer("getStringsInfo");
+  offer("getStrings");
+  offer("marker");
+  server.replyTo("getStringsInfo", description({{"Battery", 8}}));
+  server.replyTo("getStrings", values({"12.5 V"}));
+  setInterval(QStringLiteral("auxTextData"), 1000);
+  ASSERT_NO_FATAL_FAILURE(connect());
+
+  RepliesFirstProducer<OvQClientRobotAuxTextProducer> eager(&client);
+  OvQRobotAuxTextData eagerData(ROBOT_ID, &eager);
+  eager.repliesFirst = [this] { EXPECT_TRUE(settle("marker")); };
+  eager.setTextData(&eagerData);
+  eager.repliesFirst = nullptr;
+  EXPECT_TRUE(waitGui([&] { return eagerData.isInitialized(); }));
+  EXPECT_EQ(eagerData.label(0), QStringLiteral("Battery"));
+  EXPECT_EQ(eagerData.text(0), QStringLiteral("12.5 V"));
+  eager.stopProduction();
+}
+
 TEST_F(AuxTextProducerTest, ValuesBeforeAnyDescriptionAreDroppedWithoutAWord)
 {
   ASSERT_NO_FATAL_FAILURE(start());

@@ -185,6 +185,20 @@ TEST_F(OvQClientRobotCommanderCameraTest, TheModeFormWritesThePointOnlyForLookAt
   EXPECT_EQ(spy.count(), 2);
 }
 
+TEST_F(OvQClientRobotCommanderCameraTest, AModeThatDoesNotFitItsPacketSendsNothing)
+{
+  ASSERT_NO_FATAL_FAILURE(connect());
+  makeCommander();
+  QSignalSpy spy(commander, &OvQRobotCommander::cameraCommandSent);
+  server.clearPackets();
+
+  const QString tooLong(32000, QLatin1Char('m'));
+  EXPECT_FALSE(commander->sendCameraCommand(C::SET_CAMERA_MODE, QStringLiteral("ptz"), tooLong, nullptr, nullptr));
+  EXPECT_EQ(received(), std::vector<Sent>{});
+  processPostedEvents();
+  EXPECT_EQ(spy.count(), 0);
+}
+
 TEST_F(OvQClientRobotCommanderCameraTest, TracingWritesTheCameraLines)
 {
   ASSERT_NO_FATAL_FAILURE(connect());

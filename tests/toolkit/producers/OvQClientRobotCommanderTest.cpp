@@ -337,6 +337,66 @@ TEST_F(OvQClientRobotCommanderTest, FormsRefuseTheIdsTheyDoNotAcceptAndSendNothi
   EXPECT_EQ(commander->lastCommandSent(), -1);
 }
 
+TEST_F(OvQClientRobotCommanderTest, TextsThatDoNotFitTheirPacketSendNothingAndAreNotReported)
+{
+  ASSERT_NO_FATAL_FAILURE(connectWithAll());
+  // Longer than a packet holds, header and all.
+  const QString tooLong(32000, QLatin1Char('w'));
+  const QString r = QStringLiteral("R");
+  const QString g = QStringLiteral("G");
+  struct TooLong
+  {
+    const char *label;
+    Send send;
+  };
+  const TooLong cases[] = {
+    {"goal", [&](OvQRobotCommander &c) { return c.sendCommand(C::GO_TO_GOAL, tooLong); }},
+    {"patrolled route", [&](OvQRobotCommander &c) { return c.sendCommand(C::PATROL_ROUTE, tooLong); }},
+    {"resumed route", [&](OvQRobotCommander &c) { return c.sendCommand(C::RESUME_PATROL_ROUTE, tooLong); }},
+    {"map name", [&](OvQRobotCommander &c) { return c.sendCommand(C::START_MAPPING, tooLong); }},
+    {"message of the day", [&](OvQRobotCommander &c) { return c.sendCommand(C::SET_MOTD, tooLong); }},
+    {"identifier", [&](OvQRobotCommander &c) { return c.sendCommand(C::SET_SELF_IDENTIFIER, tooLong); }},
+    {"nearest goal", [&](OvQRobotCommander &c) { return c.sendCommand(C::SET_HERE_GOAL, tooLong); }},
+    {"spoken text", [&](OvQRobotCommander &c) { return c.sendCommand(C::AUDIO_SAY, tooLong); }},
+    {"route of a route goal", [&](OvQRobotCommander &c) { return c.sendCommand(C::GO_TO_ROUTE_GOAL, tooLong, g); }},
+    // The route alone must not be switched to.
+    {"goal of a route goal", [&](OvQRobotCommander &c) { return c.sendCommand(C::GO_TO_ROUTE_GOAL, r, tooLong); }},
+    {"goal of an indexed route goal",
+     [&](OvQRobotCommander &c) { return c.sendCommand(C::GO_TO_INDEXED_ROUTE_GOAL, r, tooLong, 2); }},
+    {"route of an indexed route goal",
+     [&](OvQRobotCommander &c) { return c.sendCommand(C::GO_TO_INDEXED_ROUTE_GOAL, tooLong, g, 2); }},
+    {"route counted", [&](OvQRobotCommander &c) { return c.sendCommand(C::PATROL_ROUTE_WITH_COUNT, tooLong, 3); }},
+    {"route from an index",
+     [&](OvQRobotCommander &c) { return c.sendCommand(C::PATROL_ROUTE_FROM_INDEX, r, tooLong, 1, 2); }},
+    // The text that fits must not go out with the command key in the
+    // other's place.
+    {"delivery from", [&](OvQRobotCommander &c) { return c.sendCommand(C::CALL_TO_DELIVER, tooLong, g); }},
+    {"delivery to", [&](OvQRobotCommander &c) { return c.sendCommand(C::CALL_TO_DELIVER, r, tooLong); }},
+    {"changed delivery", [&](OvQRobotCommander &c) { return c.sendCommand(C::CHANGE_DELIVERY, r, tooLong); }},
+    {"cancelled delivery", [&](OvQRobotCommander &c) { return c.sendCommand(C::CANCEL_DELIVERY, tooLong, g); }},
+    {"custom command parameter",
+     [&](OvQRobotCommander &c) { return c.sendCommand(QStringLiteral("customOne"), tooLong); }},
+  };
+  QSignalSpy sentSpy(commander, &OvQRobotCommander::robotCommandSent);
+  server.clearPackets();
+  for (const TooLong &c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    EXPECT_FALSE(c.send(*commander));
+  }
+  EXPECT_EQ(received(), std::vector<Sent>{});
+  processPostedEvents();
+  EXPECT_EQ(sentSpy.count(), 0);
+  EXPECT_EQ(commander->lastCommandSent(), -1);
+
+  // The same commands with texts that fit go out.
+  EXPECT_TRUE(commander->sendCommand(C::GO_TO_ROUTE_GOAL, r, g));
+  EXPECT_TRUE(commander->sendCommand(QStringLiteral("customOne"), g));
+  EXPECT_EQ(received(), (std::vector<Sent>{{"switchToRoute", WireWriter().str("R").data()},
+                                           {"gotoRouteGoal", WireWriter().str("G").data()},
+                                           {"customOne", WireWriter().str("G").data()}}));
+}
+
 TEST_F(OvQClientRobotCommanderTest, ValuesBeyondANarrowFieldAreHeldAtItsEnds)
 {
   ASSERT_NO_FATAL_FAILURE(connectWithAll());

@@ -135,7 +135,7 @@ WireWriter updateBytes(const UpdateValues &values, bool withTexts, bool withTemp
 
 WireWriter physicalInfoBytes(std::int8_t lateral)
 {
-  return WireWriter().str("Pioneer").str("P3DX").i16(500).i16(300).i16(250).i8(lateral);
+  return WireWriter().str("Lumo").str("m2rb").i16(500).i16(300).i16(250).i8(lateral);
 }
 
 class OvQClientRobotProducerTest : public ProducerTest
@@ -354,9 +354,9 @@ TEST_F(OvQClientRobotProducerTest, InformationPacketsBecomeTheirSetterCalls)
     Log expected;
   };
   const Case cases[] = {
-    {"physicalInfo", physicalInfoBytes(1), {"setPhysicalInfo(Pioneer|P3DX|500|300|250|1)"}},
-    {"physicalInfo", physicalInfoBytes(0), {"setPhysicalInfo(Pioneer|P3DX|500|300|250|0)"}},
-    {"physicalInfo", physicalInfoBytes(2), {"setPhysicalInfo(Pioneer|P3DX|500|300|250|0)"}},
+    {"physicalInfo", physicalInfoBytes(1), {"setPhysicalInfo(Lumo|m2rb|500|300|250|1)"}},
+    {"physicalInfo", physicalInfoBytes(0), {"setPhysicalInfo(Lumo|m2rb|500|300|250|0)"}},
+    {"physicalInfo", physicalInfoBytes(2), {"setPhysicalInfo(Lumo|m2rb|500|300|250|0)"}},
     // Without the flag byte the thresholds are voltages.
     {"batteryInfo",
      WireWriter().str("11.8").str("10.9"),
@@ -389,12 +389,12 @@ TEST_F(OvQClientRobotProducerTest, ShortPhysicalInformationIsReportedAndNothingO
   offerNames({"update", "physicalInfo"});
   ASSERT_NO_FATAL_FAILURE(attach());
 
-  const char typeWithoutEnd[] = {'P', 'i'};
+  const char typeWithoutEnd[] = {'L', 'u'};
   const WireWriter shortPackets[] = {
     WireWriter().raw(typeWithoutEnd, sizeof typeWithoutEnd),
-    WireWriter().str("Pioneer"),
+    WireWriter().str("Lumo"),
     // Ends within the numbers: the size would be stored as zeros.
-    WireWriter().str("Pioneer").str("P3DX").i16(500),
+    WireWriter().str("Lumo").str("m2rb").i16(500),
   };
   QtMessageCapture messages;
   for (const WireWriter &bytes : shortPackets)
@@ -408,6 +408,111 @@ TEST_F(OvQClientRobotProducerTest, ShortPhysicalInformationIsReportedAndNothingO
   ASSERT_TRUE(sendAndWaitForCall("physicalInfo", physicalInfoBytes(1)));
   EXPECT_EQ(data.getRobotWidth(), 500);
 }
+
+/// A packet that ends before its last field, after a whole one of its kind.
+struct CutShortCase
+{
+  const char *label;
+  /// The update form the server lists: "update", or the split pair.
+  bool isSplit;
+  /// The robot reports its temperature, so an update ends with it.
+  bool hasTemperature;
+  const char *name;
+  std::vector<unsigned char> whole;
+  std::vector<unsigned char> cut;
+  const char *handler;
+};
+
+class RobotProducerCutShortTest : public OvQClientRobotProducerTest,
+                                  public ::testing::WithParamInterface<CutShortCase>
+{
+protected:
+  /// What the robot data holds, as one text.
+  std::string stored()
+  {
+    int x = 0;
+    int y = 0;
+    double th = 0;
+    data.getPose(&x, &y, &th);
+    std::ostringstream text;
+    text << data.getStatus().toStdString() << "|" << data.getMode().toStdString() << "|" << x << "|" << y
+         << "|" << th << "|" << data.getVoltage() << "|" << data.getVel() << "|" << data.getTemperature()
+         << "|" << data.getLowVoltage() << "|" << data.getShutdownVoltage() << "|"
+         << data.getHighTemperature() << "|" << data.getShutdownTemperature();
+    return text.str();
+  }
+};
+
+TEST_P(RobotProducerCutShortTest, PacketCutShortIsLoggedAndNothingOfItIsStored)
+{
+  const CutShortCase &c = GetParam();
+  if (c.isSplit)
+    offerNames({"updateNumbers", "updateStrings", "batteryInfo", "temperatureInfo"});
+  else
+    offerNames({"update", "batteryInfo", "temperatureInfo"});
+  ASSERT_NO_FATAL_FAILURE(attach());
+  data.setHasTemperature(c.hasTemperature);
+  ASSERT_TRUE(sendAndWaitForCall(c.name, WireWriter().raw(c.whole.data(), c.whole.size())));
+  const std::string before = stored();
+  data.clearCalls();
+
+  LogCapture log(OvLog::Normal);
+  sendToClient(c.name, WireWriter().raw(c.cut.data(), c.cut.size()));
+  ASSERT_TRUE(flushServer());
+  EXPECT_EQ(data.calls(), Log{});
+  EXPECT_EQ(stored(), before);
+  EXPECT_TRUE(log.contains(std::string(c.handler) + " packet cut short, ignored")) << log.text();
+
+  // The next whole packet is applied again.
+  ASSERT_TRUE(sendAndWaitForCall(c.name, WireWriter().raw(c.whole.data(), c.whole.size())));
+}
+
+namespace
+{
+std::vector<unsigned char> bytesOf(const WireWriter &writer)
+{
+  return writer.data();
+}
+
+const UpdateValues SECOND_VALUES = [] {
+  UpdateValues values;
+  values.x = 2500;
+  values.y = -700;
+  values.battery = 131;
+  return values;
+}();
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    EachPacket, RobotProducerCutShortTest,
+    ::testing::Values(
+        CutShortCase{"UpdateCutAfterItsTexts", false, false, "update",
+                     bytesOf(updateBytes(SECOND_VALUES, true, false)), bytesOf(WireWriter().str("Driving").str("Goto dock")),
+                     "OvQClientRobotProducer::handleUpdatePacket()"},
+        CutShortCase{"UpdateCutWithinItsPosition", false, false, "update",
+                     bytesOf(updateBytes(SECOND_VALUES, true, false)),
+                     bytesOf(WireWriter().str("Driving").str("Goto dock").i16(125).i32(10).i16(3)),
+                     "OvQClientRobotProducer::handleUpdatePacket()"},
+        CutShortCase{"UpdateWithoutTheTemperatureOfARobotThatHasOne", false, true, "update",
+                     bytesOf(updateBytes(SECOND_VALUES, true, true)),
+                     bytesOf(updateBytes(UpdateValues(), true, false)),
+                     "OvQClientRobotProducer::handleUpdatePacket()"},
+        CutShortCase{"NumbersCutAfterTheBattery", true, false, "updateNumbers",
+                     bytesOf(updateBytes(SECOND_VALUES, false, false)), bytesOf(WireWriter().i16(125)),
+                     "OvQClientRobotProducer::handleUpdateNumbersPacket()"},
+        CutShortCase{"TextsWithoutTheMode", true, false, "updateStrings",
+                     bytesOf(WireWriter().str("Stopped").str("Idle")), bytesOf(WireWriter().str("Driving")),
+                     "OvQClientRobotProducer::handleUpdateStringsPacket()"},
+        CutShortCase{"BatteryInfoWithoutTheShutdownThreshold", true, false, "batteryInfo",
+                     bytesOf(WireWriter().str("11.8").str("10.9")), bytesOf(WireWriter().str("12.2")),
+                     "OvQClientRobotProducer::handleBatteryInfoPacket()"},
+        CutShortCase{"EmptyBatteryInfo", true, false, "batteryInfo",
+                     bytesOf(WireWriter().str("11.8").str("10.9")), {},
+                     "OvQClientRobotProducer::handleBatteryInfoPacket()"},
+        CutShortCase{"TemperatureInfoWithoutTheShutdownLevel", true, false, "temperatureInfo",
+                     bytesOf(WireWriter().i8(45).i8(70)), bytesOf(WireWriter().i8(50)),
+                     "OvQClientRobotProducer::handleTemperatureInfoPacket()"}),
+    [](const ::testing::TestParamInfo<CutShortCase> &info) { return std::string(info.param.label); });
 
 TEST_F(OvQClientRobotProducerTest, NullPacketIsReportedWithoutTouchingTheData)
 {
@@ -441,8 +546,10 @@ TEST_P(RobotProducerWithheldPacketTest, DataIsInitializedOnlyOnceTheWithheldPack
     const char *name;
     WireWriter bytes;
   };
+  // The robot lists "temperatureInfo", so its numbers end with the
+  // temperature (read once the information has arrived).
   const Packet packets[] = {
-    {"updateNumbers", updateBytes(UpdateValues(), false, false)},
+    {"updateNumbers", updateBytes(UpdateValues(), false, true)},
     {"updateStrings", WireWriter().str("Stopped").str("Idle")},
     {"physicalInfo", physicalInfoBytes(0)},
     {"batteryInfo", WireWriter().str("11.8").str("10.9")},
@@ -506,6 +613,34 @@ TEST_F(OvQClientRobotProducerTest, PacketBeforeTheDataIsAttachedIsLoggedAndDropp
   EXPECT_FALSE(data.isInitialized());
   ASSERT_TRUE(sendAndWaitForCall("update", updateBytes(UpdateValues(), true, false)));
   EXPECT_TRUE(data.isInitialized());
+}
+
+TEST_F(OvQClientRobotProducerTest, RepliesThatComeBeforeTheSetterReturnsAreApplied)
+{
+  // A server that answers at once: its replies may be handled while the
+  // setter is still sending requests. Information asked for once and
+  // dropped then would never come again, and the data would never be
+  // complete.
+  offerNames({"update", "physicalInfo", "batteryInfo", "temperatureInfo"});
+  server.replyTo("physicalInfo", physicalInfoBytes(1));
+  server.replyTo("batteryInfo", WireWriter().str("11.8").str("10.9"));
+  server.replyTo("temperatureInfo", WireWriter().i8(45).i8(70));
+  server.replyTo("update", updateBytes(UpdateValues(), true, true));
+  ASSERT_NO_FATAL_FAILURE(connect());
+
+  RepliesFirstProducer<OvQClientRobotProducer> eager(&client);
+  RecordingRobotData eagerData(ROBOT_ID, &eager);
+  LogCapture log(OvLog::Terse);
+  eager.repliesFirst = [this] { EXPECT_TRUE(settle("marker")); };
+  eager.setRobotData(&eagerData);
+  eager.repliesFirst = nullptr;
+
+  EXPECT_TRUE(waitGui([&] { return eagerData.isInitialized(); }));
+  EXPECT_EQ(eagerData.getRobotWidth(), 500);
+  EXPECT_DOUBLE_EQ(eagerData.getLowVoltage(), 11.8);
+  EXPECT_EQ(eagerData.getShutdownTemperature(), 70);
+  EXPECT_FALSE(log.contains("called before initialized")) << log.text();
+  eager.stopProduction();
 }
 
 // ---- Intervals that ask for nothing -----------------------------------------------

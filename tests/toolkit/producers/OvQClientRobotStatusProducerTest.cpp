@@ -4,6 +4,7 @@
 #include "OvQRobotCommands.h"
 #include "OvQRobotStatusData.h"
 
+#include "LogCapture.h"
 #include "ProducerTestSupport.h"
 #include "QtMessageCapture.h"
 
@@ -249,6 +250,100 @@ TEST_F(ClientRobotStatusProducerTest, PayloadsReachTheStatusData)
       QStringLiteral("OvQClientRobotStatusProducer::handleMapChangeInProgressPacket() in progress = 1")));
   // Every offered type among 0 to 8 has reported (3 and 4 are unrequested).
   EXPECT_TRUE(data.isInitialized());
+}
+
+TEST_F(ClientRobotStatusProducerTest, PacketsCutShortAreLoggedAndChangeNothing)
+{
+  offerEveryStatus();
+  offerAll(DELIVERY_REQUESTS, std::size(DELIVERY_REQUESTS));
+  ASSERT_NO_FATAL_FAILURE(connect());
+  installCommander();
+  producer.setRobotStatusData(&data);
+  ASSERT_TRUE(waitForRepeating("mapChangesInProgress"));
+  QSignalSpy completions(&data, &OvQRobotStatusData::deliveryComplete);
+  QSignalSpy requestStatuses(&data, &OvQRobotStatusData::deliveryRequestStatus);
+
+  // Each request first gets a whole packet whose values differ from those
+  // a packet cut short would read (0, or an empty text), then a cut one.
+  const char textWithoutEnd[] = {'S', 't', 'u', 'c', 'k'};
+  struct CutShort
+  {
+    const char *request;
+    WireWriter whole;
+    WireWriter cut;
+    const char *handler;
+    std::function<bool()> holdsWhole;
+  };
+  const CutShort entries[] = {
+    {"getSafeDrive", WireWriter().u8(1), WireWriter(), "handleSafeDrivePacket",
+     [&] { return data.isSafeDriveEnabled(); }},
+    {"waitState", WireWriter().i32(30), WireWriter().i16(30), "handleWaitStatePacket",
+     [&] { return data.getWaitState(OvQRobotStatusData::STATUS_WAIT) == 30; }},
+    {"pauseState", WireWriter().i32(-1), WireWriter().u8(1), "handlePauseStatePacket",
+     [&] { return data.getWaitState(OvQRobotStatusData::STATUS_PAUSE) == -1; }},
+    {"pathPlannerStatus", WireWriter().str("Planning path"),
+     WireWriter().raw(textWithoutEnd, sizeof textWithoutEnd), "handlePathPlannerStatusPacket",
+     [&] { return data.getPathPlannerStatus() == QStringLiteral("Planning path"); }},
+    {"goalName", WireWriter().str("Dock 3"), WireWriter(), "handleGoalNamePacket",
+     [&] { return data.getGoalName() == QStringLiteral("Dock 3"); }},
+    {"queryMotors", WireWriter().u8(3), WireWriter(), "handleMotorsPacket",
+     [&] { return data.getMotorsState() == 3; }},
+    {"getLocState", WireWriter().u8(2).u16(900), WireWriter().u8(3), "handleLocStatePacket",
+     [&] { return data.getLocalizationState() == 2 && data.getLocalizationScore() == 0.9; }},
+    {"getAutoDock", WireWriter().u8(1), WireWriter(), "handleAutoDockPacket",
+     [&] { return data.isAutoDockEnabled(); }},
+    {"simpleCallState", WireWriter().u8(5).str("Kitchen").str("Lab 2").u8(1), WireWriter().u8(6).str("Hall"),
+     "handleDeliveryStatePacket",
+     [&] {
+       return data.getDeliveryState() == 5 && data.isDeliveryAvailable() &&
+              data.getDeliveryPickup() == QStringLiteral("Kitchen");
+     }},
+    {"simpleCallCompleted", WireWriter().u8(1), WireWriter(), "handleDeliveryCompletePacket",
+     [&] { return completions.size() == 1; }},
+    {"simpleCall", WireWriter().u8(3), WireWriter(), "handleDeliveryRequestStatusPacket",
+     [&] { return requestStatuses.size() == 1; }},
+    {"modeBusyChanged", WireWriter().i8(1), WireWriter(), "handleModeBusyPacket", [&] { return data.isBusy(); }},
+    {"idleProcessingPending", WireWriter().i8(1), WireWriter(), "handleIdleProcessingPendingPacket",
+     [&] { return data.isIdleProcessingPending(); }},
+    {"mapChangesInProgress", WireWriter().i8(1), WireWriter(), "handleMapChangeInProgressPacket",
+     [&] { return data.isMapChangeInProgress(); }},
+  };
+  for (const CutShort &entry : entries)
+    sendToClient(entry.request, entry.whole);
+  for (const CutShort &entry : entries)
+  {
+    SCOPED_TRACE(entry.request);
+    ASSERT_TRUE(waitGui(entry.holdsWhole));
+  }
+
+  LogCapture log(OvLog::Normal);
+  for (const CutShort &entry : entries)
+    sendToClient(entry.request, entry.cut);
+  ASSERT_TRUE(flushToClient("marker"));
+  processPostedEvents();
+  for (const CutShort &entry : entries)
+  {
+    SCOPED_TRACE(entry.request);
+    EXPECT_TRUE(entry.holdsWhole());
+    EXPECT_TRUE(log.contains(std::string("OvQClientRobotStatusProducer::") + entry.handler +
+                             "() packet cut short, ignored"));
+  }
+}
+
+TEST_F(ClientRobotStatusProducerTest, LongestWaitFromTheServerCountsDownFromItself)
+{
+  offerAll(STATUS_REQUESTS + 1, 1); // "waitState"
+  ASSERT_NO_FATAL_FAILURE(connect());
+  producer.setRobotStatusData(&data);
+  ASSERT_TRUE(waitForRepeating("waitState"));
+  QSignalSpy remaining(&data, &OvQRobotStatusData::waitRemainingChanged);
+
+  const unsigned char longest[] = {0xff, 0xff, 0xff, 0x7f};
+  sendToClient("waitState", WireWriter().raw(longest, sizeof longest));
+  ASSERT_TRUE(waitGui([&] { return !remaining.isEmpty(); }));
+  EXPECT_EQ(data.getWaitState(OvQRobotStatusData::STATUS_WAIT), 2147483647);
+  EXPECT_EQ(remaining.at(0).at(0).toInt(), 2147483647);
+  EXPECT_EQ(data.getWaitRemaining(), 2147483647);
 }
 
 TEST_F(ClientRobotStatusProducerTest, InitializedOnceEveryOfferedTypeHasReported)
