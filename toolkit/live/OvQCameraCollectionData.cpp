@@ -83,6 +83,13 @@ void OvQCameraCollectionData::releaseCamera(std::unique_ptr<CameraInfo> camera, 
     return;
   camera->commands.clear();
   camera->params.clear();
+  // The data may outlive its producer until its deferred deletion: it
+  // forgets the producer before the producer goes, whatever the producer's
+  // stopProduction() does.
+  if (camera->cameraData != nullptr)
+    camera->cameraData->clearProducer();
+  if (camera->videoData != nullptr)
+    camera->videoData->clearProducer();
   if (camera->cameraProducer != nullptr)
   {
     camera->cameraProducer->stopProduction();
@@ -582,6 +589,24 @@ OvQVideoProducer *OvQCameraCollectionData::getVideoProducer(const QString &camer
   producer->stopProduction();
   delete producer;
   return nullptr;
+}
+
+OvQCameraProducer *OvQCameraCollectionData::findCameraProducer(const QString &cameraName)
+{
+  lock("OvQCameraCollectionData::findCameraProducer()");
+  CameraInfo *camera = findCamera(cameraName);
+  OvQCameraProducer *producer = (camera != nullptr) ? camera->cameraProducer : nullptr;
+  unlock("OvQCameraCollectionData::findCameraProducer()");
+  return producer;
+}
+
+OvQVideoProducer *OvQCameraCollectionData::findVideoProducer(const QString &cameraName)
+{
+  lock("OvQCameraCollectionData::findVideoProducer()");
+  CameraInfo *camera = findCamera(cameraName);
+  OvQVideoProducer *producer = (camera != nullptr) ? camera->videoProducer : nullptr;
+  unlock("OvQCameraCollectionData::findVideoProducer()");
+  return producer;
 }
 
 void OvQCameraCollectionData::beginUpdate()

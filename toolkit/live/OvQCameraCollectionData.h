@@ -93,8 +93,12 @@ public:
   virtual bool setParam(const QString &cameraName, const OvConfigArg &param);
   virtual bool hasCamera(const QString &cameraName);
   virtual bool hasCommand(const QString &cameraName, const QString &command);
+  /// Made on first request.
   virtual OvQCameraProducer *getCameraProducer(const QString &cameraName);
   virtual OvQVideoProducer *getVideoProducer(const QString &cameraName);
+  /// The camera's producer when one was made; never makes one.
+  virtual OvQCameraProducer *findCameraProducer(const QString &cameraName);
+  virtual OvQVideoProducer *findVideoProducer(const QString &cameraName);
   /// Folds the notices until endUpdate() into one camerasChanged() and one
   /// change notice.
   virtual void beginUpdate();

@@ -36,6 +36,12 @@ int OvQVideoData::robotId() const
   return myRobotId;
 }
 
+void OvQVideoData::clearProducer()
+{
+  OvQDataSubject::clearProducer();
+  myProducer = nullptr;
+}
+
 void OvQVideoData::beginWrite()
 {
   myMutex.lock();
@@ -151,21 +157,30 @@ int OvQVideoData::getMSecsSinceLastFrame()
 
 bool OvQVideoData::isPaused()
 {
-  return myProducer != nullptr && myProducer->isPaused();
+  OvQVideoProducer *producer = getSource();
+  return producer != nullptr && producer->isPaused();
 }
 
 void OvQVideoData::pauseVideo()
 {
-  if (!OVQ_ASSERT(getSource() != NULL))
+  OvQVideoProducer *producer = getSource();
+  if (producer == nullptr)
+  {
+    ovqAssertFailed("getSource() != NULL", __FILE__, __LINE__);
     return;
-  myProducer->pauseProduction();
+  }
+  producer->pauseProduction();
 }
 
 void OvQVideoData::resumeVideo()
 {
-  if (!OVQ_ASSERT(getSource() != NULL))
+  OvQVideoProducer *producer = getSource();
+  if (producer == nullptr)
+  {
+    ovqAssertFailed("getSource() != NULL", __FILE__, __LINE__);
     return;
-  myProducer->resumeProduction();
+  }
+  producer->resumeProduction();
   QMutexLocker<QRecursiveMutex> locker(&myMutex);
   myHasFrame = false;
   myLastFrameTime = clockMSecs();

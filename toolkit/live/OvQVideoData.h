@@ -25,7 +25,10 @@ class OvQVideoProducer;
 /// isNewFrame().
 ///
 /// The producer is paused while nobody shows the video: pauseVideo() and
-/// resumeVideo() ask it, and resumeVideo() forgets the last frame.
+/// resumeVideo() ask it, and resumeVideo() forgets the last frame. The
+/// producer is not owned; the camera collection has the data forget it
+/// (clearProducer()) before the producer is deleted, while the data itself
+/// may live on until its deferred deletion.
 class OvQVideoData : public OvQDataSubject, public OvQHasCameraName
 {
   Q_OBJECT
@@ -56,7 +59,11 @@ public:
   ~OvQVideoData() override;
 
   int robotId() const override;
+  /// Forgets the producer: called before it is deleted, after which pause,
+  /// resume and isPaused() no longer reach it.
+  void clearProducer() override;
 
+  /// Null once the producer went (clearProducer()).
   OvQVideoProducer *getSource() const { return myProducer; }
   /// A non-empty frame arrived since the last resume. A hint: no lock.
   bool hasFrame() const { return myHasFrame; }
@@ -104,7 +111,8 @@ protected:
 
   const int myRobotId;
   const std::string myCameraName;
-  OvQVideoProducer *const myProducer;
+  // Not owned; null once it went.
+  std::atomic<OvQVideoProducer *> myProducer;
   QRecursiveMutex myMutex;
   VideoBuffer myBuffer;
   VideoBuffer *myWriteBuffer;

@@ -51,7 +51,9 @@ void OvQClientConnectThread::releaseToolkit()
 
 void OvQClientConnectThread::handleRobotToolkitShutdown(int robotId, const QString &)
 {
-  if (robotId == 0)
+  // Every robot's shutdown reaches every connect thread: another robot's
+  // is answered without the lock.
+  if (robotId == 0 || robotId != myRobotId)
     return;
   QMutexLocker<QRecursiveMutex> locker(&myMutex);
   // Let go even when told to quit: an attempt may still be running, and
@@ -91,12 +93,19 @@ void OvQClientConnectThread::run()
     int port = myToolkit->serverPort();
     std::string prefix = myToolkit->logPrefix();
     int pause = 0;
+    // The attempt itself runs without the lock, so that the toolkit's
+    // shutdown never waits for it; what it reports is decided under the
+    // lock again afterwards.
+    myMutex.unlock();
 
     if (isLogged)
       qDebug("%sblockingConnect (%s:%i) for user \"%s\"", prefix.c_str(), host.constData(), port,
              user.constData());
-    if (myClient->blockingConnect(host.constData(), port, isLogged, user.constData(),
-                                  password.constData(), static_cast<const char *>(nullptr)))
+    const bool isAttemptConnected =
+        myClient->blockingConnect(host.constData(), port, isLogged, user.constData(),
+                                  password.constData(), static_cast<const char *>(nullptr));
+    myMutex.lock();
+    if (isAttemptConnected)
     {
       qDebug("%sblockingConnect success (%s:%i) for user \"%s\"", prefix.c_str(),
              host.constData(), port, user.constData());

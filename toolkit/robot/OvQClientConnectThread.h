@@ -6,6 +6,8 @@
 #include <QRecursiveMutex>
 #include <QString>
 
+#include <atomic>
+
 class OvClientBase;
 class OvQClientRobotToolkit;
 
@@ -25,12 +27,15 @@ class OvQClientRobotToolkit;
 ///   connection was lost while connecting), 3 the robot accepts connections
 ///   only through its central server, 4 rejected for another reason.
 ///
-/// Threads and locks: myMutex is held for a whole attempt, from before the
-/// blocking connect until after the reports to the toolkit, and again while
-/// the connect event is posted. The GUI thread takes it only in
-/// handleRobotToolkitShutdown(), which therefore never lets the toolkit go
-/// in the middle of an attempt. The reports are the toolkit's thread-safe
-/// slots; the thread touches no widget.
+/// Threads and locks: myMutex is held while an attempt reads what it needs
+/// of the toolkit, again from the end of the blocking connect until after
+/// the reports to the toolkit, and while the connect event is posted, but
+/// not during the blocking connect itself. The GUI thread takes it only in
+/// handleRobotToolkitShutdown(), for the robot's own shutdown: it never
+/// waits for a connect attempt, and once it returns nothing more is
+/// reported to the toolkit. The client base stays in use until the thread
+/// ends, so the toolkit deletes it only then. The reports are the toolkit's
+/// thread-safe slots; the thread touches no widget.
 ///
 /// The password is never logged or shown; with the "show and log user
 /// details" option a rejection logs the robot, the user name and the reason.
@@ -51,12 +56,13 @@ public:
                          bool isRetryConnect, int retryPause);
   ~OvQClientConnectThread() override;
 
-  /// Lets go of the toolkit at once (waiting for a running attempt to end);
-  /// nothing is reported to it afterwards. For the toolkit's destructor.
+  /// Lets go of the toolkit; nothing is reported to it afterwards. For the
+  /// toolkit's destructor, which then waits for the thread to end.
   void releaseToolkit();
 
 public slots:
-  /// Lets go of the toolkit when it is the one shutting down (GUI thread).
+  /// Lets go of the toolkit when it is the one shutting down (GUI thread),
+  /// without waiting for a running attempt.
   void handleRobotToolkitShutdown(int robotId, const QString &robotName);
 
 protected:
@@ -67,7 +73,9 @@ private:
   bool handleFailure(QString &message, int &dotCount, int &pause);
 
   OvQClientRobotToolkit *myToolkit; // guarded by myMutex; null once it went
-  int myRobotId;                    // guarded by myMutex; 0 once it went
+  // Written under myMutex; 0 once the toolkit went. Atomic, so that another
+  // robot's shutdown is told apart without the lock.
+  std::atomic<int> myRobotId;
   OvClientBase *myClient;           // not owned
   bool myIsRetryConnect;
   int myRetryPause;

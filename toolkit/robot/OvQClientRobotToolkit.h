@@ -153,7 +153,9 @@ public:
   /// false, without taking the handler, when the server does not offer it.
   virtual bool requestList(const char *packetName, const char *dataName,
                            OvFunctor1<OvNetPacket *> *handlerCB);
-  /// Counts one report of an awaited item.
+  /// Counts one report of an awaited item: a name counts once for each
+  /// time it is awaited; a report of a name not awaited (any more) is not
+  /// counted.
   virtual void handleDataInitialized(const QString &dataName);
 
   int getRequestedCount() const;
@@ -171,12 +173,15 @@ public:
 
   // --- Getters ---
 
+  /// Made once the connection has read the server's data list (the
+  /// commands it offers); null until then.
   OvQRobotCommander *getRobotCommander() override;
   QStringList getAuxDataNames() override;
   OvQAudioData *getAudioData() override;
   /// The base's collection when the server offers a camera list; else one
   /// default camera "Camera" of type "VCC4", built once from the camera
-  /// requests the server offers.
+  /// requests the server offers. Null until the connection has read the
+  /// server's data list.
   OvQCameraCollectionData *getCameraCollectionData() override;
   OvQConfigData *getConfigData() override;
   OvQConfigData *getServerConfigData() override;
@@ -290,6 +295,9 @@ protected:
 
   // Data existence (guarded by the toolkit lock).
   std::map<std::string, bool> myDataExistsMap;
+  // Set once checkDataExists() has read the server's data list: what is
+  // built from that list (the commander, the default camera) waits for it.
+  std::atomic<bool> myIsDataListRead{false};
   // Initialization bookkeeping (guarded by the toolkit lock).
   int myRequestedCount = 0;
   int myReceivedCount = 0;
@@ -300,6 +308,9 @@ protected:
   // (drawing name, default request interval in ms), in the server's order;
   // guarded by the toolkit lock.
   std::vector<std::pair<std::string, int>> myAuxDataList;
+  // The server's drawing list has ended; drawings sent after its end are
+  // ignored. Guarded by the toolkit lock.
+  bool myIsAuxDataListEnded = false;
 
   PacketCB *myAuxDataListCB = nullptr;       // "listDrawings"
   PacketCB *myAuxDataListItemCB = nullptr;   // "getDrawingList"

@@ -11,6 +11,7 @@
 #include "OvQAssert.h"
 #include "OvQAudioData.h"
 #include "OvQCameraCollectionData.h"
+#include "OvQCameraProducer.h"
 #include "OvQClientActionData.h"
 #include "OvQClientDataTypes.h"
 #include "OvQClientDockingStatusProducer.h"
@@ -174,6 +175,7 @@ void OvQClientRobotToolkit::checkDataExists()
     myDataExistsMap["taskListData"] = client->hasData("getTaskList");
   if (!lookupDataExists(QStringLiteral("auxPolyData")))
     myDataExistsMap["auxPolyData"] = client->hasData("listDrawings");
+  myIsDataListRead = true;
   unlock("OvQClientRobotToolkit::checkDataExists()");
 }
 
@@ -365,9 +367,17 @@ void OvQClientRobotToolkit::handleDataInitialized(const QString &dataName)
   lock("OvQClientRobotToolkit::handleDataInitialized()");
   const std::string name = dataName.toStdString();
   qDebug("%shandleDataInitialized for %s", clientLogPrefix().c_str(), name.c_str());
+  // Each time a name is awaited it counts once: a report of a name that is
+  // not pending (a repeated list end, a subject initialized again) would
+  // otherwise stand in for an item still missing.
+  auto pending = std::find(myPendingDataNames.begin(), myPendingDataNames.end(), name);
+  if (pending == myPendingDataNames.end())
+  {
+    unlock("OvQClientRobotToolkit::handleDataInitialized()");
+    return;
+  }
+  myPendingDataNames.erase(pending);
   ++myReceivedCount;
-  myPendingDataNames.erase(std::remove(myPendingDataNames.begin(), myPendingDataNames.end(), name),
-                           myPendingDataNames.end());
   if (myReceivedCount < myRequestedCount)
   {
     // Near the end, name what is still missing, so that a data item that
@@ -507,12 +517,14 @@ void OvQClientRobotToolkit::handleDataRequestIntervalChanged(const QString &data
     OvQCameraCollectionData *cameras = getCameraCollectionData();
     if (cameras == nullptr)
       return;
+    // Only producers that exist are restarted: one made here would ask for
+    // data nobody shows.
     for (const QString &cameraName : cameras->getCameraNames())
     {
       if (isCamera)
-        restartCameraProducer(getCameraProducer(cameraName));
+        restartCameraProducer(cameras->findCameraProducer(cameraName));
       else
-        restartCameraProducer(getVideoProducer(cameraName));
+        restartCameraProducer(cameras->findVideoProducer(cameraName));
     }
     return;
   }

@@ -213,10 +213,15 @@ void OvQClientRobotToolkit::handleAuxDataList(OvNetPacket *packet)
   const int count = packet->bufToByte4();
   OvLog::log(OvLog::Normal, "%shandleAuxDataList received list of %d data items",
              clientLogPrefix().c_str(), count);
+  // The whole list comes in one packet: a list sent again adds nothing.
+  lock("OvQClientRobotToolkit::handleAuxDataList()");
+  const bool isEnded = myIsAuxDataListEnded;
+  myIsAuxDataListEnded = true;
+  unlock("OvQClientRobotToolkit::handleAuxDataList()");
   // A count the packet cannot hold is not believed: the records that are
   // there are read, and no more.
-  const int readable = packet->boundedCount(count, MIN_DRAWING_RECORD_BYTES);
-  if (readable < count)
+  const int readable = isEnded ? 0 : packet->boundedCount(count, MIN_DRAWING_RECORD_BYTES);
+  if (!isEnded && readable < count)
     OvLog::log(OvLog::Normal,
                "%shandleAuxDataList packet holds at most %d of the %d data items",
                clientLogPrefix().c_str(), readable, count);
@@ -255,12 +260,20 @@ void OvQClientRobotToolkit::handleAuxDataListItem(OvNetPacket *packet)
   if (!OVQ_ASSERT(packet != NULL))
     return;
 
-  // A packet without data ends the list.
+  // A packet without data ends the list; drawings after its end are not
+  // part of it.
+  lock("OvQClientRobotToolkit::handleAuxDataList()");
+  const bool isEnded = myIsAuxDataListEnded;
+  if (packet->getDataLength() == 0)
+    myIsAuxDataListEnded = true;
+  unlock("OvQClientRobotToolkit::handleAuxDataList()");
   if (packet->getDataLength() == 0)
   {
     handleDataInitialized(QStringLiteral("auxPolyData"));
     return;
   }
+  if (isEnded)
+    return;
 
   const QString name = readString(packet);
   const QString shape = readString(packet);

@@ -161,8 +161,9 @@ void OvQClientRobotToolkit::createVideoProducers()
 OvQRobotCommander *OvQClientRobotToolkit::getRobotCommander()
 {
   lock("OvQClientRobotToolkit::getRobotCommander()");
-  // Without a client base a commander could never send: none is made yet.
-  if (myRobotCommander == nullptr && myClientBase != nullptr)
+  // The commander learns once, when it is made, which commands the server
+  // offers: none is made before the connection has read the server's list.
+  if (myRobotCommander == nullptr && myClientBase != nullptr && myIsDataListRead)
   {
     OvQClientRobotCommander *commander = makeRobotCommander();
     OVQ_CHECK_PTR(commander);
@@ -210,7 +211,9 @@ OvQCameraCollectionData *OvQClientRobotToolkit::getCameraCollectionData()
   // camera requests it offers. A second caller waits here for the first
   // and gets the same collection; the collection is published complete.
   lock("OvQClientRobotToolkit::getCameraCollectionData()");
-  if (myCameraCollectionData != nullptr || myClientBase == nullptr)
+  // The default camera is built from the requests the server offers: not
+  // before the connection has read the server's list.
+  if (myCameraCollectionData != nullptr || myClientBase == nullptr || !myIsDataListRead)
   {
     cameras = myCameraCollectionData;
     unlock("OvQClientRobotToolkit::getCameraCollectionData()");

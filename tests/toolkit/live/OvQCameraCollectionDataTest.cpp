@@ -565,6 +565,33 @@ TEST_F(OvQCameraCollectionDataTest, RemovedCameraReleasedOnTheGuiThread)
   EXPECT_EQ(myCameras.getCameraData("front"), nullptr);
 }
 
+TEST_F(OvQCameraCollectionDataTest, ARemovedCamerasDataForgetsItsProducersBeforeTheyGo)
+{
+  addCameras({"front"});
+  QPointer<OvQCameraData> pose = myCameras.getCameraData("front");
+  QPointer<OvQVideoData> video = myCameras.getVideoData("front");
+  ASSERT_TRUE(pose && video);
+  ASSERT_NE(video->getSource(), nullptr);
+
+  myCameras.removeCamera("front");
+  // The collection's own events only: the producers go, the data waits for
+  // its deferred deletion, and a window may still ask it meanwhile.
+  QCoreApplication::sendPostedEvents(&myCameras, 0);
+  ASSERT_TRUE(myLog.contains("delete camera producer front"));
+  ASSERT_TRUE(myLog.contains("delete video producer front"));
+  ASSERT_TRUE(pose && video);
+  ASSERT_EQ(video->getSource(), nullptr);
+  EXPECT_EQ(pose->getProducer(), nullptr);
+  EXPECT_FALSE(video->isPaused());
+  QtMessageCapture qt;
+  video->pauseVideo();
+  video->resumeVideo();
+  EXPECT_EQ(qt.count("ASSERT: \"getSource() != NULL\""), 2);
+
+  pumpWithDeletions();
+  EXPECT_TRUE(processEventsUntil([&] { return pose.isNull() && video.isNull(); }));
+}
+
 TEST_F(OvQCameraCollectionDataTest, ClearProducerStopsEveryCamerasProducers)
 {
   myCameras.addCamera("front", "ptz", "", "");

@@ -3,6 +3,7 @@
 #include "OvQ.h"
 #include "OvQAudioData.h"
 #include "OvQCameraCollectionData.h"
+#include "OvQCameraProducer.h"
 #include "OvQClientActionData.h"
 #include "OvQClientBaseManager.h"
 #include "OvQClientDataTypes.h"
@@ -122,11 +123,7 @@ public:
   {
     return myCameras != nullptr ? myCameras : OvQClientRobotToolkit::getCameraCollectionData();
   }
-  /// With cameras set, every camera has the same producers.
-  OvQDataProducer *getCameraProducer(const QString &cameraName) override
-  {
-    return myCameras != nullptr ? myFakeCameraProducer : OvQClientRobotToolkit::getCameraProducer(cameraName);
-  }
+  /// With cameras set, every camera has the same video producer.
   OvQVideoProducer *getVideoProducer(const QString &cameraName) override
   {
     return myCameras != nullptr ? myFakeVideoProducer : OvQClientRobotToolkit::getVideoProducer(cameraName);
@@ -142,7 +139,6 @@ public:
   RecordingAuxProducer *myAuxProducer = nullptr;   // not owned
   OvQRobotProducer *myFakeRobotProducer = nullptr; // not owned
   OvQCameraCollectionData *myCameras = nullptr;    // not owned
-  OvQDataProducer *myFakeCameraProducer = nullptr; // not owned
   OvQVideoProducer *myFakeVideoProducer = nullptr; // not owned
 
 private:
@@ -156,12 +152,31 @@ public:
   void setVideoData(OvQVideoData *) override {}
 };
 
-/// A robot's cameras as the test names them.
+class CameraProducer : public CountingProducer<OvQCameraProducer>
+{
+public:
+  void setCameraData(OvQCameraData *) override {}
+};
+
+/// A robot's cameras as the test names them. With producers set, every
+/// camera has them made already.
 class TestCameras : public OvQCameraCollectionData
 {
 public:
   explicit TestCameras(int robotId) : OvQCameraCollectionData(robotId, nullptr) {}
   using OvQCameraCollectionData::addCamera;
+
+  OvQCameraProducer *findCameraProducer(const QString &cameraName) override
+  {
+    return hasCamera(cameraName) ? myMadeCameraProducer : nullptr;
+  }
+  OvQVideoProducer *findVideoProducer(const QString &cameraName) override
+  {
+    return hasCamera(cameraName) ? myMadeVideoProducer : nullptr;
+  }
+
+  OvQCameraProducer *myMadeCameraProducer = nullptr; // not owned
+  OvQVideoProducer *myMadeVideoProducer = nullptr;   // not owned
 };
 
 /// Every data-type key, the two audio keys that the existence check never
@@ -409,7 +424,7 @@ TEST_F(ClientToolkitDataTest, TheNamesStillPendingAreLoggedOnlyWhenAtMostThreeAr
     EXPECT_EQ(lines[i], robotPrefix + QStringLiteral("OvClientRobotToolkit: Data %1 not yet received").arg(i + 7));
 }
 
-TEST_F(ClientToolkitDataTest, ARepeatedReportCountsTwiceAndRemovesEveryOccurrence)
+TEST_F(ClientToolkitDataTest, EachAwaitedNameCountsOnce)
 {
   ASSERT_NE(makeToolkit(), nullptr);
   toolkit->requestDataObject(makeSubject("Twin"), true);
@@ -418,13 +433,28 @@ TEST_F(ClientToolkitDataTest, ARepeatedReportCountsTwiceAndRemovesEveryOccurrenc
   ASSERT_EQ(toolkit->getPendingDataNames(),
             (QStringList{QStringLiteral("Twin"), QStringLiteral("Other"), QStringLiteral("Twin")}));
 
-  toolkit->handleDataInitialized(QStringLiteral("Twin"));
-  EXPECT_EQ(toolkit->getReceivedCount(), 1);
-  EXPECT_EQ(toolkit->getPendingDataNames(), QStringList{QStringLiteral("Other")});
-
-  toolkit->handleDataInitialized(QStringLiteral("Twin"));
-  EXPECT_EQ(toolkit->getReceivedCount(), 2);
-  EXPECT_EQ(toolkit->getPendingDataNames(), QStringList{QStringLiteral("Other")});
+  struct Case
+  {
+    const char *report;
+    int received;
+    QStringList pending;
+  };
+  const std::vector<Case> cases = {
+      // Awaited twice: each report counts for one of the two.
+      {"Twin", 1, {QStringLiteral("Other"), QStringLiteral("Twin")}},
+      {"Twin", 2, {QStringLiteral("Other")}},
+      // No longer awaited, or never: not counted.
+      {"Twin", 2, {QStringLiteral("Other")}},
+      {"Stranger", 2, {QStringLiteral("Other")}},
+      {"Other", 3, {}},
+  };
+  for (const Case &testCase : cases)
+  {
+    SCOPED_TRACE(testCase.report);
+    toolkit->handleDataInitialized(QString::fromLatin1(testCase.report));
+    EXPECT_EQ(toolkit->getReceivedCount(), testCase.received);
+    EXPECT_EQ(toolkit->getPendingDataNames(), testCase.pending);
+  }
 }
 
 TEST_F(ClientToolkitDataTest, AReportWithoutANameIsNotCounted)
@@ -593,11 +623,11 @@ TEST_F(ClientToolkitDataTest, CameraAndVideoIntervalChangesRestartEveryCamerasPr
   TestCameras cameras(ROBOT_ID);
   ASSERT_TRUE(cameras.addCamera(QStringLiteral("front"), QStringLiteral("VCC4"), QString(), QString()));
   ASSERT_TRUE(cameras.addCamera(QStringLiteral("back"), QStringLiteral("VCC4"), QString(), QString()));
-  CountingProducer<> camera;
+  CameraProducer camera;
   VideoProducer video;
+  cameras.myMadeCameraProducer = &camera;
+  cameras.myMadeVideoProducer = &video;
   toolkit->myCameras = &cameras;
-  toolkit->myFakeCameraProducer = &camera;
-  toolkit->myFakeVideoProducer = &video;
 
   struct Case
   {

@@ -4,10 +4,13 @@
 
 #include "OvQCameraCollectionData.h"
 #include "OvQClientRobotCommander.h"
+#include "OvQLogUserPrefs.h"
 #include "OvQMapRobotPrototypeMgr.h"
 #include "PrototypeTestSupport.h"
 #include "OvQRobotAuxPolyData.h"
+#include "OvQRobotCommands.h"
 #include "OvQRobotData.h"
+#include "OvQVideoData.h"
 
 #include "RobotToolkitTestSupport.h"
 
@@ -22,6 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
@@ -570,6 +574,89 @@ TEST_F(ClientToolkitEndToEnd, WithoutAnyCameraRequestTheCollectionIsEmptyAndInit
   ASSERT_NE(cameras, nullptr);
   EXPECT_TRUE(cameras->isInitialized());
   EXPECT_TRUE(cameras->getCameraNames().isEmpty());
+}
+
+TEST_F(ClientToolkitEndToEnd, ACameraIntervalChangeRestartsOnlyTheProducersThatExist)
+{
+  server.offerRobot();
+  server.offer("sendVideo");
+  server.offer("cameraUpdate");
+  ASSERT_TRUE(connectOnly());
+  // The camera's position is asked for from the start, its video only once
+  // someone shows it.
+  ASSERT_TRUE(waitGui([&] { return server.repeatingCount("cameraUpdate") > 0; }));
+  const size_t positionRequests = server.repeatingCount("cameraUpdate");
+
+  clientPrefs()->setRequestInterval(QStringLiteral("Camera_VideoData"), 250);
+  clientPrefs()->setRequestInterval(QStringLiteral("Camera_CameraData"), 150);
+  // The changes are handled in order: whatever the video's change sent went
+  // out before the position's restart.
+  ASSERT_TRUE(waitGui([&] { return server.repeatingCount("cameraUpdate") > positionRequests; }));
+  EXPECT_EQ(server.repeatingCount("sendVideo"), 0u) << logText(server);
+  EXPECT_EQ(server.onceCount("sendVideo"), 0u) << logText(server);
+
+  // Shown once, the video has a producer, paused while nobody watches; a
+  // change restarts it and leaves it paused.
+  OvQVideoData *video = toolkit->getVideoData(QStringLiteral("Camera"));
+  ASSERT_NE(video, nullptr);
+  EXPECT_TRUE(video->isPaused());
+  ASSERT_TRUE(waitGui([&] { return server.stopCount("sendVideo") > 0; }));
+  const size_t videoRequests = server.repeatingCount("sendVideo");
+  clientPrefs()->setRequestInterval(QStringLiteral("Camera_VideoData"), 400);
+  ASSERT_TRUE(waitGui([&] { return server.repeatingCount("sendVideo") > videoRequests; }));
+  EXPECT_TRUE(video->isPaused());
+}
+
+// --- Asked for before the connection is complete ------------------------------------
+
+TEST_F(ClientToolkitEndToEnd, WhatIsAskedForWhileConnectingIsBuiltFromTheServersList)
+{
+  // Between init() and the connect event the preferences dialog and the
+  // map's handlers ask for the commander, the log preferences switch its
+  // tracing on, camera widgets ask for the cameras, and another robot may
+  // store a camera's interval.
+  OvQLogUserPrefs *logPrefs = OvQEnv::getIt()->getLogUserPrefs();
+  ASSERT_NE(logPrefs, nullptr);
+  const bool wasTracing = logPrefs->isTraceCommands();
+  struct Case
+  {
+    const char *who;
+    std::function<void(OvQClientRobotToolkit &)> ask;
+  };
+  const std::vector<Case> cases = {
+      {"the commander", [](OvQClientRobotToolkit &robot) { robot.getRobotCommander(); }},
+      {"command tracing",
+       [logPrefs](OvQClientRobotToolkit &robot) {
+         logPrefs->setTraceCommands(true);
+         robot.handleLogPrefsChanged();
+       }},
+      {"the cameras", [](OvQClientRobotToolkit &robot) { robot.getCameraCollectionData(); }},
+      {"a camera's interval",
+       [](OvQClientRobotToolkit &robot) {
+         robot.handleDataRequestIntervalChanged(QStringLiteral("Camera_VideoData"), 250);
+       }},
+  };
+  server.offerRobot();
+  server.offer("gotoPose");
+  server.offer("sendVideo");
+  for (const Case &testCase : cases)
+  {
+    SCOPED_TRACE(testCase.who);
+    ASSERT_NE(initToolkit(), nullptr);
+    // Only the event loop delivers the connect event: it has not come yet.
+    testCase.ask(*toolkit);
+    ASSERT_TRUE(waitConnected());
+    processPostedEvents();
+
+    OvQRobotCommander *commander = toolkit->getRobotCommander();
+    ASSERT_NE(commander, nullptr);
+    EXPECT_TRUE(commander->isCommandAvailable(OvQRobotCommands::GO_TO_POINT));
+    OvQCameraCollectionData *cameras = toolkit->getCameraCollectionData();
+    ASSERT_NE(cameras, nullptr);
+    EXPECT_EQ(cameras->getCameraNames(), QStringList{QStringLiteral("Camera")});
+    logPrefs->setTraceCommands(wasTracing);
+    releaseToolkit();
+  }
 }
 
 } // namespace

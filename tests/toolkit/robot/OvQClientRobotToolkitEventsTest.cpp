@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -242,13 +243,12 @@ TEST_F(ClientToolkitEventsDrawingList, BogusCountsReadOnlyWhatThePacketHolds)
       {"negative count", negative, {}},
       {"no count at all", WireWriter(), {}},
   };
-  ASSERT_NE(offlineToolkit(), nullptr);
   for (const Case &c : cases)
   {
     SCOPED_TRACE(c.what);
-    toolkit->reported.clear();
-    toolkit->prototypes.clear();
-    toolkit->myAuxDataList.clear();
+    // Each list is the first of its connection.
+    releaseToolkit();
+    ASSERT_NE(offlineToolkit(), nullptr);
     OvNetPacket packet = packetOf(c.data);
     QElapsedTimer timer;
     timer.start();
@@ -677,6 +677,83 @@ TEST_F(ClientToolkitEventsConnected, BogusListsFromTheServerStillEndTheirWait)
   EXPECT_TRUE(toolkit->reported.contains(QStringLiteral("auxPolyData")));
   EXPECT_TRUE(toolkit->reported.contains(QStringLiteral("Command List")));
 }
+
+namespace {
+
+struct ListEndCase
+{
+  const char *label;
+  bool isListForm;
+  /// The server's answer to the drawing request.
+  std::vector<WireWriter> replies;
+};
+
+void PrintTo(const ListEndCase &testCase, std::ostream *out)
+{
+  *out << testCase.label;
+}
+
+class ClientToolkitEventsListEnd : public ClientToolkitEventsTest,
+                                   public ::testing::WithParamInterface<ListEndCase>
+{
+};
+
+ScriptedRobotServer::Drawing lateDrawing()
+{
+  return drawing("lateSonar", "polyDots");
+}
+
+std::vector<ScriptedRobotServer::Drawing> knownAndLateDrawings()
+{
+  std::vector<ScriptedRobotServer::Drawing> drawings = ScriptedRobotServer::knownDrawings();
+  drawings.push_back(lateDrawing());
+  return drawings;
+}
+
+} // namespace
+
+TEST_P(ClientToolkitEventsListEnd, WhatFollowsTheEndNeitherAddsDrawingsNorInitializesEarly)
+{
+  const ListEndCase &testCase = GetParam();
+  // The robot data stays pending until the test sends it.
+  server.offerRobot();
+  server.noReplyTo("update");
+  server.offerDrawings(ScriptedRobotServer::knownDrawings(), testCase.isListForm);
+  server.replyTo(testCase.isListForm ? "listDrawings" : "getDrawingList", testCase.replies);
+  server.offerCommandLists();
+  ASSERT_NE(initToolkit(), nullptr);
+  // The lists are answered in the order they were asked for, the drawings
+  // first: once both command lists are in, so is all the server sent about
+  // drawings.
+  ASSERT_TRUE(waitGui([this] {
+    return toolkit->reported.contains(QStringLiteral("Command List")) &&
+           toolkit->reported.contains(QStringLiteral("String Command List"));
+  }));
+  processPostedEvents();
+
+  EXPECT_EQ(toolkit->getAuxDataNames(),
+            (QStringList{QStringLiteral("laserCurrent"), QStringLiteral("path")}));
+  EXPECT_EQ(toolkit->getPendingDataNames(), QStringList{QStringLiteral("Robot Data")});
+  EXPECT_FALSE(toolkit->isInitialized());
+  EXPECT_EQ(initializedCount, 0);
+
+  server.send("update", ScriptedRobotServer::knownUpdate().encode());
+  ASSERT_TRUE(waitInitialized());
+  EXPECT_TRUE(toolkit->getPendingDataNames().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ServerForms, ClientToolkitEventsListEnd,
+    ::testing::Values(
+        ListEndCase{"a drawing and a second end after the end",
+                    false,
+                    {ScriptedRobotServer::knownDrawings()[0].item(),
+                     ScriptedRobotServer::knownDrawings()[1].item(), ScriptedRobotServer::endOfItems(),
+                     lateDrawing().item(), ScriptedRobotServer::endOfItems()}},
+        ListEndCase{"the whole list twice",
+                    true,
+                    {ScriptedRobotServer::drawingList(ScriptedRobotServer::knownDrawings()),
+                     ScriptedRobotServer::drawingList(knownAndLateDrawings())}}));
 
 TEST_F(ClientToolkitEventsConnected, NothingRequestedIsInitializedAtOnce)
 {

@@ -40,10 +40,13 @@ public:
     unlock();
   }
 
+  /// The client as the connection, its data list read as the connect
+  /// event reads it.
   void useClient(OvClientBase *client)
   {
     lock();
     myClientBase = client;
+    myIsDataListRead = true;
     unlock();
   }
   void offerData(const char *dataType)

@@ -12,6 +12,7 @@
 #include "QtWaitFor.h"
 #include "RefusedPort.h"
 #include "ScriptedServer.h"
+#include "ToolkitTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,7 @@ protected:
   {
     myPrefs = OvQClientRobotToolkit::sharedClientRobotUserPrefs();
     myWasRetry = myPrefs->isRetryConnect();
+    myWasConnectTimeout = myPrefs->getConnectTimeout();
   }
 
   void TearDown() override
@@ -77,6 +79,7 @@ protected:
     myToolkit.reset();
     processPostedEvents();
     myPrefs->setRetryConnect(myWasRetry);
+    myPrefs->setConnectTimeout(myWasConnectTimeout);
   }
 
   LifecycleToolkit *makeToolkit(int port, const QString &password = QStringLiteral("pw"))
@@ -106,6 +109,7 @@ protected:
 
   OvQClientRobotUserPrefs *myPrefs = nullptr;
   bool myWasRetry = true;
+  int myWasConnectTimeout = 10;
   std::unique_ptr<LifecycleToolkit> myToolkit;
 };
 
@@ -371,4 +375,77 @@ TEST_F(ClientToolkitShutdown, ShutdownRunsBothHalvesOnce)
   toolkit->handleAboutToQuit();
   EXPECT_EQ(aboutToShutdown.count(), 1);
   EXPECT_EQ(shutdownComplete.count(), 1);
+}
+
+TEST_F(ClientToolkitShutdown, AShutdownDuringAConnectAttemptReturnsWhileTheAttemptIsPending)
+{
+  // A server that accepts the connection and never introduces itself: the
+  // attempt waits for the whole connect time-out. Each case is a robot
+  // whose shutdown the environment announces while the attempt is pending.
+  struct Case
+  {
+    const char *what;
+    bool isOwnRobot;
+  };
+  const Case cases[] = {
+      {"the connecting robot shuts down", true},
+      {"another robot shuts down", false},
+  };
+  for (const Case &testCase : cases)
+  {
+    SCOPED_TRACE(testCase.what);
+    ScriptedServer server;
+    server.setSendIntroduction(false);
+    ASSERT_TRUE(server.start());
+    myPrefs->setRetryConnect(false);
+    myPrefs->setConnectTimeout(20);
+    LifecycleToolkit *toolkit = makeToolkit(server.port());
+    OvQEnv *env = OvQEnv::getIt();
+    // Registered, so that the environment announces its shutdown; the test
+    // still deletes it.
+    OvQRobotToolkit::setIt(toolkit);
+    QObject::disconnect(toolkit, &OvQRobotToolkit::shutdownComplete, env,
+                        qOverload<int>(&OvQEnv::handleToolkitShutdown));
+    QSignalSpy errors(toolkit, SIGNAL(errorMessageChanged(const QString &)));
+    toolkit->init();
+    // The server accepts before the client thread records its open socket.
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return toolkit->getClientBase()->getState() == OvClientBase::STATE_OPENED_SOCKET; },
+        30000));
+
+    if (testCase.isOwnRobot)
+    {
+      toolkit->startNonBlockingShutdown();
+      toolkit->finishNonBlockingShutdown();
+      env->removeToolkit(toolkit->robotId());
+    }
+    else
+    {
+      TestRobotToolkit other(env->getNextRobotId(), QStringLiteral("Beta"));
+      ASSERT_TRUE(env->addToolkit(&other));
+      env->removeToolkit(other.robotId());
+    }
+    // Back on the GUI thread with the attempt still waiting for the server.
+    EXPECT_EQ(toolkit->getClientBase()->getState(), OvClientBase::STATE_OPENED_SOCKET);
+    EXPECT_FALSE(toolkit->isConnectFinished());
+
+    // The server goes: the attempt ends, and only a robot that still
+    // connects hears of it.
+    server.closeClient();
+    ASSERT_TRUE(processEventsUntil([&] { return toolkit->isConnectFinished(); }, 30000));
+    processPostedEvents();
+    if (testCase.isOwnRobot)
+    {
+      EXPECT_EQ(errors.count(), 0);
+      EXPECT_EQ(toolkit->getExitErrorCode(), 0);
+    }
+    else
+    {
+      EXPECT_GE(errors.count(), 1);
+      EXPECT_EQ(toolkit->getExitErrorCode(), 2);
+      env->removeToolkit(toolkit->robotId());
+    }
+    myToolkit.reset();
+    processPostedEvents();
+  }
 }

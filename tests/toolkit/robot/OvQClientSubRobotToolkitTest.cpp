@@ -281,15 +281,21 @@ TEST(OvQClientSubRobotToolkitCommander, MadeOnceOverTheOwnConnectionAndTraced)
   OvQClientRobotUserPrefs *clientPrefs = OvQClientRobotToolkit::sharedClientRobotUserPrefs();
   const bool wasRetry = clientPrefs->isRetryConnect();
   clientPrefs->setRetryConnect(false);
+  ScriptedServer server;
+  ASSERT_TRUE(server.start());
   {
     auto parent = std::make_unique<ParentToolkit>();
     // No credentials: nothing to confirm.
     OvQClientSubRobotToolkit toolkit(OvQEnv::getIt()->getNextRobotId(), OvQUserInfo(),
-                                     OvQRobotServerInfo(QStringLiteral("127.0.0.1"), 1, QString()),
+                                     OvQRobotServerInfo(QStringLiteral("127.0.0.1"), server.port(),
+                                                        QString()),
                                      parent.get());
     // No client base yet: a commander could never send.
     EXPECT_EQ(toolkit.getRobotCommander(), nullptr);
     toolkit.init();
+    // Connecting: which commands the server offers is not known yet.
+    EXPECT_EQ(toolkit.getRobotCommander(), nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return toolkit.isConnected(); }, 30000));
     OvQRobotCommander *commander = toolkit.getRobotCommander();
     auto *subCommander = qobject_cast<OvQClientSubRobotCommander *>(commander);
     ASSERT_NE(subCommander, nullptr);
