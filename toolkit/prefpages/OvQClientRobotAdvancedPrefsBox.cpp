@@ -6,6 +6,7 @@
 #include "OvQClientRobotPrefsBox.h"
 #include "OvQClientRobotUserPrefs.h"
 #include "OvQEnv.h"
+#include "OvQMapRobotPrototypeMgr.h"
 #include "OvQMessageBox.h"
 #include "OvQRobotToolkit.h"
 #include "OvQTable.h"
@@ -119,13 +120,17 @@ void OvQClientRobotAdvancedPrefsBox::setUserPrefs(OvQClientRobotUserPrefs *prefs
   myTable->setRowCount(names.size());
   int row = 0;
   OvQClientDataTypes *dataTypes = OvQClientDataTypes::getIt();
+  OvQMapRobotPrototypeMgr *prototypes = toolkit->getPrototypeMgr();
   for (const QString &name : names)
   {
     if (!dataTypes->isCustomDataType(name) && !toolkit->dataExists(name))
       continue;
-    // The map prototypes would name a drawing better; until a robot has a
-    // prototype manager the drawing is listed under its own name.
-    const QString label = dataTypes->getDisplayName(name);
+    // A name the table does not know is a drawing of the server, named by its
+    // prototype, or a camera's data, which gets its row from the camera
+    // below; the prototypes know no camera data, so it is not listed twice.
+    QString label = dataTypes->getDisplayName(name);
+    if (label == name && prototypes != nullptr)
+      label = prototypes->toDisplay(name);
     if (label.isEmpty())
     {
       qDebug("OvQClientRobotAdvancedPrefsBox::setUserPrefs() could not find display for %s",

@@ -135,7 +135,13 @@ void OvQRobotServerUserPrefs::doReadLegacyState(QSettings *settings)
   }
   if (!settings->contains(maxCountKey))
     qDebug("OvQRobotServerUserPrefs::readState() error reading maxCount");
-  setMaxHistoryCount(readNumEntry(settings, maxCountKey, getMaxHistoryCount()));
+  int maxCount = readNumEntry(settings, maxCountKey, getMaxHistoryCount());
+  if (maxCount > maxHistoryCountBound(keyCount))
+  {
+    qDebug("OvQRobotServerUserPrefs::readState() maxCount %i out of range", maxCount);
+    maxCount = maxHistoryCountBound(keyCount);
+  }
+  setMaxHistoryCount(maxCount);
   for (int i = 0; i < count; ++i)
   {
     bool hasEntryName = false;

@@ -4,6 +4,8 @@
 
 #include <QSettings>
 
+#include <algorithm>
+
 namespace {
 const QString CURRENT_KEY = QStringLiteral("/current");
 const QString HISTORY_GROUP = QStringLiteral("/History");
@@ -103,7 +105,13 @@ void OvQStringHistoryUserPrefs::doReadState(QSettings *settings)
   }
   if (!settings->contains(MAX_COUNT_KEY))
     qDebug("OvQStringHistoryUserPrefs::readState() error reading maxCount");
-  setMaxHistoryCount(readNumEntry(settings, MAX_COUNT_KEY, myMaxHistoryCount));
+  int maxCount = readNumEntry(settings, MAX_COUNT_KEY, myMaxHistoryCount);
+  if (maxCount > maxHistoryCountBound(keyCount))
+  {
+    qDebug("OvQStringHistoryUserPrefs::readState() maxCount %i out of range", maxCount);
+    maxCount = maxHistoryCountBound(keyCount);
+  }
+  setMaxHistoryCount(maxCount);
 
   for (int i = 0; i < count; ++i)
   {
@@ -160,6 +168,11 @@ void OvQStringHistoryUserPrefs::setMaxHistoryCount(int maxCount)
   while (myHistory.size() > myMaxHistoryCount)
     myHistory.removeLast();
   emit prefsChanged();
+}
+
+int OvQStringHistoryUserPrefs::maxHistoryCountBound(int keyCount) const
+{
+  return std::max(keyCount, myMaxHistoryCount);
 }
 
 void OvQStringHistoryUserPrefs::appendHistory(const QString &text, bool isDuplicateAllowed)

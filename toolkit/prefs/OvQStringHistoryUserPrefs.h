@@ -43,6 +43,11 @@ protected:
   /// Appends a text that is not empty and not yet in the history; for the
   /// readers, which neither trim nor reorder.
   void appendHistory(const QString &text, bool isDuplicateAllowed = false);
+  /// The largest maximum a reader takes from a group of keyCount keys: the
+  /// keys there are, or the maximum held now when that is larger. Saving
+  /// walks the keys from the count up to the maximum, so a broken stored
+  /// maximum must not make it walk millions.
+  int maxHistoryCountBound(int keyCount) const;
 
 private:
   QString myGroupName;

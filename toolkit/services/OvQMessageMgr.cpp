@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QMutex>
 #include <QPointer>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <climits>
@@ -342,7 +343,8 @@ bool OvQMessageMgr::updateLastUpdatedText()
 QString OvQMessageMgr::getMessageOfTheDayText()
 {
   // The robot's name and the message come from the server: they enter the
-  // markup escaped, as does everything else put into it.
+  // markup escaped, as does everything else put into it. The message is
+  // plain text whose line breaks are kept.
   QString title;
   if (OvQRobotToolkit *toolkit = OvQRobotToolkit::getIt(robotId()))
   {
@@ -356,7 +358,7 @@ QString OvQMessageMgr::getMessageOfTheDayText()
   const QString lastUpdated = myPrivate->myLastUpdatedText;
   unlock();
   return tr("<qt><b><center><nobr>%1</nobr></center></b><p>%2</p><br><p><nobr>%3</nobr></p></qt>")
-      .arg(title.toHtmlEscaped(), message.toHtmlEscaped(), lastUpdated.toHtmlEscaped());
+      .arg(title.toHtmlEscaped(), Qt::convertFromPlainText(message), lastUpdated.toHtmlEscaped());
 }
 
 void OvQMessageMgr::handleMessageOfTheDayTimeout()

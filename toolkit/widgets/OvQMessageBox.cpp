@@ -348,12 +348,20 @@ void OvQMessageBox::hide()
 
 void OvQMessageBox::show()
 {
-  // Before the main window exists the box stands alone as a tool window. The
-  // flag stays: taking it off a shown window would hide the window again.
+  // Before the main window exists the box is shown as a tool window; the
+  // window keeps the type it was shown with, the box's own flags are put back
+  // right after. They are put back without telling the window system, since
+  // changing the flags of a shown window would hide it again.
   OvQApplication *app = OvQApplication::getApp();
   if ((app == nullptr || app->mainWidget() == nullptr) && !isVisible() &&
       windowType() != Qt::Tool)
-    setWindowFlag(Qt::Tool, true);
+  {
+    const Qt::WindowFlags flags = windowFlags();
+    setWindowFlags(flags | Qt::Tool);
+    QDialog::show();
+    overrideWindowFlags(flags);
+    return;
+  }
   QDialog::show();
 }
 

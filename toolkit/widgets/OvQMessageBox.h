@@ -93,7 +93,7 @@ public slots:
   virtual void setActiveWindow();
   virtual void hide();
   /// While the application has no main widget the box is shown as a tool
-  /// window.
+  /// window; once shown, its flags are those of a dialog again.
   virtual void show();
 
 signals:

@@ -312,8 +312,9 @@ bool OvQMessageOfTheDayDialog::save(bool isCloseAfterSave)
   myStatusLabel->setText(tr("Saving message..."));
   myIsSaving = true;
   mySaveTimer->start();
-  if (isCloseAfterSave)
-    myIsCloseAfterSave = true;
+  // Only the save that OK started closes the dialog; an Apply after an OK
+  // whose save failed keeps it open.
+  myIsCloseAfterSave = isCloseAfterSave;
   return true;
 }
 

@@ -96,7 +96,8 @@ protected:
   void customEvent(QEvent *event) override;
 
   /// Sends the text when there is something to save; true when a save was
-  /// sent.
+  /// sent. With isCloseAfterSave (OK) the dialog closes once this save
+  /// succeeds; the flag replaces whatever an earlier save asked.
   bool save(bool isCloseAfterSave);
   void updateButtons();
   /// Connects the environment's connection and toolkit-shutdown signals,

@@ -15,3 +15,8 @@ OvQScrollLabel::OvQScrollLabel(QWidget *parent)
 }
 
 OvQScrollLabel::~OvQScrollLabel() = default;
+
+void OvQScrollLabel::setText(const QString &text)
+{
+  setPlainText(text);
+}

@@ -24,7 +24,13 @@ OvQTableColorItem::OvQTableColorItem(QTableWidget *table, EditType, const QColor
     setText(myColorEditBox->getText());
 }
 
-OvQTableColorItem::~OvQTableColorItem() = default;
+OvQTableColorItem::~OvQTableColorItem()
+{
+  // The box lives in the table's viewport, not with the item: it goes with
+  // the cell, also while it is the open editor (the view drops an editor
+  // that is destroyed).
+  delete myColorEditBox.data();
+}
 
 OvQColorEditBox *OvQTableColorItem::getColorEditBox() const
 {

@@ -13,7 +13,8 @@ class OvQColorEditBox;
 /// cell is wide enough, a swatch of the colour is painted at its right end.
 /// The edit box is made with the item (in the table's viewport) and handed
 /// to the table whenever it asks for an editor; when the table destroyed it,
-/// the next editor is made again. Always edited WhenCurrent.
+/// the next editor is made again. The item deletes the box it holds when it
+/// goes. Always edited WhenCurrent.
 class OvQTableColorItem : public QObject, public OvQTableEditItem
 {
   Q_OBJECT
@@ -39,7 +40,7 @@ protected:
 
 private:
   QColor myColor;
-  QPointer<OvQColorEditBox> myColorEditBox; // lives in the table's viewport
+  QPointer<OvQColorEditBox> myColorEditBox; // owned; lives in the table's viewport
 };
 
 #endif // OVQTABLECOLORITEM_H

@@ -7,6 +7,7 @@
 #include "OvQComboBox.h"
 #include "OvQLabel.h"
 #include "OvQLoginInfoBox.h"
+#include "OvQMapPrototypeMgr.h"
 #include "OvQPushButton.h"
 #include "OvQRobotServerUserPrefs.h"
 #include "OvQTable.h"
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -106,6 +108,14 @@ protected:
   }
 
   OvQClientRobotUserPrefs *live() { return TestNetworkedRobot::livePrefs(); }
+
+  /// Registers a server drawing with the robot's prototypes, as the list of
+  /// drawings the server sends does.
+  bool announceDrawing(const QString &name)
+  {
+    return myRobot->registerPrototype(name, QStringLiteral("polyPoints"), Qt::blue, Qt::blue, 1, 35,
+                                      OvQMapPrototypeMgr::DEFAULT_ON);
+  }
 
   std::unique_ptr<TestNetworkedRobot> myRobot;
 };
@@ -255,8 +265,13 @@ TEST_F(ClientRobotPrefsBoxTest, PageWithoutPreferencesDisablesTheSwitches)
 
 TEST_F(ClientRobotPrefsBoxTest, AdvancedRowsFollowTheServerAndTheDataTypes)
 {
-  live()->setRequestInterval(QStringLiteral("Laser_Drawing"), 700);
+  // The server announced the drawing "laserCurrent"; "ghostData" is a custom
+  // type that no prototype of the robot names.
+  ASSERT_TRUE(announceDrawing(QStringLiteral("laserCurrent")));
+  live()->setRequestInterval(QStringLiteral("laserCurrent"), 700);
+  live()->setRequestInterval(QStringLiteral("ghostData"), 900);
   processPostedEvents();
+  QtMessageCapture capture;
   OvQClientRobotAdvancedPrefsBox page(nullptr);
   EXPECT_EQ(QStringLiteral("&Advanced Comm"), page.getTabLabel());
   const QMap<QString, QString> shown = rows(&page);
@@ -268,7 +283,12 @@ TEST_F(ClientRobotPrefsBoxTest, AdvancedRowsFollowTheServerAndTheDataTypes)
   EXPECT_FALSE(shown.contains(QStringLiteral("Docking Status")));
   EXPECT_GE(rowOf(&page, QStringLiteral("robotData")), 0);
   EXPECT_GE(rowOf(&page, QStringLiteral("locData")), 0);
-  EXPECT_EQ(QStringLiteral("700"), shown.value(QStringLiteral("Laser_Drawing")));
+  // A drawing is listed under the name its prototype shows.
+  EXPECT_EQ(QStringLiteral("700"), shown.value(QStringLiteral("Laser")));
+  EXPECT_GE(rowOf(&page, QStringLiteral("laserCurrent")), 0);
+  EXPECT_EQ(-1, rowOf(&page, QStringLiteral("ghostData")));
+  EXPECT_TRUE(capture.contains(
+    QStringLiteral("OvQClientRobotAdvancedPrefsBox::setUserPrefs() could not find display for ghostData")));
   EXPECT_EQ(4, page.table()->rowCount());
 
   // Sorted by label, name column hidden.
@@ -375,17 +395,18 @@ TEST_F(ClientRobotPrefsBoxTest, SavingStoresIntervalsInTheCopyAndEmptyMeansBuilt
 
 TEST_F(ClientRobotPrefsBoxTest, CustomTypeWithoutIntervalShowsAnEmptyCell)
 {
+  ASSERT_TRUE(announceDrawing(QStringLiteral("sonarCurrent")));
   OvQClientRobotUserPrefs working(false);
-  working.setRequestInterval(QStringLiteral("Sonar_Drawing"), 300);
-  working.setRequestInterval(QStringLiteral("Sonar_Drawing"), -1);
+  working.setRequestInterval(QStringLiteral("sonarCurrent"), 300);
+  working.setRequestInterval(QStringLiteral("sonarCurrent"), -1);
   processPostedEvents();
-  ASSERT_EQ(-1, working.getRequestInterval(QStringLiteral("Sonar_Drawing")));
+  ASSERT_EQ(-1, working.getRequestInterval(QStringLiteral("sonarCurrent")));
   OvQClientRobotAdvancedPrefsBox page(&working);
-  const int row = rowOf(&page, QStringLiteral("Sonar_Drawing"));
+  const int row = rowOf(&page, QStringLiteral("sonarCurrent"));
   ASSERT_GE(row, 0);
   EXPECT_TRUE(page.table()->item(row, OvQClientRobotAdvancedPrefsBox::COL_INTERVAL)->text().isEmpty());
   page.savePrefs();
-  EXPECT_EQ(-1, working.getRequestInterval(QStringLiteral("Sonar_Drawing")));
+  EXPECT_EQ(-1, working.getRequestInterval(QStringLiteral("sonarCurrent")));
 }
 
 namespace {
@@ -418,6 +439,57 @@ TEST_F(ClientRobotPrefsBoxTest, CameraWithVideoOnlyGetsTheVideoRows)
   EXPECT_FALSE(shown.contains(QStringLiteral("Front Camera Data")));
   EXPECT_GE(rowOf(&page, QStringLiteral("cam1_VideoData")), 0);
   EXPECT_GE(rowOf(&page, QStringLiteral("cam1_SlowVideoData")), 0);
+  myRobot->setCameraCollection(nullptr);
+}
+
+TEST_F(ClientRobotPrefsBoxTest, EachDataNameHasOneRowAndItsEditIsSaved)
+{
+  // The robot's toolkit stores the intervals of a camera's data under the
+  // camera's data names once the camera's producers have asked for them, and
+  // a drawing's under its name.
+  TestCameras cameras;
+  myRobot->setCameraCollection(&cameras);
+  ASSERT_TRUE(announceDrawing(QStringLiteral("laserCurrent")));
+  OvQClientRobotUserPrefs working(false);
+  working.setRequestInterval(QStringLiteral("cam1_VideoData"), 200);
+  working.setRequestInterval(QStringLiteral("cam1_SlowVideoData"), 2000);
+  working.setRequestInterval(QStringLiteral("laserCurrent"), 700);
+  processPostedEvents();
+
+  OvQClientRobotAdvancedPrefsBox page(&working);
+  OvQTable *table = page.table();
+  QStringList names;
+  QStringList labels;
+  for (int row = 0; row < table->rowCount(); ++row)
+  {
+    names << table->item(row, OvQClientRobotAdvancedPrefsBox::COL_NAME)->text();
+    labels << table->item(row, OvQClientRobotAdvancedPrefsBox::COL_LABEL)->text();
+  }
+  const struct
+  {
+    const char *name;
+    const char *label;
+  } expected[] = {{"cam1_VideoData", "Front Camera Video"},
+                  {"cam1_SlowVideoData", "Front Camera Slow Video"},
+                  {"laserCurrent", "Laser"}};
+  for (const auto &row : expected)
+  {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(1, names.count(QLatin1String(row.name)));
+    const int index = names.indexOf(QLatin1String(row.name));
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(QLatin1String(row.label), labels.at(index));
+  }
+  EXPECT_EQ(names.size(), QSet<QString>(names.begin(), names.end()).size()) << qPrintable(names.join(' '));
+
+  // The row the user edits is the interval saved.
+  const int videoRow = labels.indexOf(QStringLiteral("Front Camera Video"));
+  ASSERT_GE(videoRow, 0);
+  table->item(videoRow, OvQClientRobotAdvancedPrefsBox::COL_INTERVAL)->setText(QStringLiteral("400"));
+  page.savePrefs();
+  EXPECT_EQ(400, working.getRequestInterval(QStringLiteral("cam1_VideoData")));
+  EXPECT_EQ(2000, working.getRequestInterval(QStringLiteral("cam1_SlowVideoData")));
+  EXPECT_EQ(700, working.getRequestInterval(QStringLiteral("laserCurrent")));
   myRobot->setCameraCollection(nullptr);
 }
 

@@ -157,6 +157,66 @@ TEST_F(StringHistoryStoreTest, ReadSkipsRepeatsAndEmptiesAndBoundsTheCount)
   EXPECT_TRUE(messages.contains("not a number"));
 }
 
+TEST_F(StringHistoryStoreTest, AStoredMaximumIsBoundedBeforeASaveWalksIt)
+{
+  // Saving removes the keys from the count up to the maximum, so a broken
+  // maximum must be bounded when read, in both layouts: by the keys there
+  // are, or the maximum already held when that is larger.
+  struct Case
+  {
+    const char *what;
+    bool isFormerLayout;
+    int storedMax;
+    int entries;
+    int expectedMax;
+  };
+  const Case cases[] = {
+    {"broken maximum", false, 2000000000, 1, 5},
+    {"broken maximum, former layout", true, 2000000000, 1, 5},
+    {"maximum of a full list", false, 7, 7, 7},
+    {"maximum of a full list, former layout", true, 7, 7, 7},
+    {"maximum below the default", false, 4, 1, 4},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    {
+      std::unique_ptr<QSettings> store = openNative();
+      store->remove(QString());
+      store->beginGroup(c.isFormerLayout ? "Robot" : "Robots");
+      if (!c.isFormerLayout)
+        store->setValue("isAutoConnect", false);
+      store->setValue("History/count", c.entries);
+      store->setValue("History/maxCount", c.storedMax);
+      for (int i = 0; i < c.entries; ++i)
+      {
+        const QString host = QStringLiteral("host%1").arg(i);
+        if (c.isFormerLayout)
+        {
+          store->setValue(QStringLiteral("History/serverName_%1").arg(i), host);
+          store->setValue(QStringLiteral("History/port_%1").arg(i), 7272);
+        }
+        else
+        {
+          store->setValue(QStringLiteral("History/history_%1").arg(i), host);
+        }
+      }
+    }
+    QtMessageCapture messages;
+    OvQRobotServerUserPrefs prefs(true);
+    EXPECT_EQ(c.entries, history(prefs).size());
+    // A maximum left unbounded would make the save below walk it.
+    ASSERT_EQ(c.expectedMax, prefs.getMaxHistoryCount());
+    EXPECT_EQ(c.storedMax != c.expectedMax,
+              messages.contains(QStringLiteral("maxCount %1 out of range").arg(c.storedMax)));
+
+    prefs.saveState();
+    std::unique_ptr<QSettings> store = openNative();
+    EXPECT_EQ(c.expectedMax, store->value("Robots/History/maxCount").toInt());
+    EXPECT_EQ(c.entries, store->value("Robots/History/count").toInt());
+  }
+}
+
 TEST_F(StringHistoryStoreTest, ServerPrefsRoundTripTheirOwnKeys)
 {
   {

@@ -397,6 +397,19 @@ TEST_F(MessageMgrTest, TheMessageOfTheDayEntersTheBoxMarkupEscaped)
   EXPECT_TRUE(shown.contains(QStringLiteral("Last updated today"))) << qPrintable(shown);
 }
 
+TEST_F(MessageMgrTest, TheMessageOfTheDayKeepsItsLineBreaks)
+{
+  mgr->setShowMessages(true);
+  const QString message = QStringLiteral("Dock 3 is closed\n<b>Use</b> dock 4 & 5\nuntil noon");
+  mgr->setMessageOfTheDay(message, QDateTime::currentDateTime());
+  processPostedEvents();
+  OvQMessageBox *box = mgr->findMessageBox(OvQMessageMgr::MESSAGE_OF_THE_DAY_ID);
+  ASSERT_NE(box, nullptr);
+  const QString shown = rendered(box->text());
+  EXPECT_TRUE(shown.contains(message)) << qPrintable(shown);
+  EXPECT_EQ(rendered(mgr->getMessageOfTheDayText()), shown);
+}
+
 TEST_F(MessageMgrTest, DestroyDisconnectsTheManagerAndDeletesItLater)
 {
   mgr->setShowMessages(true);

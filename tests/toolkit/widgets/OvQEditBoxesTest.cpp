@@ -248,6 +248,23 @@ TEST(OvQScrollLabelTest, ReadOnlyFramelessAndAtMost45PixelsHigh)
   EXPECT_EQ(label.palette().color(QPalette::Base), QColor(1, 2, 3));
 }
 
+TEST(OvQScrollLabelTest, ShowsMarkupFromARobotLiterally)
+{
+  OvQScrollLabel label;
+  for (const QString &text : {QStringLiteral("<b>Top</b> speed in mm/s"),
+                              QStringLiteral("<img src=\"file:///etc/passwd\">"), QStringLiteral("a &amp; b"),
+                              QStringLiteral("<qt>Laser port</qt>"), QStringLiteral("line one\nline two")})
+  {
+    SCOPED_TRACE(text.toStdString());
+    label.setText(text);
+    EXPECT_EQ(label.toPlainText(), text);
+    // Through the slot as well, as a connection would call it.
+    label.clear();
+    ASSERT_TRUE(QMetaObject::invokeMethod(&label, "setText", Q_ARG(QString, text)));
+    EXPECT_EQ(label.toPlainText(), text);
+  }
+}
+
 TEST(OvQInputTextDialogTest, OkNeedsTextFollowsTheText)
 {
   OvQInputTextDialog dialog(QStringLiteral("Name"), QStringLiteral("Robot name:"), QLineEdit::Normal, QString(),

@@ -1,3 +1,4 @@
+#include "OvQApplication.h"
 #include "OvQCheckBox.h"
 #include "OvQMessageBox.h"
 #include "OvQPushButton.h"
@@ -232,6 +233,58 @@ TEST(OvQMessageBoxTest, WindowCloseWithAutoCloseOffReportsTheEscapeButton)
   EXPECT_EQ(1, aboutToClose.count());
   EXPECT_EQ(1, clicked.count());
   EXPECT_EQ(0, box.result());
+}
+
+namespace {
+
+/// Records the window type the box has while it is being shown.
+class ShowRecordingBox : public OvQMessageBox
+{
+public:
+  QList<Qt::WindowType> typesWhenShown;
+
+protected:
+  void showEvent(QShowEvent *event) override
+  {
+    typesWhenShown << windowType();
+    OvQMessageBox::showEvent(event);
+  }
+};
+
+} // namespace
+
+TEST(OvQMessageBoxTest, ToolWindowFlagLastsOnlyWhileTheBoxIsShownWithoutAMainWindow)
+{
+  OvQApplication *app = OvQApplication::getApp();
+  ASSERT_NE(nullptr, app);
+  QPointer<QWidget> formerMain = app->mainWidget();
+  QWidget mainWindow;
+  struct Case
+  {
+    const char *what;
+    QWidget *main;
+    Qt::WindowType typeWhenShown;
+  };
+  const Case cases[] = {{"no main window", nullptr, Qt::Tool}, {"main window", &mainWindow, Qt::Dialog}};
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    app->setMainWidget(c.main);
+    ShowRecordingBox box;
+    box.setText("Starting up");
+    box.setButtonText(0, "&OK");
+    // Shown twice: the flag comes and goes each time.
+    for (int round = 0; round < 2; ++round)
+    {
+      box.show();
+      QApplication::processEvents();
+      EXPECT_TRUE(box.isVisible());
+      EXPECT_EQ(Qt::Dialog, box.windowType());
+      box.hide();
+    }
+    EXPECT_EQ(QList<Qt::WindowType>({c.typeWhenShown, c.typeWhenShown}), box.typesWhenShown);
+  }
+  app->setMainWidget(formerMain);
 }
 
 TEST(OvQMessageBoxTest, WindowCloseWithAutoCloseOnRejects)

@@ -248,6 +248,29 @@ TEST_F(OvQMessageOfTheDayDialogTest, OkClosesOnlyAfterASuccessfulSave)
   EXPECT_EQ(QDialog::Accepted, dialog->result());
 }
 
+TEST_F(OvQMessageOfTheDayDialogTest, ApplyAfterAFailedOkSaveKeepsTheDialogOpen)
+{
+  auto dialog = editedDialog(QStringLiteral("Closed on Friday"));
+  dialog->getOkButton()->click();
+  myAlpha->commander().complete(MOTD, false);
+  ASSERT_EQ(1, myBoxes.texts.size());
+  ASSERT_TRUE(dialog->isVisible());
+
+  // Apply saves without closing, whatever the earlier OK wanted.
+  ASSERT_TRUE(dialog->getApplyButton()->isEnabled());
+  dialog->getApplyButton()->click();
+  ASSERT_EQ(2u, myAlpha->commander().textCommands.size());
+  myAlpha->commander().complete(MOTD, true);
+  EXPECT_EQ("Message successfully saved", dialog->getStatusLabel()->text());
+  EXPECT_FALSE(dialog->isModified());
+  EXPECT_TRUE(dialog->isVisible());
+
+  // A later OK with nothing left to save closes at once.
+  dialog->getOkButton()->click();
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_EQ(QDialog::Accepted, dialog->result());
+}
+
 TEST_F(OvQMessageOfTheDayDialogTest, OkWithTextTypedDuringTheSaveStaysOpen)
 {
   auto dialog = editedDialog(QStringLiteral("First"));

@@ -19,10 +19,13 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -140,6 +143,45 @@ TEST_F(EditTable, ColorCellShowsTheBoxTextAndTakesItsEditBack)
   box = qobject_cast<OvQColorEditBox *>(openEditor(0, 1));
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->getText(), QStringLiteral("0x00FF00"));
+}
+
+TEST_F(EditTable, ColorCellTakesItsEditBoxWithIt)
+{
+  // However the cell goes, its box goes with it, the box being the open
+  // editor or not.
+  struct Case
+  {
+    const char *what;
+    bool isEditing;
+    std::function<void(OvQTable *, OvQTableColorItem *)> removeCell;
+  };
+  const Case cases[] = {
+    {"deleted", false, [](OvQTable *, OvQTableColorItem *item) { delete item; }},
+    {"replaced", false,
+     [](OvQTable *t, OvQTableColorItem *) { t->setItem(0, 1, new QTableWidgetItem(QStringLiteral("x"))); }},
+    {"row removed", false, [](OvQTable *t, OvQTableColorItem *) { t->removeRow(0); }},
+    {"taken and deleted", false, [](OvQTable *t, OvQTableColorItem *) { delete t->takeItem(0, 1); }},
+    {"replaced while editing", true,
+     [](OvQTable *t, OvQTableColorItem *) { t->setItem(0, 1, new QTableWidgetItem(QStringLiteral("x"))); }},
+    {"row removed while editing", true, [](OvQTable *t, OvQTableColorItem *) { t->removeRow(0); }},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    table->setRowCount(4);
+    table->setCurrentCell(3, 0);
+    auto *item = new OvQTableColorItem(table, OvQTableEditItem::WhenCurrent, QColor(0, 0, 255));
+    table->setItem(0, 1, item);
+    QPointer<OvQColorEditBox> box = item->getColorEditBox();
+    ASSERT_FALSE(box.isNull());
+    if (c.isEditing)
+      ASSERT_EQ(box.data(), openEditor(0, 1));
+    c.removeCell(table, item);
+    EXPECT_TRUE(box.isNull());
+    EXPECT_TRUE(table->viewport()->findChildren<OvQColorEditBox *>().isEmpty());
+    processPostedEvents();
+    EXPECT_FALSE(table->isEditing());
+  }
 }
 
 TEST(OvQTableColorItemTest, SwatchNeedsMoreThan52Pixels)
