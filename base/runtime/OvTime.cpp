@@ -2,12 +2,38 @@
 
 #include <sys/time.h>
 
+#include <atomic>
+
 #include "OvLog.h"
 
 bool OvTime::ourMonotonicClock = true;
 
+namespace
+{
+// The time a test holds the clock at, in milliseconds; negative while the
+// clock runs.
+std::atomic<long long> ourHeldMsec{-1};
+} // namespace
+
+void OvTime::holdClockForTesting(long long msec)
+{
+  ourHeldMsec.store(msec < 0 ? 0 : msec);
+}
+
+void OvTime::releaseClockForTesting()
+{
+  ourHeldMsec.store(-1);
+}
+
 void OvTime::setToNow()
 {
+  const long long held = ourHeldMsec.load(std::memory_order_relaxed);
+  if (held >= 0)
+  {
+    mySec = static_cast<time_t>(held / 1000);
+    myMSec = static_cast<int>(held % 1000);
+    return;
+  }
   if (ourMonotonicClock)
   {
     struct timespec ts;

@@ -48,6 +48,12 @@ public:
   /// first failing read of that clock.
   static bool ourMonotonicClock;
 
+  /// Test seam: from this call on, every stamp on every thread reads msec
+  /// (milliseconds on the monotonic clock's scale) instead of the clock,
+  /// until releaseClockForTesting; a test moves time on by holding it again.
+  static void holdClockForTesting(long long msec);
+  static void releaseClockForTesting();
+
 private:
   // Zero is what a stamp holds when no clock could be read at construction.
   time_t mySec = 0;

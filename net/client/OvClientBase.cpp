@@ -1068,7 +1068,7 @@ void OvClientBase::wakeService()
   }
 }
 
-void OvClientBase::waitForActivity(int mSecs)
+bool OvClientBase::waitForActivity(int mSecs)
 {
   if (mSecs < 0)
     mSecs = 0;
@@ -1110,10 +1110,11 @@ void OvClientBase::waitForActivity(int mSecs)
     fds[count].revents = 0;
     ++count;
   }
+  int ready = 0;
   if (count == 0)
     OvUtil::sleep(static_cast<unsigned int>(mSecs));
   else
-    poll(fds, static_cast<nfds_t>(count), mSecs);
+    ready = poll(fds, static_cast<nfds_t>(count), mSecs);
   myWaiting = false;
   if (wakeIndex >= 0 && (fds[wakeIndex].revents & POLLIN) != 0)
   {
@@ -1121,6 +1122,7 @@ void OvClientBase::waitForActivity(int mSecs)
     ssize_t ret = ::read(myWakeFD, &value, sizeof(value));
     (void)ret;
   }
+  return ready > 0;
 }
 
 bool OvClientBase::sendPacketUdp(OvNetPacket *packet)

@@ -209,9 +209,10 @@ public:
   void serviceOnce();
   /// Waits up to mSecs until the connection has data, the sender can write
   /// what is queued, or another thread queues a packet; returns at once when
-  /// one of them already holds. The client's own thread waits here between
-  /// passes.
-  void waitForActivity(int mSecs);
+  /// one of them already holds. True when one of them ended the wait, false
+  /// when it ran its interval out. The client's own thread waits here
+  /// between passes.
+  bool waitForActivity(int mSecs);
 
   void stopRunning() override;
   void *runThread(void *arg) override;

@@ -267,7 +267,14 @@ size_t OvMapChanger::ClientChangeInfo::copySize(OvNetPacket *packet)
 {
   if (packet == nullptr)
     return 0;
-  return sizeof(OvNetPacket) + packet->getLength() + packet->getFooterLength();
+  // Three blocks from the heap: the packet, its buffer (sized as addPacket
+  // sizes it) and the list's node; each takes a word of the heap's own and
+  // is rounded up to its 16-byte steps.
+  const auto heapBlock = [](size_t bytes) { return (bytes + sizeof(size_t) + 15) / 16 * 16; };
+  const size_t bufferSize = std::min<size_t>(
+      static_cast<size_t>(packet->getLength()) + packet->getFooterLength(),
+      std::numeric_limits<std::uint16_t>::max());
+  return heapBlock(sizeof(OvNetPacket)) + heapBlock(bufferSize) + heapBlock(3 * sizeof(void *));
 }
 
 void OvMapChanger::ClientChangeInfo::addPacket(OvNetPacket *packet)
@@ -1948,7 +1955,6 @@ void OvMapChanger::handleChangePacket(OvServerClient *client,
 
   bool isStarted = false;
   bool isAnswered = false;
-  bool isEnded = false;
   bool isSuccess = true;
 
   myClientInfoMutex.lock();
@@ -1956,6 +1962,11 @@ void OvMapChanger::handleChangePacket(OvServerClient *client,
   switch (msgType)
   {
   case START_CHANGES:
+    // The refused client's next change ends its refused one, whether this
+    // start is taken or dropped; another client's start leaves it, so that
+    // the refused change's finish is still not answered twice.
+    if (isRefused)
+      myRefusedClient = nullptr;
     if (myClientInfo != nullptr &&
         myClientInfo->myStartTime.elapsedSec() <= CHANGE_HOLD_OFF_SEC)
     {
@@ -1966,7 +1977,6 @@ void OvMapChanger::handleChangePacket(OvServerClient *client,
       return;
     }
     discardChanges();
-    myRefusedClient = nullptr;
     myClientInfo = new ClientChangeInfo(client);
     myClientInfo->addPacket(packet);
     isStarted = true;
@@ -1976,10 +1986,14 @@ void OvMapChanger::handleChangePacket(OvServerClient *client,
     if (myClientInfo != nullptr && myClientInfo->myClient == client)
     {
       // What one change may hold is bounded: past either limit the change
-      // is dropped whole, and its finish is answered with the failure.
+      // is dropped whole and answered with the failure at once, since a
+      // client that floods may never send its finish. The client's packets
+      // that the server still has queued behind this one count as well: the
+      // server holds them too.
       const size_t packetBytes = ClientChangeInfo::copySize(packet);
+      const size_t queuedBytes = (client != nullptr) ? client->getQueuedSlowIdleBytes() : 0;
       if (myClientInfo->myPacketList.size() >= myMaxChangePackets ||
-          myClientInfo->myByteCount + packetBytes > myMaxChangeBytes)
+          myClientInfo->myByteCount + queuedBytes + packetBytes > myMaxChangeBytes)
       {
         OvLog::log(OvLog::Normal,
                    "OvMapChanger::handleChangePacket() refusing changes "
@@ -1990,7 +2004,8 @@ void OvMapChanger::handleChangePacket(OvServerClient *client,
                    myClientInfo->myByteCount);
         discardChanges();
         myRefusedClient = client;
-        isEnded = true;
+        isSuccess = false;
+        isAnswered = true;
       }
       else
       {
@@ -2021,11 +2036,13 @@ void OvMapChanger::handleChangePacket(OvServerClient *client,
     }
     else if (isRefused)
     {
+      // Answered when it was refused: a second answer could be taken for
+      // that of the client's next change.
       OvLog::log(OvLog::Normal,
                  "OvMapChanger::handleChangePacket() cannot finish changes "
                  "refused for their size");
       myRefusedClient = nullptr;
-      isSuccess = false;
+      break;
     }
     else
     {
@@ -2038,13 +2055,17 @@ void OvMapChanger::handleChangePacket(OvServerClient *client,
     break;
 
   case CANCEL_CHANGES:
-    if ((myClientInfo != nullptr && myClientInfo->myClient == client) ||
-        isRefused)
+    if (isRefused)
     {
-      if (isRefused)
-        myRefusedClient = nullptr;
-      else
-        discardChanges();
+      // Already answered, as a finish would be.
+      OvLog::log(OvLog::Normal,
+                 "OvMapChanger::handleChangePacket() cancelling changes");
+      myRefusedClient = nullptr;
+      break;
+    }
+    if (myClientInfo != nullptr && myClientInfo->myClient == client)
+    {
+      discardChanges();
       OvLog::log(OvLog::Normal,
                  "OvMapChanger::handleChangePacket() cancelling changes");
     }
@@ -2062,8 +2083,6 @@ void OvMapChanger::handleChangePacket(OvServerClient *client,
 
   if (isStarted)
     broadcastChangesInProgress(true);
-  if (isEnded)
-    broadcastChangesInProgress(false);
   if (isAnswered)
   {
     sendReply(client, isSuccess ? CHANGES_SUCCEEDED : CHANGES_FAILED);
@@ -2085,6 +2104,14 @@ void OvMapChanger::setChangeLimits(size_t maxPackets, size_t maxBytes)
   if (maxBytes > 0)
     myMaxChangeBytes = maxBytes;
   myClientInfoMutex.unlock();
+}
+
+size_t OvMapChanger::getChangeBytesHeld()
+{
+  myClientInfoMutex.lock();
+  const size_t held = (myClientInfo != nullptr) ? myClientInfo->myByteCount : 0;
+  myClientInfoMutex.unlock();
+  return held;
 }
 
 void OvMapChanger::setChangeTimeout(int seconds)

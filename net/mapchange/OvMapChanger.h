@@ -135,7 +135,7 @@ public:
 
     /// Stores a copy of the packet, read position at the start of its data.
     void addPacket(OvNetPacket *packet);
-    /// Bytes the copy of a packet takes.
+    /// Bytes the copy of a packet takes from the heap, bookkeeping included.
     static size_t copySize(OvNetPacket *packet);
 
     OvServerClient *myClient;
@@ -184,11 +184,15 @@ public:
   virtual bool applyMapChanges(OvMapChangeDetails *changeDetails);
 
   /// Bounds what the change in progress may hold; a change that would
-  /// exceed either is dropped and its finish answered CHANGES_FAILED.
+  /// exceed either is dropped and answered CHANGES_FAILED at once, and its
+  /// later packets, its finish or cancel included, get no answer.
   /// Values of 0 are ignored.
   void setChangeLimits(size_t maxPackets, size_t maxBytes);
   size_t getMaxChangePackets() const { return myMaxChangePackets; }
   size_t getMaxChangeBytes() const { return myMaxChangeBytes; }
+  /// Bytes the change in progress holds, as counted against the limit; 0
+  /// when none is in progress.
+  size_t getChangeBytesHeld();
   /// Seconds a change may go without a packet before it is dropped (not
   /// counting time while the server holds packets back for idle
   /// processing); values below 1 are ignored.
@@ -336,8 +340,8 @@ protected:
   OvClientBase *myClient;
   OvMutex myClientInfoMutex;
   ClientChangeInfo *myClientInfo;
-  /// The client whose change was refused for its size, until its finish,
-  /// cancel or next start; its packets are dropped meanwhile.
+  /// The client whose change was refused (and answered) for its size, until
+  /// its finish, cancel or next start; its packets are dropped meanwhile.
   OvServerClient *myRefusedClient;
   /// A change was dropped outside a request; "mapChangesInProgress" 0 is
   /// still to be broadcast.

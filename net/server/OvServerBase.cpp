@@ -655,6 +655,7 @@ void OvServerBase::serviceOnce()
     {
       haveSlow = haveSlow || client->hasSlowPackets();
       haveIdle = haveIdle || client->hasIdlePackets();
+      updateReadWatch(client);
     }
     else
     {
@@ -705,7 +706,7 @@ void OvServerBase::serviceOnce()
   myServiceMutex.unlock();
 }
 
-void OvServerBase::waitForActivity(int mSecs)
+bool OvServerBase::waitForActivity(int mSecs)
 {
   myListenerReady = false;
   myUdpReady = false;
@@ -715,7 +716,7 @@ void OvServerBase::waitForActivity(int mSecs)
     // Nothing to wait on: keep the interval, and read everything next pass.
     myReadyKnown = false;
     OvUtil::sleep(static_cast<unsigned int>(mSecs < 0 ? 0 : mSecs));
-    return;
+    return false;
   }
   myReadyCloseCount = myCloseCount.load();
   struct epoll_event events[MAX_READY_EVENTS];
@@ -724,7 +725,7 @@ void OvServerBase::waitForActivity(int mSecs)
   {
     // Interrupted (or failed): read everything next pass.
     myReadyKnown = false;
-    return;
+    return false;
   }
   for (int i = 0; i < count; ++i)
   {
@@ -738,6 +739,7 @@ void OvServerBase::waitForActivity(int mSecs)
   }
   std::sort(myReadyClients.begin(), myReadyClients.end());
   myReadyKnown = true;
+  return count > 0;
 }
 
 void OvServerBase::watchClient(OvServerClient *client)
@@ -757,6 +759,18 @@ void OvServerBase::unwatchClient(OvServerClient *client)
   if (fd >= 0 && fd == client->getTcpFD())
     unwatchFD(myEpollFD, fd);
   client->setWatchedFD(-1);
+}
+
+void OvServerBase::updateReadWatch(OvServerClient *client)
+{
+  const bool heldBack = client->isReadHeldBack();
+  if (heldBack == client->isUnwatchedWhileHeldBack())
+    return;
+  client->setUnwatchedWhileHeldBack(heldBack);
+  if (heldBack)
+    unwatchClient(client);
+  else
+    watchClient(client);
 }
 
 void OvServerBase::scheduleAt(OvServerClient *client, std::int64_t due)
@@ -1567,9 +1581,19 @@ void OvServerBase::slowIdleCallback()
 
   int secondsIdle = getActivityTimeSecSince();
   bool robotIdle = (secondsIdle < 0 || secondsIdle > 1);
+  if (myAllowIdlePackets && !robotIdle)
+  {
+    // Idle packets are held back now: they no longer hold back reading.
+    myProcessingSlowIdleMutex.lock();
+    for (OvServerClient *client : myClients)
+      client->setIdlePacketsWorkedOff(false);
+    myProcessingSlowIdleMutex.unlock();
+  }
   if (myAllowIdlePackets && robotIdle)
   {
     myProcessingSlowIdleMutex.lock();
+    for (OvServerClient *client : myClients)
+      client->setIdlePacketsWorkedOff(true);
     myIdleCallbacksMutex.lock();
     while (myIdleCallbacksPending)
     {

@@ -110,8 +110,10 @@ public:
   void serviceOnce();
   /// Waits up to mSecs for data on any connection, a new connection or a
   /// datagram, and notes which are ready for the next serviceOnce. Returns
-  /// at once when something is ready. Server thread only.
-  void waitForActivity(int mSecs);
+  /// at once when something is ready: true when something was found ready,
+  /// false when the wait ran its interval out (or could not wait). Server
+  /// thread only.
+  bool waitForActivity(int mSecs);
 
   void *runThread(void *arg) override;
   void run() override;
@@ -385,6 +387,11 @@ protected:
   // the next pass may go by the ready lists of the last wait.
   void watchClient(OvServerClient *client);
   void unwatchClient(OvServerClient *client);
+  /// Takes a connection that holds back its reads out of the readiness set,
+  /// so that its unread bytes do not end every wait, and puts it back once it
+  /// reads again. Meanwhile it is served on every pass: it holds slow or
+  /// idle packets, which make it due.
+  void updateReadWatch(OvServerClient *client);
   bool isClientReady(OvServerClient *client) const;
   int myEpollFD;
   bool myReadyKnown;

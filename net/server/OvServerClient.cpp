@@ -41,6 +41,12 @@ int finishedLength(OvNetPacket *packet)
          (packet->getAddedFooter() ? 0 : OvNetPacket::FOOTER_LENGTH);
 }
 
+/// What the copy of a queued slow or idle packet takes.
+std::size_t queuedSize(const OvNetPacket *copy)
+{
+  return sizeof(OvNetPacket) + copy->getMaxLength();
+}
+
 /// The connection whose readBatch runs on this thread, if any.
 thread_local OvServerClient *tReadingClient = nullptr;
 
@@ -264,7 +270,7 @@ bool OvServerClient::tcpCallback(bool readable, const OvTime *passTime)
     sendPacketTcp(&packet);
   }
 
-  if (readable && !readBatch())
+  if (readable && !isReadHeldBack() && !readBatch())
   {
     OvLog::log(myVerboseLogLevel, "%sTrouble receiving tcp data from %s",
                myLogPrefix.c_str(), getIPString());
@@ -801,13 +807,25 @@ void OvServerClient::storeSlowIdlePacket(OvNetPacket *packet, OvServerData *data
   {
     myHaveIdlePackets = true;
     myIdlePackets.push_back(copy);
+    myQueuedIdleBytes += queuedSize(copy);
   }
   else
   {
     myHaveSlowPackets = true;
     mySlowPackets.push_back(copy);
+    myQueuedSlowBytes += queuedSize(copy);
   }
   mutex.unlock();
+  // The batch being read ends here; the next pass reads on only once the
+  // slow/idle thread has made room.
+  if (isReadHeldBack())
+    myTcpReceiver.stopReading();
+}
+
+bool OvServerClient::isReadHeldBack() const
+{
+  return myQueuedSlowBytes.load() >= SLOW_IDLE_QUEUE_LIMIT ||
+         (myIdlePacketsWorkedOff.load() && myQueuedIdleBytes.load() >= SLOW_IDLE_QUEUE_LIMIT);
 }
 
 bool OvServerClient::slowPacketCallback() { return processQueuedPackets(false); }
@@ -824,6 +842,7 @@ bool OvServerClient::processQueuedPackets(bool idle)
   OvMutex &mutex = idle ? myIdlePacketsMutex : mySlowPacketsMutex;
   std::list<OvNetPacket *> &packets = idle ? myIdlePackets : mySlowPackets;
   std::atomic<bool> &waiting = idle ? myHaveIdlePackets : myHaveSlowPackets;
+  std::atomic<std::size_t> &queuedBytes = idle ? myQueuedIdleBytes : myQueuedSlowBytes;
 
   for (;;)
   {
@@ -836,6 +855,7 @@ bool OvServerClient::processQueuedPackets(bool idle)
     }
     OvNetPacket *packet = packets.front();
     packets.pop_front();
+    queuedBytes -= queuedSize(packet);
     mutex.unlock();
 
     const unsigned int command = packet->getCommand();

@@ -5,6 +5,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -90,6 +91,9 @@ public:
   static const int INTRO_TIMEOUT_SEC = 60;
   /// Length of the login digest.
   static const int DIGEST_LENGTH = 16;
+  /// Bytes of queued slow (or worked-off idle) packets at which the
+  /// connection stops reading its socket: eight full packets.
+  static const std::size_t SLOW_IDLE_QUEUE_LIMIT = 256 * 1024;
   /// Buffer for the user name of the introduction reply, terminator
   /// included.
   static const int USER_NAME_LENGTH = 512;
@@ -193,6 +197,24 @@ public:
   bool idlePacketCallback();
   bool hasSlowPackets() const { return myHaveSlowPackets.load(); }
   bool hasIdlePackets() const { return myHaveIdlePackets.load(); }
+  /// Bytes the copies of queued slow and idle packets take; any thread.
+  std::size_t getQueuedSlowIdleBytes() const
+  { return myQueuedSlowBytes.load() + myQueuedIdleBytes.load(); }
+  /// Whether the connection leaves its socket unread for now: its queued
+  /// slow packets, or its queued idle packets while they are being worked
+  /// off, have reached SLOW_IDLE_QUEUE_LIMIT bytes. The peer is then held
+  /// back by TCP itself, and reading goes on once the slow/idle thread has
+  /// taken the queue below the limit. Idle packets held back for a robot
+  /// that is not idle do not count, so that the connection's other requests
+  /// are not held up behind them. Any thread.
+  bool isReadHeldBack() const;
+  /// Told by the slow/idle thread whether it works off idle packets (the
+  /// robot is idle) or holds them back.
+  void setIdlePacketsWorkedOff(bool workedOff) { myIdlePacketsWorkedOff = workedOff; }
+  /// The server's bookkeeping, server thread only: whether the connection
+  /// was taken out of the readiness set while its reads are held back.
+  bool isUnwatchedWhileHeldBack() const { return myUnwatchedWhileHeldBack; }
+  void setUnwatchedWhileHeldBack(bool unwatched) { myUnwatchedWhileHeldBack = unwatched; }
   /// Logs (unless quiet) and enters STATE_DISCONNECTED.
   void forceDisconnect(bool quiet);
   /// Sends the shutdown notice and flushes the TCP queue at once.
@@ -392,6 +414,11 @@ protected:
   pthread_t mySlowIdleThread;
   std::atomic<bool> myHaveSlowPackets;
   std::atomic<bool> myHaveIdlePackets;
+  // What the copies in the two lists take (queuedSize of each).
+  std::atomic<std::size_t> myQueuedSlowBytes{0};
+  std::atomic<std::size_t> myQueuedIdleBytes{0};
+  std::atomic<bool> myIdlePacketsWorkedOff{false};
+  bool myUnwatchedWhileHeldBack = false;
   OvMutex mySlowPacketsMutex;
   std::list<OvNetPacket *> mySlowPackets;
   OvMutex myIdlePacketsMutex;

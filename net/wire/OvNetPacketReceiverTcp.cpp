@@ -95,6 +95,7 @@ int OvNetPacketReceiverTcp::refuseBadChecksum()
 bool OvNetPacketReceiverTcp::readData()
 {
   const char *prefix = myLoggingPrefix.c_str();
+  myIsStopRequested = false;
   while (true)
   {
     // Whole packets already buffered are taken here, without the set-up of
@@ -112,6 +113,11 @@ bool OvNetPacketReceiverTcp::readData()
       {
         myPacket.setPacketSource(OvNetPacket::TCP);
         myProcessPacketCB->invoke(&myPacket, true);
+      }
+      if (myIsStopRequested)
+      {
+        myIsStopRequested = false;
+        return true;
       }
     }
     else if (ret == RET_BAD_PACKET)

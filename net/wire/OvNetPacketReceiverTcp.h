@@ -64,10 +64,15 @@ public:
   /// Delivers every packet the socket has ready. True while the connection
   /// is alive, false once it closed or failed. It returns only once the
   /// input buffer is used up, so a caller that next waits for the socket to
-  /// become readable misses nothing.
+  /// become readable misses nothing; unless the callback calls stopReading.
   bool readData();
+  /// Called from the packet callback: readData returns once that packet is
+  /// handled, and the bytes behind it stay buffered (hasBufferedData) for
+  /// a later call. For an owner that cannot take more packets for now.
+  void stopReading() { myIsStopRequested = true; }
   /// Whether bytes read from the socket are still waiting in the input
-  /// buffer (possible after readPacket, never after readData).
+  /// buffer (possible after readPacket, or after a readData that stopReading
+  /// ended).
   bool hasBufferedData() const { return myInPos < myInEnd; }
   /// One step of the state machine within msWait milliseconds; a Ret value.
   int readPacket(int msWait);
@@ -119,6 +124,7 @@ protected:
   unsigned char mySync1;
   unsigned char mySync2;
   std::string myLoggingPrefix;
+  bool myIsStopRequested = false;
 };
 
 #endif // OVNETPACKETRECEIVERTCP_H

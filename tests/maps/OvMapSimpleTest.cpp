@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "LogCapture.h"
+#include "ManualClock.h"
 #include "MapSimpleTestSupport.h"
 #include "OvArgumentBuilder.h"
 #include "OvFileParser.h"
@@ -374,28 +375,15 @@ TEST(OvMapSimpleTest, TwoChangesWithinOneMillisecondAreBothSeen)
   map.addMapChangedCB(&changed);
   const std::vector<OvPose> first{OvPose(1, 2)};
   const std::vector<OvPose> second{OvPose(3, 4)};
-  // Both changes must fall into one millisecond of the clock the change
-  // times come from; a loaded machine may need a few tries.
-  bool isWithinOneMillisecond = false;
-  for (int attempt = 0; attempt < 1000 && !isWithinOneMillisecond; attempt++)
-  {
-    OvTime start;
-    OvTime tick;
-    while (start.msecUntil(tick) == 0)
-      tick.setToNow();
-    const int before = changed.myCount;
-    map.setPoints(&first);
-    map.mapChanged();
-    map.setPoints(&second);
-    OvTime end;
-    isWithinOneMillisecond = (tick.msecUntil(end) == 0);
-    map.mapChanged();
-    if (isWithinOneMillisecond)
-    {
-      EXPECT_EQ(before + 2, changed.myCount);
-    }
-  }
-  EXPECT_TRUE(isWithinOneMillisecond) << "the clock never held still for two changes";
+  // The clock the change times come from is held: both changes fall into
+  // one millisecond of it.
+  ManualClock clock;
+  const int before = changed.myCount;
+  map.setPoints(&first);
+  map.mapChanged();
+  map.setPoints(&second);
+  map.mapChanged();
+  EXPECT_EQ(before + 2, changed.myCount);
 }
 
 TEST(OvMapSimpleTest, CallbackListsRefuseNullsAndBadPositions)

@@ -90,11 +90,11 @@ TEST(OvConditionTest, TimedWaitCarriesIntoTheSeconds)
   } while (start.elapsedMsec() < 3000);
   ASSERT_GE(tv.tv_usec, 900000);
 
+  // Without the carry the deadline's nanoseconds would pass one second and
+  // the wait would fail at once instead of timing out.
   OvTime waitStart;
   EXPECT_EQ(cond.timedWait(999), 4);
-  int elapsed = waitStart.elapsedMsec();
-  EXPECT_GE(elapsed + 1, 999);
-  EXPECT_LT(elapsed, 5000);
+  EXPECT_GE(waitStart.elapsedMsec() + 1, 999);
 }
 
 TEST(OvConditionTest, SignalWithoutWaiterIsLost)

@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "LogCapture.h"
-#include "OvTime.h"
+#include "ManualClock.h"
 #include "WaitFor.h"
 
 namespace
@@ -211,17 +211,16 @@ TEST_F(OvJoyHandlerTest, ReadsCloserThanFiveMillisecondsUseStoredValues)
 {
   startOnFirstDevice();
   myDevices.feed(myJoy, {buttonEvent(0, false)});
-  OvTime lastRead;
+  // From here the handler's clock moves only as the test moves it.
+  ManualClock clock;
+  clock.advance(5);
+  myJoy.readDevice();
 
   myDevices.send({buttonEvent(0, true)});
-  const bool pressed = myJoy.getButton(1);
-  // Only meaningful when the scheduler let the two reads come close together.
-  if (lastRead.elapsedMsec() < 3)
-  {
-    EXPECT_FALSE(pressed);
-  }
-
-  EXPECT_TRUE(waitFor([&]() { return myJoy.getButton(1); }));
+  clock.advance(4);
+  EXPECT_FALSE(myJoy.getButton(1));
+  clock.advance(1);
+  EXPECT_TRUE(myJoy.getButton(1));
 }
 
 TEST_F(OvJoyHandlerTest, OwnCalibrationScalesEachSideOfTheCentre)

@@ -9,10 +9,11 @@
 #include <unistd.h>
 
 #include "LogCapture.h"
+#include "ManualClock.h"
 #include "OvFunctor.h"
 #include "OvLog.h"
 #include "OvMutex.h"
-#include "OvTime.h"
+#include "WaitFor.h"
 
 namespace
 {
@@ -37,13 +38,6 @@ int onOtherThread(Fn fn)
   std::thread t([&] { result = fn(); });
   t.join();
   return result;
-}
-
-// Waits until at least msecs have passed since start.
-void holdFor(const OvTime &start, int msecs)
-{
-  while (start.elapsedMsec() < msecs)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 // Captures the log at Verbose, so that tests can read back what the mutex
@@ -244,35 +238,39 @@ TEST_F(MutexTest, GetMutexIsTheSystemMutex)
   ASSERT_EQ(pthread_mutex_unlock(mutex.getMutex()), 0);
 }
 
+// The warnings' clock is held: a hold or a wait lasts exactly as long as the
+// test moves the clock on, however the threads are scheduled.
 TEST_F(MutexTest, UnlockWarningAfterAHeldLock)
 {
+  ManualClock clock;
   OvMutex mutex;
   mutex.setLogName("Test::myMutex");
   // Locked before the warning was switched on: no lock time was recorded, so
   // the first unlock does not warn however long it was held.
   ASSERT_EQ(mutex.lock(), 0);
   OvMutex::ourUnlockWarningSeconds = 0.03;
-  holdFor(OvTime(), 40);
+  clock.advance(40);
   ASSERT_EQ(mutex.unlock(), 0);
   EXPECT_EQ(logText(), "");
 
-  // A short hold stays under the threshold.
+  // A hold under the threshold stays quiet.
   ASSERT_EQ(mutex.lock(), 0);
+  clock.advance(29);
   ASSERT_EQ(mutex.unlock(), 0);
   EXPECT_EQ(logText(), "");
 
-  OvTime start;
   ASSERT_EQ(mutex.lock(), 0);
-  holdFor(start, 40);
+  clock.advance(40);
   ASSERT_EQ(mutex.unlock(), 0);
   std::string text = logText();
   std::regex line("LockWarning: unlocking 'Test::myMutex' from thread \\('[^']*' -?[0-9]+ "
-                  "pid [0-9]+\\) was locked for 0\\.0[4-9][0-9] sec\n");
+                  "pid [0-9]+\\) was locked for 0\\.040 sec\n");
   EXPECT_TRUE(std::regex_match(text, line)) << text;
 }
 
 TEST_F(MutexTest, LockWarningForASlowLock)
 {
+  ManualClock clock;
   OvMutex mutex;
   mutex.setLogName("Test::myMutex");
   OvMutex::ourLockWarningSeconds = 0.02;
@@ -282,23 +280,29 @@ TEST_F(MutexTest, LockWarningForASlowLock)
   ASSERT_EQ(mutex.unlock(), 0);
   EXPECT_EQ(logText(), "");
 
-  std::atomic<bool> held(false), aboutToLock(false);
-  std::thread holder([&] {
+  // Another thread waits 60 ms for the lock this one holds. It logs its
+  // locking after it read the clock and before it blocks.
+  mutex.setLog(true);
+  ASSERT_EQ(mutex.lock(), 0);
+  std::thread waiter([&] {
     mutex.lock();
-    held = true;
-    waitFor(aboutToLock);
-    holdFor(OvTime(), 60);
     mutex.unlock();
   });
-  ASSERT_TRUE(waitFor(held));
-  aboutToLock = true;
-  EXPECT_EQ(mutex.lock(), 0);
+  const bool waiting =
+      ::waitFor([&] { return myLog.count("Locking 'Test::myMutex' from thread") == 2; });
+  clock.advance(60);
   EXPECT_EQ(mutex.unlock(), 0);
-  holder.join();
-  std::string text = logText();
+  waiter.join();
+  ASSERT_TRUE(waiting);
+  mutex.setLog(false);
+  // Only the waiter's lock warns, with the time it waited.
+  EXPECT_EQ(1u, myLog.count("LockWarning")) << logText();
   std::regex line("LockWarning: locking 'Test::myMutex' from thread '[^']*' -?[0-9]+ pid "
-                  "[0-9]+ took [0-9]+\\.[0-9]{3} sec\n");
-  EXPECT_TRUE(std::regex_match(text, line)) << text;
+                  "[0-9]+ took 0\\.060 sec");
+  bool found = false;
+  for (const std::string &text : myLog.lines())
+    found = found || std::regex_match(text, line);
+  EXPECT_TRUE(found) << logText();
 }
 
 TEST_F(MutexTest, ContendedLockBlocksUntilTheHolderUnlocks)

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "LogCapture.h"
+#include "ManualClock.h"
 #include "OvTime.h"
 #include "TempDir.h"
 
@@ -129,11 +130,13 @@ TEST_F(OvSerialConnectionTest, OpensAsRawEightBitLineWithStoredSettings)
 
   // A pseudo-terminal refuses the arrival-time requests like any ordinary
   // driver: the connection carries on without them.
+  // Without them a byte's time is the present one (on a held clock here).
   EXPECT_FALSE(myConn.isTimeStamping());
-  OvTime before;
-  const OvTime stamp = myConn.getTimeRead(0);
-  EXPECT_GE(before.msecUntil(stamp), 0);
-  EXPECT_LT(before.msecUntil(stamp), 5000);
+  ManualClock clock;
+  const OvTime before;
+  EXPECT_EQ(0, before.msecUntil(myConn.getTimeRead(0)));
+  clock.advance(1234);
+  EXPECT_EQ(1234, before.msecUntil(myConn.getTimeRead(0)));
 }
 
 TEST_F(OvSerialConnectionTest, PassesEveryByteUnchangedBothWays)

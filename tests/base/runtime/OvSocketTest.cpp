@@ -216,11 +216,11 @@ TEST(OvSocketTest, ReadWaitsForItsTimeOnSilentSocket)
   TcpPair pair;
   ASSERT_TRUE(pair.make());
   char buf[16];
+  // The wait's own time-out on this thread's monotonic clock: a loaded
+  // machine only lengthens it.
   OvTime start;
   EXPECT_EQ(0, pair.server.read(buf, sizeof(buf), 50));
-  const int elapsed = start.elapsedMsec();
-  EXPECT_GE(elapsed, 45);
-  EXPECT_LT(elapsed, 3000);
+  EXPECT_GE(start.elapsedMsec(), 45);
 
   ASSERT_TRUE(pair.server.setNonBlock());
   EXPECT_TRUE(pair.server.isNonBlocking());
@@ -259,10 +259,10 @@ TEST(OvSocketTest, WriteOnFullSocketReturnsZeroWithoutBlocking)
   const long written = fillSocket(pair.client);
   EXPECT_GT(written, 0);
 
+  // Nothing drains the peer: a write that waited for room would never
+  // return.
   char byte = 'x';
-  OvTime start;
   EXPECT_EQ(0, pair.client.write(&byte, 1));
-  EXPECT_LT(start.elapsedMsec(), 1000);
 
   // Draining the peer makes room again.
   readBytes(pair.server, static_cast<size_t>(written));
@@ -286,11 +286,9 @@ TEST(OvSocketTest, WriteNowOnFullSocketFailsWithEagainAndCountsWhatWent)
   const int sends = pair.client.getSendCount();
   const int bytes = pair.client.getSendByteCount();
   char byte = 'x';
-  OvTime start;
   errno = 0;
   EXPECT_EQ(-1, pair.client.writeNow(&byte, 1));
   EXPECT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK) << errno;
-  EXPECT_LT(start.elapsedMsec(), 1000);
   EXPECT_EQ(sends, pair.client.getSendCount());
   EXPECT_EQ(bytes, pair.client.getSendByteCount());
   EXPECT_FALSE(pair.client.getBadWrite());

@@ -4,8 +4,10 @@
 #include <time.h>
 
 #include <string>
+#include <thread>
 
 #include "LogCapture.h"
+#include "ManualClock.h"
 #include "OvTime.h"
 
 namespace
@@ -28,16 +30,6 @@ OvTime stampAt(time_t sec, int msec)
   t.setSec(sec);
   t.setMSec(msec);
   return t;
-}
-
-// Spins until the monotonic clock has moved at least ms past start.
-void waitUntilPassed(long long start, long long ms)
-{
-  while (monotonicMsec() - start < ms)
-  {
-    struct timespec nap = {0, 1000000};
-    nanosleep(&nap, nullptr);
-  }
 }
 
 const char *const kRefusal =
@@ -125,48 +117,75 @@ TEST(OvTimeTest, MsecUntilIsSignedDifference)
   EXPECT_EQ(0, first.msecUntil(first));
 }
 
-TEST(OvTimeTest, ElapsedCountsAtLeastTheTimeWaited)
+// The clock is held for the tests of elapsed times and deadlines, so that
+// they count exactly the time the test moves on, however slowly it runs.
+TEST(OvTimeTest, ElapsedCountsTheTimePassed)
 {
+  ManualClock clock;
   OvTime start;
-  long long waitStart = monotonicMsec();
-  waitUntilPassed(waitStart, 60);
-  EXPECT_GE(start.elapsedMsec(), 60);
-  EXPECT_GE(start.elapsedSec(), 0);
+  clock.advance(60);
+  EXPECT_EQ(60, start.elapsedMsec());
+  EXPECT_EQ(0, start.elapsedSec());
+  clock.advance(940);
+  EXPECT_EQ(1000, start.elapsedMsec());
+  EXPECT_EQ(1, start.elapsedSec());
 
   // A stamp moved 2.5 s into the past counts two whole seconds.
   OvTime past;
   past.addMsec(-2500);
-  EXPECT_GE(past.elapsedMsec(), 2500);
-  EXPECT_GE(past.elapsedSec(), 2);
+  EXPECT_EQ(2500, past.elapsedMsec());
+  EXPECT_EQ(2, past.elapsedSec());
 }
 
 TEST(OvTimeTest, ElapsedSecTruncatesTowardZeroForFutureStamps)
 {
-  // 1.9 s ahead: rounding down would give -2, truncation gives -1, and the
-  // answer stays -1 however slowly the test runs up to 0.9 s.
+  ManualClock clock;
+  // 1.9 s ahead: rounding down would give -2, truncation gives -1.
   OvTime future;
   future.addMsec(1900);
   EXPECT_EQ(-1, future.elapsedSec());
-  EXPECT_LT(future.elapsedMsec(), 0);
+  EXPECT_EQ(-1900, future.elapsedMsec());
+  // 0.1 s ahead: -0.1 s truncates to 0.
+  clock.advance(1800);
+  EXPECT_EQ(0, future.elapsedSec());
+  EXPECT_EQ(-100, future.elapsedMsec());
 }
 
 TEST(OvTimeTest, MSecToCountsDownToADeadline)
 {
+  ManualClock clock;
   OvTime deadline;
   deadline.addMsec(3000);
-  int left = deadline.mSecTo();
-  EXPECT_LE(left, 3000);
-  EXPECT_GT(left, 0);
-
-  OvTime soon;
-  soon.addMsec(80);
-  long long waitStart = monotonicMsec();
-  waitUntilPassed(waitStart, 81);
-  EXPECT_LE(soon.mSecTo(), 0);
+  EXPECT_EQ(3000, deadline.mSecTo());
+  clock.advance(2920);
+  EXPECT_EQ(80, deadline.mSecTo());
+  clock.advance(81);
+  EXPECT_EQ(-1, deadline.mSecTo());
 
   OvTime past;
   past.addMsec(-500);
-  EXPECT_LE(past.mSecTo(), -500);
+  EXPECT_EQ(-500, past.mSecTo());
+}
+
+TEST(OvTimeTest, HeldClockIsReadOnEveryThreadUntilReleased)
+{
+  {
+    ManualClock clock;
+    const long long held = clock.msec();
+    OvTime here;
+    EXPECT_EQ(held, stampMsec(here));
+    clock.advance(1234);
+    long long there = 0;
+    std::thread other([&]() { there = stampMsec(OvTime()); });
+    other.join();
+    EXPECT_EQ(held + 1234, there);
+  }
+  // Released: stamps read the monotonic clock again.
+  long long before = monotonicMsec();
+  OvTime t;
+  long long after = monotonicMsec();
+  EXPECT_GE(stampMsec(t), before);
+  EXPECT_LE(stampMsec(t), after);
 }
 
 TEST(OvTimeTest, WallClockIsUsedOnceTheMonotonicClockIsOff)

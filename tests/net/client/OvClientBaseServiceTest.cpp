@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -141,7 +140,9 @@ TEST_F(ServiceTest, ShutdownNoticeWinsOverAWriteToTheClosedServer)
   LogCapture log(OvLog::Verbose);
   server.sendPacket(ScriptedServer::SHUTDOWN);
   server.closeClient();
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // The server closes once the notice is out: both are then waiting at the
+  // client's end of loopback before it writes.
+  ASSERT_TRUE(server.waitUntil([&] { return server.clientClosed(); }));
   OvNetPacket packet;
   packet.uByte2ToBuf(7);
   ASSERT_TRUE(client.requestOnce("alpha", &packet));
@@ -323,39 +324,28 @@ TEST_F(ServiceTest, TrafficReportCountsPacketsQueuedFromSeveralThreads)
   EXPECT_TRUE(log.contains(counts(entry, "#700", 1, 8))) << log.text();
 }
 
-namespace
-{
-long waitedMs(OvClientBase *client, int mSecs)
-{
-  const auto start = std::chrono::steady_clock::now();
-  client->waitForActivity(mSecs);
-  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                               std::chrono::steady_clock::now() - start)
-                               .count());
-}
-} // namespace
-
+// A wait that reports activity ended on it, not on its interval.
 TEST_F(ServiceTest, WaitEndsWhenDataArrivesAndOtherwiseLastsTheInterval)
 {
   ASSERT_TRUE(startAndConnect());
 
-  // Once what the connect left behind is read, a wait lasts its interval.
+  // Once what the connect left behind is read, a wait runs its interval out.
   bool quiet = false;
   for (int i = 0; i < 200 && !quiet; ++i)
   {
     client.serviceOnce();
-    quiet = waitedMs(&client, 20) >= 19;
+    quiet = !client.waitForActivity(20);
   }
   EXPECT_TRUE(quiet);
 
-  // Data from the server ends the wait long before its time-out.
+  // Data from the server ends the wait.
   server.sendPacket(CMD_ALPHA, WireWriter().u32(7));
-  EXPECT_LT(waitedMs(&client, 5000), 2500);
+  EXPECT_TRUE(client.waitForActivity(60000));
   client.serviceOnce();
 
   // So does a packet another thread queues for the server.
   std::thread other([this] { client.requestOnce("beta"); });
-  EXPECT_LT(waitedMs(&client, 5000), 2500);
+  EXPECT_TRUE(client.waitForActivity(60000));
   other.join();
   client.serviceOnce();
   EXPECT_TRUE(server.waitForCommand(CMD_BETA));

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -448,8 +449,9 @@ OvNetPacket *smallPointPacket(const OvMapId &mapId)
 } // namespace
 
 // A client that keeps sending data packets makes the server hold no more than
-// the limits: the change is dropped at the limit, its finish is refused, and
-// the next change starts at once.
+// the limits: the change is dropped at the limit and answered with the
+// failure then, its finish gets no second answer, and the next change starts
+// at once.
 TEST_F(OvMapChangerServerTest, ChangeOverItsLimitsIsRefusedAndReleased)
 {
   struct Case
@@ -487,15 +489,16 @@ TEST_F(OvMapChangerServerTest, ChangeOverItsLimitsIsRefusedAndReleased)
         "OvMapChanger::handleChangePacket() refusing changes larger than " +
         std::to_string(c.maxPackets) + " packets or " + std::to_string(c.maxBytes) +
         " bytes"));
-    EXPECT_TRUE(capture.contains(
-        "OvMapChanger::handleChangePacket() cannot finish changes refused for their size"));
-    // Started, dropped at the limit, finish answered.
-    ASSERT_TRUE(sender->waitForProgress(3 * replies));
-    std::vector<int> progress = sender->progress();
-    EXPECT_EQ((std::vector<int>{1, 0, 0}),
-              std::vector<int>(progress.end() - 3, progress.end()));
+    ASSERT_TRUE(waitFor([&]() {
+      return capture.contains(
+          "OvMapChanger::handleChangePacket() cannot finish changes refused for their size");
+    }));
     EXPECT_EQ(originalText, readFileText(serverFile));
   }
+  // One answer and one end notice a change: the finishes went unanswered.
+  EXPECT_EQ(std::vector<int>(replies, OvMapChanger::CHANGES_FAILED), sender->replies());
+  ASSERT_TRUE(sender->waitForProgress(4));
+  EXPECT_EQ((std::vector<int>{1, 0, 1, 0}), sender->progress());
 
   // Nothing is held any more: another client's change goes through at once.
   serverChanger->setChangeLimits(OvMapChanger::DEFAULT_MAX_CHANGE_PACKETS,
@@ -503,6 +506,49 @@ TEST_F(OvMapChangerServerTest, ChangeOverItsLimitsIsRefusedAndReleased)
   std::unique_ptr<EditedMap> edited = editMap(map.get(), clientDir.path(), pointEdit(2500));
   ASSERT_TRUE(other->changer->sendMapChanges(&edited->details));
   EXPECT_EQ(readFileText(edited->fileName), readFileText(serverFile));
+}
+
+// A client that floods data packets and never sends its finish learns of the
+// refusal when it happens; the server holds no more than its bound for the
+// change meanwhile and lets it all go then. The flood's late finish is not
+// answered again, so that the client's next change is not failed by it.
+TEST_F(OvMapChangerServerTest, FloodWithoutAFinishIsAnsweredWhenRefused)
+{
+  const size_t bound = 1000000;
+  serverChanger->setChangeLimits(OvMapChanger::DEFAULT_MAX_CHANGE_PACKETS, bound);
+  Peer *flooder = connect();
+  const OvMapId mapId = serverMapId();
+  LogCapture capture(OvLog::Normal);
+
+  flooder->send(PacketBuilder(OvMapChanger::START_CHANGES, mapId, mapId).finish());
+  ASSERT_TRUE(flooder->waitForProgress(1));
+  size_t mostHeld = 0;
+  // Up to ten times the bound, until the answer comes.
+  for (int i = 0; i < 320 && flooder->replies().empty(); i++)
+  {
+    flooder->send(bigPointPacket(mapId));
+    mostHeld = std::max(mostHeld, serverChanger->getChangeBytesHeld());
+  }
+  ASSERT_TRUE(flooder->waitForReplies(1));
+  EXPECT_EQ(std::vector<int>{OvMapChanger::CHANGES_FAILED}, flooder->replies());
+  EXPECT_GT(mostHeld, 0u);
+  EXPECT_LE(mostHeld, bound);
+  EXPECT_EQ(0u, serverChanger->getChangeBytesHeld());
+  EXPECT_TRUE(capture.contains("OvMapChanger::handleChangePacket() refusing changes larger than"));
+  ASSERT_TRUE(flooder->waitForProgress(2));
+  EXPECT_EQ((std::vector<int>{1, 0}), flooder->progress());
+
+  // More of the flood is dropped without holding anything.
+  for (int i = 0; i < 5; i++)
+    flooder->send(bigPointPacket(mapId));
+  flooder->send(PacketBuilder(OvMapChanger::FINISH_CHANGES, mapId, mapId).finish());
+  serverChanger->setChangeLimits(OvMapChanger::DEFAULT_MAX_CHANGE_PACKETS,
+                                 OvMapChanger::DEFAULT_MAX_CHANGE_BYTES);
+  std::unique_ptr<EditedMap> edited = editMap(map.get(), clientDir.path(), pointEdit(20));
+  ASSERT_TRUE(flooder->changer->sendMapChanges(&edited->details));
+  EXPECT_EQ(readFileText(edited->fileName), readFileText(serverFile));
+  EXPECT_EQ((std::vector<int>{OvMapChanger::CHANGES_FAILED, OvMapChanger::CHANGES_SUCCEEDED}),
+            flooder->replies());
 }
 
 TEST_F(OvMapChangerServerTest, ChangeOfAClientThatGoesAwayIsReleased)

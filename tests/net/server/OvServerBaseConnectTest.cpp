@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "LogCapture.h"
+#include "ManualClock.h"
 #include "OvClientBase.h"
 #include "OvServerBase.h"
 #include "OvServerClient.h"
@@ -189,14 +192,22 @@ struct OvServerBaseConnectTest : public ::testing::Test
     client->sendPacketUdp(&reply);
   }};
   std::mutex tickMutex;
-  std::vector<std::chrono::steady_clock::time_point> tickTimes;
+  /// When each answer to "ticks" went out, and the connection it went to.
+  std::vector<OvTime> tickTimes;
+  OvServerClient *tickClient = nullptr;
   ServerHandlerFn ticks{[this](OvServerClient *client, OvNetPacket *packet) {
     std::lock_guard<std::mutex> lock(tickMutex);
-    tickTimes.push_back(std::chrono::steady_clock::now());
+    tickTimes.push_back(OvTime());
+    tickClient = client;
     OvNetPacket reply;
     reply.uByte4ToBuf(static_cast<std::uint32_t>(tickTimes.size()));
     client->sendPacketUdp(&reply);
   }};
+  size_t tickCount()
+  {
+    std::lock_guard<std::mutex> lock(tickMutex);
+    return tickTimes.size();
+  }
 
   TempDir dir;
   std::unique_ptr<OvServerBase> server;
@@ -277,24 +288,14 @@ TEST_F(OvServerBaseConnectTest, LoginDataListRequestsAndUdpBothWays)
   EXPECT_EQ("via udp", textOf(alice->received("udpEcho")[1].data));
   EXPECT_EQ(OvNetPacket::UDP, alice->received("udpEcho")[1].source);
 
-  // A repeating request is answered at once and then at its interval; its
-  // answers go out over UDP.
+  // A repeating request is answered at once and then at its interval (its
+  // due times are checked on a held clock by
+  // RepeatingRequestKeepsItsRateWhenPassesAreSlow); its answers go out over
+  // UDP.
   ASSERT_TRUE(alice->client().requestRepeating("ticks", 100));
   ASSERT_TRUE(alice->waitForCount("ticks", 4));
   std::vector<Received> got = alice->received("ticks");
   EXPECT_EQ(OvNetPacket::UDP, got.back().source);
-  {
-    std::lock_guard<std::mutex> lock(tickMutex);
-    // The first answer goes out at once, whenever the server's pass reaches
-    // it; the later ones keep to the period counted from the due times, so
-    // only the gaps between those are measured.
-    for (size_t i = 2; i < tickTimes.size(); ++i)
-      EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(
-                    tickTimes[i] - tickTimes[i - 1])
-                    .count(),
-                95)
-          << "answer " << i;
-  }
   EXPECT_EQ(100, server->getFrequency(server->findCommandFromName("ticks")));
 
   ASSERT_TRUE(alice->client().stopRequesting("ticks"));
@@ -522,6 +523,139 @@ TEST_F(OvServerBaseConnectTest, IdleProcessingPendingIsBroadcastBothWays)
   EXPECT_EQ(std::vector<unsigned char>{0},
             client->received("idleProcessingPending").back().data);
   EXPECT_FALSE(server->idleProcessingPending());
+  server->setActivityTimeSecSinceFunctor(nullptr);
+}
+
+namespace
+{
+/// A packet of a flood: its index and 30,000 bytes.
+void fillFloodPacket(OvNetPacket *packet, std::uint32_t index)
+{
+  static const std::vector<char> bytes(30000, 'f');
+  packet->empty();
+  packet->uByte4ToBuf(index);
+  packet->dataToBuf(bytes.data(), static_cast<int>(bytes.size()));
+}
+} // namespace
+
+// A client that sends slow or idle packets faster than the slow/idle thread
+// works them off is held back by its own socket once its queue reaches the
+// limit: the server never queues more than that for it, and every packet is
+// still handled, in order.
+TEST_F(OvServerBaseConnectTest, WorkedOffQueueStopsReadingAtItsLimit)
+{
+  const std::uint32_t count = 200;
+  // The limit, and the copy of one packet that may cross it.
+  const std::size_t most =
+      OvServerClient::SLOW_IDLE_QUEUE_LIMIT + sizeof(OvNetPacket) + OvNetPacket::MAX_BUFFER_SIZE;
+  for (const char *flag : {"SLOW_PACKET", "IDLE_PACKET"})
+  {
+    SCOPED_TRACE(flag);
+    makeServer();
+    std::atomic<bool> isGateOpen{false};
+    std::atomic<OvServerClient *> connection{nullptr};
+    std::mutex seenMutex;
+    std::vector<std::uint32_t> seen;
+    std::size_t mostQueued = 0;
+    ServerHandlerFn work([&](OvServerClient *client, OvNetPacket *packet) {
+      connection = client;
+      // The first packet holds the slow/idle thread until the test opens
+      // the gate.
+      while (!isGateOpen.load())
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      std::lock_guard<std::mutex> lock(seenMutex);
+      seen.push_back(packet->bufToUByte4());
+      mostQueued = std::max(mostQueued, client->getQueuedSlowIdleBytes());
+    });
+    // However the case ends, the held packet is let go and the server is
+    // gone before the handler.
+    struct EndCase
+    {
+      OvServerBaseConnectTest *test;
+      std::atomic<bool> &isGateOpen;
+      ~EndCase()
+      {
+        isGateOpen = true;
+        test->clients.clear();
+        test->server.reset();
+      }
+    } endCase{this, isGateOpen};
+    server->addData("work", "worked off on the slow/idle thread", &work, "ubyte4: index",
+                    "none", "", flag);
+    open();
+    TestClient *client = addClient();
+    client->start();
+    // The first packet holds the slow/idle thread (which has by then taken
+    // up idle packets, if they are the kind); the rest follow.
+    OvNetPacket packet;
+    fillFloodPacket(&packet, 0);
+    ASSERT_TRUE(client->client().requestOnce("work", &packet));
+    ASSERT_TRUE(waitFor([&]() { return connection.load() != nullptr; }));
+    for (std::uint32_t i = 1; i < count; ++i)
+    {
+      fillFloodPacket(&packet, i);
+      ASSERT_TRUE(client->client().requestOnce("work", &packet));
+    }
+
+    // The server reads on while the first packet is held, until the queue
+    // reaches its limit.
+    ASSERT_TRUE(waitFor([&]() {
+      OvServerClient *held = connection.load();
+      return held != nullptr && held->isReadHeldBack();
+    }));
+    EXPECT_LE(connection.load()->getQueuedSlowIdleBytes(), most);
+
+    isGateOpen = true;
+    ASSERT_TRUE(waitFor(
+        [&]() {
+          std::lock_guard<std::mutex> lock(seenMutex);
+          return seen.size() == count;
+        },
+        30000));
+    std::lock_guard<std::mutex> lock(seenMutex);
+    for (std::uint32_t i = 0; i < count; ++i)
+      EXPECT_EQ(i, seen[i]);
+    EXPECT_LE(mostQueued, most);
+    EXPECT_EQ(0u, connection.load()->getQueuedSlowIdleBytes());
+  }
+}
+
+// Idle packets held back for a busy robot do not hold up the connection: its
+// later requests are read and answered, and the idle packets wait, all of
+// them, for the robot to be idle.
+TEST_F(OvServerBaseConnectTest, IdlePacketsWaitingForTheRobotDoNotHoldUpReading)
+{
+  makeServer();
+  ActivityFn activity;
+  activity.seconds = 0;
+  server->setActivityTimeSecSinceFunctor(&activity);
+  std::atomic<std::uint32_t> handled{0};
+  std::atomic<bool> isInOrder{true};
+  ServerHandlerFn work([&](OvServerClient *client, OvNetPacket *packet) {
+    if (packet->bufToUByte4() != handled.load())
+      isInOrder = false;
+    ++handled;
+  });
+  server->addData("work", "worked off while the robot is idle", &work, "ubyte4: index", "none",
+                  "", "IDLE_PACKET");
+  open();
+  TestClient *client = addClient();
+  client->record("echo");
+  client->start();
+  const std::uint32_t count = 200;
+  OvNetPacket packet;
+  for (std::uint32_t i = 0; i < count; ++i)
+  {
+    fillFloodPacket(&packet, i);
+    ASSERT_TRUE(client->client().requestOnce("work", &packet));
+  }
+  // Far more than the limit is queued, and what follows is still answered.
+  ASSERT_TRUE(sync(client, "after the flood"));
+  EXPECT_EQ(0u, handled.load());
+
+  activity.seconds = 5;
+  ASSERT_TRUE(waitFor([&]() { return handled.load() == count; }, 30000));
+  EXPECT_TRUE(isInOrder.load());
   server->setActivityTimeSecSinceFunctor(nullptr);
 }
 
@@ -776,30 +910,22 @@ TEST_F(OvServerBaseConnectTest, CloseFromAnotherThreadWhileServing)
 
 namespace
 {
-long waitedMs(OvServerBase *server, int mSecs)
-{
-  const auto start = std::chrono::steady_clock::now();
-  server->waitForActivity(mSecs);
-  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                               std::chrono::steady_clock::now() - start)
-                               .count());
-}
-
-/// Passes with their waits until nothing is left to read: a wait then lasts
-/// its whole interval.
+/// Passes with their waits until a wait finds nothing ready and so runs its
+/// whole interval out.
 bool serviceUntilQuiet(OvServerBase *server)
 {
   for (int i = 0; i < 200; ++i)
   {
     server->serviceOnce();
-    if (waitedMs(server, 20) >= 19)
+    if (!server->waitForActivity(20))
       return true;
   }
   return false;
 }
 } // namespace
 
-// The server is serviced by the test's own thread here.
+// The server is serviced by the test's own thread here. A wait that reports
+// activity ended on it, not on its interval.
 TEST_F(OvServerBaseConnectTest, WaitEndsOnActivityAndOtherwiseLastsTheInterval)
 {
   makeServer();
@@ -809,7 +935,7 @@ TEST_F(OvServerBaseConnectTest, WaitEndsOnActivityAndOtherwiseLastsTheInterval)
   // A new connection ends the wait, and the next pass takes it.
   RawClient raw;
   ASSERT_TRUE(raw.connect(server->getTcpPort()));
-  EXPECT_LT(waitedMs(server.get(), 5000), 2500);
+  EXPECT_TRUE(server->waitForActivity(60000));
   ASSERT_TRUE(waitFor([&]() {
     server->serviceOnce();
     server->waitForActivity(1);
@@ -819,67 +945,100 @@ TEST_F(OvServerBaseConnectTest, WaitEndsOnActivityAndOtherwiseLastsTheInterval)
 
   // Bytes from a connection end it.
   ASSERT_TRUE(raw.sendBytes({0xab}));
-  EXPECT_LT(waitedMs(server.get(), 5000), 2500);
+  EXPECT_TRUE(server->waitForActivity(60000));
   EXPECT_TRUE(serviceUntilQuiet(server.get()));
 
   // So does a datagram.
   RawUdp udp;
   ASSERT_TRUE(udp.bound());
   ASSERT_TRUE(udp.sendBytes(server->getUdpPort(), {0x01, 0x02, 0x03, 0x04}));
-  EXPECT_LT(waitedMs(server.get(), 5000), 2500);
+  EXPECT_TRUE(server->waitForActivity(60000));
   server->serviceOnce();
 }
 
 namespace
 {
-/// Keeps every pass of the server busy for a while, as a loaded server's
-/// passes are.
-class BusyPassFn : public OvFunctor
+/// A stamp as the server's due times count: seconds * 1000 + milliseconds.
+std::int64_t timeKeyOf(const OvTime &time)
 {
-public:
-  void invoke() override
-  {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(3);
-    while (std::chrono::steady_clock::now() < until)
-    {
-    }
-  }
-};
+  return static_cast<std::int64_t>(time.getSeconds()) * 1000 + time.getMilliseconds();
+}
 } // namespace
 
+// The server is serviced by the test's own thread on a held clock: every pass
+// comes a few milliseconds after the answer was due, as a loaded server's
+// passes do, and each answer must still be due a period after the last one
+// was due, not a period after it went out.
 TEST_F(OvServerBaseConnectTest, RepeatingRequestKeepsItsRateWhenPassesAreSlow)
 {
   makeServer();
-  BusyPassFn busy;
-  server->addCycleCallback(&busy);
-  open();
-  TestClient *client = addClient();
-  client->record("echo");
+  ASSERT_TRUE(server->open(0, "127.0.0.1"));
+  TestClient *client = nullptr;
+  {
+    // The handshake needs the server serviced while the client waits for it.
+    std::atomic<bool> connected{false};
+    std::thread service([&]() {
+      while (!connected.load())
+      {
+        server->serviceOnce();
+        server->waitForActivity(1);
+      }
+    });
+    client = addClient();
+    connected = true;
+    service.join();
+  }
+  ASSERT_EQ(OvClientBase::STATE_CONNECTED, client->client().getState());
   client->record("ticks");
   client->start();
-  ASSERT_TRUE(sync(client, "ready"));
 
-  // Twenty periods of 100 ms take two seconds: each answer is due a period
-  // after the last one was due, however late the pass that sent it. Were it
-  // due a period after the send, each 3 ms pass would add up to about 2.06 s;
-  // twenty periods leave room for a late wake-up at either end.
+  ManualClock clock;
+  const std::int64_t start = clock.msec();
   ASSERT_TRUE(client->client().requestRepeating("ticks", 100));
+  // The request is answered at once and is next due a period later.
   ASSERT_TRUE(waitFor([&]() {
-    std::lock_guard<std::mutex> lock(tickMutex);
-    return tickTimes.size() >= 21;
+    server->serviceOnce();
+    return tickCount() == 1;
   }));
-  ASSERT_TRUE(client->client().stopRequesting("ticks"));
-  std::vector<std::chrono::steady_clock::time_point> times;
+  OvServerClient *connection = tickClient;
+  ASSERT_NE(nullptr, connection);
+  EXPECT_EQ(start + 100, connection->nextServiceDue());
+
+  const int lateness = 3;
+  for (int period = 1; period <= 20; ++period)
+  {
+    SCOPED_TRACE(period);
+    const std::int64_t due = start + 100 * period;
+    // A pass just before the due time answers nothing.
+    clock.advance(static_cast<long>(due - 1 - clock.msec()));
+    server->serviceOnce();
+    EXPECT_EQ(static_cast<size_t>(period), tickCount());
+    EXPECT_EQ(due, connection->nextServiceDue());
+    // A late pass answers once; the next answer is due a period after this
+    // one was due.
+    clock.advance(1 + lateness);
+    server->serviceOnce();
+    EXPECT_EQ(static_cast<size_t>(period + 1), tickCount());
+    EXPECT_EQ(due + 100, connection->nextServiceDue());
+  }
   {
     std::lock_guard<std::mutex> lock(tickMutex);
-    times = tickTimes;
+    for (size_t i = 1; i < tickTimes.size(); ++i)
+      EXPECT_EQ(start + 100 * static_cast<std::int64_t>(i) + lateness, timeKeyOf(tickTimes[i]))
+          << "answer " << i;
   }
-  server->remCycleCallback(&busy);
-  for (size_t i = 1; i < times.size(); ++i)
-    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(times[i] - times[i - 1]).count(), 94)
-        << "answer " << i;
-  const long twentyPeriods =
-      static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(times[20] - times[0]).count());
-  EXPECT_GE(twentyPeriods, 1995);
-  EXPECT_LE(twentyPeriods, 2040);
+
+  // The client got every answer, in order.
+  ASSERT_TRUE(waitFor([&]() {
+    server->serviceOnce();
+    return client->count("ticks") >= 21;
+  }));
+  std::vector<Received> got = client->received("ticks");
+  ASSERT_EQ(21u, got.size());
+  for (size_t i = 0; i < got.size(); ++i)
+  {
+    WireReader reader(got[i].data);
+    EXPECT_EQ(i + 1, reader.u32()) << "answer " << i;
+  }
+  ASSERT_TRUE(client->client().stopRequesting("ticks"));
 }

@@ -504,3 +504,45 @@ TEST_F(OvNetPacketReceiverTcpTest, HandlerClosingTheSocketEndsReadingOfBufferedP
   EXPECT_FALSE(receiver.hasBufferedData());
   EXPECT_TRUE(capture.contains("OvSocket::read: called after socket closed"));
 }
+
+namespace
+{
+
+// Stops the read from inside the handler of the packets of one command.
+class StoppingCollector
+{
+public:
+  StoppingCollector(OvNetPacketReceiverTcp *receiver, unsigned int stopAt)
+      : myReceiver(receiver), myStopAt(stopAt), cb(this, &StoppingCollector::onTcp)
+  {
+  }
+  void onTcp(OvNetPacket *packet, bool)
+  {
+    commands.push_back(packet->getCommand());
+    if (packet->getCommand() == myStopAt)
+      myReceiver->stopReading();
+  }
+  OvNetPacketReceiverTcp *myReceiver;
+  unsigned int myStopAt;
+  std::vector<unsigned int> commands;
+  OvFunctor2C<StoppingCollector, OvNetPacket *, bool> cb;
+};
+
+} // namespace
+
+// An owner that can take no more for now ends the read after a packet; the
+// packets behind it stay buffered and come with the next read, in order.
+TEST_F(OvNetPacketReceiverTcpTest, StopReadingEndsTheReadAfterThatPacket)
+{
+  StoppingCollector stopper(&receiver, 81);
+  receiver.setProcessPacketCB(&stopper.cb);
+  const std::string stream = wire(makePacket(81, "a")) + wire(makePacket(82, "b")) + wire(makePacket(83, "c"));
+  send(stream);
+  ASSERT_TRUE(bytesReady(pair, stream.size()));
+  EXPECT_TRUE(receiver.readData());
+  EXPECT_EQ(std::vector<unsigned int>({81}), stopper.commands);
+  EXPECT_TRUE(receiver.hasBufferedData());
+  EXPECT_TRUE(receiver.readData());
+  EXPECT_EQ(std::vector<unsigned int>({81, 82, 83}), stopper.commands);
+  EXPECT_FALSE(receiver.hasBufferedData());
+}

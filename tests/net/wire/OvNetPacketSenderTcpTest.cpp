@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "LogCapture.h"
+#include "ManualClock.h"
 #include "OvNetPacketReceiverTcp.h"
 #include "PacketTestHelpers.h"
 
@@ -253,10 +254,12 @@ TEST(OvNetPacketSenderTcpAloneTest, Settings)
 }
 
 // A queue that makes no progress for the backup time-out (here 0 minutes, so
-// the 4-second floor applies) is given up; with -1 it never is; and time with
-// an empty queue does not count, whether or not sendData ran meanwhile.
+// the floor of five whole seconds applies) is given up; with -1 it never is;
+// and time with an empty queue does not count, whether or not sendData ran
+// meanwhile. The senders' clock is held, and moved by the test.
 TEST(OvNetPacketSenderTcpBackupTest, BackedUpQueueIsGivenUpOnlyWithTimeout)
 {
+  ManualClock clock;
   TcpPair stuck;
   TcpPair patient;
   TcpPair idle;
@@ -286,8 +289,7 @@ TEST(OvNetPacketSenderTcpBackupTest, BackedUpQueueIsGivenUpOnlyWithTimeout)
   stuckSender.setLoggingPrefix("stuck: ");
 
   auto fill = [](OvNetPacketSenderTcp &sender) {
-    OvTime start;
-    while (sender.getPacketsQueued() == 0 && start.elapsedMsec() < 10000)
+    for (int i = 0; i < 100000 && sender.getPacketsQueued() == 0; ++i)
     {
       OvNetPacket packet = makePacket(4, std::string(10000, 'b'));
       sender.sendPacket(&packet);
@@ -302,26 +304,26 @@ TEST(OvNetPacketSenderTcpBackupTest, BackedUpQueueIsGivenUpOnlyWithTimeout)
   for (TcpPair *full : {&idle, &unvisited})
   {
     static char junk[8192];
-    OvTime begin;
-    while (full->client.write(junk, sizeof(junk)) > 0 && begin.elapsedMsec() < 10000)
+    for (int i = 0; i < 100000 && full->client.write(junk, sizeof(junk)) > 0; ++i)
     {
     }
   }
 
   LogCapture capture;
-  OvTime start;
-  bool gaveUp = false;
-  ASSERT_TRUE(waitFor(
-      [&] {
-        EXPECT_TRUE(patientSender.sendData());
-        EXPECT_TRUE(idleSender.sendData());
-        gaveUp = !stuckSender.sendData();
-        return gaveUp;
-      },
-      20000));
-  EXPECT_GE(start.elapsedMsec(), 3900);
+  // A millisecond short of five seconds without progress: still waiting.
+  clock.advance(4999);
+  EXPECT_TRUE(stuckSender.sendData());
+  EXPECT_TRUE(patientSender.sendData());
+  EXPECT_TRUE(idleSender.sendData());
+  EXPECT_FALSE(capture.contains("backed up"));
+  // Five seconds: given up.
+  clock.advance(1);
+  EXPECT_FALSE(stuckSender.sendData());
   EXPECT_TRUE(capture.contains("stuck: Connection to 127.0.0.1 backed up for 0 minutes and "
                                "is being closed"));
+  EXPECT_TRUE(patientSender.sendData());
+  EXPECT_TRUE(idleSender.sendData());
+  clock.advance(60000);
   EXPECT_TRUE(patientSender.sendData());
 
   // The idle sender has waited as long, but with nothing to send: a full
