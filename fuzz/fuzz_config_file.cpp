@@ -2,6 +2,12 @@
 // kind of parameter, write it, read what was written into a fresh one. The
 // values of the two reads must agree. (Lines no parameter knows are kept as
 // they were read, up to the case of their names and escaped blanks.)
+//
+// After a NUL byte the input may carry a text that no file can give but a
+// server can: it becomes the value of Host and the name of a section of its
+// own. Of it only letters, digits, blanks and line breaks are kept: the
+// format carries all of them but the line break, so a text that holds one
+// must be refused (and the file not written), and any other must read back.
 
 #include <cstdint>
 #include <cstdio>
@@ -66,6 +72,7 @@ struct Values
   char host[64] = "localhost";
   char mapDir[32] = "maps";
   bool log = true;
+  int extra = 0;
   LineList goals;
 
   std::string describe() const
@@ -75,14 +82,35 @@ struct Values
     // written.
     snprintf(text, sizeof(text),
              "Verbose %d\nPort %d\nRetries %d\nOffset %d\nChannel %u\n"
-             "Level %u\nSpeed %g\nGain %g\nHost '%s'\nMapDir '%s'\nLog %d\n",
+             "Level %u\nSpeed %g\nGain %g\nHost '%s'\nMapDir '%s'\nLog %d\n"
+             "Extra %d\n",
              verbose ? 1 : 0, port, retries, offset, channel, level, speed,
-             gain, host, mapDir, log ? 1 : 0);
+             gain, host, mapDir, log ? 1 : 0, extra);
     return text + goals.describe();
   }
 };
 
-void addParams(OvConfig &config, Values &v)
+/// The text after the input's first NUL byte (up to the next one), reduced
+/// to what the format carries and line breaks, and cut to fit Host; false
+/// when the input holds no NUL byte.
+bool serverText(const std::string &input, std::string *text)
+{
+  const size_t nul = input.find('\0');
+  if (nul == std::string::npos)
+    return false;
+  text->clear();
+  for (size_t i = nul + 1; i < input.size() && input[i] != '\0'; ++i)
+  {
+    const char c = input[i];
+    if (((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+         (c >= '0' && c <= '9') || c == ' ' || c == '\r' || c == '\n') &&
+        text->size() + 1 < sizeof(Values::host))
+      *text += c;
+  }
+  return true;
+}
+
+void addParams(OvConfig &config, Values &v, const std::string *extraSection)
 {
   config.setQuiet(true);
   config.addParam(OvConfigArg("Verbose", &v.verbose, "Log more"), "");
@@ -107,6 +135,9 @@ void addParams(OvConfig &config, Values &v)
   config.addParam(OvConfigArg("Goal", &v.goals.mySetter, &v.goals.myGetter,
                               "Goals, one a line"),
                   "Goals");
+  if (extraSection != nullptr)
+    config.addParam(OvConfigArg("Extra", &v.extra, "Extra"),
+                    extraSection->c_str());
 }
 } // namespace
 
@@ -120,20 +151,42 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
 {
   static const std::string inPath = fuzz::scratchPath("in.cfg");
   static const std::string firstPath = fuzz::scratchPath("first.cfg");
-  if (!fuzz::writeFile(inPath, std::string(reinterpret_cast<const char *>(data), size)))
+  const std::string input(reinterpret_cast<const char *>(data), size);
+  std::string text;
+  const bool hasServerText = serverText(input, &text);
+  if (!fuzz::writeFile(inPath, input.substr(0, input.find('\0'))))
     return 0;
+  const std::string *extraSection = hasServerText ? &text : nullptr;
 
   Values first;
   OvConfig firstConfig;
-  addParams(firstConfig, first);
+  addParams(firstConfig, first, extraSection);
   char error[512] = "";
   firstConfig.parseFile(inPath.c_str(), true, true, error, sizeof(error));
-  if (!firstConfig.writeFile(firstPath.c_str()))
+  if (hasServerText)
+  {
+    snprintf(first.host, sizeof(first.host), "%s", text.c_str());
+    first.extra = 17;
+  }
+  std::remove(firstPath.c_str());
+  const bool isWritten = firstConfig.writeFile(firstPath.c_str());
+  if (text.find_first_of("\r\n") != std::string::npos)
+  {
+    if (isWritten || !fuzz::readFile(firstPath).empty())
+      fuzz::fail("fuzz_config_file",
+                 "a text holding a line break was written (the written file "
+                 "follows the values)",
+                 first.describe() + "--- written ---\n" +
+                     fuzz::readFile(firstPath),
+                 "");
+    return 0;
+  }
+  if (!isWritten)
     fuzz::fail("fuzz_config_file", "writing the configuration failed", "", "");
 
   Values second;
   OvConfig secondConfig;
-  addParams(secondConfig, second);
+  addParams(secondConfig, second, extraSection);
   error[0] = '\0';
   if (!secondConfig.parseFile(firstPath.c_str(), true, true, error,
                               sizeof(error)))

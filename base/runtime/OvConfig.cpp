@@ -146,6 +146,74 @@ std::list<std::string> splitWords(const char *text)
   return words;
 }
 
+bool holdsLineBreak(const char *text)
+{
+  return text != nullptr && strpbrk(text, "\r\n") != nullptr;
+}
+
+// A name or text as a log line shows it: its line breaks as escapes.
+std::string visibleLineBreaks(const char *text)
+{
+  std::string shown;
+  for (const char *c = text; c != nullptr && *c != '\0'; ++c)
+  {
+    if (*c == '\n')
+      shown += "\\n";
+    else if (*c == '\r')
+      shown += "\\r";
+    else
+      shown += *c;
+  }
+  return shown;
+}
+
+// What of the sections to be written holds a line break, described for the
+// log ("the value of parameter 'Host' in section 'Server'"); empty when
+// nothing does. The file format has no escape for a line break: written, it
+// would end the line, and what follows would read as a line of its own (a
+// parameter of its own, say).
+std::string findLineBreak(const std::list<OvConfigSection *> &sections,
+                          const std::list<std::string> *sectionsToWrite)
+{
+  for (const OvConfigSection *section : sections)
+  {
+    if (section == nullptr)
+      continue;
+    const char *sectionName = section->getName();
+    if (sectionsToWrite != nullptr)
+    {
+      bool wanted = false;
+      for (const std::string &name : *sectionsToWrite)
+        if (OvUtil::strcasecmp(name, sectionName) == 0)
+          wanted = true;
+      if (!wanted)
+        continue;
+    }
+    const std::string shownSection = visibleLineBreaks(sectionName);
+    if (holdsLineBreak(sectionName))
+      return "the name of section '" + shownSection + "'";
+    for (const OvConfigArg &param : *section->getParams())
+    {
+      const OvConfigArg::Type type = param.getType();
+      if (type == OvConfigArg::SEPARATOR)
+        continue;
+      const std::string where = "parameter '" +
+                                visibleLineBreaks(param.getName()) +
+                                "' in section '" + shownSection + "'";
+      if (holdsLineBreak(param.getName()))
+        return "the name of " + where;
+      if ((type == OvConfigArg::STRING || type == OvConfigArg::STRING_HOLDER) &&
+          holdsLineBreak(param.getString()))
+        return "the value of " + where;
+      if (type == OvConfigArg::FUNCTOR && param.getArgsWithFunctor() != nullptr)
+        for (const OvArgumentBuilder *builder : *param.getArgsWithFunctor())
+          if (builder != nullptr && holdsLineBreak(builder->getFullString()))
+            return "a line of " + where;
+    }
+  }
+  return std::string();
+}
+
 void writeLine(FILE *file, const std::string &line)
 {
   fputs(line.c_str(), file);
@@ -1190,6 +1258,16 @@ bool OvConfig::writeFile(const char *fileName, bool append,
     fullName = fileName;
   else
     fullName = myBaseDirectory + fileName;
+
+  // Refused before the file is touched, so that it keeps what it held.
+  const std::string lineBreak = findLineBreak(mySections, sectionsToWrite);
+  if (!lineBreak.empty())
+  {
+    OvLog::log(OvLog::Terse,
+               "%sCannot write file '%s': %s holds a line break",
+               myLogPrefix.c_str(), fullName.c_str(), lineBreak.c_str());
+    return false;
+  }
 
   // A whole file goes to a new file beside the target, which replaces the
   // target only once it is complete: a failed write leaves the old file.

@@ -146,7 +146,11 @@ public:
                  std::list<std::string> *sectionsToParse = nullptr);
   /// Writes the configuration as a file. alreadyWritten (null: the call's
   /// own) collects the names written, so that a name is written once;
-  /// sectionsToWrite (null: all) restricts the sections written.
+  /// sectionsToWrite (null: all) restricts the sections written. A line
+  /// break in a section's or parameter's name, a text value or a functor
+  /// line of the sections to write cannot be written (it would start a line
+  /// of its own): such a write is refused with a Terse log line, false, and
+  /// the file left as it was.
   bool writeFile(const char *fileName, bool append = false,
                  std::set<std::string> *alreadyWritten = nullptr,
                  bool writePriorities = false,

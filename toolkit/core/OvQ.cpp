@@ -4,6 +4,7 @@
 #include "OvQAssert.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QRecursiveMutex>
 
 #include <algorithm>
@@ -276,6 +277,19 @@ void sortStringList(QStringList *list)
     return;
   // QString's operator< compares UTF-16 code units, case-sensitively.
   std::stable_sort(list->begin(), list->end());
+}
+
+std::string toLocalPath(const QString &path)
+{
+  if (path.isNull())
+    return std::string();
+  const QByteArray encoded = QFile::encodeName(path);
+  return std::string(encoded.constData(), static_cast<size_t>(encoded.size()));
+}
+
+QString fromLocalPath(const std::string &path)
+{
+  return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
 }
 
 void toPointVector(std::vector<QPoint> *toPoints, const QPolygon &fromPoints)

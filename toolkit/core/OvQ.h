@@ -68,6 +68,15 @@ const char *getListItem(int index, const std::list<std::string> &list);
 /// Ascending by character codes, case-sensitive; duplicates are kept.
 void sortStringList(QStringList *list);
 
+// ---- local file paths -------------------------------------------------------
+
+/// A local path in the file system's encoding (QFile::encodeName), for the
+/// std::string and char* interfaces that open files; a null path gives "".
+/// Texts for the wire or a robot keep their own conversion (toText).
+std::string toLocalPath(const QString &path);
+/// A path in the file system's encoding as a QString (QFile::decodeName).
+QString fromLocalPath(const std::string &path);
+
 // ---- points ---------------------------------------------------------------
 
 void toPointVector(std::vector<QPoint> *toPoints, const QPolygon &fromPoints);

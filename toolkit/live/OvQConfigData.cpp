@@ -26,3 +26,13 @@ int OvQConfigData::robotId() const
 {
   return myRobotId;
 }
+
+std::string OvQConfigData::sectionNameText(const QString &sectionName)
+{
+  return sectionName.toStdString();
+}
+
+QString OvQConfigData::sectionNameString(const std::string &sectionName)
+{
+  return QString::fromStdString(sectionName);
+}

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+
 class OvConfig;
 
 /// One robot server's configuration as the application edits it: three
@@ -17,6 +19,11 @@ class OvConfig;
 /// id; the client configuration data implements it over the network. An
 /// operation that takes isAlreadyLocked skips taking the subject's lock when
 /// the caller holds it.
+///
+/// Section names cross between the configuration (std::string, the text as
+/// the server sent it: UTF-8) and this interface (QString) only through
+/// sectionNameText() and sectionNameString(), so that a name such as
+/// "Caméra" is the same section on both sides.
 class OvQConfigData : public OvQDataSubject
 {
   Q_OBJECT
@@ -37,6 +44,11 @@ public:
 
   /// "SERVER_CONFIG", "USER_CONFIG", "DEFAULT_CONFIG", else "unknown".
   static QString configTypeText(int type);
+
+  /// A section name of this interface as the configuration holds it.
+  static std::string sectionNameText(const QString &sectionName);
+  /// A section name of the configuration as this interface shows it.
+  static QString sectionNameString(const std::string &sectionName);
 
   int robotId() const override;
 

@@ -1,5 +1,6 @@
 #include "OvQOrvoMapFileWriterThread.h"
 
+#include "OvQ.h"
 #include "OvQAssert.h"
 #include "OvQMapData.h"
 #include "OvQOrvoMapProducer.h"
@@ -59,7 +60,7 @@ OvQOrvoMapFileWriterThread::OvQOrvoMapFileWriterThread(OvQOrvoMapProducer *produ
                                                        OvQMapData *mapData, bool isMapUpdated)
   : OvQThread("OvQOrvoMapFileWriterThread"),
     myProducer(producer),
-    myFileName(writerLatin1(fileName)),
+    myFileName(OvQ::toLocalPath(fileName)),
     mySourceName(writerLatin1(sourceName)),
     mySourceFileName(writerLatin1(sourceFileName)),
     myMapData(mapData),
@@ -102,7 +103,7 @@ void OvQOrvoMapFileWriterThread::prepareWrite(const QString &fileName, const QSt
     myIsMapUpdated = false;
     return;
   }
-  myFileName = writerLatin1(fileName);
+  myFileName = OvQ::toLocalPath(fileName);
   mySourceName = writerLatin1(sourceName);
   mySourceFileName = writerLatin1(sourceFileName);
   if (myMapData != nullptr && myMapData != mapData)
@@ -161,7 +162,7 @@ void OvQOrvoMapFileWriterThread::run()
   }
   else
   {
-    myProducer->writeFileAndNotify(QString::fromLatin1(myFileName.c_str()),
+    myProducer->writeFileAndNotify(OvQ::fromLocalPath(myFileName),
                                    QString::fromLatin1(mySourceName.c_str()),
                                    QString::fromLatin1(mySourceFileName.c_str()), mapData);
   }

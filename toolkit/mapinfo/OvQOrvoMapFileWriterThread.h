@@ -64,8 +64,9 @@ public:
   /// Calls the hook when one is set.
   static void callSaveStageHook(SaveStage stage);
 
-  /// Texts are kept as Latin-1 (a null text as the empty one). The producer
-  /// and the map data are not owned.
+  /// The file name is kept in the file system's encoding, the source texts
+  /// as Latin-1 (a null text as the empty one). The producer and the map
+  /// data are not owned.
   OvQOrvoMapFileWriterThread(OvQOrvoMapProducer *producer, const QString &fileName,
                              const QString &sourceName, const QString &sourceFileName,
                              OvQMapData *mapData, bool isMapUpdated);

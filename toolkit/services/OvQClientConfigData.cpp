@@ -432,7 +432,7 @@ bool OvQClientConfigData::resetToDefault(const QString &sectionName)
     return false;
   emit aboutToResetToDefault();
 
-  const std::string section = sectionName.toStdString();
+  const std::string section = sectionNameText(sectionName);
   // A reset answered after an earlier one would be taken for it: refuse
   // while defaults are on their way.
   if (myClientHandler->isRequestingDefaults())
@@ -863,7 +863,7 @@ bool OvQClientConfigData::isSectionEditable(const QString &sectionName)
   OvConfig *configData = myConfigs[USER_CONFIG] != nullptr ? myConfigs[USER_CONFIG] : myConfigs[SERVER_CONFIG];
   if (OVQ_ASSERT(configData != NULL))
   {
-    OvConfigSection *section = configData->findSection(sectionName.toUtf8().constData());
+    OvConfigSection *section = configData->findSection(sectionNameText(sectionName).c_str());
     if (OVQ_ASSERT(section != NULL))
       isEditable = isSectionEditable(section);
   }

@@ -28,6 +28,14 @@ typedef QMutexLocker<QRecursiveMutex> Locker;
 
 const char *const GET_FILE_WITH_TIMESTAMP = "getFileWithTimestamp";
 
+// The manager's codes of local download failures are the download
+// service's (two unrelated enums, compared as ints).
+static_assert(int(OvQClientFileTransferMgr::RESULT_CANNOT_WRITE_LOCAL_FILE) ==
+                      int(OvClientFileToClient::RESULT_CANT_OPEN) &&
+                  int(OvQClientFileTransferMgr::RESULT_WRITE_FAILED) == int(OvClientFileToClient::RESULT_WRITE_FAILED) &&
+                  int(OvQClientFileTransferMgr::RESULT_BAD_PACKET) == int(OvClientFileToClient::RESULT_BAD_PACKET),
+              "the download service's result codes");
+
 /// The download service with a cancel that works: the download under way
 /// stops at once and its partial local file is removed. The server goes on
 /// sending that file, so the packets of its path are dropped until the one
@@ -49,6 +57,17 @@ public:
       myClient->addHandler(OvQClientFileTransferMgr::GET_FILE, &myFilterCB);
     if (myClient->remHandler(GET_FILE_WITH_TIMESTAMP, &myGetFileWithTimestampCB))
       myClient->addHandler(GET_FILE_WITH_TIMESTAMP, &myFilterWithTimestampCB);
+  }
+
+  /// Whether a download is under way; isGivenUp tells whether this call
+  /// gave up a silent one (for which no update callback runs).
+  bool checkBusy(bool *isGivenUp)
+  {
+    myDataMutex.lock();
+    *isGivenUp = giveUpSilentDownload();
+    const bool isBusyNow = myIsBusy;
+    myDataMutex.unlock();
+    return isBusyNow;
   }
 
   /// No update callback runs for the cancelled download.
@@ -108,6 +127,173 @@ CancellableFileToClient *cancellable(OvClientFileToClient *service)
   return static_cast<CancellableFileToClient *>(service);
 }
 
+/// The path a reply names, read from its start (after the return code) and
+/// with forward slashes, as the services build their server paths.
+std::string replyPath(OvNetPacket *packet, int *ret)
+{
+  *ret = packet->bufToUByte2();
+  char path[OvClientFileToClient::MAX_PATH_LENGTH];
+  packet->bufToStr(path, sizeof(path));
+  OvUtil::toForwardSlashes(path, sizeof(path));
+  return path;
+}
+
+/// The upload service with replies checked against the upload under way: a
+/// reply naming another path (a late one to an upload that was cancelled or
+/// given up) is dropped, so that it never ends the upload that followed.
+class CheckedFileFromClient : public OvClientFileFromClient
+{
+public:
+  explicit CheckedFileFromClient(OvClientBase *client)
+    : OvClientFileFromClient(client),
+      myFilterCB(this, &CheckedFileFromClient::filter)
+  {
+    // The service's own handler gives way to the filter, which hands on
+    // what it does not drop.
+    const char *const names[] = {OvQClientFileTransferMgr::PUT_FILE, "putFileInterleaved", "putFileWithTimestamp",
+                                 "putFileWithTimestampInterleaved"};
+    for (const char *name : names)
+    {
+      if (myClient->hasData(name) && myClient->remHandler(name, &myPutFileCB))
+        myClient->addHandler(name, &myFilterCB);
+    }
+  }
+
+  /// Whether an upload is under way; isGivenUp tells whether this call gave
+  /// up one whose final reply is overdue (no update callback runs for it).
+  bool checkBusy(bool *isGivenUp)
+  {
+    myDataMutex.lock();
+    *isGivenUp = giveUpSilentUpload();
+    const bool isBusyNow = myIsBusy;
+    myDataMutex.unlock();
+    return isBusyNow;
+  }
+
+private:
+  void filter(OvNetPacket *packet)
+  {
+    myDataMutex.lock();
+    if (myIsBusy)
+    {
+      int ret = 0;
+      const std::string path = replyPath(packet, &ret);
+      if (OvUtil::strcasecmp(path, myServerPath) != 0)
+      {
+        OvLog::log(OvLog::Normal,
+                   "OvClientFileFromClient: Dropping a reply (ret %d) for a file ('%s') we are not "
+                   "uploading (we are uploading '%s')",
+                   ret, path.c_str(), myServerPath.c_str());
+        myDataMutex.unlock();
+        return;
+      }
+      packet->resetRead();
+    }
+    myDataMutex.unlock();
+    netPutFile(packet);
+  }
+
+  OvFunctor1C<CheckedFileFromClient, OvNetPacket *> myFilterCB;
+};
+
+CheckedFileFromClient *checked(OvClientFileFromClient *service)
+{
+  return static_cast<CheckedFileFromClient *>(service);
+}
+
+/// The delete service with a cancel: the service is free at once for the
+/// next delete (the robot still carries out the one it was sent). The reply
+/// to the cancelled delete is dropped when it comes, or forgotten once the
+/// server has been silent for the reply time-out; a reply naming another
+/// path than the delete under way is dropped as well.
+class CancellableDeleteFileOnServer : public OvClientDeleteFileOnServer
+{
+public:
+  explicit CancellableDeleteFileOnServer(OvClientBase *client)
+    : OvClientDeleteFileOnServer(client),
+      myIsDraining(false),
+      myFilterCB(this, &CancellableDeleteFileOnServer::filter)
+  {
+    if (myClient->hasData(OvQClientFileTransferMgr::DELETE_FILE) &&
+        myClient->remHandler(OvQClientFileTransferMgr::DELETE_FILE, &myDeleteFileCB))
+      myClient->addHandler(OvQClientFileTransferMgr::DELETE_FILE, &myFilterCB);
+  }
+
+  /// No update callback runs for the cancelled delete.
+  void cancelDelete()
+  {
+    myDataMutex.lock();
+    if (myIsBusy)
+    {
+      OvLog::log(OvLog::Normal, "OvClientDeleteFileOnServer: Cancelling the delete of %s",
+                 myServerPath.c_str());
+      myDrainPath = myServerPath;
+      myIsDraining = true;
+      myDrainSince.setToNow();
+      myIsBusy = false;
+    }
+    myDataMutex.unlock();
+  }
+
+  /// Whether a delete is under way; isGivenUp tells whether this call gave
+  /// up one whose reply is overdue (no update callback runs for it).
+  bool checkBusy(bool *isGivenUp)
+  {
+    myDataMutex.lock();
+    *isGivenUp = giveUpSilentDelete();
+    const bool isBusyNow = myIsBusy;
+    myDataMutex.unlock();
+    return isBusyNow;
+  }
+
+private:
+  void filter(OvNetPacket *packet)
+  {
+    myDataMutex.lock();
+    if (myIsDraining && OvClientReplyTimeout::isOverdue(myDrainSince, myReplyTimeoutSeconds))
+      myIsDraining = false;
+    if (myIsDraining || myIsBusy)
+    {
+      int ret = 0;
+      const std::string path = replyPath(packet, &ret);
+      // The server answers in order: the first reply for the cancelled
+      // path is the cancelled delete's, even when that path is asked for
+      // again.
+      if (myIsDraining && OvUtil::strcasecmp(path, myDrainPath) == 0)
+      {
+        myIsDraining = false;
+        OvLog::log(OvLog::Normal,
+                   "OvClientDeleteFileOnServer: Dropping the reply (ret %d) to the cancelled delete of %s", ret,
+                   path.c_str());
+        myDataMutex.unlock();
+        return;
+      }
+      if (myIsBusy && OvUtil::strcasecmp(path, myServerPath) != 0)
+      {
+        OvLog::log(OvLog::Normal,
+                   "OvClientDeleteFileOnServer: Dropping a reply (ret %d) for a file ('%s') we are not "
+                   "deleting (we are deleting '%s')",
+                   ret, path.c_str(), myServerPath.c_str());
+        myDataMutex.unlock();
+        return;
+      }
+      packet->resetRead();
+    }
+    myDataMutex.unlock();
+    netDeleteFile(packet);
+  }
+
+  bool myIsDraining;
+  std::string myDrainPath;
+  OvTime myDrainSince;
+  OvFunctor1C<CancellableDeleteFileOnServer, OvNetPacket *> myFilterCB;
+};
+
+CancellableDeleteFileOnServer *cancellable(OvClientDeleteFileOnServer *service)
+{
+  return static_cast<CancellableDeleteFileOnServer *>(service);
+}
+
 const char *latin1(const std::string &text)
 {
   return text.c_str();
@@ -134,12 +320,12 @@ OvQClientFileTransferMgr::OvQClientFileTransferMgr(int robotId, OvClientBase *cl
       this, &OvQClientFileTransferMgr::handleFileReceived);
   myFileToClient->addUpdateCallback(myFileReceivedCB, 2);
 
-  myFileFromClient = new OvClientFileFromClient(myClientBase);
+  myFileFromClient = new CheckedFileFromClient(myClientBase);
   myFileSentCB =
       new OvFunctor1C<OvQClientFileTransferMgr, int>(this, &OvQClientFileTransferMgr::handleFileSent);
   myFileFromClient->addUpdateCallback(myFileSentCB, 2);
 
-  myDeleteFileOnServer = new OvClientDeleteFileOnServer(myClientBase);
+  myDeleteFileOnServer = new CancellableDeleteFileOnServer(myClientBase);
   myFileDeletedCB = new OvFunctor1C<OvQClientFileTransferMgr, int>(
       this, &OvQClientFileTransferMgr::handleFileDeleted);
   myDeleteFileOnServer->addUpdateCallback(myFileDeletedCB, 2);
@@ -200,12 +386,11 @@ bool OvQClientFileTransferMgr::doGetFileFromRobot(const QString &robotPath, cons
     return false;
   std::string directory;
   std::string fileName;
-  std::string local;
   splitRobotPath(robotPath, &directory, &fileName);
-  OvQ::toText(&local, localPath);
+  const std::string local = OvQ::toLocalPath(localPath);
   qDebug("%sOvQClientFileTransferMgr::doGetFileFromRobot:\n  directory = %s\n\tfileName = %s\n\t"
          "toFilePath = %s",
-         OvQ::getRobotLogPrefix(robotId()), latin1(directory), latin1(fileName), latin1(local));
+         OvQ::getRobotLogPrefix(robotId()), latin1(directory), latin1(fileName), local.c_str());
 
   // Checked and started in one step, so that a cancel comes either before
   // (nothing starts) or after (the download is stopped).
@@ -227,12 +412,11 @@ bool OvQClientFileTransferMgr::doPutFileOnRobot(const QString &localPath, const 
     return false;
   std::string directory;
   std::string fileName;
-  std::string local;
   splitRobotPath(robotPath, &directory, &fileName);
-  OvQ::toText(&local, localPath);
+  const std::string local = OvQ::toLocalPath(localPath);
   qDebug("%sOvQClientFileTransferMgr::doPutFileOnRobot:\n  directory = %s\n\tfileName = %s\n\t"
          "fromFilePath = %s",
-         OvQ::getRobotLogPrefix(robotId()), latin1(directory), latin1(fileName), latin1(local));
+         OvQ::getRobotLogPrefix(robotId()), latin1(directory), latin1(fileName), local.c_str());
 
   const int speed = myFileFromClient->isInterleavedSupported() ? OvClientFileFromClient::SPEED_INTERLEAVED
                                                                : OvClientFileFromClient::SPEED_ANY;
@@ -340,19 +524,24 @@ void OvQClientFileTransferMgr::cancelCurrent()
     if (type == OvQFileTransferRequest::TYPE_GET)
     {
       qDebug("%sOvQClientFileTransferMgr::cancelCurrent() cancelling get for %s", prefix,
-             localPath.toLatin1().constData());
+             OvQ::toLocalPath(localPath).c_str());
       if (myFileToClient != nullptr && myStartedIds[OvQFileTransferRequest::TYPE_GET] == id)
         cancellable(myFileToClient)->cancelDownload();
     }
     else if (type == OvQFileTransferRequest::TYPE_PUT)
     {
       qDebug("%sOvQClientFileTransferMgr::cancelCurrent() cancelling put for %s", prefix,
-             localPath.toLatin1().constData());
+             OvQ::toLocalPath(localPath).c_str());
       if (myFileFromClient != nullptr && myStartedIds[OvQFileTransferRequest::TYPE_PUT] == id)
         myFileFromClient->cancelPut();
     }
-    // A delete, once sent, cannot be stopped; its result is dropped when
-    // it comes.
+    else if (type == OvQFileTransferRequest::TYPE_DELETE)
+    {
+      // The robot carries out a delete it was sent; the service stops
+      // waiting for it and drops its reply.
+      if (myDeleteFileOnServer != nullptr && myStartedIds[OvQFileTransferRequest::TYPE_DELETE] == id)
+        cancellable(myDeleteFileOnServer)->cancelDelete();
+    }
   }
   else
   {
@@ -368,12 +557,67 @@ void OvQClientFileTransferMgr::cancelCurrent()
   OvQFileTransferMgr::cancelCurrent();
 }
 
+bool OvQClientFileTransferMgr::checkService(int type)
+{
+  bool isBusy = false;
+  bool isGivenUp = false;
+  int transferId = -1;
+  {
+    Locker locker(&myServiceMutex);
+    switch (type)
+    {
+    case OvQFileTransferRequest::TYPE_GET:
+      isBusy = myFileToClient != nullptr && cancellable(myFileToClient)->checkBusy(&isGivenUp);
+      break;
+    case OvQFileTransferRequest::TYPE_PUT:
+      isBusy = myFileFromClient != nullptr && checked(myFileFromClient)->checkBusy(&isGivenUp);
+      break;
+    case OvQFileTransferRequest::TYPE_DELETE:
+      isBusy = myDeleteFileOnServer != nullptr && cancellable(myDeleteFileOnServer)->checkBusy(&isGivenUp);
+      break;
+    default:
+      return false;
+    }
+    if (isGivenUp)
+    {
+      transferId = myStartedIds[type];
+      myStartedIds[type] = -1;
+    }
+  }
+  // No callback comes for a transfer given up: its request ends here.
+  if (isGivenUp && transferId >= 0)
+  {
+    qDebug("%sOvQClientFileTransferMgr: no answer for request %d, giving it up",
+           OvQ::getRobotLogPrefix(robotId()), transferId);
+    notifyTransferComplete(transferId, RESULT_NO_REPLY);
+  }
+  return isBusy;
+}
+
+void OvQClientFileTransferMgr::checkRunningTransfer()
+{
+  for (int type = 0; type < SERVICE_COUNT; ++type)
+    checkService(type);
+}
+
+void OvQClientFileTransferMgr::setReplyTimeout(int seconds)
+{
+  if (myFileToClient != nullptr)
+    myFileToClient->setReplyTimeout(seconds);
+  if (myFileFromClient != nullptr)
+    myFileFromClient->setReplyTimeout(seconds);
+  if (myDeleteFileOnServer != nullptr)
+    myDeleteFileOnServer->setReplyTimeout(seconds);
+}
+
 bool OvQClientFileTransferMgr::isTransferInProgress()
 {
   const bool isCurrent = OvQFileTransferMgr::isTransferInProgress();
-  const bool isBusy = (myFileToClient != nullptr && myFileToClient->isBusy()) ||
-                      (myFileFromClient != nullptr && myFileFromClient->isBusy()) ||
-                      (myDeleteFileOnServer != nullptr && myDeleteFileOnServer->isBusy());
+  // Every service is asked, so that each one overdue is given up (and its
+  // request ended) here.
+  bool isBusy = false;
+  for (int type = 0; type < SERVICE_COUNT; ++type)
+    isBusy = checkService(type) || isBusy;
   if (isCurrent && !isBusy)
     qDebug("%sOvQClientFileTransferMgr::isTransferInProgress() bad state error",
            OvQ::getRobotLogPrefix(robotId()));
@@ -435,6 +679,9 @@ QString OvQClientFileTransferMgr::getResultText(int id, int result)
       return tr("The request timed out and was cancelled because\nanother user is waiting.");
     case 9:
       return tr("The file %1 does not exist\non robot %2.").arg(robotFullPath, robotName);
+    case RESULT_NO_REPLY:
+      return tr("Robot %1 did not answer about %2 in time; the transfer was given up.")
+          .arg(robotName, robotFullPath);
     default:
       return OvQFileTransferMgr::getResultText(id, result);
     }
@@ -442,6 +689,13 @@ QString OvQClientFileTransferMgr::getResultText(int id, int result)
 
   switch (result)
   {
+  case RESULT_NO_REPLY:
+    return tr("Robot %1 did not answer about %2 in time; the transfer was given up.")
+        .arg(robotName, robotFullPath);
+  case RESULT_BAD_PACKET:
+    return tr("File %1 arrived damaged from robot %2 and was not saved.").arg(robotFullPath, robotName);
+  case RESULT_WRITE_FAILED:
+    return tr("Error writing file %1; the incomplete file was removed.").arg(localFullPath);
   case RESULT_CANNOT_WRITE_LOCAL_FILE:
     return tr("Error writing file %1").arg(localFullPath);
   case RESULT_INTERNAL_DIRECTORY_MISMATCH:

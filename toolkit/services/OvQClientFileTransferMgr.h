@@ -18,9 +18,14 @@ class OvClientFileToClient;
 ///
 /// Each service does one transfer at a time; the manager remembers for which
 /// request it started each one, so that a result reaches that request even
-/// when it arrives late (a delete cannot be stopped once sent). Cancelling a
-/// download stops writing it at once and removes the partial local file; the
-/// rest of that download, still on its way, is dropped.
+/// when it arrives late. A reply that names another path than the transfer
+/// under way is dropped by the service. Cancelling a download stops writing
+/// it at once and removes the partial local file; the rest of that download,
+/// still on its way, is dropped. Cancelling a delete frees the service for
+/// the next one (the robot still deletes the file) and drops its reply. A
+/// transfer whose server stays silent for the reply time-out (a lost
+/// connection, say) is given up and its request ends with RESULT_NO_REPLY,
+/// so that the queue moves on.
 ///
 /// Threads: the do...() operations run on the worker thread (an upload
 /// blocks it until the whole file is queued); the handle...() callbacks run
@@ -39,11 +44,19 @@ public:
   static const char *const PUT_FILE;    ///< "putFile"
   static const char *const DELETE_FILE; ///< "deleteFile"
 
-  /// Result codes of the download service's own (local failures).
+  /// Result codes of the download service's own (local failures), and the
+  /// manager's for a transfer the server left unanswered.
   enum
   {
     RESULT_INTERNAL_DIRECTORY_MISMATCH = -1,
-    RESULT_CANNOT_WRITE_LOCAL_FILE = -2
+    RESULT_CANNOT_WRITE_LOCAL_FILE = -2,
+    /// Writing or closing the local file failed; it was removed.
+    RESULT_WRITE_FAILED = -3,
+    /// A packet claimed more bytes than it carried; the file was removed.
+    RESULT_BAD_PACKET = -4,
+    /// No answer came within the reply time-out (a silent server, a lost
+    /// connection): the service gave the transfer up.
+    RESULT_NO_REPLY = -103
   };
 
   /// With a null client the manager has no services and starts nothing.
@@ -55,11 +68,18 @@ public:
 
   /// type: OvQFileTransferRequest::TYPE_GET, TYPE_PUT or TYPE_DELETE.
   bool isTransferTypeSupported(int type) override;
-  /// Stops the running download or upload, then the base cancelCurrent().
+  /// Stops the running download or upload, or stops waiting for a delete's
+  /// answer, then the base cancelCurrent().
   void cancelCurrent() override;
-  /// A request is running, or a service is still busy.
+  /// A request is running, or a service is still busy. A service whose
+  /// server has been silent for the reply time-out gives its transfer up
+  /// here, which ends the request with RESULT_NO_REPLY.
   bool isTransferInProgress() override;
   QString getResultText(int id, int result) override;
+
+  /// Seconds each service waits for the server's answer before it gives its
+  /// transfer up (OvClientReplyTimeout::DEFAULT_SECONDS unless changed).
+  void setReplyTimeout(int seconds);
 
   /// Update callbacks of the three services; loop thread.
   virtual void handleFileReceived(int result);
@@ -70,12 +90,18 @@ protected:
   bool doGetFileFromRobot(const QString &robotPath, const QString &localPath) override;
   bool doPutFileOnRobot(const QString &localPath, const QString &robotPath) override;
   bool doDeleteFileOnRobot(const QString &robotPath) override;
+  /// Gives up a transfer whose server fell silent, ending its request.
+  void checkRunningTransfer() override;
 
 private:
   enum { SERVICE_COUNT = 3 };
   // The request id a service works for, taken under the service lock; -1
   // when it works for none.
   int takeStartedId(int type);
+  // Whether the service of that type is busy. One silent for the reply
+  // time-out is given up here, and the request it worked for ends with
+  // RESULT_NO_REPLY, since the service calls no callback for it.
+  bool checkService(int type);
   // Splits the robot path into its directory (without the trailing
   // separator) and its file name.
   static void splitRobotPath(const QString &robotPath, std::string *directory,

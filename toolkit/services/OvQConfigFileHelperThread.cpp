@@ -39,9 +39,10 @@ void OvQConfigFileHelperThread::quitAndWait()
 bool OvQConfigFileHelperThread::setFileInfo(const QString &fileName, const QStringList *sectionNames)
 {
   Request request;
-  OvQ::toText(&request.fileName, fileName);
+  request.fileName = OvQ::toLocalPath(fileName);
   if (sectionNames != nullptr)
-    OvQ::toStringStdList(&request.sectionNames, *sectionNames);
+    for (const QString &name : *sectionNames)
+      request.sectionNames.push_back(OvQConfigData::sectionNameText(name));
 
   QMutexLocker locker(&myQueueMutex);
   if (myIsQuitRequested)
@@ -112,14 +113,20 @@ void OvQConfigFileHelperThread::run()
     bool isSuccess = false;
     QString resultText;
     myErrorBuffer[0] = '\0';
+    myResultText = QString();
     myConfigData->lock("OvQConfigFileHelperThread::run()");
     if (myConfigData->getConfig(OvQConfigData::USER_CONFIG) != nullptr)
     {
       isSuccess = doFileAction();
-      if (!isSuccess)
+      if (!isSuccess && !myResultText.isNull())
       {
+        resultText = myResultText;
+      }
+      else if (!isSuccess)
+      {
+        // The text names sections and values as the file holds them.
         myErrorBuffer[myErrorBufferLen - 1] = '\0';
-        resultText = QString::fromLatin1(myErrorBuffer.get());
+        resultText = QString::fromUtf8(myErrorBuffer.get());
       }
     }
     else

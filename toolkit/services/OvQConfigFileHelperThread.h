@@ -76,8 +76,8 @@ protected:
   /// Performs the file action of the request under way (myFileName,
   /// mySectionNames) on the user copy. Called on the worker with the
   /// configuration data locked and its user copy present. On failure the
-  /// result text is the content of myErrorBuffer. This one does nothing and
-  /// fails.
+  /// result text is myResultText when the action set it, else the content of
+  /// myErrorBuffer. This one does nothing and fails.
   virtual bool doFileAction();
 
   /// Posts the result of one request to the configuration data.
@@ -91,10 +91,14 @@ protected:
   const int mySignalId;
   // The request under way; touched only by the worker.
   std::string myFileName;
-  /// Empty means all sections.
+  /// Empty means all sections. Names as the configuration holds them
+  /// (OvQConfigData::sectionNameText).
   std::list<std::string> mySectionNames;
   const size_t myErrorBufferLen;
   std::unique_ptr<char[]> myErrorBuffer;
+  /// A failure's own text, null before each action; touched only by the
+  /// worker.
+  QString myResultText;
 
 private:
   struct Request

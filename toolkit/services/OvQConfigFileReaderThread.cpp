@@ -1,11 +1,59 @@
 #include "OvQConfigFileReaderThread.h"
 
+#include "OvArgumentBuilder.h"
 #include "OvConfig.h"
+#include "OvFileParser.h"
+#include "OvFunctor.h"
 #include "OvQ.h"
 #include "OvQAssert.h"
 #include "OvQConfigData.h"
+#include "OvUtil.h"
 
+#include <QCoreApplication>
+#include <QStringList>
 #include <QtGlobal>
+
+namespace
+{
+/// The names of the sections a configuration file holds, as its section
+/// lines give them (read as OvConfig reads them: the words after the
+/// keyword joined by single blanks).
+class SectionLines
+{
+public:
+  SectionLines() : myHandler(this, &SectionLines::add), myOtherLines(this, &SectionLines::skip) {}
+
+  std::list<std::string> read(const char *baseDirectory, const std::string &fileName)
+  {
+    OvFileParser parser(baseDirectory);
+    parser.setQuiet(true);
+    parser.addHandler("section", &myHandler);
+    parser.addHandler(nullptr, &myOtherLines);
+    parser.parseFile(fileName.c_str(), true, true);
+    return myNames;
+  }
+
+private:
+  bool add(OvArgumentBuilder *arg)
+  {
+    myNames.push_back(arg != nullptr ? arg->getFullString() : "");
+    return true;
+  }
+  bool skip(OvArgumentBuilder *) { return true; }
+
+  OvRetFunctor1C<bool, SectionLines, OvArgumentBuilder *> myHandler;
+  OvRetFunctor1C<bool, SectionLines, OvArgumentBuilder *> myOtherLines;
+  std::list<std::string> myNames;
+};
+
+bool containsName(const std::list<std::string> &names, const std::string &name)
+{
+  for (const std::string &candidate : names)
+    if (OvUtil::strcasecmp(candidate, name) == 0)
+      return true;
+  return false;
+}
+}
 
 OvQConfigFileReaderThread::OvQConfigFileReaderThread(OvQConfigData *configData)
     : OvQConfigFileHelperThread(configData, "OvQConfigFileReaderThread", LOAD_FROM_FILE_COMPLETE_ID)
@@ -27,15 +75,17 @@ bool OvQConfigFileReaderThread::doFileAction()
   // Sections the user may not edit here are never read from a file, whether
   // the request names sections or asks for the whole file.
   std::list<std::string> sectionsToRead;
+  std::list<std::string> notEditable;
   bool isRestricted = !mySectionNames.empty();
   if (isRestricted)
   {
     for (const std::string &name : mySectionNames)
     {
-      if (!myConfigData->isSectionEditable(QString::fromLatin1(name.c_str())))
+      if (!myConfigData->isSectionEditable(OvQConfigData::sectionNameString(name)))
       {
         qDebug("%sOvQConfigFileReaderThread::doFileAction() cannot load section %s because it is not editable",
                logPrefix, name.c_str());
+        notEditable.push_back(name);
         continue;
       }
       sectionsToRead.push_back(name);
@@ -51,13 +101,14 @@ bool OvQConfigFileReaderThread::doFileAction()
       if (section == nullptr)
         continue;
       std::string name = section->getName();
-      if (myConfigData->isSectionEditable(QString::fromLatin1(name.c_str())))
+      if (myConfigData->isSectionEditable(OvQConfigData::sectionNameString(name)))
       {
         editable.push_back(name);
         continue;
       }
       qDebug("%sOvQConfigFileReaderThread::doFileAction() cannot load section %s because it is not editable",
              logPrefix, name.c_str());
+      notEditable.push_back(name);
       isRestricted = true;
     }
     if (isRestricted)
@@ -78,5 +129,21 @@ bool OvQConfigFileReaderThread::doFileAction()
     return false;
   }
   myConfigData->setConfigModified(OvQConfigData::USER_CONFIG, true, true);
-  return true;
+
+  // What the file holds of the sections left out was not loaded: the load
+  // did not do all it was asked to, and says which sections it skipped.
+  QStringList skipped;
+  if (!notEditable.empty())
+  {
+    const std::list<std::string> inFile = SectionLines().read(userConfig->getBaseDirectory(), myFileName);
+    for (const std::string &name : notEditable)
+      if (containsName(inFile, name))
+        skipped << OvQConfigData::sectionNameString(name);
+  }
+  if (skipped.isEmpty())
+    return true;
+  myResultText = QCoreApplication::translate("OvQConfigFileReaderThread",
+                                             "Sections not loaded because they are not editable: %1")
+                     .arg(skipped.join(QStringLiteral(", ")));
+  return false;
 }

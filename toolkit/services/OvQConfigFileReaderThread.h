@@ -5,10 +5,12 @@
 
 /// Loads a file into the user copy of a configuration data. Only sections
 /// that the data says are editable are read, whether the request names
-/// sections or asks for the whole file. A load either succeeds and marks the
-/// user copy modified, or fails (with the reader's error text) and leaves
-/// the user copy exactly as it was. Results carry the id
-/// LOAD_FROM_FILE_COMPLETE_ID.
+/// sections or asks for the whole file. A file that does not read fails
+/// (with the reader's error text) and leaves the user copy exactly as it
+/// was. A file that reads is loaded and marks the user copy modified; when
+/// it holds sections that were asked for but are not editable, the load
+/// still reports a failure, with a text that names those sections. Results
+/// carry the id LOAD_FROM_FILE_COMPLETE_ID.
 class OvQConfigFileReaderThread : public OvQConfigFileHelperThread
 {
   Q_OBJECT

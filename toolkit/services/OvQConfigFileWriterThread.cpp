@@ -23,7 +23,7 @@ bool OvQConfigFileWriterThread::doFileAction()
   std::list<std::string> sectionsToWrite;
   for (const std::string &name : mySectionNames)
   {
-    QString curString = QString::fromLatin1(name.c_str());
+    QString curString = OvQConfigData::sectionNameString(name);
     if (!OVQ_ASSERT(!curString.isNull()))
       continue;
     sectionsToWrite.push_back(name);

@@ -588,12 +588,15 @@ void OvQDirBox::createTableRows()
 
 QString OvQDirBox::driveText(const QString &path)
 {
-  if (path.startsWith(SEPARATOR))
+  // A drive letter: one letter and a colon, alone or before a separator. A
+  // ":" anywhere else belongs to a name.
+  if (path.size() < 2 || path.at(1) != QLatin1Char(':'))
     return SEPARATOR;
-  const int colon = path.indexOf(QChar(':'));
-  if (colon >= 0)
-    return path.left(colon + 1).toUpper();
-  return SEPARATOR;
+  const char letter = path.at(0).toLatin1();
+  const bool isLetter = (letter >= 'a' && letter <= 'z') || (letter >= 'A' && letter <= 'Z');
+  if (!isLetter || (path.size() > 2 && path.at(2) != QLatin1Char('/') && path.at(2) != QLatin1Char('\\')))
+    return SEPARATOR;
+  return path.left(2).toUpper();
 }
 
 void OvQDirBox::updateDirList()
@@ -604,7 +607,11 @@ void OvQDirBox::updateDirList()
   const QByteArray pathText = myCurrentPath.toLatin1();
   const bool isRoot = myDirData->isRootDir(pathText.constData());
   const int index = myDirList.indexOf(myCurrentPath);
-  const QString drive = driveText(myCurrentPath);
+  QString drive = driveText(myCurrentPath);
+  // Only a drive of the data is one: a robot's folder may be named "c:".
+  if (drive != SEPARATOR && !myDriveList.contains(drive, Qt::CaseInsensitive))
+    drive = SEPARATOR;
+  const bool isOnDrive = drive != SEPARATOR;
   myCurrentDriveIndex = myDriveList.indexOf(drive);
   if (myCurrentDriveIndex < 0)
     myCurrentDriveIndex = myDriveList.indexOf(drive.toUpper());
@@ -635,7 +642,7 @@ void OvQDirBox::updateDirList()
       myDirList.clear();
       const QStringList components = myCurrentPath.split(SEPARATOR, Qt::SkipEmptyParts);
       bool isFirstEntryAdded = false;
-      if (components.isEmpty() || !components.first().contains(QChar(':')))
+      if (!isOnDrive)
       {
         const bool isSingle =
             components.count() == 1 && (components.first() == myCurrentPath ||
@@ -650,7 +657,7 @@ void OvQDirBox::updateDirList()
       {
         const QString &component = components.at(i);
         if (myDirList.isEmpty())
-          myDirList.append(component.toUpper());
+          myDirList.append(component.toUpper()); // the drive letter
         else if (i == 0 && isFirstEntryAdded && !isAbsolute)
           myDirList.append(component);
         else

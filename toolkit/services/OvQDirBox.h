@@ -134,8 +134,9 @@ protected:
   virtual void clearDirListBox();
   virtual void fillDirListBox();
   virtual void changeToSubdir(const QString &name);
-  /// The drive a path lies on: "/" for a path from the top, else the text up
-  /// to its first ":" upper-cased, else "/".
+  /// The drive a path lies on: its drive letter and colon upper-cased ("X:"
+  /// for "x:/maps") when it starts with one, else "/". Any other ":" belongs
+  /// to a name.
   virtual QString driveText(const QString &path);
   virtual bool isFileVisible(OvQFileData *fileData);
 

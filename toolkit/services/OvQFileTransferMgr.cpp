@@ -208,7 +208,7 @@ void OvQFileTransferMgr::carryOut(OvQFileTransferThread *thread, OvQFileTransfer
     else
       qWarning("%sOvQFileTransferMgr: not downloading %s to the local path '%s'",
                OvQ::getRobotLogPrefix(d->myRobotId), robotPath.toLatin1().constData(),
-               localPath.toLatin1().constData());
+               OvQ::toLocalPath(localPath).c_str());
     break;
   case OvQFileTransferRequest::TYPE_PUT:
   {
@@ -402,6 +402,10 @@ int OvQFileTransferMgr::getCurrentTransferId()
     return -1;
   Locker threadLocker(&thread->myMutex);
   return thread->myCurrentRequest != nullptr ? thread->myCurrentRequest->getId() : -1;
+}
+
+void OvQFileTransferMgr::checkRunningTransfer()
+{
 }
 
 OvQFileTransferRequest *OvQFileTransferMgr::findRequest(int id)

@@ -129,6 +129,11 @@ protected:
 
   /// The id of the request the worker carries out, or -1.
   virtual int getCurrentTransferId();
+  /// Called by the worker at each wake-up while a request it started is
+  /// running, with none of its locks: a subclass looks after the transfer
+  /// here (one whose server fell silent, say) and reports an end it finds
+  /// through notifyTransferComplete(). Does nothing here.
+  virtual void checkRunningTransfer();
   /// Makes a request, stores it, queues it and emits transferPending().
   virtual int addRequest(int type, const QString &robotPath, const QString &localPath);
 

@@ -18,6 +18,12 @@ std::string toStoredPath(const QString &path)
   OvQ::toText(&text, path.isNull() ? path : QDir::toNativeSeparators(path));
   return text;
 }
+
+// A local path keeps the file system's encoding: it is opened as it is.
+std::string toStoredLocalPath(const QString &path)
+{
+  return OvQ::toLocalPath(path.isNull() ? path : QDir::toNativeSeparators(path));
+}
 } // namespace
 
 OvQFileTransferRequest::OvQFileTransferRequest(int id, int type, const QString &robotPath,
@@ -26,7 +32,7 @@ OvQFileTransferRequest::OvQFileTransferRequest(int id, int type, const QString &
     myType(type),
     myState(STATE_PENDING),
     myRobotPath(toStoredPath(robotPath)),
-    myLocalPath(toStoredPath(localPath)),
+    myLocalPath(toStoredLocalPath(localPath)),
     myResult(0),
     myStateTime(QDateTime::currentDateTime())
 {
@@ -54,7 +60,7 @@ QString OvQFileTransferRequest::getRobotPath() const
 
 QString OvQFileTransferRequest::getLocalPath() const
 {
-  return QString::fromLatin1(myLocalPath.c_str());
+  return OvQ::fromLocalPath(myLocalPath);
 }
 
 int OvQFileTransferRequest::getResult() const

@@ -38,7 +38,8 @@ public:
   static constexpr int MAX_ID = 999999;
 
   /// A pending request with result 0, stamped now. The paths are kept as
-  /// their 8-bit text with native separators (a null text gives "").
+  /// 8-bit texts with native separators (a null text gives ""): the robot
+  /// path in Latin-1, the local path in the file system's encoding.
   OvQFileTransferRequest(int id, int type, const QString &robotPath, const QString &localPath);
 
   int getId() const;

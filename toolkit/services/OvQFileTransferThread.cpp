@@ -30,6 +30,7 @@ void OvQFileTransferThread::run()
   {
     OvQFileTransferMgr *mgr = nullptr;
     OvQFileTransferRequest *request = nullptr;
+    bool isRunning = false;
     {
       QMutexLocker<QRecursiveMutex> locker(&myMutex);
       // One request at a time: the next waits until the manager has
@@ -41,9 +42,18 @@ void OvQFileTransferThread::run()
         myCurrentRequest = request;
         mgr = myMgr;
       }
+      else if (myCurrentRequest != nullptr && myMgr != nullptr)
+      {
+        isRunning = true;
+        mgr = myMgr;
+      }
     }
     if (request == nullptr)
     {
+      // The end of a running transfer may never be reported (a server that
+      // fell silent): the manager looks after it.
+      if (isRunning)
+        mgr->checkRunningTransfer();
       OvUtil::sleep(POLL_MSECS);
       continue;
     }

@@ -13,7 +13,8 @@ class OvQFileTransferRequest;
 /// The worker of a file transfer manager: it takes the queued requests one
 /// at a time, first in first out, and has the manager start each. A request
 /// it started stays current until the manager learns of its end; only then
-/// does the next one start. It polls every POLL_MSECS.
+/// does the next one start. It polls every POLL_MSECS, and while a request
+/// runs it has the manager check on it at each wake-up.
 ///
 /// The manager owns it and the requests in its queue. handleQuit() cuts it
 /// off from the manager: from then on it starts nothing and reports nothing.

@@ -47,7 +47,6 @@ void OvQLocalDirData::fillDriveList()
 void OvQLocalDirData::invalidateFileList()
 {
   myIsFileListCurrent = false;
-  myFileList.clear();
 }
 
 QList<OvQFileData *> OvQLocalDirData::getFileList()
@@ -55,6 +54,9 @@ QList<OvQFileData *> OvQLocalDirData::getFileList()
   lock("OvQLocalDirData::getFileList()");
   if (!myIsFileListCurrent)
   {
+    // The entries of the last listing go once the new ones exist, so that
+    // no new entry takes the place of an old one.
+    const QList<OvQFileData *> lastList = myFileList;
     myFileList.clear();
     const QFileInfoList entries = myDir.entryInfoList();
     for (const QFileInfo &info : entries)
@@ -66,6 +68,7 @@ QList<OvQFileData *> OvQLocalDirData::getFileList()
       entry->setFile(info.filePath());
       myFileList.append(entry);
     }
+    qDeleteAll(lastList);
     myIsFileListCurrent = true;
   }
   QList<OvQFileData *> copy = myFileList;

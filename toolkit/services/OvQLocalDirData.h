@@ -15,7 +15,8 @@
 /// "." and ".." are left out.
 ///
 /// The entries of getFileList() are children of the directory data: they
-/// stay valid until it is deleted.
+/// stay valid until it lists its directory again (the first getFileList()
+/// after a change of directory or a refresh), which deletes them.
 class OvQLocalDirData : public OvQDirData
 {
   Q_OBJECT
@@ -47,12 +48,13 @@ public slots:
 protected:
   /// Makes the drive entries again.
   virtual void fillDriveList();
-  /// Forgets the entry list (without deleting its entries); under the lock.
+  /// Marks the entry list stale; the next getFileList() lists the directory
+  /// again and deletes the entries of this list. Under the lock.
   void invalidateFileList();
 
   QDir myDir;
   bool myIsFileListCurrent;
-  /// Not owned: the entries are the directory data's children.
+  /// The entries of the last listing, children of the directory data.
   QList<OvQFileData *> myFileList;
   /// Owned.
   QList<OvQFileData *> myDriveList;

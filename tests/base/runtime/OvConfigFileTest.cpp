@@ -541,6 +541,81 @@ TEST_F(OvConfigFileTest, AFailedWriteLeavesTheOldFileAndAGoodOneKeepsItsPermissi
   EXPECT_EQ(0640u, info.st_mode & 0777u);
 }
 
+TEST_F(OvConfigFileTest, ALineBreakInANameOrTextIsRefusedAndTheFileKeptAsItWas)
+{
+  // Each line break would end its line and start one that sets Port: the
+  // format cannot carry it, so the write is refused before the file is
+  // touched, whether it replaces the file or appends to it.
+  struct Case
+  {
+    const char *name;
+    const char *sectionName;
+    const char *paramName;
+    const char *text;    // the value of the text parameter
+    const char *goal;    // a line of the functor parameter, or null
+    const char *unknown; // the text of a saved unknown line, or null
+    const char *logged;
+  };
+  const Case cases[] = {
+      {"text value", "Extra", "Host", "a\nPort 9", nullptr, nullptr,
+       "the value of parameter 'Host' in section 'Extra' holds a line break"},
+      {"text value with CR LF", "Extra", "Host", "a\r\nPort 9", nullptr,
+       nullptr,
+       "the value of parameter 'Host' in section 'Extra' holds a line break"},
+      {"carriage return alone", "Extra", "Host", "a\r", nullptr, nullptr,
+       "the value of parameter 'Host' in section 'Extra' holds a line break"},
+      {"section name", "Extra\nPort 9", "Host", "a", nullptr, nullptr,
+       "the name of section 'Extra\\nPort 9' holds a line break"},
+      {"parameter name", "Extra", "Host\nPort 9", "a", nullptr, nullptr,
+       "the name of parameter 'Host\\nPort 9' in section 'Extra' holds a "
+       "line break"},
+      {"functor line", "Extra", "Host", "a", "Dock\nPort 9", nullptr,
+       "a line of parameter 'Goal' in section 'Extra' holds a line break"},
+      {"saved unknown text", "Extra", "Host", "a", nullptr, "b\nPort 9",
+       "the value of parameter 'Stray' in section 'Extra' holds a line break"},
+  };
+  const std::string old = "Section Server\nPort 7272\n";
+  for (const Case &c : cases)
+  {
+    for (bool append : {false, true})
+    {
+      SCOPED_TRACE(std::string(c.name) + (append ? ", appending" : ""));
+      LogCapture cap(OvLog::Terse);
+      int port = 7272;
+      GoalList goals;
+      if (c.goal != nullptr)
+      {
+        OvArgumentBuilder line(512);
+        line.addPlainAsIs(c.goal);
+        goals.add(&line);
+      }
+      OvConfig config;
+      config.addParam(OvConfigArg("Port", &port, ""), "Server");
+      config.addParam(OvConfigArg(c.paramName, c.text, ""), c.sectionName);
+      config.addParam(
+          OvConfigArg("Goal", &goals.mySetter, &goals.myGetter, ""),
+          c.sectionName);
+      if (c.unknown != nullptr)
+        config.addParam(OvConfigArg("Stray", c.unknown), c.sectionName);
+
+      const std::string target = writeText("keep.cfg", old);
+      EXPECT_FALSE(config.writeFile(target.c_str(), append));
+      EXPECT_EQ(old, readText("keep.cfg"));
+      EXPECT_EQ(1u, cap.count("OvConfig: Cannot write file '" + target +
+                              "': " + c.logged))
+          << cap.text();
+
+      // Left out of the sections to write, it stops nothing.
+      std::list<std::string> serverOnly = {"Server"};
+      EXPECT_TRUE(config.writeFile(target.c_str(), false, nullptr, false,
+                                   &serverOnly));
+      EXPECT_EQ("Section Server\n;SectionFlags for Server: \nPort 7272" +
+                    blanks(16) + ";\n\n",
+                readText("keep.cfg"));
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Reading
 

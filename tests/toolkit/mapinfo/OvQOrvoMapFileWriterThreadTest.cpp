@@ -12,6 +12,8 @@
 #include "OvMapSimple.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QThread>
@@ -137,6 +139,27 @@ TEST_F(OvQOrvoMapFileWriterThreadTest, SaveAfterAnEditWritesTheFileOnTheWriterTh
   ASSERT_TRUE(readBack.readFile(myDir.file("saved.map").c_str()));
   EXPECT_EQ(readBack.getNumPoints(""), 3);
   EXPECT_EQ(readBack.getNumPoints("Sonar"), 2);
+}
+
+TEST_F(OvQOrvoMapFileWriterThreadTest, SaveWritesIntoAFolderNamedBeyondAscii)
+{
+  const QString folderNames[] = {QStringLiteral("d\u00e9p\u00f4t"), QStringLiteral("\u043a\u0430\u0440\u0442\u044b")};
+  for (const QString &folderName : folderNames)
+  {
+    SCOPED_TRACE(folderName.toStdString());
+    const QString folder = QString::fromStdString(myDir.path()) + QLatin1Char('/') + folderName;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString target = folder + QStringLiteral("/saved.map");
+    mapData()->setEdited(OvQMapData::ROUTE_INFO_DATA, true);
+    QSignalSpy saved(mapData(), &OvQMapData::saveComplete);
+
+    mapData()->saveAs(target, QStringLiteral("robot1"), QStringLiteral("shop.map"));
+
+    ASSERT_TRUE(waitForSignals(saved, 1));
+    EXPECT_TRUE(saved.at(0).at(0).toBool()) << saved.at(0).at(1).toString().toStdString();
+    EXPECT_TRUE(QFile::exists(target));
+    EXPECT_TRUE(editedKinds().empty());
+  }
 }
 
 TEST_F(OvQOrvoMapFileWriterThreadTest, SaveWhileTheFirstIsWritingIsRefusedAndALaterOneReusesTheThread)

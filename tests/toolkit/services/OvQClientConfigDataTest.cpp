@@ -491,13 +491,15 @@ TEST_F(ClientConfigDataTest, FileRequestsAreQueuedOneResultEachAndWholeLoadsSkip
   EXPECT_TRUE(std::ifstream(second.toStdString()).good());
 
   // Loading the whole file back leaves the section that only the central
-  // server edits alone.
+  // server edits alone, and says so.
   editUser("Main", "Port", 7000);
   editUser("Central", "Fleet", 2);
   changedSpy->clear();
   ASSERT_TRUE(data->loadFromFile(first));
   ASSERT_TRUE(waitSpy(*loadFileSpy));
-  EXPECT_TRUE(loadFileSpy->at(0).at(0).toBool());
+  EXPECT_FALSE(loadFileSpy->at(0).at(0).toBool());
+  EXPECT_EQ(loadFileSpy->at(0).at(1).toString(),
+            QStringLiteral("Sections not loaded because they are not editable: Central"));
   EXPECT_EQ(lockedInt(userCopy(), "Main", "Port"), 7101);
   EXPECT_EQ(lockedInt(userCopy(), "Central", "Fleet"), 2);
   ASSERT_TRUE(processEventsUntil([&] { return changedSpy->count() >= 1; }, WAIT_MS));
@@ -510,6 +512,61 @@ TEST_F(ClientConfigDataTest, FileRequestsAreQueuedOneResultEachAndWholeLoadsSkip
   QtMessageCapture capture;
   EXPECT_FALSE(data->saveToFile(QString()));
   EXPECT_TRUE(capture.contains(QStringLiteral("ASSERT: \"!OvQ::isStringEmpty(fileName)\"")));
+}
+
+TEST_F(ClientConfigDataTest, ASectionNamedWithAnAccentIsOneSectionForEditingFilesAndDefaults)
+{
+  // The server sends the name as UTF-8; the interface shows it as Unicode.
+  const char *const cameraText = "Cam\xc3\xa9ra";
+  const QString camera = QString::fromUtf8(cameraText);
+  ASSERT_EQ(camera, QString::fromUtf16(u"Cam\u00e9ra"));
+  std::vector<Section> sections = robotSections();
+  sections.push_back({cameraText, "", {ConfigServingRobotServer::intParam("Exposure", 40, 10)}});
+  ASSERT_NO_FATAL_FAILURE(connectAndInit(sections));
+  TempDir dir("tolvane-config");
+  ASSERT_TRUE(dir.ok());
+  const QStringList cameraOnly{camera};
+
+  EXPECT_TRUE(data->isSectionEditable(camera));
+  editUser(cameraText, "Exposure", 55);
+
+  // Saved by its name: the file holds that section under the server's name.
+  const QString named = QString::fromStdString(dir.file("camera.cfg"));
+  ASSERT_TRUE(data->saveToFile(named, &cameraOnly));
+  ASSERT_TRUE(waitSpy(*saveFileSpy));
+  EXPECT_TRUE(saveFileSpy->at(0).at(0).toBool());
+  const std::string written = dir.read("camera.cfg");
+  EXPECT_NE(written.find(std::string("Section ") + cameraText + "\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("Exposure 55"), std::string::npos) << written;
+  EXPECT_EQ(written.find("Section Main"), std::string::npos) << written;
+
+  // Loaded by its name.
+  editUser(cameraText, "Exposure", 1);
+  ASSERT_TRUE(data->loadFromFile(named, &cameraOnly));
+  ASSERT_TRUE(waitSpy(*loadFileSpy));
+  EXPECT_TRUE(loadFileSpy->at(0).at(0).toBool()) << loadFileSpy->at(0).at(1).toString().toStdString();
+  EXPECT_EQ(lockedInt(userCopy(), cameraText, "Exposure"), 55);
+
+  // Loaded with the whole file: it is read, and only the central section is
+  // reported as skipped.
+  const QString whole = QString::fromStdString(dir.file("whole.cfg"));
+  ASSERT_TRUE(data->saveToFile(whole));
+  ASSERT_TRUE(waitSpy(*saveFileSpy, 2));
+  editUser(cameraText, "Exposure", 2);
+  ASSERT_TRUE(data->loadFromFile(whole));
+  ASSERT_TRUE(waitSpy(*loadFileSpy, 2));
+  EXPECT_EQ(lockedInt(userCopy(), cameraText, "Exposure"), 55);
+  EXPECT_FALSE(loadFileSpy->at(1).at(0).toBool());
+  EXPECT_EQ(loadFileSpy->at(1).at(1).toString(),
+            QStringLiteral("Sections not loaded because they are not editable: Central"));
+
+  // Reset to its defaults by its name; the request carries the server's
+  // bytes.
+  ASSERT_TRUE(data->resetToDefault(camera));
+  ASSERT_TRUE(waitSpy(*resetSpy));
+  EXPECT_TRUE(resetSpy->at(0).at(0).toBool()) << resetSpy->at(0).at(1).toString().toStdString();
+  EXPECT_EQ(server.defaultsRequests().back(), cameraText);
+  EXPECT_EQ(lockedInt(userCopy(), cameraText, "Exposure"), 10);
 }
 
 TEST_F(ClientConfigDataTest, DestroyStopsTheFileThreadsAndRemovesTheCallbacks)

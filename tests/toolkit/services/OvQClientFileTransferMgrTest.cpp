@@ -2,7 +2,9 @@
 #include "OvQFileTransferRequest.h"
 
 #include "FileServingRobotServer.h"
+#include "LogCapture.h"
 #include "OvClientBase.h"
+#include "OvClientReplyTimeout.h"
 #include "QtMessageCapture.h"
 #include "TempDir.h"
 #include "TestNetworkedRobot.h"
@@ -13,9 +15,12 @@
 #include <sys/stat.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
+#include <QFile>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -289,6 +294,7 @@ TEST_F(ClientFileTransferTest, ALateDeleteResultEndsOnlyItsCancelledRequest)
   ASSERT_TRUE(server->waitForOnce("deleteFile"));
   ASSERT_TRUE(log.waitStarted(del));
   QtMessageCapture messages;
+  LogCapture capture;
   mgr->cancelCurrent();
   const int get = mgr->getFile(QStringLiteral("kept.txt"), q(localFile("kept.txt")));
   ASSERT_TRUE(log.waitStarted(get));
@@ -301,7 +307,9 @@ TEST_F(ClientFileTransferTest, ALateDeleteResultEndsOnlyItsCancelledRequest)
   TransferLog::settle();
   EXPECT_EQ(log.count(QStringLiteral("complete %1 ").arg(del)), 1);
   EXPECT_EQ(log.resultOf(del), -101);
-  EXPECT_TRUE(messages.contains(QStringLiteral("handleFileDeleted(0)")));
+  // The late reply stops at the service, which no longer waits for it.
+  EXPECT_TRUE(capture.contains("Dropping the reply (ret 0) to the cancelled delete of gone.txt"));
+  EXPECT_FALSE(messages.contains(QStringLiteral("handleFileDeleted(0)")));
   // The robot did delete it: a sent delete cannot be called back.
   EXPECT_FALSE(exists(robotFile("gone.txt")));
 }
@@ -391,6 +399,12 @@ TEST_F(ClientFileTransferTest, ResultTextsNameThePathsAndTheRobot)
       {missingDelete, 2, QStringLiteral("File maps/none.map does not exist on\nrobot localhost.")},
       {missingGet, -2, QStringLiteral("Error writing file %1").arg(localNone)},
       {missingGet, -1, QStringLiteral("An internal error occurred (directory does not match).")},
+      {missingGet, -3, QStringLiteral("Error writing file %1; the incomplete file was removed.").arg(localNone)},
+      {missingGet, -4, QStringLiteral("File maps/none.map arrived damaged from robot localhost and was not saved.")},
+      {missingGet, -103,
+       QStringLiteral("Robot localhost did not answer about maps/none.map in time; the transfer was given up.")},
+      {missingDelete, -103,
+       QStringLiteral("Robot localhost did not answer about maps/none.map in time; the transfer was given up.")},
       {missingGet, 0, QString()},
       {missingGet, 1, QStringLiteral("Access to folder maps/ is not allowed on robot localhost.")},
       {missingGet, 4, QStringLiteral("Error reading file maps/none.map on robot localhost.")},
@@ -409,6 +423,8 @@ TEST_F(ClientFileTransferTest, ResultTextsNameThePathsAndTheRobot)
        QStringLiteral("The request timed out and was cancelled because\nanother user is waiting.")},
       {missingFolder, 9, QStringLiteral("The file nofolder/up.bin does not exist\non robot localhost.")},
       {missingFolder, 12, QString()},
+      {missingFolder, -103,
+       QStringLiteral("Robot localhost did not answer about nofolder/up.bin in time; the transfer was given up.")},
       {missingFolder, -102, QStringLiteral("Error reading file %1.").arg(q(localFile("up.bin")))},
   };
   for (const Case &testCase : cases)
@@ -424,6 +440,203 @@ TEST_F(ClientFileTransferTest, ResultTextsNameThePathsAndTheRobot)
   EXPECT_EQ(mgr->getResultText(987654, -100),
             QStringLiteral("An internal scheduling error occurred.\nPlease try again in a few minutes."));
   EXPECT_TRUE(messages.contains(QStringLiteral("ASSERT: \"request != NULL\"")));
+}
+
+TEST_F(ClientFileTransferTest, ALateReplyToACancelledUploadNeverEndsTheNextUpload)
+{
+  struct Case
+  {
+    const char *name;
+    unsigned upload;
+    const char *request;
+  };
+  const Case cases[] = {
+      {"whole file", FileServingRobotServer::PUT_FILE, "putFile"},
+      {"interleaved", FileServingRobotServer::PUT_FILE_INTERLEAVED, "putFileInterleaved"},
+  };
+  ASSERT_TRUE(writeFileText(localFile("a.txt"), "first"));
+  ASSERT_TRUE(writeFileText(localFile("b.txt"), "second"));
+  for (const Case &testCase : cases)
+  {
+    SCOPED_TRACE(testCase.name);
+    ASSERT_NO_FATAL_FAILURE(connect(testCase.upload | FileServingRobotServer::GET_FILE));
+    // The test answers the uploads itself.
+    server->noReplyTo(testCase.request);
+    const int cancelled = mgr->putFile(q(localFile("a.txt")), QStringLiteral("a.txt"));
+    // Its start, data and end packets: the file is out, its answer is not.
+    ASSERT_TRUE(server->waitForOnce(testCase.request, 3));
+    ASSERT_TRUE(log.waitStarted(cancelled));
+    mgr->cancelCurrent();
+    ASSERT_TRUE(log.waitCompleted(cancelled));
+    const int next = mgr->putFile(q(localFile("b.txt")), QStringLiteral("b.txt"));
+    ASSERT_TRUE(log.waitStarted(next));
+    // The cancel packet, then the next upload's three.
+    ASSERT_TRUE(server->waitForOnce(testCase.request, 7));
+
+    LogCapture capture;
+    server->send(testCase.request, WireWriter().u16(0).str("a.txt"));
+    server->send(testCase.request, WireWriter().u16(6).str("b.txt"));
+    ASSERT_TRUE(log.waitCompleted(next));
+    EXPECT_EQ(log.resultOf(next), 6);
+    EXPECT_TRUE(capture.contains("OvClientFileFromClient: Dropping a reply (ret 0) for a file ('a.txt') we are "
+                                 "not uploading (we are uploading 'b.txt')"));
+    TransferLog::settle();
+    EXPECT_EQ(log.count(QStringLiteral("complete")), 2);
+    EXPECT_EQ(log.resultOf(cancelled), -101);
+  }
+}
+
+TEST_F(ClientFileTransferTest, ASilentServerOrALostLinkNeverHoldsTheQueue)
+{
+  struct Case
+  {
+    const char *name;
+    const char *request; // of the first transfer
+    std::function<int()> queueFirst;
+    bool isHeld;         // the server answers late, and the next transfer behind it
+    bool isLinkDropped;
+  };
+  const Case cases[] = {
+      {"a download the server holds", "getFile",
+       [this] {
+         server->holdAfter(0);
+         return mgr->getFile(QStringLiteral("a.bin"), q(localFile("a.bin")));
+       },
+       true, false},
+      {"a delete the server holds", "deleteFile",
+       [this] {
+         server->holdAfter(0);
+         return mgr->deleteFile(QStringLiteral("a.bin"));
+       },
+       true, false},
+      {"an upload the server never answers", "putFile",
+       [this] {
+         server->noReplyTo("putFile");
+         return mgr->putFile(q(localFile("up.bin")), QStringLiteral("up.bin"));
+       },
+       false, false},
+      {"a download whose link is lost", "getFile",
+       [this] {
+         server->holdAfter(0);
+         return mgr->getFile(QStringLiteral("a.bin"), q(localFile("a.bin")));
+       },
+       false, true},
+  };
+  ASSERT_TRUE(writeFileText(localFile("up.bin"), patternText(1000, 8)));
+  for (const Case &testCase : cases)
+  {
+    SCOPED_TRACE(testCase.name);
+    ASSERT_NO_FATAL_FAILURE(connect());
+    ASSERT_TRUE(writeFileText(robotFile("a.bin"), patternText(1000, 9)));
+    ASSERT_TRUE(writeFileText(robotFile("next.txt"), "next"));
+    unlink(localFile("next.txt").c_str());
+    mgr->setReplyTimeout(1);
+    const int first = testCase.queueFirst();
+    const int next = mgr->getFile(QStringLiteral("next.txt"), q(localFile("next.txt")));
+    ASSERT_TRUE(server->waitForOnce(testCase.request));
+    if (testCase.isLinkDropped)
+    {
+      server->closeClient();
+      ASSERT_TRUE(server->waitUntil([&] { return server->clientClosed(); }));
+    }
+
+    ASSERT_TRUE(log.waitCompleted(first));
+    EXPECT_EQ(log.resultOf(first), OvQClientFileTransferMgr::RESULT_NO_REPLY);
+    // What the server answers from now on waits behind what it held.
+    server->clearHold();
+    // The next transfer may wait for the late answer before its own.
+    if (!testCase.isLinkDropped)
+      mgr->setReplyTimeout(OvClientReplyTimeout::DEFAULT_SECONDS);
+    // The queue moves on.
+    ASSERT_TRUE(log.waitStarted(next));
+    EXPECT_LT(log.events().indexOf(QStringLiteral("complete %1 %2").arg(first).arg(log.resultOf(first))),
+              log.events().indexOf(QStringLiteral("started %1").arg(next)));
+    // A silent server that wakes up: its late answer goes first, and ends
+    // nothing.
+    if (testCase.isHeld)
+      server->releaseHeld();
+    ASSERT_TRUE(log.waitCompleted(next));
+    if (testCase.isLinkDropped)
+    {
+      EXPECT_NE(log.resultOf(next), 0);
+    }
+    else
+    {
+      EXPECT_EQ(log.resultOf(next), 0);
+      EXPECT_EQ(readFileText(localFile("next.txt")), "next");
+    }
+    TransferLog::settle();
+    EXPECT_EQ(log.count(QStringLiteral("complete")), 2);
+    EXPECT_FALSE(exists(localFile("a.bin")));
+  }
+}
+
+TEST_F(ClientFileTransferTest, ACancelledDeleteFreesTheServiceAndItsLateReplyEndsNothing)
+{
+  struct Case
+  {
+    const char *name;
+    const char *nextPath;
+    int nextResult;
+  };
+  const Case cases[] = {
+      {"another file", "other.txt", 0},
+      // The robot deleted it for the cancelled request already.
+      {"the same file again", "gone.txt", 2},
+  };
+  for (const Case &testCase : cases)
+  {
+    SCOPED_TRACE(testCase.name);
+    ASSERT_NO_FATAL_FAILURE(connect());
+    ASSERT_TRUE(writeFileText(robotFile("gone.txt"), "x"));
+    ASSERT_TRUE(writeFileText(robotFile("other.txt"), "y"));
+    server->holdAfter(0);
+    const int cancelled = mgr->deleteFile(QStringLiteral("gone.txt"));
+    ASSERT_TRUE(server->waitForOnce("deleteFile"));
+    ASSERT_TRUE(log.waitStarted(cancelled));
+    mgr->cancelCurrent();
+    const int next = mgr->deleteFile(QString::fromLatin1(testCase.nextPath));
+    ASSERT_TRUE(log.waitStarted(next));
+    // The service took the next delete at once and sent it.
+    ASSERT_TRUE(server->waitForOnce("deleteFile", 2));
+
+    LogCapture capture;
+    // The cancelled delete's answer, then the next one's.
+    server->clearHold();
+    server->releaseHeld();
+    ASSERT_TRUE(log.waitCompleted(next));
+    EXPECT_EQ(log.resultOf(next), testCase.nextResult);
+    EXPECT_TRUE(capture.contains("Dropping the reply (ret 0) to the cancelled delete of gone.txt"));
+    TransferLog::settle();
+    EXPECT_EQ(log.count(QStringLiteral("complete")), 2);
+    EXPECT_EQ(log.resultOf(cancelled), -101);
+    EXPECT_FALSE(exists(robotFile(testCase.nextPath)));
+  }
+}
+
+TEST_F(ClientFileTransferTest, ALocalFolderNamedWithAccentsServesUploadAndDownload)
+{
+  ASSERT_NO_FATAL_FAILURE(connect());
+  const QString folder = q(localFolder.path()) + QStringLiteral("/d\u00e9p\u00f4t");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  QFile upFile(folder + QStringLiteral("/up.txt"));
+  ASSERT_TRUE(upFile.open(QIODevice::WriteOnly));
+  upFile.write("going up");
+  upFile.close();
+  ASSERT_TRUE(writeFileText(robotFile("down.txt"), "coming down"));
+
+  const int up = mgr->putFile(folder + QStringLiteral("/up.txt"), QStringLiteral("up.txt"));
+  const int down = mgr->getFile(QStringLiteral("down.txt"), folder + QStringLiteral("/down.txt"));
+  ASSERT_TRUE(log.waitCompleted(down));
+  EXPECT_EQ(log.resultOf(up), 0);
+  EXPECT_EQ(log.resultOf(down), 0);
+  EXPECT_EQ(readFileText(robotFile("up.txt")), "going up");
+  QFile downFile(folder + QStringLiteral("/down.txt"));
+  ASSERT_TRUE(downFile.open(QIODevice::ReadOnly));
+  EXPECT_EQ(downFile.readAll(), QByteArray("coming down"));
+  // The request gives its local path back as it was given.
+  ASSERT_NE(mgr->findRequest(down), nullptr);
+  EXPECT_EQ(mgr->findRequest(down)->getLocalPath(), folder + QStringLiteral("/down.txt"));
 }
 
 TEST_F(ClientFileTransferTest, TheRobotPathIsSplitIntoFolderAndName)

@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QRecursiveMutex>
 #include <QSignalSpy>
 #include <QStringList>
@@ -60,7 +62,7 @@ public:
   {
     if (!myUser)
       return false;
-    OvConfigSection *section = myUser->findSection(sectionName.toLatin1().constData());
+    OvConfigSection *section = myUser->findSection(sectionNameText(sectionName).c_str());
     return section != nullptr && (section->hasFlag("SEPARATE_SECTION") || !section->hasFlag("CENTRAL_SECTION") ||
                                   section->hasFlag("FORCED_SEPARATE_SECTION"));
   }
@@ -152,12 +154,17 @@ private:
   }
 };
 
-/// A configuration file for FileConfigData's sections.
-std::string fileText(int maxSpeed, int accel, const std::string &port, int fleet)
+/// A configuration file for FileConfigData's sections; without a fleet size
+/// it leaves out the central section.
+std::string fileText(int maxSpeed, int accel, const std::string &port, int fleet = -1)
 {
   return "Section Motion\nMaxSpeed " + std::to_string(maxSpeed) + "\nAccel " + std::to_string(accel) +
-         "\n\nSection Sensors\nLaserPort " + port + "\n\nSection Central\nFleet " + std::to_string(fleet) + "\n";
+         "\n\nSection Sensors\nLaserPort " + port + "\n" +
+         (fleet >= 0 ? "\nSection Central\nFleet " + std::to_string(fleet) + "\n" : std::string());
 }
+
+/// The result text of a load that left out the central section.
+const QString CENTRAL_SKIPPED = QStringLiteral("Sections not loaded because they are not editable: Central");
 
 QStringList sections(std::initializer_list<const char *> names)
 {
@@ -213,11 +220,38 @@ TEST_F(ConfigFileThreadTest, SaveThenLoadRoundTripsTheUserCopyAndReportsOnTheGui
   data.setIntParam("Motion", "MaxSpeed", 50);
   ASSERT_TRUE(reader.setFileInfo(QString::fromStdString(path), nullptr));
   ASSERT_TRUE(results.waitLoads(1));
-  ASSERT_TRUE(results.myLoads[0].isSuccess) << results.myLoads[0].text.toStdString();
-  EXPECT_TRUE(results.myLoads[0].text.isNull());
+  // The file holds the central section, which is not loaded: said in the
+  // result.
+  EXPECT_FALSE(results.myLoads[0].isSuccess);
+  EXPECT_EQ(results.myLoads[0].text, CENTRAL_SKIPPED);
   EXPECT_TRUE(results.myLoads[0].isOnGuiThread);
   EXPECT_EQ(data.intParam("Motion", "MaxSpeed"), 1200);
   EXPECT_EQ(data.myUserModifiedCount, 1);
+}
+
+TEST_F(ConfigFileThreadTest, SaveAndLoadFindAFolderNamedWithAccents)
+{
+  FileConfigData data;
+  ResultLog results(data);
+  OvQConfigFileWriterThread writer(&data);
+  OvQConfigFileReaderThread reader(&data);
+  const QString folder = QString::fromStdString(dir.path()) + QStringLiteral("/d\u00e9p\u00f4t");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString path = folder + QStringLiteral("/robot.cfg");
+
+  data.setIntParam("Motion", "MaxSpeed", 1300);
+  ASSERT_TRUE(writer.setFileInfo(path, nullptr));
+  ASSERT_TRUE(results.waitSaves(1));
+  EXPECT_TRUE(results.mySaves[0].isSuccess) << results.mySaves[0].text.toStdString();
+  EXPECT_NE(readFileText(QFile::encodeName(path).toStdString()).find("1300"), std::string::npos);
+
+  data.setIntParam("Motion", "MaxSpeed", 50);
+  ASSERT_TRUE(reader.setFileInfo(path, nullptr));
+  ASSERT_TRUE(results.waitLoads(1));
+  // Found and read; the whole copy written holds the central section, which
+  // a load leaves out and names.
+  EXPECT_EQ(results.myLoads[0].text, CENTRAL_SKIPPED);
+  EXPECT_EQ(data.intParam("Motion", "MaxSpeed"), 1300);
 }
 
 TEST_F(ConfigFileThreadTest, SaveOfNamedSectionsWritesOnlyThoseInTheConfigurationsOrder)
@@ -306,7 +340,7 @@ TEST_F(ConfigFileThreadTest, FailedLoadKeepsTheCopyUsableForTheNextLoad)
   ResultLog results(data);
   OvQConfigFileReaderThread reader(&data);
   std::string bad = dir.write("bad.cfg", "Section Motion\nMaxSpeed 900\nAccel 99999\n");
-  std::string good = dir.write("good.cfg", fileText(700, 200, "/dev/ttyUSB0", 9));
+  std::string good = dir.write("good.cfg", fileText(700, 200, "/dev/ttyUSB0"));
 
   ASSERT_TRUE(reader.setFileInfo(QString::fromStdString(bad), nullptr));
   ASSERT_TRUE(reader.setFileInfo(QString::fromStdString(good), nullptr));
@@ -321,20 +355,28 @@ TEST_F(ConfigFileThreadTest, FailedLoadKeepsTheCopyUsableForTheNextLoad)
 
 TEST_F(ConfigFileThreadTest, LoadReadsOnlyEditableSectionsWithOrWithoutASectionList)
 {
-  std::string path = dir.write("all.cfg", fileText(800, 100, "/dev/ttyS9", 42));
+  // A section that is asked for and held by the file but not loaded makes
+  // the load report a failure that names it; what was loaded stays loaded.
+  std::string withCentral = dir.write("all.cfg", fileText(800, 100, "/dev/ttyS9", 42));
+  std::string withoutCentral = dir.write("local.cfg", fileText(800, 100, "/dev/ttyS9"));
   struct Case
   {
     const char *name;
+    std::string path;
     bool hasList;
     QStringList names;
     int maxSpeed;
     std::string port;
     int skippedLines;
+    bool isCentralSkipped;
   };
   const Case cases[] = {
-      {"whole file", false, {}, 800, "/dev/ttyS9", 1},
-      {"listed sections", true, sections({"Central", "Sensors"}), 500, "/dev/ttyS9", 1},
-      {"only a central section listed", true, sections({"Central"}), 500, "/dev/ttyS1", 1},
+      {"whole file", withCentral, false, {}, 800, "/dev/ttyS9", 1, true},
+      {"listed sections", withCentral, true, sections({"Central", "Sensors"}), 500, "/dev/ttyS9", 1, true},
+      {"only a central section listed", withCentral, true, sections({"Central"}), 500, "/dev/ttyS1", 1, true},
+      {"whole file without the central section", withoutCentral, false, {}, 800, "/dev/ttyS9", 1, false},
+      {"central section listed, not in the file", withoutCentral, true, sections({"Central", "Sensors"}), 500,
+       "/dev/ttyS9", 1, false},
   };
   const char *skipped = "OvQConfigFileReaderThread::doFileAction() cannot load section Central because it is not editable";
 
@@ -345,9 +387,10 @@ TEST_F(ConfigFileThreadTest, LoadReadsOnlyEditableSectionsWithOrWithoutASectionL
     ResultLog results(data);
     OvQConfigFileReaderThread reader(&data);
     QtMessageCapture messages;
-    ASSERT_TRUE(reader.setFileInfo(QString::fromStdString(path), c.hasList ? &c.names : nullptr));
+    ASSERT_TRUE(reader.setFileInfo(QString::fromStdString(c.path), c.hasList ? &c.names : nullptr));
     ASSERT_TRUE(results.waitLoads(1));
-    ASSERT_TRUE(results.myLoads[0].isSuccess) << results.myLoads[0].text.toStdString();
+    EXPECT_EQ(results.myLoads[0].isSuccess, !c.isCentralSkipped) << results.myLoads[0].text.toStdString();
+    EXPECT_EQ(results.myLoads[0].text, c.isCentralSkipped ? CENTRAL_SKIPPED : QString());
     EXPECT_EQ(data.intParam("Central", "Fleet"), 4) << "a central section never comes from a file";
     EXPECT_EQ(data.intParam("Motion", "MaxSpeed"), c.maxSpeed);
     EXPECT_EQ(data.stringParam("Sensors", "LaserPort"), c.port);
@@ -423,7 +466,7 @@ TEST_F(ConfigFileThreadTest, LoadsQueuedBehindEachOtherApplyInOrder)
   FileConfigData data;
   ResultLog results(data);
   OvQConfigFileReaderThread reader(&data);
-  std::string first = dir.write("first.cfg", fileText(1000, 111, "/dev/first", 1));
+  std::string first = dir.write("first.cfg", fileText(1000, 111, "/dev/first"));
   std::string second = dir.write("second.cfg", "Section Motion\nMaxSpeed 2000\n");
 
   data.lock();

@@ -309,6 +309,52 @@ TEST(DirBoxChainTest, DriveLetterPathGivesTheDriveUpperCasedThenTheDriveJoined)
   EXPECT_EQ(box.dirComboBox()->currentIndex(), 1);
 }
 
+TEST(DirBoxChainTest, ARobotFolderNamedWithAColonIsAFolderNotADrive)
+{
+  struct Case
+  {
+    QString path;
+    QStringList chain;
+    QStringList texts;
+  };
+  const Case cases[] = {
+      {"maps/old:2023", {"/", "maps", "maps/old:2023"}, {"/", "maps", "old:2023"}},
+      {"old:2023/x", {"/", "old:2023", "old:2023/x"}, {"/", "old:2023", "x"}},
+      // A name that looks like a drive letter, on a robot that has none.
+      {"c:/maps", {"/", "c:", "c:/maps"}, {"/", "c:", "maps"}},
+  };
+  for (const Case &testCase : cases)
+  {
+    SCOPED_TRACE(testCase.path.toStdString());
+    const QStringList components = testCase.path.split('/');
+    // Reached from elsewhere, and one level at a time.
+    for (bool isStepped : {false, true})
+    {
+      RobotBox w;
+      QString level;
+      for (const QString &component : components)
+      {
+        level = OvQFileData::joinPath(level, component);
+        if (w.data->entry(level) == nullptr)
+          w.data->addDir(level);
+      }
+      if (isStepped)
+      {
+        for (const QString &component : components)
+          w.data->cd(component);
+      }
+      else
+      {
+        w.data->setPath(testCase.path);
+      }
+      ASSERT_EQ(w.data->getPath(), testCase.path);
+      EXPECT_EQ(chainPaths(w.box.get()), testCase.chain) << "stepped " << isStepped;
+      EXPECT_EQ(chainTexts(w.box.get()), testCase.texts) << "stepped " << isStepped;
+      EXPECT_EQ(w.box->dirComboBox()->currentIndex(), 2);
+    }
+  }
+}
+
 TEST(DirBoxChainTest, LocalChainHoldsAbsoluteFoldersThatTheComboBoxCanReturnTo)
 {
   TempDir dir("dirbox");

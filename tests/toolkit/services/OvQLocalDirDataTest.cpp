@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QStringList>
 
 #include <sys/stat.h>
 #include <sys/time.h>
+
+#include <string>
 
 namespace
 {
@@ -188,6 +191,35 @@ TEST_F(LocalDirDataTest, RefreshReadsTheDirectoryAgainAndSignalsAtOnce)
   EXPECT_EQ(cdSpy.count(), 0);
   EXPECT_EQ(namesOf(data.getFileList()), QStringList({"A", "b", "C"}));
   EXPECT_EQ(data.getDriveList().size(), 1);
+}
+
+TEST_F(LocalDirDataTest, ListingAgainFreesTheEntriesOfTheLastListing)
+{
+  TempDir many("tolvane-manyfiles");
+  ASSERT_TRUE(many.ok());
+  const int fileCount = 50;
+  for (int i = 0; i < fileCount; ++i)
+    many.write("file" + std::to_string(i), "x");
+  OvQLocalDirData data(nullptr, nullptr);
+  data.setPath(qpath(many.path()));
+  ASSERT_EQ(data.getFileList().size(), fileCount);
+  const QPointer<OvQFileData> firstEntry = data.getFileList().at(0);
+  const int driveCount = static_cast<int>(data.getDriveList().size());
+
+  for (int i = 0; i < 100; ++i)
+  {
+    data.refresh();
+    ASSERT_EQ(data.getFileList().size(), fileCount);
+  }
+  EXPECT_TRUE(firstEntry.isNull());
+  EXPECT_EQ(data.findChildren<OvQFileData *>(Qt::FindDirectChildrenOnly).size(), fileCount + driveCount);
+
+  // Moving away and back lists twice more.
+  data.cdUp();
+  data.getFileList();
+  data.setPath(qpath(many.path()));
+  ASSERT_EQ(data.getFileList().size(), fileCount);
+  EXPECT_EQ(data.findChildren<OvQFileData *>(Qt::FindDirectChildrenOnly).size(), fileCount + driveCount);
 }
 
 TEST(LocalFileDataTest, DescribesTheEntryAtItsPath)
