@@ -10,12 +10,14 @@
 #include <cstring>
 #include <list>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "FuzzMap.h"
 #include "FuzzServer.h"
 #include "FuzzSupport.h"
+#include "FuzzToolkit.h"
 #include "OvArgumentBuilder.h"
 #include "OvMD5Calculator.h"
 #include "OvMapChangeDetails.h"
@@ -208,6 +210,288 @@ void serverSeeds()
            .record(2, Bytes().u16(1)).record(3, Bytes().u32(0)).record(4, Bytes()).text());
 }
 
+/// Toolkit records: a name selector, a data length and the data.
+class Records
+{
+public:
+  explicit Records(std::vector<std::string> names) : myNames(std::move(names)) {}
+  Records &flags(unsigned value)
+  {
+    myBytes.u8(value);
+    return *this;
+  }
+  Records &add(const std::string &name, const Bytes &data = Bytes())
+  {
+    myBytes.u8(fuzz::selectorOf(myNames, name))
+        .u16(static_cast<unsigned>(data.text().size()))
+        .raw(data.text());
+    return *this;
+  }
+  const std::string &text() const { return myBytes.text(); }
+
+private:
+  std::vector<std::string> myNames;
+  Bytes myBytes;
+};
+
+void producerSeeds()
+{
+  const char *const target = "fuzz_toolkit_producers";
+  Records status(fuzz::producerNames(0));
+  status.flags(0)
+      .add("physicalInfo", Bytes().str("Lumo").str("m2rb").u16(500).u16(300).u16(250).u8(1))
+      .add("batteryInfo", Bytes().str("11.8").str("10.9"))
+      .add("temperatureInfo", Bytes().u8(60).u8(70))
+      .add("update", Bytes().str("Stopped").str("Idle").u16(125).u32(1000).u32(2000).u16(90)
+                         .u16(300).u16(10).u16(0).u8(25))
+      .add("getSafeDrive", Bytes().u8(0))
+      .add("waitState", Bytes().u32(5))
+      .add("pauseState", Bytes().u8(1))
+      .add("pathPlannerStatus", Bytes().str("Planning"))
+      .add("goalName", Bytes().str("Bay 3"))
+      .add("queryMotors", Bytes().u8(1))
+      .add("getLocState", Bytes().u8(1).u16(500))
+      .add("getAutoDock", Bytes().u8(1))
+      .add("simpleCallState", Bytes().u8(0).str("").str("").u8(0))
+      .add("simpleCallCompleted", Bytes().u8(0))
+      .add("modeBusyChanged", Bytes().u8(1))
+      .add("idleProcessingPending", Bytes().u8(0))
+      .add("mapChangesInProgress", Bytes().u8(1))
+      .add("dockInfo", Bytes().u8(2).u8(1).u16(30))
+      .add("mappingStatus", Bytes().str("Warehouse 2"))
+      .add("mappingStart", Bytes().u8(0))
+      .add("mappingEnd", Bytes().u8(0));
+  seed(target, "robot_status_docking_mapping", status.text());
+
+  Records split(fuzz::producerNames(1));
+  split.flags(1)
+      .add("updateNumbers", Bytes().u16(125).u32(1000).u32(2000).u16(90).u16(300).u16(10).u16(0))
+      .add("updateStrings", Bytes().str("Stopped").str("Idle"))
+      .add("getStringsInfo", Bytes().u16(2).str("Speed").u16(20).str("Task").u16(40))
+      .add("getStrings", Bytes().str("300 mm/s").str("Patrol"))
+      .add("getLocPoints", Bytes().u16(2).u32(10).u32(20).u32(30).u32(40))
+      .add("getPath", Bytes().u16(1).u32(3).u32(4))
+      .add("getSensorCurrent", Bytes().u32(2).u32(100).u32(200).u32(0xffffff00).u32(5))
+      .add("getHeartbeatInterval", Bytes().str("1.5"))
+      .add("heartbeatTcp")
+      .add("heartbeatUdp")
+      .add("ackCommTcp")
+      .add("beep")
+      .add("requestClientScreenshot", Bytes().str("front door"))
+      .add("getModeDataList", Bytes().u32(0xffffffff).str("Go").str("dock").str("Idle")
+                                  .str("undock"))
+      .add("getModeInfo", Bytes().str("Go").u8(1).u8(0))
+      .add("setMOTD", Bytes().u8(0));
+  seed(target, "split_values_text_drawings_comm", split.text());
+
+  Records lists(fuzz::producerNames(0));
+  lists.flags(0)
+      .add("clientList", Bytes().u16(2).str("alpha.host").u16(7272).str("Alpha")
+                             .str("beta.host").u16(7301).str("Beta"))
+      .add("getClientMapNames", Bytes().str("Alpha").str("warehouse.map"))
+      .add("clientAdded", Bytes().str("gamma.host").u16(7272).str("Gamma"))
+      .add("clientMapUpdated", Bytes().str("Gamma").str("dock.map"))
+      .add("clientRemoved", Bytes().str("beta.host").u16(7301).str("Beta"))
+      .add("getRoutes", Bytes().str("Loop").str("Bay 1").str("Bay 2"))
+      .add("getRoutes", Bytes().str("Back").str("Dock"))
+      .add("getRoutes")
+      .add("patrolInProgress", Bytes().str("Loop").u32(7).u8(9).u8(1))
+      .add("gotoGoalInProgress", Bytes().str("Bay 1"))
+      .add("patrolResumable", Bytes().str("Loop").u8(2))
+      .add("routesUpdated")
+      .add("getRobotTaskList", Bytes().str("dock").str("Docks the robot").str("Move").u16(0))
+      .add("getRobotTaskList", Bytes().str(""));
+  seed(target, "sub_robots_routes_tasks", lists.text());
+
+  Records cameras(fuzz::producerNames(2));
+  cameras.flags(2)
+      .add("getCameraDataCam1", Bytes().u16(1250).u16(0xfed4).u16(100))
+      .add("getCameraDataIntCam1", Bytes().u32(1250).u32(0xfffffed4).u32(100))
+      .add("getCameraInfoCam1", Bytes().u16(0xff00).u16(100).u16(0xffe0).u16(20).u16(1).u16(20)
+                                    .u16(1).u16(1))
+      .add("getCameraModeListCam1", Bytes().u16(2).str("Fixed").str("Follow").str("Follow"))
+      .add("cameraModeUpdatedCam1", Bytes().str("Fixed"))
+      .add("getPictureCam1", Bytes().u16(2).u16(2).raw("abcd"))
+      .add("cameraParamUpdated", Bytes().str("Cam1").str("Brightness").u32(41).str(""))
+      .add("setCameraParams", Bytes().str("Cam1").str("Contrast").u32(9).str(""))
+      .add("getTaskList", Bytes().str("wander").str("Wanders").u16(0))
+      .add("cameraListUpdated");
+  seed(target, "camera_and_plain_tasks", cameras.text());
+}
+
+/// The lines of a map text, without their line ends.
+std::vector<std::string> mapLines(const std::string &text)
+{
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  std::string line;
+  while (std::getline(stream, line))
+    lines.push_back(line);
+  return lines;
+}
+
+const char *const DOWNLOAD_MAP =
+    "2D-Map-Ex2\n"
+    "Sources: Laser Sonar\n"
+    "LaserMinPos: -1000 -2000\n"
+    "LaserMaxPos: 3000 4000\n"
+    "LaserNumPoints: 3\n"
+    "LaserNumLines: 2\n"
+    "SonarMinPos: 10 20\n"
+    "SonarMaxPos: 30 40\n"
+    "SonarNumPoints: 2\n"
+    "MapInfo: GoalType \"Name=Goal\"\n"
+    "Vivaz: Goal 1000 2000 90.000000 \"front door\" ICON \"Goal1\"\n"
+    "Vivaz: Dock 200 300 180.000000 \"\" ICON \"Dock1\"\n"
+    "Laser_LINES\n"
+    "-500 -500 2500 2500\n"
+    "0 0 100 100\n"
+    "Laser_DATA\n"
+    "-1000 -2000\n"
+    "3000 4000\n"
+    "0 0\n"
+    "Sonar_DATA\n"
+    "10 20\n"
+    "30 40\n";
+
+/// The map's packets in the block forms: text lines, then blocks of
+/// points or segments after each section marker, a zero count ending each
+/// section (the binary form ends only its lines sections so, and the map
+/// with its last points block), and an empty packet ending the
+/// multi-scan form.
+void blockRecords(Records *records, const char *request, bool isMultiScan)
+{
+  std::vector<std::vector<std::int32_t>> items;
+  int kind = 0;
+  auto flush = [&](bool isLast) {
+    if (kind == 0)
+      return;
+    Bytes block;
+    block.u32(static_cast<std::uint32_t>(items.size()));
+    for (const std::vector<std::int32_t> &item : items)
+      for (std::int32_t value : item)
+        block.u32(static_cast<std::uint32_t>(value));
+    records->add(request, block);
+    if (isMultiScan || kind == 1 || isLast)
+      records->add(request, Bytes().u32(0));
+    items.clear();
+  };
+  for (const std::string &line : mapLines(DOWNLOAD_MAP))
+  {
+    const bool isLines = line.size() >= 5 && line.compare(line.size() - 5, 5, "LINES") == 0;
+    const bool isData = line.size() >= 4 && line.compare(line.size() - 4, 4, "DATA") == 0;
+    if (isLines || isData)
+    {
+      flush(false);
+      kind = isLines ? 1 : 2;
+      records->add(request, Bytes().str(line));
+      continue;
+    }
+    if (kind == 0)
+    {
+      records->add(request, Bytes().str(line));
+      continue;
+    }
+    std::istringstream values(line);
+    std::vector<std::int32_t> item;
+    std::int32_t value = 0;
+    while (values >> value)
+      item.push_back(value);
+    items.push_back(item);
+  }
+  flush(true);
+  if (isMultiScan)
+    records->add(request);
+}
+
+void mapDownloadSeeds()
+{
+  const char *const target = "fuzz_toolkit_map_download";
+  Records text(fuzz::mapDownloadNames(0));
+  text.flags(0);
+  for (const std::string &line : mapLines(DOWNLOAD_MAP))
+    text.add("getMap", Bytes().str(line));
+  text.add("getMap", Bytes().str(""));
+  // An update asks for the map again, which comes once more.
+  text.add("mapUpdated");
+  for (const std::string &line : mapLines(DOWNLOAD_MAP))
+    text.add("getMap", Bytes().str(line));
+  text.add("getMap", Bytes().str(""));
+  seed(target, "text_lines_and_update", text.text());
+
+  Records binary(fuzz::mapDownloadNames(1));
+  binary.flags(1);
+  blockRecords(&binary, "getMapBinary", false);
+  seed(target, "binary_blocks", binary.text());
+
+  Records multi(fuzz::mapDownloadNames(2));
+  multi.flags(2);
+  blockRecords(&multi, "getMapMultiScans", true);
+  seed(target, "multi_scan_blocks", multi.text());
+
+  Records extended(fuzz::mapDownloadNames(7));
+  extended.flags(7);
+  blockRecords(&extended, "getMapWithMaxCategory", true);
+  extended.add("getMapName", Bytes().str("other.map"));
+  seed(target, "extended_blocks_then_another_map", extended.text());
+}
+
+void serviceSeeds()
+{
+  const char *const target = "fuzz_toolkit_services";
+  const std::vector<std::string> names = fuzz::serviceNames();
+  Records config(names);
+  // Records: 'S' section and comment; 'P' name, description, priority,
+  // type and values, display hint.
+  const Bytes section = Bytes().u8('S').str("Robot").str("Robot settings")
+                            .u8('P').str("MaxSpeed").str("Fastest speed").u8(1).u8('I')
+                            .u32(750).u32(0).u32(2000).str("")
+                            .u8('P').str("Name").str("").u8(0).u8('S').str("Nice robot").str("")
+                            .u8('P').str("Factor").str("").u8(2).u8('D').str("1.5").str("0")
+                            .str("10").str("")
+                            .u8('P').str("Docks").str("").u8(0).u8('B').u8(1).str("")
+                            .u8('P').str("").str("").u8(0).u8('.').str("");
+  const Bytes files = Bytes().u8('S').str("Files").str("")
+                          .u8('P').str("Map").str("Map file").u8(0).u8('S').str("shop.map")
+                          .str("RobotFile:*.map");
+  config.add("getConfigSectionFlags", Bytes().u16(2).str("Robot").str("").str("Files").str("RO"))
+      .add("getConfigBySections", section)
+      .add("getConfigBySections", files)
+      .add("getConfigBySections")
+      .add("getConfigDefaults", section)
+      .add("configUpdated")
+      .add("getConfigBySections", section)
+      .add("getConfigBySections")
+      .add("configDefaultsUpdated")
+      .add("getConfigDefaults", files)
+      .add("setConfig", Bytes().str(""))
+      .add("setConfig", Bytes().str("MaxSpeed out of range"));
+  seed(target, "configuration", config.text());
+
+  Records rest(names);
+  rest.add("getDefaultUploadDownloadDir", Bytes().str("maps"))
+      .add("getDirListing", Bytes().u8(0).str("maps").u16(2).str("shop.map").u32(1700000000)
+                                .u32(1700000000).u8(1).u32(2048).str("old").u32(1600000000)
+                                .u32(1600000000).u8(0).u32(0))
+      .add("getDirListingMultiplePackets", Bytes().u8(0).str("").u16(0))
+      .add("getSchedule", Bytes().str("Route").str("Tour").str("08:05").u32(60))
+      .add("getSchedule")
+      .add("scheduleUpdated")
+      .add("schedStatusChange", Bytes().u8(1).u8(0).u8(1))
+      .add("schedulerStateChange", Bytes().u8(1))
+      .add("schedulerTime", Bytes().str("2026-12-14 08:00"))
+      .add("popupCreate", Bytes().u32(7).u8(0).str("key").str("Caption").str("Hello").u8(1)
+                              .str("OK").str("").str("").u8(0).u16(0))
+      .add("popupClose", Bytes().u32(7).str("done"))
+      .add("getMOTD", Bytes().str("Welcome").u8(1))
+      .add("MOTDUpdated", Bytes().str("Goodbye"))
+      .add("getFile", Bytes().u16(0).str("maps/shop.map").u32(4).raw("2D-M"))
+      .add("getFile", Bytes().u16(0).str("maps/shop.map").u32(0))
+      .add("putFile", Bytes().u8(0).str("maps/shop.map"))
+      .add("deleteFile", Bytes().u8(1).str("maps/shop.map"));
+  seed(target, "directories_schedule_messages_transfers", rest.text());
+}
+
 /// The packets of a change, as records of the first connection (command 0)
 /// or the second (command 1).
 Bytes changeRecords(const OvMapChanger::PacketList &packets, unsigned command = 0)
@@ -349,5 +633,8 @@ int main(int argc, char **argv)
   clientSeeds();
   serverSeeds();
   mapChangeSeeds();
+  producerSeeds();
+  mapDownloadSeeds();
+  serviceSeeds();
   return 0;
 }
