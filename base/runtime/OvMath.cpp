@@ -83,6 +83,17 @@ int OvMath::roundToInt(double val)
   return static_cast<int>(std::floor(sum));
 }
 
+int OvMath::truncateToInt(double val)
+{
+  if (std::isnan(val))
+    return 0;
+  if (val >= static_cast<double>(INT_MAX))
+    return INT_MAX;
+  if (val <= static_cast<double>(INT_MIN))
+    return INT_MIN;
+  return static_cast<int>(val);
+}
+
 short OvMath::roundToShort(double val)
 {
   const double sum = val + 0.49;

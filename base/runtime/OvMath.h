@@ -25,6 +25,9 @@ public:
 
   /// Rounds by adding 0.49 and taking the floor, clamped to the int range.
   static int roundToInt(double val);
+  /// Truncates toward zero, clamped to the int range; a NaN gives 0 (a plain
+  /// cast of a double beyond the range is undefined).
+  static int truncateToInt(double val);
   /// As roundToInt, clamped to the short range.
   static short roundToShort(double val);
 

@@ -12,6 +12,7 @@
 #include "OvQTaskListData.h"
 
 #include "OvLog.h"
+#include "OvMath.h"
 #include "OvQTextUtil.h"
 
 #include <QCoreApplication>
@@ -50,19 +51,6 @@ bool sameText(const char *value, const std::string &text)
   return value != nullptr && text == value;
 }
 
-/// Double to int truncated toward zero, held to the int range (a plain cast
-/// of an out-of-range double is undefined).
-int truncateToInt(double value)
-{
-  if (std::isnan(value))
-    return 0;
-  if (value >= static_cast<double>(INT_MAX))
-    return INT_MAX;
-  if (value <= static_cast<double>(INT_MIN))
-    return INT_MIN;
-  return static_cast<int>(value);
-}
-
 /// Gives the copy the earlier parameter's value where the two types allow
 /// it; the copy's own bounds decide through its setters.
 void carryValue(OvConfigArg &copy, const OvConfigArg &earlier)
@@ -74,7 +62,7 @@ void carryValue(OvConfigArg &copy, const OvConfigArg &earlier)
     if (from == OvConfigArg::INT)
       copy.setInt(earlier.getInt());
     else if (from == OvConfigArg::DOUBLE)
-      copy.setInt(truncateToInt(earlier.getDouble()));
+      copy.setInt(OvMath::truncateToInt(earlier.getDouble()));
     break;
   case OvConfigArg::DOUBLE:
     if (from == OvConfigArg::INT)

@@ -4,26 +4,12 @@
 #include "OvQMapPose.h"
 #include "OvQPoseData.h"
 
-#include <climits>
-#include <cmath>
+#include "OvMath.h"
 
 namespace
 {
 /// Radians in one degree, as the headings of the map have always used it.
 const double RADIANS_PER_DEGREE = 0.017453292519444445;
-
-/// Truncated toward zero and held to the int range (a plain cast of a
-/// double beyond it is undefined); a NaN counts as 0.
-int truncateToInt(double value)
-{
-  if (std::isnan(value))
-    return 0;
-  if (value >= static_cast<double>(INT_MAX))
-    return INT_MAX;
-  if (value <= static_cast<double>(INT_MIN))
-    return INT_MIN;
-  return static_cast<int>(value);
-}
 } // namespace
 
 OvQMapPoseUpdater::OvQMapPoseUpdater() = default;
@@ -35,7 +21,7 @@ void OvQMapPoseUpdater::setPosition(double x, double y)
   OvQPoseData *pose = poseData();
   if (!OVQ_ASSERT(pose != NULL))
     return;
-  pose->setPosition(truncateToInt(x), truncateToInt(y));
+  pose->setPosition(OvMath::truncateToInt(x), OvMath::truncateToInt(y));
   pose->setTh(0);
   if (pose->headingMode() != OvQPoseData::HEADING_ALWAYS)
     pose->setHasHeading(false);

@@ -118,6 +118,21 @@ TEST(OvMathTest, RoundToIntAddsJustUnderAHalf)
     EXPECT_EQ(OvMath::roundToInt(c.in), c.out) << c.in;
 }
 
+TEST(OvMathTest, TruncateToIntClampsToIntRangeAndTakesNanAsZero)
+{
+  struct Case
+  {
+    double in;
+    int out;
+  } cases[] = {
+      {2.9, 2},       {-2.9, -2},       {0, 0},
+      {3e9, INT_MAX}, {-3e9, INT_MIN}, {2147483646.9, 2147483646},
+      {std::nan(""), 0}, {HUGE_VAL, INT_MAX}, {-HUGE_VAL, INT_MIN},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(OvMath::truncateToInt(c.in), c.out) << c.in;
+}
+
 TEST(OvMathTest, RoundToShortClampsToShortRange)
 {
   struct Case
