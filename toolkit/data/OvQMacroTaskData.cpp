@@ -1,6 +1,7 @@
 #include "OvQMacroTaskData.h"
 
 #include "OvQAssert.h"
+#include "OvQInfoLineText.h"
 #include "OvQMacroRefTaskData.h"
 #include "OvQTaskListData.h"
 
@@ -213,12 +214,15 @@ bool OvQMacroTaskData::setTaskName(const QString &name, bool emitSignal)
 {
   if (!OvQTaskData::setTaskName(name, emitSignal))
     return false;
+  // The name as the task holds it (the form an info line carries), not the
+  // one given: the list's notice would otherwise hand the given one back.
+  const QString heldName = OvQTaskData::taskName();
   lock("OvQMacroTaskData::setTaskName()");
   OvQTaskListData *list = myTaskList.load();
   // The list follows the macro's name; renaming it to the name it has would
   // only bring a change notice back to the macro.
-  if (list != nullptr && list->taskListName() != name)
-    list->setTaskListName(name);
+  if (list != nullptr && list->taskListName() != heldName)
+    list->setTaskListName(heldName);
   unlock("OvQMacroTaskData::setTaskName()");
   return true;
 }
@@ -372,7 +376,10 @@ void OvQMacroTaskData::handleTaskListDataChanged()
     unlock("OvQMacroTaskData::handleTaskListDataChanged()");
     return;
   }
-  const QString listName = list->taskListName();
+  // A name given to the list enters the model here: the macro takes the
+  // form an info line carries, and the list is given that form back below.
+  const QString givenName = list->taskListName();
+  const QString listName = OvQInfoLineText::carriable(givenName, "Name");
   const QString oldName = OvQTaskData::taskName();
   bool renamed = false;
   bool refused = false;
@@ -400,12 +407,17 @@ void OvQMacroTaskData::handleTaskListDataChanged()
     // The list takes the macro's name back; its notice finds both alike.
     list->setTaskListName(oldName);
   }
-  else if (renamed && owner != nullptr && owner->hasUniqueNames())
+  else
   {
-    // No taskNameChanged() is emitted for this rename, so the list holding
-    // the macro is told directly: its name index must find the macro under
-    // the new name, and no longer under the old one.
-    owner->handleTaskNameChanged(listName);
+    if (renamed && owner != nullptr && owner->hasUniqueNames())
+    {
+      // No taskNameChanged() is emitted for this rename, so the list holding
+      // the macro is told directly: its name index must find the macro under
+      // the new name, and no longer under the old one.
+      owner->handleTaskNameChanged(listName);
+    }
+    if (listName != givenName)
+      list->setTaskListName(listName);
   }
   emit dataChanged();
 }

@@ -9,6 +9,9 @@
 
 #include <QtGlobal>
 
+#include <charconv>
+#include <system_error>
+
 namespace {
 
 std::string latin1(const QString &text)
@@ -239,7 +242,7 @@ void OvQArgInfo::addParam(OvArgumentBuilder *builder, const QString &paramName, 
 
 void OvQArgInfo::addParam(OvArgumentBuilder *builder, const QString &paramName, double value)
 {
-  addParam(builder, paramName, QString::number(value, 'g', 6));
+  addParam(builder, paramName, numberText(value));
 }
 
 void OvQArgInfo::addParam(OvArgumentBuilder *builder, const QString &paramName, bool value)
@@ -282,6 +285,15 @@ QString OvQArgInfo::stripEnclosing(const QString &text, char c)
   if (text.size() >= 2 && text.startsWith(QLatin1Char(c)) && text.endsWith(QLatin1Char(c)))
     return text.mid(1, text.size() - 2);
   return text;
+}
+
+QString OvQArgInfo::numberText(double value)
+{
+  char buffer[64];
+  const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof(buffer), value);
+  if (written.ec != std::errc())
+    return QString::number(value, 'g', 17);
+  return QString::fromLatin1(buffer, static_cast<int>(written.ptr - buffer));
 }
 
 bool OvQArgInfo::isCarriable(const QString &text)

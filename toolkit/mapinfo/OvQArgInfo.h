@@ -85,7 +85,7 @@ public:
   virtual void addParam(OvArgumentBuilder *builder, const QString &paramName,
                         const QString &value);
   virtual void addParam(OvArgumentBuilder *builder, const QString &paramName, int value);
-  /// 'g' form with six significant digits.
+  /// The value as numberText() writes it.
   virtual void addParam(OvArgumentBuilder *builder, const QString &paramName, double value);
   /// "true" or "false".
   virtual void addParam(OvArgumentBuilder *builder, const QString &paramName, bool value);
@@ -100,6 +100,11 @@ public:
   /// The text without its first and last character when both are c and it
   /// is at least two characters long; otherwise the text unchanged.
   static QString stripEnclosing(const QString &text, char c);
+  /// The shortest text that reads back as exactly the value ("0.1",
+  /// "1234567", "1e+21"), so a double written into a line and read again
+  /// any number of times keeps its value; "inf", "-inf" and "nan" for the
+  /// values that are no numbers.
+  static QString numberText(double value);
 
   /// Whether a name, description or value survives being written into an
   /// info line (as a "name=value" word or as a quoted positional value) and

@@ -135,7 +135,7 @@ bool OvQArgInfoHasParamsHelper::writeValue(const OvConfigArg *param, OvArgumentB
       text = QString::number(param->getInt(), 10);
       break;
     case OvConfigArg::DOUBLE:
-      text = QString::number(param->getDouble(), 'g', 6);
+      text = OvQArgInfo::numberText(param->getDouble());
       break;
     case OvConfigArg::STRING:
     {

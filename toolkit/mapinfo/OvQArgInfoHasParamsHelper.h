@@ -9,8 +9,8 @@ class OvQHasParams;
 
 /// Reads and writes the positional parameter values of an object: after the
 /// words that name the object, one word per parameter of its list, in list
-/// order (int in decimal, double in 'g' form with six digits, string in
-/// double quotes, bool as "true" or "false").
+/// order (int in decimal, double in the shortest text that reads back
+/// exactly, string in double quotes, bool as "true" or "false").
 ///
 /// A string value is written in its carriable form (OvQInfoLineText), so it
 /// reads back unchanged once the producer has joined the quoted run. No

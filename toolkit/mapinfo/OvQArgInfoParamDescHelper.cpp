@@ -62,6 +62,40 @@ std::string latin1(const QString &text)
   return result;
 }
 
+QString boundText(int value)
+{
+  return QString::number(value);
+}
+
+QString boundText(double value)
+{
+  return OvQArgInfo::numberText(value);
+}
+
+template <typename Number>
+bool fitToBounds(const char *paramName, Number *value, Number minValue, Number maxValue)
+{
+  const char *name = paramName != nullptr ? paramName : "";
+  if (minValue > maxValue)
+  {
+    qWarning("OvQArgInfoParamDescHelper: parameter %s has Min %s above Max %s; no value of it "
+             "could be read back, so it is refused",
+             name, qPrintable(boundText(minValue)), qPrintable(boundText(maxValue)));
+    return false;
+  }
+  const Number given = *value;
+  if (given < minValue)
+    *value = minValue;
+  else if (given > maxValue)
+    *value = maxValue;
+  if (*value != given)
+    qWarning("OvQArgInfoParamDescHelper: parameter %s has the value %s outside its bounds "
+             "[%s, %s]; it is taken as %s",
+             name, qPrintable(boundText(given)), qPrintable(boundText(minValue)),
+             qPrintable(boundText(maxValue)), qPrintable(boundText(*value)));
+  return true;
+}
+
 } // namespace
 
 OvQArgInfoParamDescHelper::OvQArgInfoParamDescHelper(OvQMapData *mapData, const QString &keyword,
@@ -136,6 +170,8 @@ bool OvQArgInfoParamDescHelper::parseParamDesc(OvQHasParams *paramObject,
       double maxValue = getParamDouble("Max", &ok);
       if (!ok)
         maxValue = std::numeric_limits<double>::infinity();
+      if (!fitDefaultToBounds(nameText.c_str(), &value, minValue, maxValue))
+        break;
       param = OvConfigArg(nameText.c_str(), value, description.c_str(), minValue, maxValue);
       built = true;
       break;
@@ -172,6 +208,8 @@ bool OvQArgInfoParamDescHelper::parseParamDesc(OvQHasParams *paramObject,
       int maxValue = getParamInt("Max", &ok);
       if (!ok)
         maxValue = INT_MAX;
+      if (!fitDefaultToBounds(nameText.c_str(), &value, minValue, maxValue))
+        break;
       param = OvConfigArg(nameText.c_str(), value, description.c_str(), minValue, maxValue);
       built = true;
       break;
@@ -303,4 +341,20 @@ QString OvQArgInfoParamDescHelper::typeName(int type)
   if (entry == typeTable().names.end())
     return QString();
   return QString::fromLatin1(entry->second.c_str());
+}
+
+bool OvQArgInfoParamDescHelper::fitDefaultToBounds(const char *paramName, int *value, int minValue,
+                                                   int maxValue)
+{
+  if (value == nullptr)
+    return false;
+  return fitToBounds(paramName, value, minValue, maxValue);
+}
+
+bool OvQArgInfoParamDescHelper::fitDefaultToBounds(const char *paramName, double *value,
+                                                   double minValue, double maxValue)
+{
+  if (value == nullptr)
+    return false;
+  return fitToBounds(paramName, value, minValue, maxValue);
 }

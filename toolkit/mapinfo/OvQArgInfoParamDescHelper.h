@@ -41,6 +41,16 @@ public:
   /// Null when the number has no name.
   virtual QString priorityName(int priority);
   virtual QString typeName(int type);
+
+  /// Brings the default value of a bounded parameter being read into its
+  /// own bounds, so that every value line written from it reads back: a
+  /// value below the minimum becomes the minimum, one above the maximum the
+  /// maximum, with a warning naming the parameter. False, with a warning,
+  /// when the minimum lies above the maximum (no value would read back);
+  /// the description is then refused. Used by every description reader.
+  static bool fitDefaultToBounds(const char *paramName, int *value, int minValue, int maxValue);
+  static bool fitDefaultToBounds(const char *paramName, double *value, double minValue,
+                                 double maxValue);
 };
 
 #endif // OVQARGINFOPARAMDESCHELPER_H

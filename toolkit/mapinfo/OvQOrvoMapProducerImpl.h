@@ -4,9 +4,13 @@
 #include "OvQArgInfo.h"
 #include "OvQOrvoMapFileWriterThread.h"
 
+#include <QStringList>
+
 #include <list>
 #include <map>
 #include <string>
+
+class OvQMapData;
 
 /// The private state of OvQOrvoMapProducer, shared by the sources of its
 /// read path, write-back and save.
@@ -38,6 +42,15 @@ public:
     delete myWriterThread;
     myWriterThread = nullptr;
   }
+
+  /// The active map objects whose parameter values a Params line of the
+  /// VivazInfo section would not carry back to them: a line names its
+  /// object, and is read into the first active object of that name (names
+  /// compared without regard to case), so an object without a name, or with
+  /// one that another active object shares, would lose its values. One text
+  /// an object, its type and its name in double quotes; empty when every
+  /// line reads back into its own object. Takes the map data's lock.
+  static QStringList unkeyedParamObjects(OvQMapData *mapData);
 
   bool myIsMapEditable = false;
   bool myIsProcessingInactive = false;

@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <utility>
 #include <vector>
 
 // The info sections written back from the map data. Each create operation
@@ -658,6 +659,17 @@ bool OvQOrvoMapProducer::createVivazInfo(OvQMapData *mapData)
   if (!OVQ_ASSERT(vivazInfo != NULL))
     return false;
 
+  // A line that would be read into another object than its own is never
+  // written: the section is left as it was and the save fails.
+  const QStringList unkeyedObjects = OvQOrvoMapProducerImpl::unkeyedParamObjects(mapData);
+  if (!unkeyedObjects.isEmpty())
+  {
+    qWarning("OvQOrvoMapProducer::createVivazInfo() the parameters of map objects without a name of their "
+             "own cannot be saved, the section is left as it was: %s",
+             qPrintable(unkeyedObjects.join(QStringLiteral(", "))));
+    return false;
+  }
+
   OvQMapPrototypeMgr *prototypeMgr = mapData->getPrototypeMgr();
   const QStringList registeredTypes = prototypeMgr->registeredTypes();
   std::vector<OvQCoordDataSubject *> subjects;
@@ -674,8 +686,10 @@ bool OvQOrvoMapProducer::createVivazInfo(OvQMapData *mapData)
   }
 
   // The values of inactive objects were read from this section as well and
-  // are kept. One that an active object's name hides would be read back
-  // into the active object, so it is left out.
+  // are kept. A line is written only for the object it reads back into:
+  // one that an active object's name hides, one without a name, and all but
+  // the first of several of one name were given no values of their own when
+  // read, and their lines would change those of another object.
   QStringList allTypes = registeredTypes + prototypeMgr->inactiveTypes();
   allTypes.removeDuplicates();
   for (const QString &type : allTypes)
@@ -688,6 +702,13 @@ bool OvQOrvoMapProducer::createVivazInfo(OvQMapData *mapData)
       {
         qDebug("OvQOrvoMapProducer::createVivazInfo() inactive object %s shares its name with an active "
                "object, its parameters are not written",
+               qPrintable(coordData->name()));
+        continue;
+      }
+      if (mapData->findObject(coordData->name(), false) != coordData)
+      {
+        qDebug("OvQOrvoMapProducer::createVivazInfo() inactive object \"%s\" has no name of its own, its "
+               "parameters are not written",
                qPrintable(coordData->name()));
         continue;
       }
@@ -705,4 +726,44 @@ bool OvQOrvoMapProducer::createVivazInfo(OvQMapData *mapData)
   if (!result)
     qWarning("OvQOrvoMapProducer::createVivazInfo() an error occurred while saving the map's cairn info");
   return result;
+}
+
+QStringList OvQOrvoMapProducerImpl::unkeyedParamObjects(OvQMapData *mapData)
+{
+  QStringList unkeyed;
+  if (mapData == nullptr)
+    return unkeyed;
+
+  // The same objects as the Params lines are written for, and the names
+  // that a line's lookup compares them with: those of every active object
+  // but the scans' points and lines.
+  mapData->lock("OvQOrvoMapProducer::unkeyedParamObjects()");
+  OvQMapPrototypeMgr *prototypeMgr = mapData->getPrototypeMgr();
+  std::map<QString, int> objectsByLowerName;
+  std::vector<std::pair<QString, OvQCoordDataSubject *>> written;
+  for (const QString &type : prototypeMgr->registeredTypes())
+  {
+    if (mapData->isDataLineType(type) || type == QLatin1String("DataPoint"))
+      continue;
+    OvQCoordDataSubject *prototype = prototypeMgr->subjectPrototype(type);
+    const bool isWritten = prototype != nullptr && prototype->params() != nullptr && !prototype->params()->empty();
+    for (OvQCoordDataSubject *coordData : mapData->objects(type, true))
+    {
+      if (coordData == nullptr)
+        continue;
+      const QString name = coordData->name();
+      if (!name.isEmpty())
+        ++objectsByLowerName[name.toLower()];
+      if (isWritten)
+        written.emplace_back(type, coordData);
+    }
+  }
+  for (const auto &entry : written)
+  {
+    const QString name = entry.second->name();
+    if (name.isEmpty() || objectsByLowerName[name.toLower()] > 1)
+      unkeyed << QStringLiteral("%1 \"%2\"").arg(entry.first, name);
+  }
+  mapData->unlock("OvQOrvoMapProducer::unkeyedParamObjects()");
+  return unkeyed;
 }

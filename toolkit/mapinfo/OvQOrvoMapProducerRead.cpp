@@ -57,6 +57,7 @@
 
 #include <climits>
 #include <cstring>
+#include <vector>
 
 // The read path: a map of the map file library into the map data.
 
@@ -80,9 +81,54 @@ QString readMapObjectTypeWithoutHeading(const char *type, bool *hadSuffix)
   return text;
 }
 
+/// Whether the coordinate, truncated toward zero, is an int. A NaN is not.
+bool readMapIsIntCoordinate(double coordinate)
+{
+  return coordinate > static_cast<double>(INT_MIN) - 1.0 && coordinate < static_cast<double>(INT_MAX) + 1.0;
+}
+
+int readMapTruncatedCoordinate(double coordinate)
+{
+  // Saturated, so that a coordinate beyond an int never reaches the
+  // conversion; the creators refuse such objects before they get here.
+  if (!readMapIsIntCoordinate(coordinate))
+    return coordinate > 0 ? INT_MAX : (coordinate < 0 ? INT_MIN : 0);
+  return static_cast<int>(coordinate);
+}
+
 QPoint readMapTruncatedPoint(const OvPose &pose)
 {
-  return QPoint(static_cast<int>(pose.getX()), static_cast<int>(pose.getY()));
+  return QPoint(readMapTruncatedCoordinate(pose.getX()), readMapTruncatedCoordinate(pose.getY()));
+}
+
+/// Whether every point the object's subject is made from lies in the range
+/// of map coordinates (an int, truncated toward zero): the pose point, and
+/// the two end points when the object has an extent and it is used. Else the
+/// program-log line, and the object is not made.
+bool readMapObjectPointsInRange(OvMapObject *mapObject, const QString &type, bool isExtentUsed)
+{
+  std::vector<OvPose> used;
+  if (isExtentUsed && mapObject->hasFromTo())
+  {
+    used.push_back(mapObject->getFromPose());
+    used.push_back(mapObject->getToPose());
+  }
+  else
+  {
+    used.push_back(mapObject->getPose());
+  }
+  for (const OvPose &pose : used)
+  {
+    if (!readMapIsIntCoordinate(pose.getX()) || !readMapIsIntCoordinate(pose.getY()))
+    {
+      OvLog::log(OvLog::Normal,
+                 "Map object %s %s could not be created because its point (%g, %g) lies beyond the "
+                 "range of map coordinates",
+                 qPrintable(type), mapObject->getName(), pose.getX(), pose.getY());
+      return false;
+    }
+  }
+  return true;
 }
 
 /// A copy of the subject prototype of the type, when it is of the kind
@@ -538,6 +584,8 @@ bool OvQOrvoMapProducer::createPoseObject(OvMapObject *mapObject)
   bool hasHeading = false;
   const QString type = readMapObjectTypeWithoutHeading(mapObject->getType(), &hasHeading);
   OVQ_ASSERT(!mapObject->hasFromTo());
+  if (!readMapObjectPointsInRange(mapObject, type, false))
+    return false;
 
   OvQMapData *mapData = myMapDataPtr.data();
   OvQPoseData *poseData = readMapSubjectOfKind<OvQPoseData>(mapData, type, mapObject, "poseData != NULL");
@@ -559,6 +607,8 @@ bool OvQOrvoMapProducer::createLineObject(OvMapObject *mapObject)
   if (!OVQ_ASSERT(mapObject != NULL))
     return false;
   const QString type = QString::fromLatin1(mapObject->getType());
+  if (!readMapObjectPointsInRange(mapObject, type, true))
+    return false;
 
   OvQMapData *mapData = myMapDataPtr.data();
   OvQLineData *lineData = readMapSubjectOfKind<OvQLineData>(mapData, type, mapObject, "lineData != NULL");
@@ -578,6 +628,8 @@ bool OvQOrvoMapProducer::createRectObject(OvMapObject *mapObject)
   if (!OVQ_ASSERT(mapObject != NULL))
     return false;
   const QString type = QString::fromLatin1(mapObject->getType());
+  if (!readMapObjectPointsInRange(mapObject, type, true))
+    return false;
 
   OvQMapData *mapData = myMapDataPtr.data();
   OvQRectData *rectData = readMapSubjectOfKind<OvQRectData>(mapData, type, mapObject, "rectData != NULL");
@@ -598,6 +650,8 @@ bool OvQOrvoMapProducer::createRobotHomeObject(OvMapObject *mapObject)
     return false;
   OvQMapData *mapData = myMapDataPtr.data();
   if (mapData == nullptr)
+    return false;
+  if (!readMapObjectPointsInRange(mapObject, QString::fromLatin1(mapObject->getType()), true))
     return false;
 
   const OvPose pose = mapObject->getPose();

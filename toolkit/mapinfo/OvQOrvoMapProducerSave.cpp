@@ -1,5 +1,6 @@
 #include "OvQOrvoMapProducer.h"
 
+#include "OvQ.h"
 #include "OvQAssert.h"
 #include "OvQMapData.h"
 #include "OvQMapId.h"
@@ -12,6 +13,7 @@
 #include "OvMapSimple.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 #include <QThread>
 #include <QtDebug>
 
@@ -34,7 +36,7 @@ const char *const SAVE_FAILED_TEXT = "An error occurred while attempting to writ
 void OvQOrvoMapProducer::startWrite(const QString &fileName, const QString &sourceName,
                                     const QString &sourceFileName, bool flag)
 {
-  const std::string fileNameText = saveLatin1(fileName);
+  const std::string fileNameText = OvQ::toLocalPath(fileName);
   qDebug("OvQOrvoMapProducer::startWrite(%s, %i)", fileNameText.c_str(), flag ? 1 : 0);
 
   OvQOrvoMapFileWriterThread *writer = myImpl->myWriterThread;
@@ -58,6 +60,32 @@ void OvQOrvoMapProducer::startWrite(const QString &fileName, const QString &sour
   // The previous save has reported its outcome; its run may still be
   // returning, holding no lock that this thread holds.
   writer->wait();
+
+  // Map objects whose parameter values the file would give to another
+  // object: refused before anything is written back, naming them, when
+  // this save rewrites the objects' parameters.
+  OvQMapData *savedMapData = myMapDataPtr.data();
+  if (savedMapData != nullptr &&
+      (!savedMapData->isFeatureSupported(QStringLiteral("ChangeProcessing")) ||
+       savedMapData->isEdited(OvQMapData::VIVAZ_INFO_DATA)))
+  {
+    const QStringList unkeyedObjects = OvQOrvoMapProducerImpl::unkeyedParamObjects(savedMapData);
+    if (!unkeyedObjects.isEmpty())
+    {
+      const QString objectList = unkeyedObjects.join(QStringLiteral(", "));
+      qWarning("OvQOrvoMapProducer::startWrite() %s is not saved: map objects with parameters need a name of "
+               "their own: %s",
+               fileNameText.c_str(), qPrintable(objectList));
+      writer->endSave();
+      savedMapData->notifySaveComplete(
+          false, QCoreApplication::translate("OvQOrvoMapProducer",
+                                             "The map was not saved: the parameter values of these map "
+                                             "objects would be read back into other objects, since each of "
+                                             "them needs a name no other map object has: %1")
+                     .arg(objectList));
+      return;
+    }
+  }
 
   mySourceName = saveLatin1(sourceName);
   myFileName = saveLatin1(sourceFileName);
@@ -101,7 +129,7 @@ bool OvQOrvoMapProducer::writeFile(const QString &fileName, const QString &, con
     return false;
 
   producerMapData->lock();
-  const std::string fileNameText = saveLatin1(fileName);
+  const std::string fileNameText = OvQ::toLocalPath(fileName);
   unsigned char digest[16] = {0};
   // The map library writes a file beside the target and renames it over the
   // target only once it is whole, so a failed write leaves the old file.

@@ -3,6 +3,7 @@
 #include "OvArgumentBuilder.h"
 #include "OvConfigArg.h"
 #include "OvQ.h"
+#include "OvQArgInfoParamDescHelper.h"
 #include "OvQAssert.h"
 #include "OvQTaskData.h"
 #include "OvQTaskListData.h"
@@ -163,7 +164,7 @@ bool OvQTaskInfoArgDesc::processParams()
   {
   case OvConfigArg::DOUBLE:
   {
-    const double value = getParamDouble(param(VALUE_PARAM));
+    double value = getParamDouble(param(VALUE_PARAM));
     bool hasMin = false;
     bool hasMax = false;
     double minValue = getParamDouble(param(MIN_PARAM), &hasMin);
@@ -172,6 +173,8 @@ bool OvQTaskInfoArgDesc::processParams()
       minValue = -std::numeric_limits<double>::infinity();
     if (!hasMax)
       maxValue = std::numeric_limits<double>::infinity();
+    if (!OvQArgInfoParamDescHelper::fitDefaultToBounds(nameText.constData(), &value, minValue, maxValue))
+      break;
     arg = OvConfigArg(nameText.constData(), value, descText.constData(), minValue, maxValue);
     built = true;
     break;
@@ -203,7 +206,7 @@ bool OvQTaskInfoArgDesc::processParams()
   }
   case OvConfigArg::INT:
   {
-    const int value = getParamInt(param(VALUE_PARAM));
+    int value = getParamInt(param(VALUE_PARAM));
     bool hasMin = false;
     bool hasMax = false;
     int minValue = getParamInt(param(MIN_PARAM), &hasMin);
@@ -212,6 +215,8 @@ bool OvQTaskInfoArgDesc::processParams()
       minValue = INT_MIN;
     if (!hasMax)
       maxValue = INT_MAX;
+    if (!OvQArgInfoParamDescHelper::fitDefaultToBounds(nameText.constData(), &value, minValue, maxValue))
+      break;
     arg = OvConfigArg(nameText.constData(), value, descText.constData(), minValue, maxValue);
     built = true;
     break;

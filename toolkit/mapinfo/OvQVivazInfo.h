@@ -13,8 +13,8 @@ class OvQCoordDataSubject;
 /// map object, by position after the object's quoted name, for example
 ///   Params "Door 1" 3 "front entrance"
 /// The values follow the order of the object's parameter list: ints in
-/// decimal, doubles in the 'g' form with six digits, strings in double
-/// quotes, bools as "true" or "false".
+/// decimal, doubles in the shortest text that reads back exactly, strings
+/// in double quotes, bools as "true" or "false".
 class OvQVivazInfo : public OvQArgInfo
 {
 public:

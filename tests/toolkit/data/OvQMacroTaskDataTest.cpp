@@ -594,6 +594,42 @@ TEST_F(MacroRenameTest, RenameThroughItsListKeepsTheMacroListsIndex)
   EXPECT_EQ(renamed.count(), 0);
 }
 
+TEST_F(MacroRenameTest, ANameALineCannotCarryIsHeldInTheFormItCarries)
+{
+  // A double quote before a blank ends a quoted run of an info line, so the
+  // name is written with an apostrophe there: the macro and its list hold
+  // that form from the moment the name is given, however it is given.
+  const QString given = QStringLiteral("The \"east\" loop");
+  const QString carried = QStringLiteral("The \"east' loop");
+  const struct
+  {
+    const char *how;
+    std::function<void()> rename;
+  } renames[] = {
+      {"setTaskName", [&] { EXPECT_TRUE(myMacro->setTaskName(given, true)); }},
+      {"its list", [&] { myMacro->taskList(0)->setTaskListName(given); }},
+  };
+  OvQTaskListData *macros = myMap->taskList(3);
+  for (const auto &rename : renames)
+  {
+    SCOPED_TRACE(rename.how);
+    QtMessageCapture capture;
+    rename.rename();
+    EXPECT_TRUE(processEventsUntil([&] {
+      return myMacro->taskName() == carried && myMacro->taskList(0)->taskListName() == carried;
+    })) << myMacro->taskName().toStdString() << " / " << myMacro->taskList(0)->taskListName().toStdString();
+    flushDeletes();
+    EXPECT_EQ(myMacro->taskName(), carried);
+    EXPECT_EQ(myMacro->taskList(0)->taskListName(), carried);
+    EXPECT_EQ(macros->find(carried, false), myMacro);
+    EXPECT_TRUE(capture.contains(QStringLiteral("cannot be written to a map info line unchanged")));
+
+    ASSERT_TRUE(myMacro->setTaskName(QStringLiteral("M"), true));
+    ASSERT_TRUE(processEventsUntil([&] { return myMacro->taskList(0)->taskListName() == QStringLiteral("M"); }));
+    flushDeletes();
+  }
+}
+
 TEST_F(MacroTest, RenamedListRenamesTheMacroWhenItsNoticeArrives)
 {
   OvQMacroTaskData macro(QStringLiteral("M"), QString());

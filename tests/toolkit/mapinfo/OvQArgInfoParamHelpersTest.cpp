@@ -166,6 +166,69 @@ TEST(OvQArgInfoParamDescHelperTest, DescriptionsBuildTypedParametersWithTheirBou
   }
 }
 
+TEST(OvQArgInfoParamDescHelperTest, ADefaultOutsideItsBoundsIsTakenAsTheNearestBound)
+{
+  // Every value line written from such a parameter must read back, and its
+  // range check refuses anything outside the bounds.
+  struct Case
+  {
+    const char *line;
+    const char *value; // the value's text form after reading; null: refused
+    const char *warning;
+  };
+  const Case cases[] = {
+    {R"(ArgDesc "Name=W" "Parent=P" "Type=int" "Priority=Important" "Value=5" "Min=10")", "10",
+     "parameter W has the value 5 outside its bounds [10, 2147483647]; it is taken as 10"},
+    {R"(ArgDesc "Name=W" "Parent=P" "Type=int" "Priority=Important" "Value=50" "Max=20")", "20",
+     "parameter W has the value 50 outside its bounds [-2147483648, 20]; it is taken as 20"},
+    {R"(ArgDesc "Name=W" "Parent=P" "Type=int" "Priority=Important" "Min=1" "Max=3")", "1",
+     "parameter W has the value 0 outside its bounds [1, 3]; it is taken as 1"},
+    {R"(ArgDesc "Name=W" "Parent=P" "Type=double" "Priority=Important" "Value=-1.5" "Min=0.25")", "0.25",
+     "parameter W has the value -1.5 outside its bounds [0.25, inf]; it is taken as 0.25"},
+    {R"(ArgDesc "Name=W" "Parent=P" "Type=double" "Priority=Important" "Value=7.5" "Max=2.5")", "2.5",
+     "parameter W has the value 7.5 outside its bounds [-inf, 2.5]; it is taken as 2.5"},
+    {R"(ArgDesc "Name=W" "Parent=P" "Type=int" "Priority=Important" "Value=15" "Min=10" "Max=20")", "15",
+     nullptr},
+    {R"(ArgDesc "Name=W" "Parent=P" "Type=int" "Priority=Important" "Value=10" "Min=10" "Max=10")", "10",
+     nullptr},
+    {R"(ArgDesc "Name=W" "Parent=P" "Type=int" "Priority=Important" "Value=7" "Min=10" "Max=5")", nullptr,
+     "parameter W has Min 10 above Max 5"},
+    {R"(ArgDesc "Name=W" "Parent=P" "Type=double" "Priority=Important" "Min=3" "Max=1")", nullptr,
+     "parameter W has Min 3 above Max 1"},
+  };
+  for (const Case &c : cases)
+  {
+    DescParser parser;
+    ParamHolder holder;
+    parser.process(producerLine(c.line).get());
+    QtMessageCapture qt;
+    const bool isRead = parser.parseParamDesc(&holder, "P");
+    if (c.warning != nullptr)
+      EXPECT_TRUE(qt.contains(c.warning)) << c.line << "\n" << qt.messages().join("\n").toStdString();
+    else
+      EXPECT_TRUE(qt.messages(QtWarningMsg).isEmpty()) << c.line;
+    if (c.value == nullptr)
+    {
+      EXPECT_FALSE(isRead) << c.line;
+      EXPECT_EQ(holder.params(), nullptr) << c.line;
+      continue;
+    }
+    ASSERT_TRUE(isRead) << c.line;
+    ASSERT_EQ(holder.myParams.size(), 1u) << c.line;
+    OvConfigArg &param = holder.myParams.front();
+    const bool isInt = param.getType() == OvConfigArg::INT;
+    EXPECT_EQ(isInt ? QString::number(param.getInt()) : QString::number(param.getDouble()), QString(c.value))
+        << c.line;
+
+    // The value line written from the parameter reads back into it.
+    OvQArgInfoHasParamsHelper helper;
+    OvArgumentBuilder line(512, '\0');
+    line.addPlain("Params \"Door\"");
+    ASSERT_TRUE(helper.addParamValues(&holder, nullptr, &line)) << c.line;
+    EXPECT_TRUE(helper.parseParams(&holder, "Door", readBack(line).get(), 2)) << line.getFullString();
+  }
+}
+
 TEST(OvQArgInfoParamDescHelperTest, AStringOfAnotherLengthIsAddedWithAWarning)
 {
   DescParser parser;
@@ -281,6 +344,7 @@ TEST(OvQArgInfoParamDescHelperTest, WrittenDescriptionsReadBackEqual)
   std::list<OvConfigArg> params;
   params.emplace_back("count", 7, "How many", -3, 40);
   params.emplace_back("speed", 0.125, "Drive speed in m/s", -1.0, 2.5);
+  params.emplace_back("fine", 0.1234567, "", 0.1234567, 1234567.1);
   params.emplace_back("label", "front entrance", "Shown name", 0);
   params.emplace_back("empty", "", "", 0);
   params.emplace_back("on", true, "");
@@ -307,6 +371,7 @@ TEST(OvQArgInfoParamDescHelperTest, WrittenDescriptionsReadBackEqual)
     EXPECT_EQ(read.getConfigPriority(), param.getConfigPriority()) << lines.text(0);
     EXPECT_EQ(QString(read.getDisplayHint()), QString(param.getDisplayHint())) << lines.text(0);
     EXPECT_EQ(read.getMinInt(), param.getMinInt()) << lines.text(0);
+    EXPECT_EQ(read.getMinDouble(), param.getMinDouble()) << lines.text(0);
     EXPECT_EQ(read.getMaxDouble(), param.getMaxDouble()) << lines.text(0);
     // A run of blanks is not carried; the writer says so and the line reads
     // back as written.
@@ -415,7 +480,7 @@ TEST(OvQArgInfoHasParamsHelperTest, ValuesAreWrittenByTypeUpToTheLastParameter)
   OvArgumentBuilder all(512, '\0');
   all.addPlain("Params \"Door 1\"");
   ASSERT_TRUE(helper.addParamValues(&holder, nullptr, &all));
-  EXPECT_STREQ(all.getFullString(), R"(Params "Door 1" 3 0.1 1.23457e+06 "front entrance" "" true)");
+  EXPECT_STREQ(all.getFullString(), R"(Params "Door 1" 3 0.1 1234567.5 "front entrance" "" true)");
 
   OvArgumentBuilder first(512, '\0');
   ASSERT_TRUE(helper.addParamValues(&holder, &holder.at(1), &first));
@@ -456,12 +521,47 @@ TEST(OvQArgInfoHasParamsHelperTest, WrittenValuesReadBackIntoTheSameParameters)
   EXPECT_STREQ(read->getArg(1), "\"Door 1\"");
   ASSERT_TRUE(helper.parseParams(&target, "Door 1", read.get(), 2));
   EXPECT_EQ(target.at(0).getInt(), -42);
-  EXPECT_EQ(target.at(1).getDouble(), 0.333333); // six significant digits
+  EXPECT_EQ(target.at(1).getDouble(), 0.333333333);
   EXPECT_STREQ(target.at(2).getString(), "front entrance");
   EXPECT_STREQ(target.at(3).getString(), "");
   EXPECT_STREQ(target.at(4).getString(), "say \"hi\"");
   EXPECT_TRUE(target.at(5).getBool());
   EXPECT_STREQ(target.at(6).getString(), "end ");
+}
+
+TEST(OvQArgInfoHasParamsHelperTest, DoubleValuesKeepEveryDigitThroughAnyNumberOfSaves)
+{
+  struct Case
+  {
+    double value;
+    const char *text;
+  };
+  const Case cases[] = {
+    {1234567.0, "1234567"},
+    {0.1234567, "0.1234567"},
+    {0.1, "0.1"},
+    {1.0 / 3.0, "0.3333333333333333"},
+    {-2.5e-7, "-2.5e-07"},
+    {1e21, "1e+21"},
+    {123456789.125, "123456789.125"},
+    {std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
+    {std::numeric_limits<double>::denorm_min(), "5e-324"},
+  };
+  for (const Case &c : cases)
+  {
+    OvQArgInfoHasParamsHelper helper;
+    ParamHolder holder;
+    holder.addParam(OvConfigArg("speed", c.value, ""));
+    for (int save = 0; save < 3; ++save)
+    {
+      OvArgumentBuilder line(512, '\0');
+      ASSERT_TRUE(helper.addParamValues(&holder, nullptr, &line));
+      EXPECT_STREQ(line.getFullString(), c.text) << "save " << save;
+      ASSERT_TRUE(holder.at(0).setDouble(0.0));
+      ASSERT_TRUE(helper.parseParams(&holder, "Door", readBack(line).get(), 0)) << c.text;
+      EXPECT_EQ(holder.at(0).getDouble(), c.value) << c.text << ", save " << save;
+    }
+  }
 }
 
 } // namespace

@@ -241,14 +241,14 @@ TEST(OvQArgInfoTest, ParametersAreWrittenAsQuotedNameValueWords)
   info.addParam(&line, "Empty", QString(""));
   info.addParam(&line, "Percent", QString("%1 %2"));
   EXPECT_STREQ(line.getFullString(),
-               R"(TaskDesc "Name=dock" "Count=42" "Small=0.25" "Large=1.23457e+06" "On=true" )"
+               R"(TaskDesc "Name=dock" "Count=42" "Small=0.25" "Large=1234567.5" "On=true" )"
                R"("Off=false" "Desc=Go to the dock" "Empty=" "Percent=%1 %2")");
 
   ASSERT_EQ(info.process(readBack(line).get()), 1);
   EXPECT_EQ(info.getParamString("Desc"), QString("Go to the dock"));
   EXPECT_EQ(info.getParamString("Percent"), QString("%1 %2"));
   EXPECT_TRUE(info.hasParam("Empty"));
-  EXPECT_EQ(info.getParamDouble("Large"), 1234570.0);
+  EXPECT_EQ(info.getParamDouble("Large"), 1234567.5);
 
   QtMessageCapture qt;
   info.addKeyword(nullptr);

@@ -867,4 +867,33 @@ TEST_F(ClientMapProducerToolkitTest, MapThatFailsToProcessReachesTheOperatorAsAF
   ASSERT_NE(toolkit->getMapData(), nullptr);
 }
 
+
+TEST_F(ClientMapProducerToolkitTest, DownloadedObjectBeyondTheRangeOfMapCoordinatesIsRefused)
+{
+  // The map library takes the coordinate as it comes; the processing of the
+  // downloaded map refuses the object, and the download is a failed one.
+  std::string mapText = sampleMapText();
+  const std::string::size_type at = mapText.find("Vivaz: Dock ");
+  ASSERT_NE(at, std::string::npos);
+  mapText.insert(at, "Vivaz: Goal 3000000000 0 0.000000 \"\" ICON \"Far\"\n");
+  server.offer("getMapName");
+  server.offer("getMapMultiScans");
+  server.offer("mapUpdated");
+  server.replyTo("getMapName", WireWriter().str(MAP_NAME));
+  server.replyTo("getMapMultiScans", ScriptedRobotServer::mapMultiScanPackets(mapText));
+  ASSERT_NE(makeToolkit(), nullptr);
+
+  ASSERT_TRUE(connectAndWait());
+  ASSERT_TRUE(waitGui([&] {
+    return !statusMessages.filter(QStringLiteral("Map download failed: ")).isEmpty();
+  }));
+  EXPECT_FALSE(statusMessages.contains(QStringLiteral("Map download complete")));
+  OvQMapData *mapData = toolkit->getMapData();
+  ASSERT_NE(mapData, nullptr);
+  EXPECT_EQ(mapData->findObject(QStringLiteral("Far"), true), nullptr);
+  EXPECT_EQ(mapData->findObject(QStringLiteral("Far"), false), nullptr);
+  EXPECT_NE(mapData->findObject(QStringLiteral("Goal1"), true), nullptr);
+  EXPECT_NE(mapData->findObject(QStringLiteral("Dock1"), true), nullptr);
+}
+
 } // namespace

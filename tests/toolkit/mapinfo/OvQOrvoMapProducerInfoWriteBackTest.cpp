@@ -4,6 +4,7 @@
 #include "MapInfoTestSupport.h"
 #include "MapProducerTestSupport.h"
 #include "QtMessageCapture.h"
+#include "QtWaitFor.h"
 #include "TempDir.h"
 
 #include "OvQArgTaskBuilder.h"
@@ -31,6 +32,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QEvent>
+#include <QSignalSpy>
 #include <QString>
 #include <QStringList>
 
@@ -42,6 +44,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -634,6 +637,144 @@ TEST_F(InfoSectionWriteBackTest, VivazInfoKeepsTheParametersOfInactiveObjects)
   EXPECT_EQ(expected, section("VivazInfo:"));
 }
 
+/// A new active object of the type, made from its prototype as an editor
+/// makes it, under the name.
+OvQCoordDataSubject *addObjectOfType(OvQMapData *mapData, const char *type, const char *name)
+{
+  OvQCoordDataSubject *prototype = mapData->getPrototypeMgr()->subjectPrototype(QString::fromLatin1(type));
+  EXPECT_NE(nullptr, prototype) << type;
+  if (prototype == nullptr)
+    return nullptr;
+  OvQCoordDataSubject *object = prototype->clone();
+  object->setName(QString::fromLatin1(name));
+  object->setType(QString::fromLatin1(type));
+  EXPECT_TRUE(mapData->addObject(QString::fromLatin1(type), object, false, true)) << name;
+  return object;
+}
+
+TEST_F(InfoSectionWriteBackTest, VivazInfoIsNotWrittenWhileALineWouldReachAnotherObject)
+{
+  // A Params line names its object and is read into the first active object
+  // of that name, whatever the case of its letters.
+  struct Case
+  {
+    const char *title;
+    const char *type;
+    const char *name;
+    const char *objects; // null: the section is written
+  };
+  const Case cases[] = {
+      {"a second object with parameters of the name", "Pick", "Pick1", R"(Pick "Pick1", Pick "Pick1")"},
+      {"a name equal but for case", "Pick", "PICK1", R"(Pick "Pick1", Pick "PICK1")"},
+      {"an object with parameters without a name", "Pick", "", R"(Pick "")"},
+      {"an object without parameters of the name", "Goal", "pick1", R"(Pick "Pick1")"},
+      {"the name of a robot home", "Pick", "home1", R"(Pick "home1")"},
+      {"a name of its own", "Pick", "Pick2", nullptr},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.title);
+    ProducerWithMapData map;
+    QString errorText;
+    ASSERT_TRUE(map.process(sampleMapText(), &errorText)) << errorText.toStdString();
+    OvQCoordDataSubject *added = addObjectOfType(map.mapData.get(), c.type, c.name);
+    ASSERT_NE(nullptr, added);
+    if (added->params() != nullptr && !added->params()->empty())
+      ASSERT_TRUE(added->params()->front().setInt(350));
+
+    QtMessageCapture capture;
+    const bool isWritten = map.producer->createVivazInfo(map.mapData.get());
+    const std::vector<std::string> lines = sectionLines(map.producer->orvoMap(), "VivazInfo:");
+    if (c.objects == nullptr)
+    {
+      EXPECT_TRUE(isWritten);
+      EXPECT_EQ((std::vector<std::string>{"Params \"Pick1\" 700", "Params \"Pick2\" 350"}), lines);
+      continue;
+    }
+    EXPECT_FALSE(isWritten);
+    EXPECT_EQ(std::vector<std::string>{"Params \"Pick1\" 700"}, lines);
+    EXPECT_TRUE(capture.contains(QStringLiteral("OvQOrvoMapProducer::createVivazInfo() the parameters of map "
+                                                "objects without a name of their own cannot be saved, the "
+                                                "section is left as it was: ") +
+                                 QString::fromLatin1(c.objects)))
+        << capture.messages().join("\n").toStdString();
+  }
+}
+
+TEST_F(InfoSectionWriteBackTest, VivazInfoWritesAnInactiveObjectOnlyWhenItsLineReadsBackIntoIt)
+{
+  // Two inactive objects of one name and one without a name: only the first
+  // of the name was given the values of a line when read, and the lines of
+  // the others would overwrite them or fail.
+  std::string text = insertedBefore(sampleMapText(), "_Vivaz:",
+                                    "_MapInfo: ArgDesc \"Name=Slot\" \"Parent=Retired\" \"Type=int\" "
+                                    "\"Priority=Important\" \"Desc=\" \"Value=1\"\n");
+  text = insertedBefore(text, "Vivaz:", "VivazInfo: Params \"Old1\" 4\n");
+  text = insertedBefore(text, "LINES", "_Vivaz: Retired 71 81 0.000000 \"\" ICON \"old1\"\n"
+                                       "_Vivaz: Retired 72 82 0.000000 \"\" ICON \"\"\n");
+  ASSERT_NO_FATAL_FAILURE(load(text));
+  EXPECT_TRUE(producer()->createVivazInfo(mapData()));
+  const std::vector<std::string> expected = {"Params \"Old1\" 4", "Params \"Pick1\" 700"};
+  EXPECT_EQ(expected, section("VivazInfo:"));
+
+  TempDir dir("infowriteback");
+  const std::string path = dir.path() + "/written.map";
+  ASSERT_TRUE(producer()->orvoMap()->writeFile(path.c_str()));
+  ProducerWithMapData again;
+  QString errorText;
+  EXPECT_TRUE(again.process(readFileText(path), &errorText));
+  EXPECT_EQ(errorText.toStdString(), "");
+  OvQCoordDataSubject *old1 = again.mapData->findObject(QStringLiteral("Old1"), false);
+  ASSERT_NE(nullptr, old1);
+  ASSERT_NE(nullptr, old1->params());
+  EXPECT_EQ(4, old1->params()->front().getInt());
+}
+
+TEST(InfoWriteBackSaveTest, ASaveThatWouldGiveObjectsParametersToOthersIsRefusedNamingThem)
+{
+  ProducerWithMapData map;
+  QString errorText;
+  ASSERT_TRUE(map.process(sampleMapText(), &errorText)) << errorText.toStdString();
+  OvQMapData *mapData = map.mapData.get();
+  OvQCoordDataSubject *twin = addObjectOfType(mapData, "Pick", "pick1");
+  ASSERT_NE(nullptr, twin);
+  ASSERT_TRUE(twin->params()->front().setInt(350));
+  mapData->setEdited(OvQMapData::VIVAZ_INFO_DATA, true);
+  const std::vector<std::string> linesBefore = sectionLines(map.producer->orvoMap(), "VivazInfo:");
+
+  TempDir dir("infowriteback");
+  QSignalSpy saved(mapData, &OvQMapData::saveComplete);
+  QtMessageCapture capture;
+  mapData->saveAs(QString::fromStdString(dir.file("refused.map")), QStringLiteral("robot1"),
+                  QStringLiteral("shop.map"));
+  ASSERT_TRUE(processEventsUntil([&saved] { return saved.count() >= 1; }, 10000));
+  EXPECT_FALSE(saved.at(0).at(0).toBool());
+  EXPECT_TRUE(saved.at(0).at(1).toString().endsWith(QStringLiteral(R"(: Pick "Pick1", Pick "pick1")")))
+      << saved.at(0).at(1).toString().toStdString();
+  EXPECT_TRUE(capture.contains(QStringLiteral(R"(is not saved: map objects with parameters need a name of )"
+                                              R"(their own: Pick "Pick1", Pick "pick1")")));
+  EXPECT_TRUE(dir.entries().empty());
+  // Nothing was written back, and the edits wait for the next save.
+  EXPECT_EQ(linesBefore, sectionLines(map.producer->orvoMap(), "VivazInfo:"));
+  EXPECT_FALSE(mapData->isFeatureSupported(QStringLiteral("ChangeProcessing")));
+  EXPECT_TRUE(mapData->isEdited(OvQMapData::VIVAZ_INFO_DATA));
+
+  // With a name of its own each object keeps its values through the save.
+  twin->setName(QStringLiteral("Pick2"));
+  mapData->saveAs(QString::fromStdString(dir.file("saved.map")), QStringLiteral("robot1"),
+                  QStringLiteral("shop.map"));
+  ASSERT_TRUE(processEventsUntil([&saved] { return saved.count() >= 2; }, 10000));
+  EXPECT_TRUE(saved.at(1).at(0).toBool()) << saved.at(1).at(1).toString().toStdString();
+  ProducerWithMapData again;
+  ASSERT_TRUE(again.process(dir.read("saved.map"), &errorText)) << errorText.toStdString();
+  for (const auto &expected : {std::make_pair("Pick1", 700), std::make_pair("Pick2", 350)})
+  {
+    OvQCoordDataSubject *object = again.mapData->findObject(QString::fromLatin1(expected.first), true);
+    ASSERT_NE(nullptr, object) << expected.first;
+    EXPECT_EQ(expected.second, object->params()->front().getInt()) << expected.first;
+  }
+}
+
 TEST_F(InfoSectionWriteBackTest, RouteInfoIsWrittenInItsDocumentedShape)
 {
   // Goal1's task enables the list run before every goal, which holds a task,
@@ -862,6 +1003,39 @@ TEST(InfoWriteBackRoundTripTest, AnEditedMapReadsBackAsEdited)
     EXPECT_EQ(sectionLines(edited.producer->orvoMap(), "VivazInfo:"),
               sectionLines(again.producer->orvoMap(), "VivazInfo:"));
   }
+}
+
+TEST(InfoWriteBackRoundTripTest, ARouteRenamedWithQuotesReadsBackUnderTheNameTheModelHolds)
+{
+  ProducerWithMapData edited;
+  QString errorText;
+  ASSERT_TRUE(edited.process(sampleMapText(), &errorText)) << errorText.toStdString();
+  OvQTaskData *tour = edited.mapData->taskList(OvQMapData::ROUTE_LIST)->find(QStringLiteral("Tour"), false);
+  ASSERT_NE(nullptr, tour);
+  QtMessageCapture capture;
+  ASSERT_TRUE(tour->setTaskName(QStringLiteral("The \"east\" loop"), true));
+  ASSERT_TRUE(processEventsUntil([tour] { return tour->taskList(0)->taskListName() == tour->taskName(); }));
+  processPostedEvents();
+  const QString held = tour->taskName();
+  EXPECT_EQ(held, QStringLiteral("The \"east' loop"));
+
+  EXPECT_TRUE(edited.producer->createRouteInfo(edited.mapData.get()));
+  EXPECT_TRUE(edited.producer->createSchedInfo(edited.mapData.get()));
+  TempDir dir("infowriteback");
+  const std::string path = dir.path() + "/renamed.map";
+  ASSERT_TRUE(edited.producer->orvoMap()->writeFile(path.c_str()));
+  ProducerWithMapData again;
+  ASSERT_TRUE(again.process(readFileText(path), &errorText)) << errorText.toStdString();
+
+  // The route's tasks, and the schedule's item, belong to the name held.
+  OvQTaskData *reread = again.mapData->taskList(OvQMapData::ROUTE_LIST)->find(held, false);
+  ASSERT_NE(nullptr, reread) << names(again.mapData->taskList(OvQMapData::ROUTE_LIST)).front();
+  EXPECT_EQ((std::vector<std::string>{"gotoCarefully", "Greet"}), names(reread->taskList(0)));
+  OvQTaskData *weekdays =
+      again.mapData->taskList(OvQMapData::DAILY_SCHEDULE_LIST)->find(QStringLiteral("Weekdays"), false);
+  ASSERT_NE(nullptr, weekdays);
+  ASSERT_GE(weekdays->taskList(0)->count(), 1);
+  EXPECT_EQ(held, weekdays->taskList(0)->taskAt(0)->taskName());
 }
 
 } // namespace

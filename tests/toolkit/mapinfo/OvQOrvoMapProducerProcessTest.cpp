@@ -5,6 +5,7 @@
 #include "QtMessageCapture.h"
 
 #include "OvQArgInfo.h"
+#include "OvQCoordTaskData.h"
 #include "OvQGoalData.h"
 #include "OvQGoalTaskData.h"
 #include "OvQLineData.h"
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <list>
 #include <memory>
 #include <string>
@@ -521,6 +523,61 @@ TEST_F(OvQOrvoMapProducerProcessTest, ARectWithoutCornersIsStillAddedAtItsPose)
   EXPECT_EQ(producer()->getErrorLines().size(), 2);
 }
 
+TEST_F(OvQOrvoMapProducerProcessTest, AnObjectWithAPointBeyondTheRangeOfMapCoordinatesIsRefused)
+{
+  struct Case
+  {
+    const char *objectLine;
+    const char *type;
+    const char *name;
+    const char *logText;
+  };
+  const Case cases[] = {
+      {"Vivaz: Goal 3000000000 0 0.000000 \"\" ICON \"G\"\n", "Goal", "G",
+       "Map object Goal G could not be created because its point (3e+09, 0) lies beyond"},
+      {"Vivaz: Goal 0 -2147483649 0.000000 \"\" ICON \"G\"\n", "Goal", "G", "Map object Goal G"},
+      {"Vivaz: Dock 1e300 0 0.000000 \"\" ICON \"D\"\n", "Dock", "D", "Map object Dock D"},
+      {"Vivaz: ForbiddenLine 0 0 0.000000 \"\" ICON \"L\" 0 0 5000000000 0\n", "ForbiddenLine", "L",
+       "Map object ForbiddenLine L could not be created because its point (5e+09, 0) lies beyond"},
+      {"Vivaz: ForbiddenArea 0 0 0.000000 \"\" ICON \"A\" -3000000000 0 10 10\n", "ForbiddenArea", "A",
+       "Map object ForbiddenArea A"},
+      {"Vivaz: ForbiddenArea 4000000000 0 0.000000 \"\" ICON \"A\"\n", "ForbiddenArea", "A",
+       "Map object ForbiddenArea A"},
+      {"Vivaz: RobotHome 0 3000000000 0.000000 \"\" ICON \"H\"\n", "HomePoint", "H",
+       "Map object RobotHome H"},
+      {"Vivaz: RobotHome 0 0 0.000000 \"\" ICON \"Z\" 0 0 10 -3000000000\n", "HomeArea", "Z",
+       "Map object RobotHome Z"},
+      {"_Vivaz: Goal -INF 0 0.000000 \"\" ICON \"G\"\n", "Goal", "G", "Map object Goal G"},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.objectLine);
+    ProducerWithMapData map;
+    LogCapture log(OvLog::Normal);
+    QString errorText;
+    EXPECT_FALSE(map.process(mapWith(c.objectLine), &errorText));
+    EXPECT_EQ(errorText.toStdString(), c.objectLine[0] == '_' ? "" : MAP_OBJECT_MESSAGE);
+    EXPECT_EQ(findObject(map.mapData.get(), c.type, c.name, true), nullptr);
+    EXPECT_EQ(findObject(map.mapData.get(), c.type, c.name, false), nullptr);
+    EXPECT_EQ(map.producer->getErrorLines().size(), 1);
+    EXPECT_TRUE(log.contains(c.logText)) << log.text();
+  }
+
+  // The ends of the range are map coordinates; an extent that a pose kind
+  // does not use is not looked at.
+  ASSERT_TRUE(process(mapWith("Vivaz: Goal 2147483647 -2147483648 0.000000 \"\" ICON \"Edge\"\n"
+                              "Vivaz: ForbiddenLine 9e99 9e99 0.000000 \"\" ICON \"L\" "
+                              "-2147483648 0 2147483647.5 1\n")))
+      << myErrorText.toStdString();
+  auto *edge = qobject_cast<OvQPoseData *>(findObject(mapData(), "Goal", "Edge"));
+  ASSERT_NE(edge, nullptr);
+  EXPECT_EQ(QPoint(edge->x(), edge->y()), QPoint(INT_MAX, INT_MIN));
+  auto *line = qobject_cast<OvQLineData *>(findObject(mapData(), "ForbiddenLine", "L"));
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->startPoint(), QPoint(INT_MIN, 0));
+  EXPECT_EQ(line->endPoint(), QPoint(INT_MAX, 1));
+}
+
 TEST_F(OvQOrvoMapProducerProcessTest, ScanBoundsComeFromPointsOrLinesOrNothing)
 {
   // Points only; then nothing at all in a second scan.
@@ -733,6 +790,55 @@ TEST_F(OvQOrvoMapProducerProcessTest, MissingMacrosAndGoalsAndMacroCyclesAreRefu
   EXPECT_EQ(weekdays->taskList(0)->count(), 1);
   EXPECT_TRUE(mapData()->isFeatureSupported(QStringLiteral("Schedules")));
   EXPECT_TRUE(mapData()->isInitialized());
+}
+
+TEST_F(OvQOrvoMapProducerProcessTest, ATaskListIdOfAnObjectTypeOpensThatListOfTheObject)
+{
+  // The ids end like the every-goal keywords; each opens the dock's own list.
+  const std::string header =
+      std::string("MapInfo: DockType \"Name=Dock\" \"TaskListCount=2\" \"TaskListIds=DockBefore|DockAfter\" "
+                  "\"TaskListLabels=Before docking|After docking\"\n") +
+      MASTER_TASK_LINES +
+      "RouteInfo: DockAfter \"D1\"\n"
+      "RouteInfo: Task \"announce\" \"docked\"\n"
+      "RouteInfo: DockBefore \"D1\"\n"
+      "RouteInfo: Task \"announce\" \"docking\"\n"
+      "Vivaz: Dock 200 300 180.000000 \"\" ICON \"D1\"\n";
+  ASSERT_TRUE(process(mapWith(header))) << myErrorText.toStdString();
+  EXPECT_EQ(producer()->getErrorLines(), QStringList());
+
+  OvQCoordDataSubject *dock = findObject(mapData(), "Dock", "D1");
+  ASSERT_NE(dock, nullptr);
+  const struct
+  {
+    const char *id;
+    const char *text;
+  } lists[] = {{"DockBefore", "docking"}, {"DockAfter", "docked"}};
+  for (const auto &list : lists)
+  {
+    SCOPED_TRACE(list.id);
+    const int index = dock->taskListIndex(QString::fromLatin1(list.id));
+    ASSERT_GE(index, 0);
+    OvQTaskListData *taskList = dock->taskList(index);
+    ASSERT_NE(taskList, nullptr);
+    EXPECT_EQ(taskNames(taskList), QStringList({"announce"}));
+    EXPECT_EQ(firstStringParam(taskList->taskAt(0)), list.text);
+  }
+  // The special list holds the two every-goal macros, both left empty, and
+  // the dock's own object task, which stands for the dock; no list of the
+  // dock's name.
+  OvQTaskListData *special = mapData()->taskList(OvQMapData::SPECIAL_TASK_LIST);
+  ASSERT_EQ(taskNames(special), QStringList({"_everyBefore", "_everyAfter", "D1"}));
+  for (int i = 0; i < 2; ++i)
+  {
+    auto *macro = dynamic_cast<OvQMacroTaskData *>(special->taskAt(i));
+    ASSERT_NE(macro, nullptr) << i;
+    EXPECT_EQ(taskNames(macro->taskList(0)), QStringList()) << i;
+  }
+  EXPECT_EQ(dynamic_cast<OvQMacroTaskData *>(special->taskAt(2)), nullptr);
+  auto *dockTask = dynamic_cast<OvQCoordTaskData *>(special->taskAt(2));
+  ASSERT_NE(dockTask, nullptr);
+  EXPECT_EQ(dockTask->coordData(), dock);
 }
 
 TEST_F(OvQOrvoMapProducerProcessTest, ATaskListIdEqualToAReservedKeywordIsSkipped)

@@ -12,6 +12,8 @@
 #include "OvQPolyData.h"
 #include "OvQPoseData.h"
 #include "OvQRectData.h"
+#include "OvQTaskData.h"
+#include "OvQTaskListData.h"
 #include "QtMessageCapture.h"
 #include "TempDir.h"
 
@@ -1048,6 +1050,87 @@ TEST_F(MapWriteBackRoundTripTest, EditedObjectsAreWrittenAndReadBackWhileTheRest
   EXPECT_NE(reread->findObject(QStringLiteral("Old1"), false), nullptr);
   EXPECT_NE(saved.find("VivazInfo: Params \"Old1\" 7\n"), std::string::npos);
   EXPECT_NE(saved.find("VivazInfo: Params \"Pick1\" 700\n"), std::string::npos);
+}
+
+/// The text with the first occurrence of a line replaced.
+std::string withLineReplaced(std::string text, const std::string &line, const std::string &replacement)
+{
+  const size_t position = text.find(line);
+  EXPECT_NE(position, std::string::npos) << line;
+  if (position != std::string::npos)
+    text.replace(position, line.size(), replacement);
+  return text;
+}
+
+TEST_F(MapWriteBackRoundTripTest, ParameterValuesAndBoundsReadBackUnchangedThroughRepeatedSaves)
+{
+  // Doubles that six significant digits would round, a bound equal to the
+  // value it admits, and defaults outside their own bounds, of map objects
+  // and of tasks.
+  std::string text = mapWithoutChangeProcessing();
+  const std::string widthLine = "MapInfo: ArgDesc \"Name=Width\" \"Parent=Pick\" \"Type=int\" \"Priority=Important\" "
+                                "\"Desc=Opening in mm\" \"Value=900\" \"Min=0\"\n";
+  text = withLineReplaced(text, widthLine,
+                          widthLine +
+                              "MapInfo: ArgDesc \"Name=Gap\" \"Parent=Pick\" \"Type=double\" \"Priority=Important\" "
+                              "\"Desc=\" \"Value=0.5\" \"Min=0.1234567\" \"Max=1234567.125\"\n"
+                              "MapInfo: ArgDesc \"Name=W\" \"Parent=Pick\" \"Type=int\" \"Priority=Important\" "
+                              "\"Desc=\" \"Value=5\" \"Min=10\"\n");
+  text = withLineReplaced(text, "VivazInfo: Params \"Pick1\" 700\n", "VivazInfo: Params \"Pick1\" 700 0.1234567\n");
+  const std::string textLine = "TaskInfo: ArgDesc \"Name=text\" \"Parent=announce\" \"Type=string\" "
+                               "\"Priority=Important\" \"Desc=Text to say\" \"Value=hello\"\n";
+  text = withLineReplaced(text, textLine,
+                          textLine +
+                              "TaskInfo: ArgDesc \"Name=rate\" \"Parent=announce\" \"Type=double\" "
+                              "\"Priority=Normal\" \"Desc=\" \"Value=0.25\"\n"
+                              "TaskInfo: ArgDesc \"Name=n\" \"Parent=announce\" \"Type=int\" "
+                              "\"Priority=Important\" \"Desc=\" \"Value=5\" \"Min=10\"\n");
+  text = withLineReplaced(text, "RouteInfo: Task \"announce\" \"welcome\"\n",
+                          "RouteInfo: Task \"announce\" \"welcome\" 1234567\n");
+  text = withLineReplaced(text, "RouteInfo: Task \"announce\" \"arrived\"\n",
+                          "RouteInfo: Task \"announce\" \"arrived\" 0.1234567\n");
+
+  for (int saves = 0; saves < 3; ++saves)
+  {
+    SCOPED_TRACE("read after " + std::to_string(saves) + " saves");
+    ProducerWithMapData pair;
+    QString errorText;
+    ASSERT_TRUE(pair.process(text, &errorText)) << errorText.toStdString();
+    EXPECT_EQ(errorText.toStdString(), "");
+    EXPECT_EQ(pair.producer->getErrorLines(), QStringList());
+
+    OvQCoordDataSubject *pick = pair.mapData->findObject(QStringLiteral("Pick1"), true);
+    ASSERT_NE(pick, nullptr);
+    ASSERT_NE(pick->params(), nullptr);
+    ASSERT_EQ(pick->params()->size(), 3u);
+    auto value = pick->params()->begin();
+    EXPECT_EQ(value->getInt(), 700);
+    ++value;
+    EXPECT_EQ(value->getDouble(), 0.1234567);
+    EXPECT_EQ(value->getMinDouble(), 0.1234567);
+    EXPECT_EQ(value->getMaxDouble(), 1234567.125);
+    ++value;
+    EXPECT_EQ(value->getInt(), 10);
+    EXPECT_EQ(value->getMinInt(), 10);
+
+    OvQTaskData *greet = pair.mapData->taskList(OvQMapData::MACRO_TASK_LIST)->find(QStringLiteral("Greet"), false);
+    ASSERT_NE(greet, nullptr);
+    OvQCoordDataSubject *spot = pair.mapData->findObject(QStringLiteral("Spot1"), true);
+    ASSERT_NE(spot, nullptr);
+    for (OvQTaskData *task : {greet->taskList(0)->taskAt(0), spot->taskList(0)->taskAt(0)})
+    {
+      ASSERT_NE(task, nullptr);
+      ASSERT_EQ(task->params()->size(), 3u);
+      EXPECT_EQ(std::next(task->params()->begin(), 2)->getInt(), 10);
+    }
+    EXPECT_EQ(std::next(greet->taskList(0)->taskAt(0)->params()->begin())->getDouble(), 1234567.0);
+    EXPECT_EQ(std::next(spot->taskList(0)->taskAt(0)->params()->begin())->getDouble(), 0.1234567);
+
+    // Every section is written again from what was read.
+    pair.mapData->removeSupportedFeature(QStringLiteral("ChangeProcessing"));
+    text = save(pair);
+  }
+  EXPECT_NE(text.find("VivazInfo: Params \"Pick1\" 700 0.1234567 10\n"), std::string::npos) << text;
 }
 
 } // namespace

@@ -404,7 +404,9 @@ TEST_F(OvQRouteInfoTaskTest, TaskLinesLeaveOutTheTrailingValuesThatEqualTheMaste
       {R"(Task "announce")", R"(Task "announce" "hello")"},
       {R"(Task "announce" "hello" 80 2.5 false)", R"(Task "announce" "hello")"},
       {R"(Task "announce" "hi" 80 0.1)", R"(Task "announce" "hi" 80 0.1)"},
-      {R"(Task "announce" "hi" 80 1234567.0)", R"(Task "announce" "hi" 80 1.23457e+06)"},
+      // Doubles in the shortest text that reads back exactly.
+      {R"(Task "announce" "hi" 80 1234567.0)", R"(Task "announce" "hi" 80 1234567)"},
+      {R"(Task "announce" "hi" 80 0.1234567)", R"(Task "announce" "hi" 80 0.1234567)"},
       {R"(Task "announce" "hi" 80 INF)", R"(Task "announce" "hi" 80 inf)"},
       {R"(Task "announce" "hi" 0x10)", R"(Task "announce" "hi" 16)"},
       // Blanks inside a value: one quoted value, runs of blanks become one.

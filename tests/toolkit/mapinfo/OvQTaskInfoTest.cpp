@@ -334,6 +334,40 @@ TEST_F(OvQTaskInfoTest, ArgumentLinesFillInWhatTheyLeaveOut)
             }));
 }
 
+TEST_F(OvQTaskInfoTest, ArgumentDefaultsOutsideTheirBoundsAreTakenAsTheNearestBound)
+{
+  // A task line written from the task's values must read back, and the
+  // parameter's range check refuses anything outside its bounds.
+  ASSERT_EQ(myTasks.read(R"(TaskDesc "Name=t")"), 1);
+  QtMessageCapture capture;
+  EXPECT_EQ(myTasks.readAll({
+                R"(ArgDesc "Name=a" "Parent=t" "Type=int" "Priority=Important" "Value=5" "Min=10")",
+                R"(ArgDesc "Name=b" "Parent=t" "Type=double" "Priority=Important" "Value=9.5" "Max=2.5")",
+                R"(ArgDesc "Name=c" "Parent=t" "Type=int" "Priority=Important" "Value=4" "Min=10" "Max=5")",
+                R"(ArgDesc "Name=d" "Parent=t" "Type=double" "Priority=Important" "Min=1" "Max=0.5")",
+                R"(ArgDesc "Name=e" "Parent=t" "Type=int" "Priority=Important" "Value=3" "Min=1" "Max=5")",
+            }),
+            std::vector<int>({1, 1, 2, 2, 1}));
+  EXPECT_TRUE(capture.contains("parameter a has the value 5 outside its bounds [10, 2147483647]; it is "
+                               "taken as 10"));
+  EXPECT_TRUE(capture.contains("parameter b has the value 9.5 outside its bounds [-inf, 2.5]; it is taken "
+                               "as 2.5"));
+  EXPECT_TRUE(capture.contains("parameter c has Min 10 above Max 5"));
+  EXPECT_TRUE(capture.contains("parameter d has Min 1 above Max 0.5"));
+  EXPECT_EQ(describeParams(myTasks.task("t")), std::vector<std::string>({
+                                                   "a type 1 priority 0 desc '' 10 [10, 2147483647]",
+                                                   "b type 2 priority 0 desc '' 2.5 [-inf, 2.5]",
+                                                   "e type 1 priority 0 desc '' 3 [1, 5]",
+                                               }));
+  for (OvConfigArg &param : *myTasks.task("t")->params())
+  {
+    if (param.getType() == OvConfigArg::INT)
+      EXPECT_TRUE(param.setInt(param.getInt())) << param.getName();
+    else
+      EXPECT_TRUE(param.setDouble(param.getDouble())) << param.getName();
+  }
+}
+
 TEST_F(OvQTaskInfoTest, ScheduleTaskSectionFillsTheScheduleTaskListOnly)
 {
   TaskSection schedule(myMap.get(), "SchedTaskInfo", OvQMapData::SCHEDULE_TASK_LIST);
@@ -410,7 +444,7 @@ TEST_F(OvQTaskInfoTest, ArgumentWriterLeavesOutNoBoundsAndRefusesWhatItCannotNam
        R"("Value=0.1")"},
       {OvConfigArg("y", 1234567.5, "", -1.0, 2.0), 1,
        R"(ArgDesc "Name=y" "Parent=t" "Type=double" "Priority=Normal" "Desc=" )"
-       R"("Value=1.23457e+06" "Min=-1" "Max=2")"},
+       R"("Value=1234567.5" "Min=-1" "Max=2")"},
       {nullString, 1,
        R"(ArgDesc "Name=s" "Parent=t" "Type=string" "Priority=Normal" "Desc=" "Value=")"},
       {OvConfigArg("b", true, ""), 1,

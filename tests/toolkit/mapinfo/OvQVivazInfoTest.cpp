@@ -187,7 +187,7 @@ TEST_F(OvQVivazInfoTest, WriterQuotesStringsAndNamesAndWritesAnObjectWithoutPara
   params->front().setInt(0);
   std::next(params->begin())->setString("");
   std::next(params->begin(), 2)->setDouble(1234567.5);
-  EXPECT_EQ(write(door), R"(Params "Back Door" 0 "" 1.23457e+06 false)");
+  EXPECT_EQ(write(door), R"(Params "Back Door" 0 "" 1234567.5 false)");
 
   OvQPoseData *bare = new OvQPoseData(0, OvQPoseData::HEADING_OPTIONAL, true);
   bare->setName(QStringLiteral("Bare"));
