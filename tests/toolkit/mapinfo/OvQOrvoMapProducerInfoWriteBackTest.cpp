@@ -680,7 +680,9 @@ TEST_F(InfoSectionWriteBackTest, VivazInfoIsNotWrittenWhileALineWouldReachAnothe
     OvQCoordDataSubject *added = addObjectOfType(map.mapData.get(), c.type, c.name);
     ASSERT_NE(nullptr, added);
     if (added->params() != nullptr && !added->params()->empty())
+    {
       ASSERT_TRUE(added->params()->front().setInt(350));
+    }
 
     QtMessageCapture capture;
     const bool isWritten = map.producer->createVivazInfo(map.mapData.get());

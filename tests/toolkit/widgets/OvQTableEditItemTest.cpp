@@ -175,7 +175,9 @@ TEST_F(EditTable, ColorCellTakesItsEditBoxWithIt)
     QPointer<OvQColorEditBox> box = item->getColorEditBox();
     ASSERT_FALSE(box.isNull());
     if (c.isEditing)
+    {
       ASSERT_EQ(box.data(), openEditor(0, 1));
+    }
     c.removeCell(table, item);
     EXPECT_TRUE(box.isNull());
     EXPECT_TRUE(table->viewport()->findChildren<OvQColorEditBox *>().isEmpty());
