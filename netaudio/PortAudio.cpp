@@ -1,0 +1,471 @@
+#include "PortAudio.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "OvAudioHost.h"
+#include "OvAudioMixer.h"
+#include "OvLog.h"
+#include "OvTime.h"
+#include "OvUtil.h"
+
+namespace
+{
+// The library's callbacks hand each buffer to the engine's callbacks, whose 0
+// means go on and anything else stop the stream.
+int inputAndOutputCallback(const void *input, void *output, unsigned long frames,
+                           const PaStreamCallbackTimeInfo *time, PaStreamCallbackFlags /*flags*/, void *userData)
+{
+  const double outTime = time != nullptr ? time->outputBufferDacTime : 0.0;
+  return audioInputAndOutputCB(const_cast<void *>(input), output, frames, outTime, userData) == 0 ? paContinue
+                                                                                                  : paComplete;
+}
+
+int inputCallback(const void *input, void *output, unsigned long frames, const PaStreamCallbackTimeInfo *time,
+                  PaStreamCallbackFlags /*flags*/, void *userData)
+{
+  const double outTime = time != nullptr ? time->outputBufferDacTime : 0.0;
+  return audioInputCB(const_cast<void *>(input), output, frames, outTime, userData) == 0 ? paContinue
+                                                                                         : paComplete;
+}
+
+int outputCallback(const void *input, void *output, unsigned long frames, const PaStreamCallbackTimeInfo *time,
+                   PaStreamCallbackFlags /*flags*/, void *userData)
+{
+  const double outTime = time != nullptr ? time->outputBufferDacTime : 0.0;
+  return audioOutputCB(const_cast<void *>(input), output, frames, outTime, userData) == 0 ? paContinue
+                                                                                          : paComplete;
+}
+} // namespace
+
+PortAudio::PortAudio(OvNetAudioIO *owner, OvAudioHost *host)
+    : myHost(host != nullptr ? host : OvAudioHost::defaultHost()),
+      myStream(nullptr),
+      myInputChannels(0),
+      myOutputChannels(0),
+      myInputActive(false),
+      myOutputActive(false),
+      myFullDuplex(false),
+      myStereoInput(false),
+      myStereoOutput(false)
+{
+  myOwner = owner;
+}
+
+PortAudio::~PortAudio() = default;
+
+bool PortAudio::initialize()
+{
+  lock();
+  const PaError error = myHost->initialize();
+  if (error != paNoError)
+  {
+    OvLog::log(OvLog::Terse, "OvNetAudioIO: PortAudio: error initializing: \"%s\". (Is audio device accessible?)\n",
+               myHost->errorText(error));
+    unlock();
+    return false;
+  }
+  const int devices = myHost->countDevices();
+  OvLog::log(OvLog::Verbose, "OvNetAudioIO: PortAudio: detected %d audio devices. Initializing...", devices);
+  if (devices <= 0)
+  {
+    OvLog::log(OvLog::Terse, "OvNetAudioIO: PortAudio: error initializing: no audio devices could be found!");
+    unlock();
+    return false;
+  }
+  myFullDuplex = hostSupportsDuplex(myHost);
+  if (myFullDuplex)
+    OvLog::log(OvLog::Normal, "OvNetAudioIO: Host supports full duplex audio I/O.");
+  else
+    OvLog::log(OvLog::Normal, "OvNetAudioIO: Host does not support full duplex audio I/O.");
+  unlock();
+  return true;
+}
+
+bool PortAudio::hostSupportsDuplex(OvAudioHost *host)
+{
+  PaError error = paNoError;
+  for (int channels = 1; channels <= 2; ++channels)
+  {
+    PaStream *probe = nullptr;
+    error = host->openDefaultStream(&probe, channels, channels, 44100.0, 64, nullptr, nullptr);
+    if (error == paNoError && probe != nullptr)
+    {
+      host->closeStream(probe);
+      return true;
+    }
+  }
+  printf("Pa_HostSupportsDuplex: error opening stream (%d), can't test for duplex. Returning 0 (false).\n", error);
+  fflush(stdout);
+  return false;
+}
+
+bool PortAudio::shutdown()
+{
+  lock();
+  stopStream(false);
+  closeStream();
+  unlock();
+  closeMixer();
+  lock();
+  myHost->terminate();
+  unlock();
+  return true;
+}
+
+bool PortAudio::stopStream(bool afterPending)
+{
+  lock();
+  if (myStream == nullptr)
+  {
+    myStopRequest = OvNetAudioIO::NO_STOP_REQUEST;
+    unlock();
+    return false;
+  }
+  if (myHost->isStreamActive(myStream) == 1)
+    myStopRequest = afterPending ? OvNetAudioIO::STOP_PLAYED_OUT_REQUEST : OvNetAudioIO::STOP_NOW_REQUEST;
+  else
+    myStopRequest = OvNetAudioIO::NO_STOP_REQUEST;
+  unlock();
+  return true;
+}
+
+void PortAudio::waitForStreamStop()
+{
+  // The callbacks need the lock to honour the request, so it is released while
+  // waiting.
+  lock();
+  while (myStopRequest != OvNetAudioIO::NO_STOP_REQUEST)
+  {
+    unlock();
+    OvUtil::sleep(50);
+    lock();
+  }
+  unlock();
+}
+
+bool PortAudio::closeStream()
+{
+  lock();
+  if (myStream == nullptr)
+  {
+    unlock();
+    return true;
+  }
+  if (getenv("OVNETAUDIO_DONT_CLOSE") != nullptr)
+  {
+    OvLog::log(OvLog::Terse, "OvNetAudioIO: Note: NOT closing audio I/O stream because environment variable "
+                             "OVNETAUDIO_DONT_CLOSE is defined...");
+    unlock();
+    return true;
+  }
+  const PaError error = myHost->closeStream(myStream);
+  if (error != paNoError)
+  {
+    OvLog::log(OvLog::Terse, "OvNetAudioIO: warning: could not close audio stream (%d): %s", error,
+               myHost->errorText(error));
+    unlock();
+    return false;
+  }
+  myStream = nullptr;
+  unlock();
+  return true;
+}
+
+const char *PortAudio::describeInput(int channels)
+{
+  switch (channels)
+  {
+  case 0:
+    return "no input, ";
+  case 1:
+    return "mono input, ";
+  case 2:
+    return "stereo input, ";
+  default:
+    return "multichannels input, ";
+  }
+}
+
+const char *PortAudio::describeOutput(int channels)
+{
+  switch (channels)
+  {
+  case 0:
+    return "no output";
+  case 1:
+    return "mono output";
+  case 2:
+    return "stereo output";
+  default:
+    return "multichannels output";
+  }
+}
+
+bool PortAudio::openStream(bool input, bool output, int rate, int framesPerBuffer)
+{
+  lock();
+  OvTime started;
+  PaStreamCallback *callback = outputCallback;
+  if (input && output)
+    callback = inputAndOutputCallback;
+  else if (input)
+    callback = inputCallback;
+
+  const char *again = "";
+  if (myStream != nullptr)
+  {
+    stopStream(true);
+    closeStream();
+    again = "re";
+    // A stream kept open on request (OVNETAUDIO_DONT_CLOSE) stays open and is
+    // left behind; the new one takes its place.
+    myStream = nullptr;
+  }
+
+  const int firstInput = myStereoInput ? 2 : 1;
+  const int secondInput = myStereoInput ? 1 : 2;
+  const int firstOutput = myStereoOutput ? 2 : 1;
+  const int secondOutput = myStereoOutput ? 1 : 2;
+  const int tries[3][2] = {{firstInput, firstOutput}, {firstInput, secondOutput}, {secondInput, secondOutput}};
+
+  PaError error = paNoError;
+  char description[64];
+  for (int attempt = 0; attempt < 3; ++attempt)
+  {
+    if (attempt > 0)
+      OvLog::log(OvLog::Normal, "OvNetAudioIO: Failed to open stream, trying with different number of channels...");
+    myInputChannels = input ? tries[attempt][0] : 0;
+    myOutputChannels = output ? tries[attempt][1] : 0;
+    snprintf(description, sizeof(description), "%s%s", describeInput(myInputChannels),
+             describeOutput(myOutputChannels));
+    OvLog::log(OvLog::Normal, "OvNetAudioIO: %sopening stream for %s at %d hz...", again, description, rate);
+    PaStream *stream = nullptr;
+    error = myHost->openDefaultStream(&stream, myInputChannels, myOutputChannels, rate,
+                                      static_cast<unsigned long>(framesPerBuffer), callback,
+                                      static_cast<OvNetAudioIO::Audio *>(this));
+    if (error == paNoError && stream != nullptr)
+    {
+      myStream = stream;
+      OvLog::log(OvLog::Normal, "OvNetAudioIO: opened stream.");
+      OvLog::log(OvLog::Verbose, "OvNetAudioIO: it took %d msec to open audio.",
+                 static_cast<int>(started.elapsedMsec()));
+      unlock();
+      return true;
+    }
+  }
+  OvLog::log(OvLog::Terse, "OvNetAudioIO: error opening stream for %s: (%d) %s", description, error,
+             error == paInvalidDevice ? "audio device not available (\"invalid device id\")"
+                                      : myHost->errorText(error));
+  unlock();
+  return false;
+}
+
+bool PortAudio::startStream()
+{
+  lock();
+  const bool started = myStream != nullptr && myHost->startStream(myStream) == paNoError;
+  unlock();
+  return started;
+}
+
+bool PortAudio::startInput()
+{
+  lock();
+  if (myInputActive)
+  {
+    unlock();
+    return true;
+  }
+  stopStream(false);
+  unlock();
+  waitForStreamStop();
+  lock();
+  closeStream();
+  if (!openStream(true, myFullDuplex && myOutputActive, mySampleRate, myFramesPerBuffer) || !startStream())
+  {
+    unlock();
+    return false;
+  }
+  myInputActive = true;
+  unlock();
+  return true;
+}
+
+bool PortAudio::startOutput()
+{
+  lock();
+  if (myOutputActive)
+  {
+    unlock();
+    return true;
+  }
+  stopStream(false);
+  unlock();
+  waitForStreamStop();
+  lock();
+  closeStream();
+  if (!openStream(myFullDuplex && myInputActive, true, mySampleRate, myFramesPerBuffer) || !startStream())
+  {
+    unlock();
+    return false;
+  }
+  myOutputActive = true;
+  unlock();
+  return true;
+}
+
+bool PortAudio::stopInput()
+{
+  lock();
+  if (!myInputActive)
+  {
+    unlock();
+    return true;
+  }
+  stopStream(false);
+  unlock();
+  waitForStreamStop();
+  lock();
+  closeStream();
+  myInputActive = false;
+  if (myOutputActive)
+  {
+    const bool reopened = openStream(false, true, mySampleRate, myFramesPerBuffer) && startStream();
+    unlock();
+    return reopened;
+  }
+  unlock();
+  return true;
+}
+
+bool PortAudio::stopOutput(bool afterPending)
+{
+  lock();
+  if (!myOutputActive)
+  {
+    unlock();
+    return true;
+  }
+  stopStream(afterPending);
+  unlock();
+  waitForStreamStop();
+  lock();
+  closeStream();
+  myOutputActive = false;
+  if (myInputActive)
+  {
+    const bool reopened = openStream(true, false, mySampleRate, myFramesPerBuffer) && startStream();
+    unlock();
+    return reopened;
+  }
+  unlock();
+  return true;
+}
+
+bool PortAudio::closeMixer()
+{
+  lock();
+  if (myMixer)
+  {
+    OvLog::log(OvLog::Normal, "OvNetAudioIO: closing mixer...");
+    myMixer.reset();
+  }
+  unlock();
+  return true;
+}
+
+bool PortAudio::openMixer()
+{
+  lock();
+  if (myMixer)
+  {
+    unlock();
+    return true;
+  }
+  myMixer = myHost->openMixer(myStream);
+  if (!myMixer)
+  {
+    OvLog::log(OvLog::Terse, "OvNetAudioIO: Warning: Error opening audio mixer.");
+    unlock();
+    return false;
+  }
+  OvLog::log(OvLog::Normal, "OvNetAudioIO: openMixer: successfully opened.");
+  unlock();
+  return true;
+}
+
+float PortAudio::getOutputVolume()
+{
+  lock();
+  float volume = -1.0f;
+  if (openMixer())
+    volume = myMixer->getMasterVolume();
+  unlock();
+  return volume;
+}
+
+void PortAudio::setOutputVolume(float volume)
+{
+  lock();
+  if (openMixer())
+    myMixer->setMasterVolume(volume);
+  unlock();
+}
+
+float PortAudio::getRecordLevel()
+{
+  lock();
+  float level = -1.0f;
+  if (openMixer())
+  {
+    if (myMixer->hasRecordLevel())
+      level = myMixer->getRecordLevel();
+    else if (myMixer->hasInputGain())
+      level = myMixer->getInputGain();
+    else
+      level = myMixer->getRecordSourceVolume();
+  }
+  unlock();
+  return level;
+}
+
+void PortAudio::setRecordLevel(float level)
+{
+  lock();
+  if (openMixer())
+  {
+    if (myMixer->hasRecordLevel())
+      myMixer->setRecordLevel(level);
+    else if (myMixer->hasInputGain())
+      myMixer->setInputGain(level);
+    else
+      myMixer->setRecordSourceVolume(level);
+  }
+  unlock();
+}
+
+int PortAudio::getOutputChannels()
+{
+  return myOutputChannels;
+}
+
+int PortAudio::getInputChannels()
+{
+  return myInputChannels;
+}
+
+bool PortAudio::isStreamOpen()
+{
+  return myStream != nullptr;
+}
+
+bool PortAudio::isInputActive()
+{
+  return myInputActive;
+}
+
+bool PortAudio::isOutputActive()
+{
+  return myOutputActive;
+}
