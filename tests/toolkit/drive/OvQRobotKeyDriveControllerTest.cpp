@@ -1,0 +1,407 @@
+#include "OvQRobotKeyDriveController.h"
+
+#include "ManualClock.h"
+#include "OvQArrowKeys.h"
+#include "OvQClientRobotCommander.h"
+#include "OvQMapView.h"
+#include "OvQRobotCommander.h"
+#include "OvQRobotCommanderUserPrefs.h"
+#include "OvQRobotData.h"
+#include "ProducerTestSupport.h"
+
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QSignalSpy>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+/// A request the server received: its name and its values as text (the
+/// plain drive's two 16-bit fields as numbers, the ratio drive's four
+/// doubles as the commander writes them).
+typedef std::pair<std::string, std::vector<std::string>> Request;
+
+Request drive(int translation, int rotation)
+{
+  return {"driveJoystick", {std::to_string(translation), std::to_string(rotation)}};
+}
+
+Request ratio(const char *translation, const char *rotation, const char *throttle, const char *lateral)
+{
+  return {"ratioDrive", {translation, rotation, throttle, lateral}};
+}
+
+/// A networked robot whose robot data the test hands it, so that it can
+/// report lateral motion.
+class DriveTestRobot : public TestNetworkedRobot
+{
+public:
+  using TestNetworkedRobot::TestNetworkedRobot;
+  OvQRobotData *getRobotData() override { return robotData; }
+  OvQRobotData *robotData = nullptr; // not owned
+};
+
+/// A robot on its own scripted server and client: the controller's robot
+/// before or after a change of robot. Offer the names, then start().
+class DrivenRobot
+{
+public:
+  explicit DrivenRobot(int robotId) : robot(std::make_unique<DriveTestRobot>(robotId)) {}
+  ~DrivenRobot()
+  {
+    clientRun.stop();
+    server.stop();
+  }
+
+  void offer(const std::vector<std::string> &names)
+  {
+    for (const std::string &name : names)
+      server.offer(name);
+    server.offer("marker");
+  }
+
+  /// Connects and gives the robot a commander that knows what the server
+  /// offers. Check with ASSERT_NO_FATAL_FAILURE.
+  void start()
+  {
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(clientRun.start(server.port()));
+    robot->setRobotCommander(
+        new OvQClientRobotCommander(robot->robotId(), QStringLiteral("localhost"), &client));
+  }
+
+  /// The drive requests the server received, once everything the client
+  /// sent so far has arrived.
+  std::vector<Request> received()
+  {
+    const size_t before = server.countCommand(server.commandOf("marker"));
+    client.requestOnce("marker", nullptr, true);
+    EXPECT_TRUE(server.waitForCommand(server.commandOf("marker"), before + 1));
+    std::vector<Request> requests;
+    for (const ScriptedPacket &packet : server.packets())
+    {
+      WireReader reader(packet.data);
+      if (server.commandOf("driveJoystick") != 0 && packet.command == server.commandOf("driveJoystick"))
+      {
+        const int translation = reader.i16();
+        const int rotation = reader.i16();
+        requests.push_back(drive(translation, rotation));
+      }
+      else if (server.commandOf("ratioDrive") != 0 && packet.command == server.commandOf("ratioDrive"))
+      {
+        Request request{"ratioDrive", {}};
+        for (int i = 0; i < 4; ++i)
+          request.second.push_back(reader.str());
+        requests.push_back(request);
+      }
+    }
+    return requests;
+  }
+
+  ScriptedRobotServer server;
+  OvClientBase client;
+  LoopbackClientRun clientRun{client};
+  std::unique_ptr<DriveTestRobot> robot;
+};
+
+/// A controller for a robot on a scripted server, fed key and focus events
+/// by an offscreen map view, as the map view's robot-drive mode does. The
+/// commander preferences shared by the program come back as they were.
+class KeyDriveTest : public ::testing::Test
+{
+protected:
+  static constexpr int ROBOT_ID = 57;
+  static constexpr int OTHER_ROBOT_ID = 58;
+
+  KeyDriveTest() : prefs(OvQRobotCommander::getUserPrefs(true)), myPrefsCopy(prefs->clone()) {}
+
+  void TearDown() override
+  {
+    controller.reset();
+    prefs->setPrefs(myPrefsCopy.get());
+  }
+
+  /// Starts the robot offering the names (and lateral motion when asked)
+  /// and makes the controller for it, not following the current robot.
+  void start(const std::vector<std::string> &offered, bool isLateral = false)
+  {
+    if (isLateral)
+    {
+      robotData.setPhysicalInfo("Lumo", "m2rb", 500, 300, 250, true);
+      robot->robot->robotData = &robotData;
+    }
+    robot->offer(offered);
+    ASSERT_NO_FATAL_FAILURE(robot->start());
+    makeController(false);
+  }
+
+  void makeController(bool isFollowing)
+  {
+    controller = std::make_unique<OvQRobotKeyDriveController>(ROBOT_ID, true, isFollowing);
+    QObject::connect(&view, SIGNAL(keyPressed(const QString &, int, int)), controller.get(),
+                     SLOT(handleKeyPressed(const QString &, int, int)));
+    QObject::connect(&view, SIGNAL(keyReleased(const QString &, int, int)), controller.get(),
+                     SLOT(handleKeyReleased(const QString &, int, int)));
+    QObject::connect(&view, SIGNAL(focusChanged(bool)), controller.get(), SLOT(handleFocusChanged(bool)));
+  }
+
+  void key(QEvent::Type type, int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+           bool isAutoRepeat = false)
+  {
+    QKeyEvent event(type, qtKey, modifiers, QString(), isAutoRepeat);
+    QCoreApplication::sendEvent(&view, &event);
+    // The commander reports each command sent on the GUI thread.
+    processPostedEvents();
+  }
+  void press(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+  {
+    key(QEvent::KeyPress, qtKey, modifiers);
+  }
+  void repeat(int qtKey) { key(QEvent::KeyPress, qtKey, Qt::NoModifier, true); }
+  void release(int qtKey) { key(QEvent::KeyRelease, qtKey); }
+  void focus(QEvent::Type type)
+  {
+    QFocusEvent event(type);
+    QCoreApplication::sendEvent(&view, &event);
+    processPostedEvents();
+  }
+
+  std::vector<Request> received() { return robot->received(); }
+
+  OvQRobotCommanderUserPrefs *prefs;
+  OvQRobotData robotData{ROBOT_ID, nullptr};
+  std::unique_ptr<DrivenRobot> robot = std::make_unique<DrivenRobot>(ROBOT_ID);
+  OvQMapView view{nullptr};
+  std::unique_ptr<OvQRobotKeyDriveController> controller;
+
+private:
+  std::unique_ptr<OvQUserPrefs> myPrefsCopy;
+};
+
+struct HandlerCase
+{
+  const char *label;
+  std::vector<std::string> offered;
+  bool isLateral;
+  int qtKey;
+  std::vector<Request> expected;
+};
+
+} // namespace
+
+TEST_F(KeyDriveTest, TheHandlerFollowsTheOfferedDriveRequestsAndLateralMotion)
+{
+  const HandlerCase cases[] = {
+      {"plain drive", {"driveJoystick"}, false, Qt::Key_Up, {drive(500, 0)}},
+      {"plain drive, D is none of its keys", {"driveJoystick"}, false, Qt::Key_D, {}},
+      {"the ratio drive before the plain one", {"driveJoystick", "ratioDrive"}, false, Qt::Key_Up,
+       {ratio("100", "0", "50", "0")}},
+      {"ratio drive, D is no key without lateral motion", {"ratioDrive"}, false, Qt::Key_D, {}},
+      {"lateral ratio drive to the right", {"ratioDrive"}, true, Qt::Key_D, {ratio("0", "0", "50", "-100")}},
+      {"lateral ratio drive to the left", {"ratioDrive"}, true, Qt::Key_A, {ratio("0", "0", "50", "100")}},
+      {"lateral motion without the ratio drive", {"driveJoystick"}, true, Qt::Key_Up, {drive(500, 0)}},
+      {"neither request", {"stop"}, false, Qt::Key_Up, {}},
+  };
+  for (const HandlerCase &c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    controller.reset();
+    robot.reset();
+    robot = std::make_unique<DrivenRobot>(ROBOT_ID);
+    prefs->setForwardKeyVelocity(500);
+    prefs->setKeyThrottleRatio(50);
+    ASSERT_NO_FATAL_FAILURE(start(c.offered, c.isLateral));
+    EXPECT_EQ(controller->isActive(), std::string(c.label) != "neither request");
+
+    press(c.qtKey);
+    EXPECT_EQ(received(), c.expected);
+  }
+}
+
+TEST_F(KeyDriveTest, BothTurnKeysCancelAndReleasingOneTurnsTheOtherWay)
+{
+  prefs->setTurnKeyVelocity(40);
+  ASSERT_NO_FATAL_FAILURE(start({"driveJoystick"}));
+  QSignalSpy pressed(controller.get(), SIGNAL(directionKeyPressed(int)));
+  QSignalSpy released(controller.get(), SIGNAL(directionKeyReleased(int)));
+
+  press(Qt::Key_Right);
+  press(Qt::Key_Left);
+  release(Qt::Key_Right);
+  EXPECT_EQ(received(), (std::vector<Request>{drive(0, -40), drive(0, 0), drive(0, 40)}));
+  ASSERT_EQ(pressed.count(), 2);
+  EXPECT_EQ(pressed.at(0).at(0).toInt(), OvQRobotKeyDriveHandler::TURN_RIGHT);
+  EXPECT_EQ(pressed.at(1).at(0).toInt(), OvQRobotKeyDriveHandler::TURN_LEFT);
+  ASSERT_EQ(released.count(), 1);
+  EXPECT_EQ(released.at(0).at(0).toInt(), OvQRobotKeyDriveHandler::TURN_RIGHT);
+
+  release(Qt::Key_Left);
+  EXPECT_EQ(received().back(), drive(0, 0));
+}
+
+struct RepeatCase
+{
+  const char *label;
+  int sendInterval;
+  std::vector<Request> expected;
+};
+
+TEST_F(KeyDriveTest, HeldKeyRepeatsArePacedByTheSendIntervalOnTheMonotonicClock)
+{
+  const RepeatCase cases[] = {
+      {"interval 100", 100, {drive(500, 0), drive(500, 0)}},
+      {"interval 0 turns repeats off", 0, {drive(500, 0)}},
+  };
+  ASSERT_NO_FATAL_FAILURE(start({"driveJoystick"}));
+  prefs->setForwardKeyVelocity(500);
+  for (const RepeatCase &c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    robot->server.clearPackets();
+    prefs->setKeyDriveSendInterval(c.sendInterval);
+    ManualClock clock;
+
+    press(Qt::Key_Up);
+    clock.advance(40);
+    repeat(Qt::Key_Up); // 40 ms after the last send
+    clock.advance(80);
+    repeat(Qt::Key_Up); // 120 ms after it
+    EXPECT_EQ(received(), c.expected);
+
+    // The keyboard's repeat pairs a release with each press: ignored.
+    key(QEvent::KeyRelease, Qt::Key_Up, Qt::NoModifier, true);
+    EXPECT_EQ(received(), c.expected);
+    release(Qt::Key_Up);
+    EXPECT_EQ(received().back(), drive(0, 0));
+  }
+}
+
+TEST_F(KeyDriveTest, LosingTheFocusWhileDrivingSendsOneStop)
+{
+  ASSERT_NO_FATAL_FAILURE(start({"driveJoystick"}));
+  prefs->setForwardKeyVelocity(500);
+
+  focus(QEvent::FocusOut); // idle: nothing
+  EXPECT_EQ(received(), std::vector<Request>{});
+
+  press(Qt::Key_Up);
+  focus(QEvent::FocusOut);
+  focus(QEvent::FocusOut);
+  release(Qt::Key_Up);
+  EXPECT_EQ(received(), (std::vector<Request>{drive(500, 0), drive(0, 0)}));
+}
+
+struct ThrottleCase
+{
+  const char *label;
+  int throttle;
+  int qtKey;
+  int expectedThrottle;
+  Request expected;
+};
+
+TEST_F(KeyDriveTest, ThrottleKeysStepTheThrottleWithinItsRangeAndDriveAtOnce)
+{
+  const ThrottleCase cases[] = {
+      {"Ctrl+F at 100 stays 100", 100, Qt::Key_F, 100, ratio("0", "0", "100", "0")},
+      {"Ctrl+B at 3 gives 0", 3, Qt::Key_B, 0, ratio("0", "0", "0", "0")},
+      {"Ctrl+F at 50 gives 55", 50, Qt::Key_F, 55, ratio("0", "0", "55", "0")},
+  };
+  ASSERT_NO_FATAL_FAILURE(start({"ratioDrive"}));
+  for (const ThrottleCase &c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    robot->server.clearPackets();
+    prefs->setKeyThrottleRatio(c.throttle);
+    press(c.qtKey, Qt::ControlModifier);
+    EXPECT_EQ(prefs->getKeyThrottleRatio(), c.expectedThrottle);
+    EXPECT_EQ(received(), std::vector<Request>{c.expected});
+  }
+}
+
+struct RobotChangeCase
+{
+  const char *label;
+  /// What the next robot's server offers.
+  std::vector<std::string> offered;
+  /// The change comes with the current robot rather than setRobotId.
+  bool isFollowing;
+};
+
+TEST_F(KeyDriveTest, AChangeOfRobotWhileKeysAreHeldStopsTheDrivenRobotAndNeverTheNextOne)
+{
+  const RobotChangeCase cases[] = {
+      {"same handler", {"driveJoystick"}, false},
+      {"another handler", {"ratioDrive"}, false},
+      {"the current robot changes", {"driveJoystick"}, true},
+  };
+  for (const RobotChangeCase &c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    controller.reset();
+    robot.reset();
+    robot = std::make_unique<DrivenRobot>(ROBOT_ID);
+    prefs->setForwardKeyVelocity(500);
+    prefs->setTurnKeyVelocity(50);
+    robot->offer({"driveJoystick"});
+    ASSERT_NO_FATAL_FAILURE(robot->start());
+    DrivenRobot next(OTHER_ROBOT_ID);
+    next.offer(c.offered);
+    ASSERT_NO_FATAL_FAILURE(next.start());
+    OvQEnv::getIt()->setCurrentRobotId(0);
+    makeController(c.isFollowing);
+    if (c.isFollowing)
+      OvQEnv::getIt()->setCurrentRobotId(ROBOT_ID);
+    ASSERT_EQ(controller->robotId(), ROBOT_ID);
+    QSignalSpy released(controller.get(), SIGNAL(directionKeyReleased(int)));
+
+    press(Qt::Key_Up);
+    if (c.isFollowing)
+      OvQEnv::getIt()->setCurrentRobotId(OTHER_ROBOT_ID);
+    else
+      controller->setRobotId(OTHER_ROBOT_ID);
+    processPostedEvents();
+    ASSERT_TRUE(controller->isActive());
+    ASSERT_EQ(controller->robotId(), OTHER_ROBOT_ID);
+    EXPECT_EQ(robot->received(), (std::vector<Request>{drive(500, 0), drive(0, 0)}));
+    ASSERT_EQ(released.count(), 1);
+    EXPECT_EQ(released.at(0).at(0).toInt(), OvQRobotKeyDriveHandler::FORWARD);
+
+    // The key held for the first robot neither stops nor drives the next.
+    release(Qt::Key_Up);
+    EXPECT_EQ(next.received(), std::vector<Request>{});
+    prefs->setKeyThrottleRatio(50);
+    press(Qt::Key_Left);
+    const std::vector<Request> turnLeft =
+        c.offered.front() == "ratioDrive" ? std::vector<Request>{ratio("0", "100", "50", "0")}
+                                          : std::vector<Request>{drive(0, 50)};
+    EXPECT_EQ(next.received(), turnLeft);
+    EXPECT_EQ(robot->received().size(), 2u);
+    release(Qt::Key_Left);
+    controller.reset();
+  }
+}
+
+TEST_F(KeyDriveTest, GainingTheFocusMakesTheRobotTheOwnerOfTheArrowKeys)
+{
+  ASSERT_NO_FATAL_FAILURE(start({"driveJoystick"}));
+  OvQMapView robotBar{nullptr};
+  OvQArrowKeys *arrowKeys = OvQArrowKeys::getIt();
+  ASSERT_TRUE(arrowKeys->addArrowKeyWidget(OvQArrowKeys::ROBOT_MODE, &robotBar));
+  arrowKeys->setCurrentMode(OvQArrowKeys::NO_MODE, false);
+  QSignalSpy modes(arrowKeys, SIGNAL(modeChanged(int)));
+
+  focus(QEvent::FocusIn);
+  EXPECT_EQ(arrowKeys->getCurrentMode(), OvQArrowKeys::ROBOT_MODE);
+  EXPECT_FALSE(robotBar.hasFocus());
+  focus(QEvent::FocusIn);
+  EXPECT_EQ(modes.count(), 1);
+
+  EXPECT_TRUE(arrowKeys->removeArrowKeyWidget(OvQArrowKeys::ROBOT_MODE));
+  arrowKeys->setCurrentMode(OvQArrowKeys::NO_MODE, false);
+}

@@ -1,0 +1,307 @@
+#include "OvQRobotKeyDriveHandler.h"
+
+#include "OvQAssert.h"
+#include "OvQEnv.h"
+#include "OvQInputCodes.h"
+#include "OvQRobotCommander.h"
+#include "OvQRobotCommanderUserPrefs.h"
+#include "OvQRobotCommands.h"
+#include "OvQSystemEventFunctorImpl.h"
+
+#include <QEvent>
+#include <QtDebug>
+
+#include "OvTime.h"
+
+namespace {
+
+/// Milliseconds of the monotonic clock.
+qint64 monotonicMSecs()
+{
+  const OvTime now;
+  return static_cast<qint64>(now.getSeconds()) * 1000 + now.getMilliseconds();
+}
+
+} // namespace
+
+OvQRobotKeyDriveHandler::OvQRobotKeyDriveHandler(int robotId, bool isFollowingCurrentRobot)
+  : QObject(nullptr),
+    myRobotId(0),
+    myModifierMask(OvQInputCodes::KEY_BUTTON_MASK),
+    myKeys{OvQInputCodes::KEY_UP, OvQInputCodes::KEY_DOWN, OvQInputCodes::KEY_RIGHT, OvQInputCodes::KEY_LEFT,
+           NO_KEY, NO_KEY},
+    myKeyModifiers{0, 0, 0, 0, 0, 0},
+    myAreKeysPressed{false, false, false, false, false, false},
+    myLastSendTime(0),
+    myHasSent(false)
+{
+  // The handler's own step, also for a subclass still being made.
+  OvQRobotKeyDriveHandler::setRobotId(robotId);
+  if (isFollowingCurrentRobot)
+    OvQEnv::getIt()->addRobotIdListener(this, nullptr);
+}
+
+OvQRobotKeyDriveHandler::~OvQRobotKeyDriveHandler() = default;
+
+void OvQRobotKeyDriveHandler::releaseKeys()
+{
+  if (!isActive() || !isAnyKeyPressed(false))
+    return;
+  isAnyKeyPressed(true);
+  markSendTime();
+  stopRobot();
+}
+
+int OvQRobotKeyDriveHandler::robotId() const
+{
+  return myRobotId;
+}
+
+void OvQRobotKeyDriveHandler::setKey(int direction, int key, int modifiers)
+{
+  if (direction < 0 || direction >= DIRECTION_COUNT)
+    return;
+  myKeys[direction] = key;
+  myKeyModifiers[direction] = modifiers;
+}
+
+int OvQRobotKeyDriveHandler::getKey(int direction)
+{
+  if (direction < 0 || direction >= DIRECTION_COUNT)
+    return NO_KEY;
+  return myKeys[direction];
+}
+
+int OvQRobotKeyDriveHandler::getKeyModifiers(int direction)
+{
+  if (direction < 0 || direction >= DIRECTION_COUNT)
+    return -1;
+  return myKeyModifiers[direction];
+}
+
+void OvQRobotKeyDriveHandler::setModifierMask(int mask)
+{
+  myModifierMask = mask;
+}
+
+int OvQRobotKeyDriveHandler::getModifierMask()
+{
+  return myModifierMask;
+}
+
+void OvQRobotKeyDriveHandler::keyPressed(const QObject *sender, const QString &text, int state, int key)
+{
+  doKeyPressed(sender, text, state, key);
+}
+
+void OvQRobotKeyDriveHandler::keyReleased(const QObject *sender, const QString &text, int state, int key)
+{
+  doKeyReleased(sender, text, state, key);
+}
+
+void OvQRobotKeyDriveHandler::focusChanged(const QObject *, bool hasFocus)
+{
+  handleFocusChanged(hasFocus);
+}
+
+bool OvQRobotKeyDriveHandler::isActive()
+{
+  OvQRobotCommander *commander = OvQRobotCommander::getIt(myRobotId);
+  return commander != nullptr && commander->isCommandAvailable(OvQRobotCommands::DRIVE) &&
+         !commander->isCommandAvailable(OvQRobotCommands::RATIO_DRIVE);
+}
+
+void OvQRobotKeyDriveHandler::handleRobotCommandSent(int commandId)
+{
+  if (commandId != OvQRobotCommands::DRIVE)
+    isAnyKeyPressed(true);
+}
+
+void OvQRobotKeyDriveHandler::setRobotId(int robotId)
+{
+  if (robotId != myRobotId)
+    releaseKeysBeforeRobotChange();
+  if (!myCommander.isNull())
+    disconnect(myCommander, SIGNAL(robotCommandSent(int)), this, SLOT(handleRobotCommandSent(int)));
+  myRobotId = robotId;
+  myCommander = OvQRobotCommander::getIt(robotId);
+  if (!myCommander.isNull())
+    connect(myCommander, SIGNAL(robotCommandSent(int)), this, SLOT(handleRobotCommandSent(int)));
+}
+
+void OvQRobotKeyDriveHandler::handleKeyPressed(const QString &text, int state, int key)
+{
+  doKeyPressed(sender(), text, state, key);
+}
+
+void OvQRobotKeyDriveHandler::handleKeyReleased(const QString &text, int state, int key)
+{
+  doKeyReleased(sender(), text, state, key);
+}
+
+void OvQRobotKeyDriveHandler::handleFocusChanged(bool hasFocus)
+{
+  if (hasFocus || !isActive() || !isAnyKeyPressed(false))
+    return;
+  isAnyKeyPressed(true);
+  markSendTime();
+  stopRobot();
+}
+
+void OvQRobotKeyDriveHandler::doKeyPressed(const QObject *sender, QString text, int state, int key)
+{
+  if (!isActive() || !isKeyEventAccepted(QEvent::KeyPress, sender, text, state, key))
+    return;
+
+  const int direction = findKey(key, state, false);
+  if (direction >= 0)
+  {
+    if (!myAreKeysPressed[direction])
+    {
+      myAreKeysPressed[direction] = true;
+      emit directionKeyPressed(direction);
+    }
+    markSendTime();
+    driveRobot();
+    return;
+  }
+
+  // A drive key pressed with other modifiers than its own ends its
+  // direction, as a release of the key would.
+  const int looseDirection = findKey(key, state, true);
+  if (looseDirection >= 0)
+    handleKeyReleased(text, myKeyModifiers[looseDirection], key);
+}
+
+void OvQRobotKeyDriveHandler::doKeyReleased(const QObject *sender, QString text, int state, int key)
+{
+  if (!isActive() || !isKeyEventAccepted(QEvent::KeyRelease, sender, text, state, key))
+    return;
+
+  const int direction = findKey(key, state, true);
+  if (direction < 0)
+    return;
+  if (!myAreKeysPressed[direction])
+  {
+    qDebug("OvQRobotKeyDriveHandler::doKeyReleased() not myAreKeysPressed (%i)", direction);
+    return;
+  }
+  qDebug("OvQRobotKeyDriveHandler::doKeyReleased() resetting key pressed d = %i", direction);
+  myAreKeysPressed[direction] = false;
+  emit directionKeyReleased(direction);
+
+  if (isAnyKeyPressed(false))
+  {
+    qDebug("OvQRobotKeyDriveHandler::doKeyReleased() isAnyKeyPressed driveRobot");
+    markSendTime();
+    driveRobot();
+  }
+  else
+  {
+    qDebug("OvQRobotKeyDriveHandler::doKeyReleased() stopRobot");
+    markSendTime();
+    stopRobot();
+  }
+}
+
+bool OvQRobotKeyDriveHandler::isAnyKeyPressed(bool clear)
+{
+  bool isAnyPressed = false;
+  for (int direction = 0; direction < DIRECTION_COUNT; ++direction)
+  {
+    if (!myAreKeysPressed[direction])
+      continue;
+    isAnyPressed = true;
+    if (clear)
+    {
+      myAreKeysPressed[direction] = false;
+      emit directionKeyReleased(direction);
+    }
+  }
+  return isAnyPressed;
+}
+
+int OvQRobotKeyDriveHandler::findKey(int key, int state, bool isIgnoringModifiers)
+{
+  for (int direction = 0; direction < DIRECTION_COUNT; ++direction)
+  {
+    if (myKeys[direction] == NO_KEY || myKeys[direction] != key)
+      continue;
+    if (isIgnoringModifiers || myKeyModifiers[direction] == (state & myModifierMask))
+      return direction;
+  }
+  return -1;
+}
+
+void OvQRobotKeyDriveHandler::driveRobot()
+{
+  OvQRobotCommander *commander = OvQRobotCommander::getIt(myRobotId);
+  if (commander == nullptr)
+    return;
+  OvQRobotCommanderUserPrefs *prefs = OvQRobotCommander::getUserPrefs(true);
+  const int forward =
+      prefs != nullptr ? prefs->getForwardKeyVelocity() : OvQRobotCommanderUserPrefs::DEFAULT_FORWARD_KEY_VELOCITY;
+  const int reverse =
+      prefs != nullptr ? prefs->getReverseKeyVelocity() : OvQRobotCommanderUserPrefs::DEFAULT_REVERSE_KEY_VELOCITY;
+  const int turn =
+      prefs != nullptr ? prefs->getTurnKeyVelocity() : OvQRobotCommanderUserPrefs::DEFAULT_TURN_KEY_VELOCITY;
+
+  int translation = 0;
+  int rotation = 0;
+  if (myAreKeysPressed[FORWARD])
+    translation += forward;
+  if (myAreKeysPressed[REVERSE])
+    translation -= reverse;
+  if (myAreKeysPressed[TURN_RIGHT])
+    rotation -= turn;
+  if (myAreKeysPressed[TURN_LEFT])
+    rotation += turn;
+  commander->sendCommand(OvQRobotCommands::DRIVE, rotation, translation);
+}
+
+void OvQRobotKeyDriveHandler::stopRobot()
+{
+  OvQRobotCommander *commander = OvQRobotCommander::getIt(myRobotId);
+  if (!OVQ_ASSERT(commander != NULL))
+    return;
+  commander->sendCommand(OvQRobotCommands::DRIVE, 0, 0);
+}
+
+bool OvQRobotKeyDriveHandler::isKeyEventAccepted(int eventType, const QObject *sender, const QString &, int,
+                                                 int)
+{
+  OvQSystemEventFunctorImpl *source =
+      dynamic_cast<OvQSystemEventFunctorImpl *>(const_cast<QObject *>(sender));
+  if (source == nullptr || !source->isKeyAutoRepeat())
+    return true;
+  if (eventType == QEvent::KeyRelease)
+    return false;
+
+  if (OvQRobotCommander::getIt(myRobotId) == nullptr)
+    return false;
+  OvQRobotCommanderUserPrefs *prefs = OvQRobotCommander::getUserPrefs(true);
+  if (prefs == nullptr)
+    return false;
+  const int interval = prefs->getKeyDriveSendInterval();
+  if (interval <= 0)
+    return false;
+  if (!myHasSent)
+    return true;
+  return qAbs(monotonicMSecs() - myLastSendTime) >= interval;
+}
+
+void OvQRobotKeyDriveHandler::markSendTime()
+{
+  myLastSendTime = monotonicMSecs();
+  myHasSent = true;
+}
+
+void OvQRobotKeyDriveHandler::releaseKeysBeforeRobotChange()
+{
+  if (!isAnyKeyPressed(false))
+    return;
+  if (isActive())
+    releaseKeys();
+  else
+    isAnyKeyPressed(true);
+}

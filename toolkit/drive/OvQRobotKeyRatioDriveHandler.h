@@ -1,0 +1,56 @@
+#ifndef OVQROBOTKEYRATIODRIVEHANDLER_H
+#define OVQROBOTKEYRATIODRIVEHANDLER_H
+
+#include "OvQRobotKeyDriveHandler.h"
+
+/// Drives a robot whose server offers the ratio drive ("ratioDrive") and
+/// that cannot move sideways: the arrow keys give translation and rotation
+/// as +-100 percent, at the key throttle ratio of the commander's user
+/// preferences. Ctrl+F raises and Ctrl+B lowers that throttle by 5 (within 0
+/// to 100) and drives again at once. Any command but the ratio drive lets go
+/// of the held keys silently. GUI thread only.
+class OvQRobotKeyRatioDriveHandler : public OvQRobotKeyDriveHandler
+{
+  Q_OBJECT
+
+public:
+  static constexpr int THROTTLE_KEY_COUNT = 2;
+  static constexpr int THROTTLE_UP = 0;
+  static constexpr int THROTTLE_DOWN = 1;
+  /// The throttle step of one throttle key press, in percent.
+  static constexpr int THROTTLE_STEP = 5;
+
+  OvQRobotKeyRatioDriveHandler(int robotId, bool isFollowingCurrentRobot);
+  ~OvQRobotKeyRatioDriveHandler() override;
+
+  /// The ratio drive is offered and the robot data reports no lateral
+  /// motion (no robot data counts as none).
+  bool isActive() override;
+
+public slots:
+  void handleRobotCommandSent(int commandId) override;
+  /// The throttle keys first; any other key as a drive key.
+  void doKeyPressed(const QObject *sender, QString text, int state, int key) override;
+
+public:
+  void driveRobot() override;
+  /// Four zeros; nothing without a commander.
+  void stopRobot() override;
+
+  /// Throttle index (0 up, 1 down), key code, modifier state; other indexes
+  /// are ignored (getters give -1).
+  virtual void setThrottleKey(int index, int key, int modifiers);
+  virtual int getThrottleKey(int index);
+  virtual int getThrottleKeyModifiers(int index);
+
+protected:
+  /// Whether the robot's data reports that it can move sideways.
+  bool hasLateralMotion();
+  /// Sends the ratio drive with the held keys and the lateral percent.
+  void sendRatioDrive(double lateral);
+
+  int myThrottleKeys[THROTTLE_KEY_COUNT];
+  int myThrottleKeyModifiers[THROTTLE_KEY_COUNT];
+};
+
+#endif // OVQROBOTKEYRATIODRIVEHANDLER_H
