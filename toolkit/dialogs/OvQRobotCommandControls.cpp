@@ -49,6 +49,8 @@ OvQComboBox *OvQRobotCommandControls::getCommandCombo()
     // server announced stays in it.
     myCommandCombo->setMaxVisibleItems(COMMAND_COMBO_VISIBLE_ITEMS);
     myCommandCombo->setMinimumWidth(COMBO_MIN_WIDTH);
+    // Every refill sizes it to its names again, also once it is shown.
+    myCommandCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     myCommandCombo->setToolTip(tr("Command name"));
     connect(myCommandCombo, &QComboBox::textActivated, this,
             &OvQRobotCommandControls::handleCombo);

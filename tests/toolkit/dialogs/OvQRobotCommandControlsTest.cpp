@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QSignalSpy>
@@ -129,6 +131,27 @@ TEST_F(RobotCommandControlsTest, EveryAnnouncedCommandIsListed)
   controls->setRobotId(ROBOT_ID);
   EXPECT_EQ(commandCombo->count(), 15);
   EXPECT_GE(commandCombo->findText(QStringLiteral("extra11")), 0);
+}
+
+TEST_F(RobotCommandControlsTest, CommandListShownBeforeItsNamesWidensToThem)
+{
+  const QString longName = QStringLiteral("raise the mast and point the antenna north");
+  robot->commander().addCustomCommand(longName, QString(), false);
+  CustomCommandRobot bare(ROBOT_ID + 3, QStringLiteral("Bare"));
+  makeControls(false);
+  auto *layout = new QHBoxLayout(&parent);
+  layout->addWidget(commandCombo);
+  layout->addStretch();
+  controls->setRobotId(ROBOT_ID + 3);
+  parent.show();
+  QApplication::processEvents();
+
+  controls->setRobotId(ROBOT_ID);
+  QApplication::processEvents();
+  const int nameWidth = commandCombo->fontMetrics().horizontalAdvance(longName);
+  EXPECT_GT(commandCombo->sizeHint().width(), nameWidth);
+  parent.adjustSize();
+  EXPECT_GT(commandCombo->width(), nameWidth);
 }
 
 TEST_F(RobotCommandControlsTest, ServerWithoutCustomCommandsDisablesEverything)
