@@ -317,32 +317,19 @@ bool PortAudio::startOutput()
 
 bool PortAudio::stopInput()
 {
-  lock();
-  if (!myInputActive)
-  {
-    unlock();
-    return true;
-  }
-  stopStream(false);
-  unlock();
-  waitForStreamStop();
-  lock();
-  closeStream();
-  myInputActive = false;
-  if (myOutputActive)
-  {
-    const bool reopened = openStream(false, true, mySampleRate, myFramesPerBuffer) && startStream();
-    unlock();
-    return reopened;
-  }
-  unlock();
-  return true;
+  return stopDirection(true, false);
 }
 
 bool PortAudio::stopOutput(bool afterPending)
 {
+  return stopDirection(false, afterPending);
+}
+
+bool PortAudio::stopDirection(bool isInput, bool afterPending)
+{
   lock();
-  if (!myOutputActive)
+  bool &isStopping = isInput ? myInputActive : myOutputActive;
+  if (!isStopping)
   {
     unlock();
     return true;
@@ -352,15 +339,13 @@ bool PortAudio::stopOutput(bool afterPending)
   waitForStreamStop();
   lock();
   closeStream();
-  myOutputActive = false;
-  if (myInputActive)
-  {
-    const bool reopened = openStream(true, false, mySampleRate, myFramesPerBuffer) && startStream();
-    unlock();
-    return reopened;
-  }
+  isStopping = false;
+  // The other direction, still wanted, gets a stream of its own again.
+  bool isReopened = true;
+  if (isInput ? myOutputActive : myInputActive)
+    isReopened = openStream(!isInput, isInput, mySampleRate, myFramesPerBuffer) && startStream();
   unlock();
-  return true;
+  return isReopened;
 }
 
 bool PortAudio::closeMixer()

@@ -66,6 +66,9 @@ public:
   /// Opens a stream for the given directions, closing any open one first.
   bool openStream(bool input, bool output, int rate, int framesPerBuffer);
   bool startStream();
+  /// Stops one direction (played-out when afterPending) and closes the
+  /// stream; when the other direction is active it gets a stream of its own.
+  bool stopDirection(bool isInput, bool afterPending);
 
   /// Whether the host can run a stream of one input and one output channel (or
   /// two and two): float samples at 44100 Hz, 64 frames per buffer.

@@ -257,40 +257,42 @@ void Speex::setComplexity(int complexity)
   myMutex.unlock();
 }
 
-void Speex::setVBR(bool vbr)
+void Speex::setEncoderSwitch(int *field, bool isOn, int request)
 {
   myMutex.lock();
-  myVBR = vbr ? 1 : 0;
+  *field = isOn ? 1 : 0;
   if (myEncoder != nullptr)
-    speex_encoder_ctl(myEncoder, SPEEX_SET_VBR, &myVBR);
+    speex_encoder_ctl(myEncoder, request, field);
   myMutex.unlock();
+}
+
+void Speex::setPreprocessorSwitch(int *field, bool isOn, int request)
+{
+  myMutex.lock();
+  *field = isOn ? 1 : 0;
+  if (myPreprocessor != nullptr)
+    speex_preprocess_ctl(myPreprocessor, request, field);
+  myMutex.unlock();
+}
+
+void Speex::setVBR(bool vbr)
+{
+  setEncoderSwitch(&myVBR, vbr, SPEEX_SET_VBR);
 }
 
 void Speex::setVAD(bool vad)
 {
-  myMutex.lock();
-  myVAD = vad ? 1 : 0;
-  if (myEncoder != nullptr)
-    speex_encoder_ctl(myEncoder, SPEEX_SET_VAD, &myVAD);
-  myMutex.unlock();
+  setEncoderSwitch(&myVAD, vad, SPEEX_SET_VAD);
 }
 
 void Speex::setDenoise(bool denoise)
 {
-  myMutex.lock();
-  myDenoise = denoise ? 1 : 0;
-  if (myPreprocessor != nullptr)
-    speex_preprocess_ctl(myPreprocessor, SPEEX_PREPROCESS_SET_DENOISE, &myDenoise);
-  myMutex.unlock();
+  setPreprocessorSwitch(&myDenoise, denoise, SPEEX_PREPROCESS_SET_DENOISE);
 }
 
 void Speex::setAGC(bool agc)
 {
-  myMutex.lock();
-  myAGC = agc ? 1 : 0;
-  if (myPreprocessor != nullptr)
-    speex_preprocess_ctl(myPreprocessor, SPEEX_PREPROCESS_SET_AGC, &myAGC);
-  myMutex.unlock();
+  setPreprocessorSwitch(&myAGC, agc, SPEEX_PREPROCESS_SET_AGC);
 }
 
 float Speex::getQuality()

@@ -51,6 +51,11 @@ public:
   int getComplexity();
 
 protected:
+  /// Stores a switch (1 or 0) and hands it to the encoder, or the
+  /// preprocessor, when there is one.
+  void setEncoderSwitch(int *field, bool isOn, int request);
+  void setPreprocessorSwitch(int *field, bool isOn, int request);
+
   SpeexBits myBits;
   void *myEncoder;
   void *myDecoder;
