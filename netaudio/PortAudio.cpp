@@ -271,31 +271,19 @@ bool PortAudio::startStream()
 
 bool PortAudio::startInput()
 {
-  lock();
-  if (myInputActive)
-  {
-    unlock();
-    return true;
-  }
-  stopStream(false);
-  unlock();
-  waitForStreamStop();
-  lock();
-  closeStream();
-  if (!openStream(true, myFullDuplex && myOutputActive, mySampleRate, myFramesPerBuffer) || !startStream())
-  {
-    unlock();
-    return false;
-  }
-  myInputActive = true;
-  unlock();
-  return true;
+  return startDirection(true);
 }
 
 bool PortAudio::startOutput()
 {
+  return startDirection(false);
+}
+
+bool PortAudio::startDirection(bool isInput)
+{
   lock();
-  if (myOutputActive)
+  bool &isStarting = isInput ? myInputActive : myOutputActive;
+  if (isStarting)
   {
     unlock();
     return true;
@@ -305,12 +293,15 @@ bool PortAudio::startOutput()
   waitForStreamStop();
   lock();
   closeStream();
-  if (!openStream(myFullDuplex && myInputActive, true, mySampleRate, myFramesPerBuffer) || !startStream())
+  // With full duplex the other direction, when active, shares the new stream.
+  const bool isOtherShared = myFullDuplex && (isInput ? myOutputActive : myInputActive);
+  if (!openStream(isInput || isOtherShared, !isInput || isOtherShared, mySampleRate, myFramesPerBuffer) ||
+      !startStream())
   {
     unlock();
     return false;
   }
-  myOutputActive = true;
+  isStarting = true;
   unlock();
   return true;
 }

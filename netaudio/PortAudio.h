@@ -66,6 +66,9 @@ public:
   /// Opens a stream for the given directions, closing any open one first.
   bool openStream(bool input, bool output, int rate, int framesPerBuffer);
   bool startStream();
+  /// Starts one direction on a new stream, shared with the other direction
+  /// when the device is full duplex and that one is active.
+  bool startDirection(bool isInput);
   /// Stops one direction (played-out when afterPending) and closes the
   /// stream; when the other direction is active it gets a stream of its own.
   bool stopDirection(bool isInput, bool afterPending);
