@@ -778,6 +778,22 @@ protected:
     processPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+
+  /// Serves the sample map with line put in before the first line that
+  /// begins with anchor, in the multi-scan form, and makes the toolkit.
+  void serveSampleMapWith(const char *anchor, const std::string &line)
+  {
+    std::string mapText = sampleMapText();
+    const std::string::size_type at = mapText.find(anchor);
+    ASSERT_NE(at, std::string::npos);
+    mapText.insert(at, line);
+    server.offer("getMapName");
+    server.offer("getMapMultiScans");
+    server.offer("mapUpdated");
+    server.replyTo("getMapName", WireWriter().str(MAP_NAME));
+    server.replyTo("getMapMultiScans", ScriptedRobotServer::mapMultiScanPackets(mapText));
+    ASSERT_NE(makeToolkit(), nullptr);
+  }
 };
 
 TEST_F(ClientMapProducerToolkitTest, ToolkitMakesTheProducerOnceAndRelaysItsReports)
@@ -842,16 +858,7 @@ TEST_F(ClientMapProducerToolkitTest, DownloadedMapIsProcessedIntoTheRobotsMapDat
 TEST_F(ClientMapProducerToolkitTest, MapThatFailsToProcessReachesTheOperatorAsAFailure)
 {
   // A TaskInfo line of a kind no parser reads fails its section.
-  std::string mapText = sampleMapText();
-  const std::string::size_type at = mapText.find("TaskInfo: TaskDesc");
-  ASSERT_NE(at, std::string::npos);
-  mapText.insert(at, "TaskInfo: NoSuchKind \"Name=x\"\n");
-  server.offer("getMapName");
-  server.offer("getMapMultiScans");
-  server.offer("mapUpdated");
-  server.replyTo("getMapName", WireWriter().str(MAP_NAME));
-  server.replyTo("getMapMultiScans", ScriptedRobotServer::mapMultiScanPackets(mapText));
-  ASSERT_NE(makeToolkit(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(serveSampleMapWith("TaskInfo: TaskDesc", "TaskInfo: NoSuchKind \"Name=x\"\n"));
   std::vector<int> complete;
   QObject::connect(toolkit, &OvQRobotToolkit::downloadMapDataComplete, toolkit,
                    [&](int robotId) { complete.push_back(robotId); });
@@ -867,21 +874,12 @@ TEST_F(ClientMapProducerToolkitTest, MapThatFailsToProcessReachesTheOperatorAsAF
   ASSERT_NE(toolkit->getMapData(), nullptr);
 }
 
-
 TEST_F(ClientMapProducerToolkitTest, DownloadedObjectBeyondTheRangeOfMapCoordinatesIsRefused)
 {
   // The map library takes the coordinate as it comes; the processing of the
   // downloaded map refuses the object, and the download is a failed one.
-  std::string mapText = sampleMapText();
-  const std::string::size_type at = mapText.find("Vivaz: Dock ");
-  ASSERT_NE(at, std::string::npos);
-  mapText.insert(at, "Vivaz: Goal 3000000000 0 0.000000 \"\" ICON \"Far\"\n");
-  server.offer("getMapName");
-  server.offer("getMapMultiScans");
-  server.offer("mapUpdated");
-  server.replyTo("getMapName", WireWriter().str(MAP_NAME));
-  server.replyTo("getMapMultiScans", ScriptedRobotServer::mapMultiScanPackets(mapText));
-  ASSERT_NE(makeToolkit(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(
+      serveSampleMapWith("Vivaz: Dock ", "Vivaz: Goal 3000000000 0 0.000000 \"\" ICON \"Far\"\n"));
 
   ASSERT_TRUE(connectAndWait());
   ASSERT_TRUE(waitGui([&] {
