@@ -70,7 +70,9 @@ protected:
   /// Asks the driver for per-byte arrival times at the current baud rate.
   void startTimeStamping();
   /// The modem-line bits, or 0 (after printing the error) when unknown.
-  int getModemBits();
+  /// Virtual so that a test can stand in for a line a pseudo-terminal
+  /// cannot raise.
+  virtual int getModemBits();
 
   bool myTakingTimeStamps;
   std::map<int, std::string> myStrMap;
