@@ -26,8 +26,9 @@ const char *const SET_AUDIO_VOL = "setAudioVol";
 const char *const SET_AUDIO_REC_LEV = "setAudioRecLev";
 const char *const END_CLIENT_AUDIO = "endClientAudio";
 
-/// A level 0.0 to 1.0 as the whole percentage the wire carries, truncated
-/// toward zero; kept within int so that a wild value cannot overflow.
+/// A level 0.0 to 1.0 as the whole percentage the wire carries, rounded to
+/// the nearest: 0.7f is 69.99999 percent and must go out as 70. Kept within
+/// int so that a wild value cannot overflow.
 int levelToPercent(float level)
 {
   const double percent = static_cast<double>(level) * 100.0;
@@ -37,7 +38,7 @@ int levelToPercent(float level)
     return INT_MAX;
   if (percent <= static_cast<double>(INT_MIN))
     return INT_MIN;
-  return static_cast<int>(percent);
+  return static_cast<int>(std::lround(percent));
 }
 } // namespace
 
@@ -688,9 +689,11 @@ void OvNetAudioClient::levelChanged(OvNetPacket *packet, std::atomic<float> &lev
     std::lock_guard<std::recursive_mutex> hold(myMutex);
     toCall.assign(callbacks.begin(), callbacks.end());
   }
+  // Stored first: a callback tells readers to look, and they must find the
+  // new level.
+  level = newLevel;
   for (OvFunctor1<float> *callback : toCall)
     callback->invoke(newLevel);
-  level = newLevel;
 }
 
 // --- Engine settings ---------------------------------------------------------

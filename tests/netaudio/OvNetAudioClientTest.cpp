@@ -728,8 +728,8 @@ TEST_F(OvNetAudioClientTest, LevelCallbacksRunInOrderOnlyForANewLevel)
   server.send("AudioVol", WireWriter().i32(40));
   server.send("AudioRecLev", WireWriter().i32(55));
   ASSERT_TRUE(flushToClient());
-  // Callbacks see the old level: it is stored after them.
-  EXPECT_EQ((std::vector<std::string>{"first 40 stored -100", "second 40 stored -100", "record 55 stored -100"}),
+  // Callbacks find the new level stored: they tell readers to look.
+  EXPECT_EQ((std::vector<std::string>{"first 40 stored 40", "second 40 stored 40", "record 55 stored 55"}),
             calls.get());
   EXPECT_FLOAT_EQ(0.4f, audio->getServerVolume(2000));
   EXPECT_FLOAT_EQ(0.55f, audio->getServerRecordLevel(3000));
@@ -738,7 +738,7 @@ TEST_F(OvNetAudioClientTest, LevelCallbacksRunInOrderOnlyForANewLevel)
   server.send("AudioVol", WireWriter().i32(75));
   ASSERT_TRUE(flushToClient());
   EXPECT_EQ(4u, calls.get().size());
-  EXPECT_EQ("second 75 stored 40", calls.get().back());
+  EXPECT_EQ("second 75 stored 75", calls.get().back());
   // One repeating request each, however often the getters were asked.
   EXPECT_EQ(1u, server.repeatingCount("AudioVol"));
   EXPECT_EQ(std::vector<int>{3000}, server.repeatingIntervals("AudioRecLev"));
@@ -749,7 +749,8 @@ TEST_F(OvNetAudioClientTest, SettingALevelSendsThePercentThenAsksForIt)
   offerWideband();
   ASSERT_NO_FATAL_FAILURE(connect());
   makeAudio();
-  audio->setServerVolume(0.55f);
+  // 0.7f is 69.99999 percent: it goes out as 70, not 69.
+  audio->setServerVolume(0.7f);
   audio->setServerRecordLevel(0.3f);
   ASSERT_TRUE(flushClient());
   std::vector<std::string> once;
@@ -761,7 +762,7 @@ TEST_F(OvNetAudioClientTest, SettingALevelSendsThePercentThenAsksForIt)
   EXPECT_EQ(expected, once);
   std::vector<RobotRequest> set = server.requestsFor("setAudioVol");
   ASSERT_EQ(1u, set.size());
-  EXPECT_EQ(WireWriter().i32(55).data(), set[0].data);
+  EXPECT_EQ(WireWriter().i32(70).data(), set[0].data);
   EXPECT_TRUE(server.requestsFor("AudioVol")[0].data.empty());
   EXPECT_EQ(WireWriter().i32(30).data(), server.requestsFor("setAudioRecLev")[0].data);
 }

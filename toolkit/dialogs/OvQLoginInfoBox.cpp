@@ -1,6 +1,9 @@
 #include "OvQLoginInfoBox.h"
 
 #include "OvQComboBox.h"
+#include "OvQLineEdit.h"
+#include "OvQPushButton.h"
+#include "OvQRobotServerInfo.h"
 #include "OvQRobotServerUserPrefs.h"
 #include "OvQUserNameUserPrefs.h"
 
@@ -10,6 +13,25 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
+namespace {
+const int NAME_MAX_LENGTH = 30;
+const int SERVER_MAX_LENGTH = 255;
+const int PASSWORD_MIN_WIDTH = 100;
+/// A combo box at least this wide is capped at COMBO_MAX_WIDTH; a narrower
+/// one is widened to the server combo's width and a little more.
+const int COMBO_WIDE = 130;
+const int COMBO_MAX_WIDTH = 150;
+const int COMBO_EXTRA_WIDTH = 20;
+
+void restrictInput(QLineEdit *edit, const QString &pattern, int maxLength)
+{
+  if (edit == nullptr)
+    return;
+  edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
+  edit->setMaxLength(maxLength);
+}
+}
+
 OvQLoginInfoBox::OvQLoginInfoBox(OvQUserNameUserPrefs *userNamePrefs,
                                  OvQRobotServerUserPrefs *serverPrefs, QWidget *parent,
                                  const char *name, Qt::WindowFlags flags,
@@ -17,7 +39,12 @@ OvQLoginInfoBox::OvQLoginInfoBox(OvQUserNameUserPrefs *userNamePrefs,
   : QWidget(parent, flags),
     myUserNamePrefs(userNamePrefs),
     myServerPrefs(serverPrefs),
+    myUserNameCombo(nullptr),
+    myPasswordEdit(nullptr),
+    myVerifyPasswordEdit(nullptr),
     myServerCombo(nullptr),
+    myConnectButton(nullptr),
+    myIsConnectable(false),
     myIsSingleServer(isSingleServer)
 {
   if (name != nullptr)
@@ -27,38 +54,159 @@ OvQLoginInfoBox::OvQLoginInfoBox(OvQUserNameUserPrefs *userNamePrefs,
   grid->setSpacing(10);
   grid->setColumnStretch(1, 3);
 
+  const QString namePattern = QStringLiteral("[\\w\\.]*");
   int row = 0;
+  auto addLabel = [&](const QString &text) {
+    QLabel *label = new QLabel(text, this);
+    label->setAlignment(labelAlignment | Qt::AlignVCenter);
+    label->adjustSize();
+    grid->addWidget(label, row, 0);
+  };
+
+  if ((rowMask & ROW_USER_NAME) != 0)
+  {
+    addLabel(tr("User Name:"));
+    myUserNameCombo = new OvQComboBox(true, this, "userNameCombo");
+    myUserNameCombo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    restrictInput(myUserNameCombo->lineEdit(), namePattern, NAME_MAX_LENGTH);
+    connect(myUserNameCombo, &QComboBox::editTextChanged, this, &OvQLoginInfoBox::handleTextChanged);
+    connect(myUserNameCombo, &QComboBox::editTextChanged, this, &OvQLoginInfoBox::userNameChanged);
+    grid->addWidget(myUserNameCombo, row, 1);
+    ++row;
+  }
+  if ((rowMask & ROW_PASSWORD) != 0)
+  {
+    addLabel(tr("Password:"));
+    myPasswordEdit = makePasswordEdit("passwordEdit");
+    grid->addWidget(myPasswordEdit, row, 1);
+    ++row;
+  }
+  if ((rowMask & ROW_VERIFY_PASSWORD) != 0)
+  {
+    addLabel(tr("Verify Password:"));
+    myVerifyPasswordEdit = makePasswordEdit("verifyPasswordEdit");
+    grid->addWidget(myVerifyPasswordEdit, row, 1);
+    ++row;
+  }
   if ((rowMask & ROW_SERVER) != 0)
   {
-    QLabel *label =
-      new QLabel(isSingleServer ? tr("Robot Server:") : tr("Robot Servers:"), this);
-    label->setAlignment(labelAlignment | Qt::AlignVCenter);
-    grid->addWidget(label, row, 0);
+    addLabel(isSingleServer ? tr("Robot Server:") : tr("Robot Servers:"));
     myServerCombo = new OvQComboBox(true, this, "serverCombo");
     myServerCombo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    const QString pattern = isSingleServer ? QStringLiteral("[\\w\\.\\-\\:]*")
-                                           : QStringLiteral("[\\w\\.\\-\\:\\,\\s]*");
-    if (QLineEdit *edit = myServerCombo->lineEdit())
-    {
-      edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
-      edit->setMaxLength(255);
-    }
     if (!isSingleServer)
       myServerCombo->setToolTip(tr("Separate multiple robots with commas"));
+    restrictInput(myServerCombo->lineEdit(),
+                  isSingleServer ? QStringLiteral("[\\w\\.\\-\\:]*") : QStringLiteral("[\\w\\.\\-\\:\\,\\s]*"),
+                  SERVER_MAX_LENGTH);
+    connect(myServerCombo, &QComboBox::editTextChanged, this, &OvQLoginInfoBox::handleTextChanged);
+    connect(myServerCombo, &QComboBox::editTextChanged, this, &OvQLoginInfoBox::serverNameChanged);
     grid->addWidget(myServerCombo, row, 1);
     ++row;
   }
+  if ((rowMask & ROW_CONNECT) != 0)
+  {
+    grid->setRowMinimumHeight(row++, 10);
+    myConnectButton = new OvQPushButton(tr("&Connect"), this, "connectButton");
+    connect(myConnectButton, &QPushButton::clicked, this, &OvQLoginInfoBox::connectButtonClicked);
+    myConnectButton->setEnabled(false);
+    grid->addWidget(myConnectButton, row, 0, 1, 2, Qt::AlignHCenter);
+    ++row;
+  }
   grid->setRowStretch(row, 3);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 
+  if (userNamePrefs != nullptr)
+    loadUserNamePrefs(userNamePrefs);
   if (serverPrefs != nullptr)
     loadServerPrefs(serverPrefs);
+  updateGeometry();
+  setInitialFocus();
 }
 
 OvQLoginInfoBox::~OvQLoginInfoBox() = default;
 
+OvQLineEdit *OvQLoginInfoBox::makePasswordEdit(const char *name)
+{
+  OvQLineEdit *edit = new OvQLineEdit(this, name);
+  edit->setMinimumWidth(PASSWORD_MIN_WIDTH);
+  edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  // Hidden whatever the preferences say about showing user details: a
+  // password is never shown.
+  edit->setEchoMode(QLineEdit::Password);
+  restrictInput(edit, QStringLiteral("[\\w\\.]*"), NAME_MAX_LENGTH);
+  connect(edit, &QLineEdit::returnPressed, this, &OvQLoginInfoBox::connectButtonClicked);
+  return edit;
+}
+
+QString OvQLoginInfoBox::getUserName() const
+{
+  return myUserNameCombo != nullptr ? myUserNameCombo->currentText() : QString();
+}
+
+QString OvQLoginInfoBox::getPassword() const
+{
+  return myPasswordEdit != nullptr ? myPasswordEdit->text() : QString();
+}
+
+int OvQLoginInfoBox::getServerCount() const
+{
+  if (myIsSingleServer)
+    return 1;
+  return OvQRobotServerInfo::parseServerList(getServerText()).count();
+}
+
+QString OvQLoginInfoBox::getServerHost(int index) const
+{
+  if (myIsSingleServer)
+    return OvQRobotServerInfo::parseHost(getServerText());
+  const QStringList servers = OvQRobotServerInfo::parseServerList(getServerText());
+  if (index < 0 || index >= servers.count())
+    return QString();
+  return OvQRobotServerInfo::parseHost(servers.at(index));
+}
+
+int OvQLoginInfoBox::getServerPort(int index) const
+{
+  if (myIsSingleServer)
+    return OvQRobotServerInfo::parsePort(getServerText());
+  const QStringList servers = OvQRobotServerInfo::parseServerList(getServerText());
+  if (index < 0 || index >= servers.count())
+    return OvQRobotServerInfo::DEFAULT_PORT;
+  return OvQRobotServerInfo::parsePort(servers.at(index));
+}
+
 QString OvQLoginInfoBox::getServerText() const
 {
   return myServerCombo != nullptr ? myServerCombo->currentText() : QString();
+}
+
+bool OvQLoginInfoBox::isPasswordVerified() const
+{
+  if (myPasswordEdit == nullptr || myVerifyPasswordEdit == nullptr)
+    return false;
+  const QString password = myPasswordEdit->text();
+  return !password.isEmpty() && password == myVerifyPasswordEdit->text();
+}
+
+bool OvQLoginInfoBox::isConnectable() const
+{
+  return myIsConnectable;
+}
+
+void OvQLoginInfoBox::loadUserNamePrefs(OvQUserNameUserPrefs *prefs)
+{
+  if (prefs == nullptr || myUserNameCombo == nullptr)
+    return;
+  myUserNameCombo->clear();
+  myUserNameCombo->addItem(prefs->getCurrent());
+  const QStringList history = prefs->getHistory();
+  for (auto entry = history.crbegin(); entry != history.crend(); ++entry)
+  {
+    if (!entry->isEmpty())
+      myUserNameCombo->addItem(*entry);
+  }
+  myUserNameCombo->setCurrentIndex(0);
+  adjustComboWidth(myUserNameCombo);
 }
 
 void OvQLoginInfoBox::loadServerPrefs(OvQRobotServerUserPrefs *prefs)
@@ -74,10 +222,74 @@ void OvQLoginInfoBox::loadServerPrefs(OvQRobotServerUserPrefs *prefs)
       myServerCombo->addItem(entry);
   }
   myServerCombo->setCurrentIndex(myServerCombo->count() > 0 ? 0 : -1);
+  adjustComboWidth(myServerCombo);
 }
 
 void OvQLoginInfoBox::setSelectedRobotServer(const QString &text)
 {
   if (myServerCombo != nullptr)
     myServerCombo->setEditText(text);
+}
+
+void OvQLoginInfoBox::setInitialFocus()
+{
+  if (myUserNameCombo != nullptr)
+  {
+    if (myUserNameCombo->count() > 0 && !myUserNameCombo->itemText(0).isEmpty() && myPasswordEdit != nullptr)
+      myPasswordEdit->setFocus();
+    else
+      myUserNameCombo->setFocus();
+  }
+  else if (myServerCombo != nullptr)
+  {
+    myServerCombo->setFocus();
+  }
+}
+
+void OvQLoginInfoBox::handleTextChanged(const QString &)
+{
+  setConnectable(myServerCombo == nullptr || !myServerCombo->currentText().isEmpty());
+}
+
+void OvQLoginInfoBox::clear()
+{
+  if (myUserNameCombo != nullptr)
+    myUserNameCombo->clear();
+  clearPassword();
+  if (myServerCombo != nullptr)
+    myServerCombo->clear();
+  setConnectable(false);
+}
+
+void OvQLoginInfoBox::clearPassword()
+{
+  if (myPasswordEdit != nullptr)
+    myPasswordEdit->clear();
+  if (myVerifyPasswordEdit != nullptr)
+    myVerifyPasswordEdit->clear();
+}
+
+void OvQLoginInfoBox::adjustComboWidth(QWidget *widget)
+{
+  if (widget == nullptr)
+    return;
+  widget->adjustSize();
+  if (widget->minimumWidth() > 0)
+    return;
+  if (widget->width() >= COMBO_WIDE)
+    widget->setMaximumWidth(COMBO_MAX_WIDTH);
+  else
+    widget->setMinimumWidth((myServerCombo != nullptr ? myServerCombo->width() : widget->width()) +
+                            COMBO_EXTRA_WIDTH);
+  widget->adjustSize();
+}
+
+void OvQLoginInfoBox::setConnectable(bool isConnectable)
+{
+  if (isConnectable == myIsConnectable)
+    return;
+  myIsConnectable = isConnectable;
+  if (myConnectButton != nullptr)
+    myConnectButton->setEnabled(isConnectable);
+  emit connectableChanged(isConnectable);
 }

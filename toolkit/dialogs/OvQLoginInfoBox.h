@@ -5,18 +5,26 @@
 #include <QString>
 #include <QWidget>
 
-class QGridLayout;
 class OvQComboBox;
+class OvQLineEdit;
+class OvQPushButton;
 class OvQRobotServerUserPrefs;
 class OvQUserNameUserPrefs;
 
-/// The block of login fields: a row mask chooses which rows are shown.
+/// The block of login fields that the start-up and login dialogs show: user
+/// name, password (and a second one to verify it), the robot server or a
+/// comma-separated list of servers, and a Connect button. A row mask
+/// chooses the rows, which appear in the order of Row.
 ///
-/// This form builds the robot server row (ROW_SERVER), the one the
-/// communication preference page shows: an editable combo box filled from
-/// the robot server preferences' current text and history. The user-name,
-/// password and Connect rows come with the login dialogs that use them.
-/// GUI thread only.
+/// The user-name and server combo boxes are filled from the user's saved
+/// histories; validators restrict what can be typed. The box reports edits
+/// (userNameChanged, serverNameChanged), a wish to connect (the Connect
+/// button or Return in a password field) and whether a connection can be
+/// tried: as soon as the server text is not empty (connectableChanged).
+/// getServerCount/Host/Port parse the server text.
+///
+/// The password fields always hide their text, and the box never writes a
+/// password to any log. GUI thread only.
 class OvQLoginInfoBox : public QWidget
 {
   Q_OBJECT
@@ -31,7 +39,8 @@ public:
     ROW_CONNECT = 16
   };
 
-  /// Either preferences may be null; the box does not own them.
+  /// Either preferences may be null; the box does not own them. Labels are
+  /// aligned with labelAlignment (and centred vertically).
   OvQLoginInfoBox(OvQUserNameUserPrefs *userNamePrefs, OvQRobotServerUserPrefs *serverPrefs,
                   QWidget *parent = nullptr, const char *name = nullptr,
                   Qt::WindowFlags flags = Qt::WindowFlags(),
@@ -39,23 +48,76 @@ public:
                   bool isSingleServer = true);
   ~OvQLoginInfoBox() override;
 
+  /// The user-name combo's current text; null without the row.
+  virtual QString getUserName() const;
+  /// The password field's text; null without the row.
+  virtual QString getPassword() const;
+  /// 1 with one server, else the number of servers listed.
+  virtual int getServerCount() const;
+  /// With one server the host of the server text, whatever the index; else
+  /// the host of the index-th server, null outside the list.
+  virtual QString getServerHost(int index) const;
+  /// The same for the port; 7272 outside the list or without a port.
+  virtual int getServerPort(int index) const;
   /// The server combo's current text; empty without the server row.
   virtual QString getServerText() const;
+  /// True when both password fields exist, the password is not empty and
+  /// the two are equal.
+  virtual bool isPasswordVerified() const;
+  virtual bool isConnectable() const;
+
+  /// Refills the user-name combo: the current user name (even empty), then
+  /// the history entries that are not empty, last to first. Null is ignored.
+  virtual void loadUserNamePrefs(OvQUserNameUserPrefs *prefs);
   /// Refills the server combo: the current text when not empty, then the
   /// history entries that are not empty, first to last. Null is ignored.
   virtual void loadServerPrefs(OvQRobotServerUserPrefs *prefs);
   /// Makes the text the server combo's current text.
   virtual void setSelectedRobotServer(const QString &text);
+  /// Puts the focus on the password when a user name is known, else on the
+  /// user name (or, without that row, on the server).
+  virtual void setInitialFocus();
+
   /// Whether the server row takes one server rather than a comma-separated
   /// list.
   bool isSingleServer() const { return myIsSingleServer; }
-  /// The server combo; null without the server row.
+
+  // The fields of the rows present; each null when its row is absent.
+  OvQComboBox *userNameCombo() const { return myUserNameCombo; }
+  OvQLineEdit *passwordEdit() const { return myPasswordEdit; }
+  OvQLineEdit *verifyPasswordEdit() const { return myVerifyPasswordEdit; }
   OvQComboBox *serverCombo() const { return myServerCombo; }
+  OvQPushButton *connectButton() const { return myConnectButton; }
+
+public slots:
+  /// Recomputes whether a connection can be tried.
+  virtual void handleTextChanged(const QString &text);
+  /// Empties both combo boxes and both password fields; not connectable.
+  virtual void clear();
+  virtual void clearPassword();
+
+public:
+  /// Sizes a combo box to its contents within the box's width rules.
+  virtual void adjustComboWidth(QWidget *widget);
+  virtual void setConnectable(bool isConnectable);
+
+signals:
+  void userNameChanged(const QString &text);
+  void serverNameChanged(const QString &text);
+  void connectButtonClicked();
+  void connectableChanged(bool isConnectable);
 
 private:
+  OvQLineEdit *makePasswordEdit(const char *name);
+
   QPointer<OvQUserNameUserPrefs> myUserNamePrefs;
   QPointer<OvQRobotServerUserPrefs> myServerPrefs;
-  OvQComboBox *myServerCombo;
+  OvQComboBox *myUserNameCombo;       // child of the box
+  OvQLineEdit *myPasswordEdit;        // child of the box
+  OvQLineEdit *myVerifyPasswordEdit;  // child of the box
+  OvQComboBox *myServerCombo;         // child of the box
+  OvQPushButton *myConnectButton;     // child of the box
+  bool myIsConnectable;
   bool myIsSingleServer;
 };
 

@@ -1,9 +1,11 @@
 #include "OvQClientRobotToolkit.h"
 
 #include "OvClientBase.h"
+#include "OvLog.h"
 #include "OvQAssert.h"
 #include "OvQCameraCollectionData.h"
 #include "OvQCameraProducer.h"
+#include "OvQClientAudioData.h"
 #include "OvQClientCameraCollectionProducer.h"
 #include "OvQClientClientActionProducer.h"
 #include "OvQClientCommMonitorProducer.h"
@@ -196,9 +198,34 @@ QStringList OvQClientRobotToolkit::getAuxDataNames()
 
 OvQAudioData *OvQClientRobotToolkit::getAudioData()
 {
-  // The networked audio data is not part of the build yet: the robot has
-  // none, and the caller treats that as no audio.
-  return readMember(this, myAudioData, "OvQClientRobotToolkit::getAudioData()");
+  // The audio client learns once, when it is made, what the server offers:
+  // none is made before the connection has read the server's list. It is
+  // made outside the toolkit lock, since it registers callbacks with the
+  // connection whose shutdown callback takes that lock.
+  if (!myIsDataListRead)
+    return readMember(this, myAudioData, "OvQClientRobotToolkit::getAudioData()");
+  lock("OvQClientRobotToolkit::getAudioData()");
+  const std::string port = myMicrophoneSwitchPort;
+  unlock("OvQClientRobotToolkit::getAudioData()");
+  return makeOutsideLock(
+      myAudioData, "OvQClientRobotToolkit::getAudioData()",
+      [this, &port](OvClientBase *client) {
+        OvLog::log(OvLog::Verbose, "OvQClientRobotToolkit: creating client audio data...");
+        OvQClientAudioData *made =
+            new OvQClientAudioData(robotId(), client, port.empty() ? nullptr : port.c_str());
+        OVQ_CHECK_PTR(made);
+        return made;
+      },
+      [this](OvQClientAudioData *made) {
+        if (made->isServerAudioAvailable())
+        {
+          made->initLocalAudioIO();
+          if (!made->isLocalAudioOpen())
+            OvLog::log(OvLog::Normal, "Warning: unable to initialize local audio IO.");
+        }
+        if (made->canListen() || made->canTalk())
+          connect(made, &OvQDataSubject::dataChanged, this, &OvQClientRobotToolkit::handleListening);
+      });
 }
 
 OvQCameraCollectionData *OvQClientRobotToolkit::getCameraCollectionData()

@@ -2,6 +2,7 @@
 #include "OvQFeedbackSliderBox.h"
 #include "OvQToolButton.h"
 
+#include "FeedbackValueReader.h"
 #include "QtMessageCapture.h"
 
 #include <gtest/gtest.h>
@@ -16,16 +17,6 @@
 #include <vector>
 
 namespace {
-
-/// Reads a feedback slider's marker value, which the slider keeps to itself.
-struct FeedbackValueReader : OvQFeedbackSlider
-{
-  static int of(OvQFeedbackSlider *slider)
-  {
-    int OvQFeedbackSlider::*value = &FeedbackValueReader::myFeedbackValue;
-    return slider->*value;
-  }
-};
 
 /// A box as its subclasses make one: it decides whether reported values
 /// move the handles, and records what its value-changed slot received and

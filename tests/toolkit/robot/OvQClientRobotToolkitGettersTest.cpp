@@ -1,3 +1,4 @@
+#include "OvQAudioData.h"
 #include "OvQCameraCollectionData.h"
 #include "OvQClientRobotAuxPolyProducer.h"
 #include "OvQClientRobotCommander.h"
@@ -8,6 +9,7 @@
 #include "OvQLogUserPrefs.h"
 #include "OvQVideoProducer.h"
 
+#include "LogCapture.h"
 #include "ProducerTestSupport.h"
 #include "QtMessageCapture.h"
 
@@ -219,6 +221,41 @@ TEST_F(ClientToolkitGettersTest, TheCommanderIsMadeOnceAndTracesWhenTheLogAsks)
   ASSERT_NE(commander, nullptr);
   EXPECT_EQ(toolkit->getRobotCommander(), commander);
   EXPECT_TRUE(commander->isTraceCommands());
+}
+
+TEST_F(ClientToolkitGettersTest, TheAudioDataIsMadeOnceOverTheConnectionWithWhatTheServerOffers)
+{
+  offer("AudioVol");
+  offer("setAudioVol");
+  offer("serveAudioWB");
+  toolkit->setMicrophoneSwitchPort(QStringLiteral("/nonexistent/tolvane-mic-switch"));
+  // Not before the connection has read what the server offers.
+  EXPECT_EQ(toolkit->getAudioData(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(connectToolkit());
+
+  std::unique_ptr<LogCapture> log = std::make_unique<LogCapture>(OvLog::Normal);
+  OvQAudioData *audio = toolkit->getAudioData();
+  ASSERT_NE(audio, nullptr);
+  EXPECT_EQ(toolkit->getAudioData(), audio);
+  EXPECT_EQ(audio->robotId(), ROBOT_ID);
+  EXPECT_EQ(audio->thread(), toolkit->thread());
+  EXPECT_TRUE(audio->canSetVolume());
+  EXPECT_FALSE(audio->canSetRecordLevel());
+  EXPECT_TRUE(audio->isListeningSupported());
+  EXPECT_FALSE(audio->isTalkingSupported());
+  // The port named for the button does not open: no button.
+  EXPECT_TRUE(log->contains("could not open serial connection on port \"/nonexistent/tolvane-mic-switch\""));
+  EXPECT_FALSE(audio->hasMicrophoneButton());
+  // The server serves audio, so local audio was tried at once.
+  if (!audio->isLocalAudioOpen())
+  {
+    EXPECT_TRUE(log->contains("Warning: unable to initialize local audio IO."));
+  }
+  log.reset();
+
+  EXPECT_FLOAT_EQ(audio->getServerVolume(), -1.0f);
+  ASSERT_TRUE(waitForRepeating("AudioVol"));
+  EXPECT_EQ(repeatingIntervals("AudioVol"), std::vector<int>{4000});
 }
 
 // --- The default camera of a server without a camera list ---
