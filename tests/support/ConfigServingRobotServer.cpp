@@ -45,6 +45,21 @@ ConfigServingRobotServer::Param ConfigServingRobotServer::stringParam(const std:
   return param;
 }
 
+ConfigServingRobotServer::Param ConfigServingRobotServer::separatorParam()
+{
+  Param param;
+  param.type = '.';
+  return param;
+}
+
+ConfigServingRobotServer::Param ConfigServingRobotServer::withPriority(Param param, int priority,
+                                                                      const std::string &description)
+{
+  param.priority = priority;
+  param.description = description;
+  return param;
+}
+
 void ConfigServingRobotServer::serveConfig(const std::vector<Section> &sections, bool withDefaults,
                                            bool withNotices)
 {
@@ -102,14 +117,17 @@ WireWriter ConfigServingRobotServer::sectionRecords(bool hints) const
   WireWriter writer;
   for (const Section &section : mySections)
   {
-    writer.u8('S').str(section.name).str("");
+    const auto comment = myComments.find(section.name);
+    writer.u8('S').str(section.name).str(comment != myComments.end() ? comment->second : std::string());
     for (const Param &param : section.params)
     {
-      const char type = hints ? static_cast<char>(param.type - 'A' + 'a') : param.type;
-      writer.u8('P').str(param.name).str("").i8(1).u8(static_cast<std::uint8_t>(type));
+      const bool isSeparator = param.type == '.';
+      const char type = hints && !isSeparator ? static_cast<char>(param.type - 'A' + 'a') : param.type;
+      writer.u8('P').str(param.name).str(param.description).i8(static_cast<std::int8_t>(param.priority));
+      writer.u8(static_cast<std::uint8_t>(type));
       if (param.type == 'I')
         writer.i32(std::stoi(param.value)).i32(param.min).i32(param.max);
-      else
+      else if (!isSeparator)
         writer.str(param.value);
       if (hints)
         writer.str("");
@@ -184,10 +202,19 @@ void ConfigServingRobotServer::answerDefaults(const RobotRequest &request)
         continue;
       writer.str("Section").str(section.name);
       for (const Param &param : section.params)
-        writer.str(param.name).str(param.defaultValue);
+      {
+        if (param.type != '.')
+          writer.str(param.name).str(param.defaultValue);
+      }
     }
   }
   send(GET_CONFIG_DEFAULTS, writer);
+}
+
+void ConfigServingRobotServer::setComment(const std::string &section, const std::string &comment)
+{
+  std::lock_guard<std::mutex> guard(myConfigMutex);
+  myComments[section] = comment;
 }
 
 void ConfigServingRobotServer::refuseSaves(const std::string &errorText)

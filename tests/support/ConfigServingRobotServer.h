@@ -4,6 +4,7 @@
 #include "ScriptedRobotServer.h"
 
 #include <cstddef>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -24,7 +25,9 @@
 ///   server.setValue("Main", "Port", "8000");   // changes on the robot
 ///   server.notifyConfigUpdated();
 ///
-/// Parameters are ints ('I', with bounds) or strings ('S'). Requests are
+/// Parameters are ints ('I', with bounds), strings ('S') or separators ('.',
+/// separatorParam()), each with a priority (1 unless set) and a
+/// description; a section may carry a comment (setComment). Requests are
 /// answered at once unless held (holdConfigReplies); a held answer goes out,
 /// with the values of that moment, at releaseConfigReplies().
 class ConfigServingRobotServer : public ScriptedRobotServer
@@ -38,6 +41,8 @@ public:
     std::string defaultValue;
     int min = -1000000;
     int max = 1000000;
+    int priority = 1; ///< 0 Basic to 4 Factory
+    std::string description;
   };
   struct Section
   {
@@ -49,10 +54,17 @@ public:
   static Param intParam(const std::string &name, int value, int defaultValue, int min = -1000000,
                         int max = 1000000);
   static Param stringParam(const std::string &name, const std::string &value, const std::string &defaultValue);
+  /// A separator: no name, no value, never saved.
+  static Param separatorParam();
+  /// The parameter with that priority and description.
+  static Param withPriority(Param param, int priority, const std::string &description = std::string());
 
   /// Offers the configuration requests (before start). Without defaults
   /// "getConfigDefaults" is not offered; without notices neither notice is.
   void serveConfig(const std::vector<Section> &sections, bool withDefaults = true, bool withNotices = true);
+
+  /// The section's comment in the configuration sent (before start).
+  void setComment(const std::string &section, const std::string &comment);
 
   /// Later saves are answered with this text and change nothing; an empty
   /// text accepts them again.
@@ -87,6 +99,7 @@ private:
 
   mutable std::mutex myConfigMutex;
   std::vector<Section> mySections;
+  std::map<std::string, std::string> myComments;
   std::string mySaveError;
   bool myIsHolding = false;
   bool myIsHoldingDefaults = false;

@@ -1,10 +1,63 @@
 #include "OvQConfigDialog.h"
 
+#include "OvQAssert.h"
+#include "OvQConfigBox.h"
+#include "OvQConfigData.h"
+#include "OvQConfigSectionDialog.h"
 #include "OvQConfigUserPrefs.h"
+#include "OvQDirData.h"
+#include "OvQDirDialog.h"
+#include "OvQEnv.h"
+#include "OvQMessageBox.h"
+#include "OvQPopupMenu.h"
+#include "OvQPushButton.h"
+#include "OvQPushButtonBar.h"
+#include "OvQRobotStatusData.h"
+#include "OvQRobotToolkit.h"
 
+#include "OvConfig.h"
+#include "OvPriority.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHideEvent>
 #include <QMap>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+constexpr int MIN_WIDTH = 600;
+constexpr int MIN_HEIGHT = 450;
+constexpr int EDGE_MIN = 30;
+constexpr int EDGE_ROOM = 100;
+const char *const BOX_AND_DATA_ASSERTION = "(myConfigBox != NULL) && (myConfigDataPtr)";
+const char *const CONFIG_DATA_GROUP = "/ConfigData";
+const char *const CENTRAL_CONFIG_GROUP = "/CentralConfig";
+const char *const SAVE_ON_IDLE_KEY = "/saveConfigOnIdleMsg";
+const char *const WAIT_TO_EDIT_KEY = "/waitToEditConfigMsg";
+
+/// The folder part of a path, up to and including its last separator.
+QString folderOf(const QString &path)
+{
+  return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+/// A name shown in a menu item keeps its ampersands.
+QString menuText(const QString &name)
+{
+  QString text = name;
+  return text.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+} // namespace
 
 OvQConfigUserPrefs *OvQConfigDialog::getUserPrefs(const QString &groupName)
 {
@@ -20,4 +73,941 @@ OvQConfigUserPrefs *OvQConfigDialog::getUserPrefs(const QString &groupName)
     prefsByGroup->insert(groupName, prefs);
   }
   return prefs;
+}
+
+OvQConfigDialog::OvQConfigDialog(int robotId, QWidget *parent, const char *name, bool isModal,
+                                 Qt::WindowFlags flags, bool isFollowingCurrentRobot, bool isCentral)
+  : QDialog(parent, flags),
+    myRobotId(0),
+    myIsFollowingCurrentRobot(isFollowingCurrentRobot),
+    myIsCentral(isCentral),
+    myUserPrefs(nullptr),
+    myConfigBox(nullptr),
+    myIsCloseOnSave(false),
+    myOkButton(nullptr),
+    myCancelButton(nullptr),
+    myApplyButton(nullptr),
+    myFileButton(nullptr),
+    myResetButton(nullptr),
+    myFileMenu(nullptr),
+    myResetMenu(nullptr),
+    myLoadAction(nullptr),
+    mySaveAction(nullptr),
+    myResetSectionAction(nullptr),
+    myResetAllAction(nullptr),
+    myLoadMenuId(-1),
+    mySaveMenuId(-1),
+    myResetSectionMenuId(-1),
+    myResetAllMenuId(-1),
+    myIsSaveOnIdle(false),
+    myIsSaving(false),
+    myIsUpdateFailed(false),
+    myIsBlocked(false),
+    myPendingRobotId(0),
+    mySwitchTimer(nullptr),
+    myIsHandlingServerChange(false),
+    myIsAskingToSwitch(false),
+    myIsSwitchRequestedWhileAsking(false)
+{
+  if (name != nullptr)
+    setObjectName(QString::fromLatin1(name));
+  setModal(isModal);
+  myUserPrefs = getUserPrefs(QString::fromLatin1(isCentral ? CENTRAL_CONFIG_GROUP : CONFIG_DATA_GROUP));
+
+  mySwitchTimer = new QTimer(this);
+  mySwitchTimer->setSingleShot(true);
+  mySwitchTimer->setInterval(SWITCH_RETRY_MSECS);
+  connect(mySwitchTimer, &QTimer::timeout, this, [this]() { setRobotId(myPendingRobotId); });
+
+  createWidgets();
+  setRobotId(robotId);
+}
+
+OvQConfigDialog::~OvQConfigDialog()
+{
+  stopPendingSwitch();
+  if (!myConfigDataPtr.isNull())
+    disconnect(myConfigDataPtr, nullptr, this, nullptr);
+  if (myUserPrefs != nullptr)
+    myUserPrefs->saveState();
+}
+
+void OvQConfigDialog::createWidgets()
+{
+  setSizeGripEnabled(true);
+  QGridLayout *grid = new QGridLayout(this);
+  grid->setContentsMargins(10, 10, 10, 10);
+  grid->setSpacing(2);
+
+  myConfigBox = new OvQConfigBox(myUserPrefs, this, "configBox");
+  grid->addWidget(myConfigBox, 0, 0, 1, 4);
+
+  OvQPushButtonBar *fileBar = new OvQPushButtonBar(this, "fileBar", true, true);
+  myFileButton = new OvQPushButton(tr("&File Options"), fileBar, "fileButton");
+  myFileButton->setAutoDefault(false);
+  myFileMenu = new OvQPopupMenu(this, "fileMenu");
+  myLoadMenuId = 0;
+  myLoadAction = myFileMenu->addAction(tr("Load from file..."));
+  myLoadAction->setData(myLoadMenuId);
+  mySaveMenuId = 1;
+  mySaveAction = myFileMenu->addAction(tr("Save to file..."));
+  mySaveAction->setData(mySaveMenuId);
+  myFileButton->setMenu(myFileMenu);
+  connect(myFileMenu, &QMenu::triggered, this,
+          [this](QAction *action) { handleFileActivated(action->data().toInt()); });
+
+  myResetButton = new OvQPushButton(tr("&Reset to Default"), fileBar, "resetButton");
+  myResetButton->setAutoDefault(false);
+  myResetMenu = new OvQPopupMenu(this, "resetMenu");
+  myResetSectionMenuId = 2;
+  myResetSectionAction = myResetMenu->addAction(tr("This Section"));
+  myResetSectionAction->setData(myResetSectionMenuId);
+  myResetAllMenuId = 3;
+  myResetAllAction = myResetMenu->addAction(tr("All Sections"));
+  myResetAllAction->setData(myResetAllMenuId);
+  myResetButton->setMenu(myResetMenu);
+  connect(myResetMenu, &QMenu::triggered, this,
+          [this](QAction *action) { handleResetActivated(action->data().toInt()); });
+  connect(myResetMenu, &QMenu::aboutToShow, this, &OvQConfigDialog::handleResetAboutToShow);
+  grid->addWidget(fileBar, 1, 0);
+  grid->setColumnStretch(1, 3);
+  grid->setRowStretch(1, 3);
+
+  OvQPushButtonBar *okBar = new OvQPushButtonBar(this, "okBar", true, true);
+  myOkButton = new OvQPushButton(tr("&OK"), okBar, "okButton");
+  myOkButton->setDefault(true);
+  connect(myOkButton, &QPushButton::clicked, this, &OvQConfigDialog::handleOk);
+  myCancelButton = new OvQPushButton(tr("&Cancel"), okBar, "cancelButton");
+  myCancelButton->setAutoDefault(false);
+  connect(myCancelButton, &QPushButton::clicked, this, &OvQConfigDialog::reject);
+  myApplyButton = new OvQPushButton(tr("&Apply"), okBar, "applyButton");
+  myApplyButton->setAutoDefault(false);
+  connect(myApplyButton, &QPushButton::clicked, this, &OvQConfigDialog::handleApply);
+  connect(myConfigBox, &OvQConfigBox::modificationChanged, myApplyButton, &OvQPushButton::setEnabled);
+  myApplyButton->setEnabled(myConfigBox->isModified());
+  grid->addWidget(okBar, 1, 3);
+  grid->setColumnMinimumWidth(2, 10);
+
+  okBar->adjustSize();
+  const int barHeight = okBar->sizeHint().height();
+  okBar->setFixedHeight(barHeight);
+  fileBar->setFixedHeight(barHeight);
+
+  setMinimumSize(MIN_WIDTH, MIN_HEIGHT);
+  applySavedGeometry();
+}
+
+void OvQConfigDialog::applySavedGeometry()
+{
+  if (myUserPrefs == nullptr)
+    return;
+  QScreen *screen = QGuiApplication::primaryScreen();
+  const QSize desktop = screen != nullptr ? screen->geometry().size() : QSize(MIN_WIDTH, MIN_HEIGHT);
+  const int width = std::min(std::max(myUserPrefs->getWidth(), MIN_WIDTH), desktop.width());
+  const int height = std::min(std::max(myUserPrefs->getHeight(), MIN_HEIGHT), desktop.height());
+  resize(width, height);
+
+  if (myUserPrefs->getX() == -1 || myUserPrefs->getY() == -1)
+    return;
+  QPoint point(myUserPrefs->getX(), myUserPrefs->getY());
+  if (parentWidget() != nullptr)
+    point = parentWidget()->mapToGlobal(point);
+  if (point.x() < EDGE_MIN)
+    point.setX(EDGE_MIN);
+  else if (point.x() > desktop.width() - EDGE_ROOM)
+    point.setX(desktop.width() - EDGE_ROOM);
+  if (point.y() < EDGE_MIN)
+    point.setY(EDGE_MIN);
+  else if (point.y() > desktop.height() - EDGE_ROOM)
+    point.setY(desktop.height() - EDGE_ROOM);
+  if (parentWidget() != nullptr)
+    point = parentWidget()->mapFromGlobal(point);
+  move(point);
+}
+
+int OvQConfigDialog::robotId() const
+{
+  return myRobotId;
+}
+
+OvQConfigData *OvQConfigDialog::configData() const
+{
+  return myConfigDataPtr;
+}
+
+QString OvQConfigDialog::appName()
+{
+  return OvQEnv::getIt()->getAppName();
+}
+
+// --- Robot switch ---
+
+bool OvQConfigDialog::isSwitchPending() const
+{
+  return mySwitchTimer != nullptr && mySwitchTimer->isActive();
+}
+
+void OvQConfigDialog::putOffSwitch(int robotId)
+{
+  myPendingRobotId = robotId;
+  mySwitchTimer->start();
+}
+
+void OvQConfigDialog::stopPendingSwitch()
+{
+  if (mySwitchTimer != nullptr)
+    mySwitchTimer->stop();
+}
+
+bool OvQConfigDialog::isLinkAlive() const
+{
+  if (myConfigDataPtr.isNull())
+    return false;
+  OvQRobotToolkit *toolkit = OvQRobotToolkit::getIt(myRobotId);
+  return toolkit != nullptr && !toolkit->isShuttingDown() && toolkit->isConnected();
+}
+
+void OvQConfigDialog::setRobotId(int requestedId)
+{
+  int id = requestedId;
+  if (myIsCentral)
+  {
+    OvQRobotToolkit *toolkit = OvQRobotToolkit::getIt(id);
+    OvQConfigData *serverData = toolkit != nullptr ? toolkit->getServerConfigData() : nullptr;
+    if (serverData != nullptr)
+      id = serverData->robotId();
+  }
+  // A change while the question is up is taken up once it is answered.
+  if (myIsAskingToSwitch)
+  {
+    myPendingRobotId = requestedId;
+    myIsSwitchRequestedWhileAsking = true;
+    return;
+  }
+  if (id == myRobotId)
+  {
+    // Back to the robot shown: a switch that waited is void.
+    stopPendingSwitch();
+    return;
+  }
+
+  if (!myConfigDataPtr.isNull())
+  {
+    if (myIsSaving || myIsUpdateFailed)
+    {
+      if (isLinkAlive())
+      {
+        putOffSwitch(requestedId);
+        return;
+      }
+      // The robot left can no longer answer: its save is given up.
+      qDebug("OvQConfigDialog::setRobotId() robot %i is gone, the switch goes on", myRobotId);
+      myIsSaving = false;
+      myIsUpdateFailed = false;
+      myIsCloseOnSave = false;
+      unsetCursor();
+      setButtonsEnabled(true);
+    }
+    else
+    {
+      OvQRobotToolkit *oldToolkit = OvQRobotToolkit::getIt(myRobotId);
+      if (myConfigBox->isModified() && oldToolkit != nullptr && oldToolkit->isConnected())
+      {
+        myIsAskingToSwitch = true;
+        myIsSwitchRequestedWhileAsking = false;
+        const int answer = OvQOptionalMessageBox::question(
+          QString(), this, appName(),
+          tr("The robot configuration has been modified.\n\nDo you want to save the changes on robot %1?")
+            .arg(myRobotName),
+          tr("Yes"), tr("No"), QString(), 0, 1);
+        myIsAskingToSwitch = false;
+        // The latest robot asked for while the question was up wins.
+        const int latestId = myIsSwitchRequestedWhileAsking ? myPendingRobotId : requestedId;
+        if (!OVQ_ASSERT(myConfigDataPtr))
+          return;
+        if (answer == 0)
+        {
+          if (!myConfigBox->updateConfigFromTable())
+          {
+            myIsUpdateFailed = true;
+            putOffSwitch(latestId);
+            return;
+          }
+          myIsSaving = true;
+          myIsUpdateFailed = false;
+          if (myConfigDataPtr->save())
+          {
+            putOffSwitch(latestId);
+            return;
+          }
+          myIsSaving = false;
+        }
+        else
+        {
+          myConfigDataPtr->resetToCurrent();
+          myConfigBox->resetConfigModified();
+        }
+        if (latestId != requestedId)
+        {
+          putOffSwitch(latestId);
+          return;
+        }
+      }
+      else if (!myConfigBox->isModified())
+      {
+        myIsUpdateFailed = false;
+      }
+    }
+  }
+  stopPendingSwitch();
+
+  // Leaving the robot.
+  if (myRobotId != 0 && myUserPrefs != nullptr && myConfigBox != nullptr)
+  {
+    myUserPrefs->setSection(myConfigBox->getSectionName());
+    myUserPrefs->setPriority(static_cast<OvPriority::Priority>(myConfigBox->getPriority()));
+    myUserPrefs->setParameter(myConfigBox->getParameterName());
+  }
+  if (!myConfigDataPtr.isNull())
+  {
+    myConfigDataPtr->setEditInProgress(false);
+    myIsUpdateFailed = false;
+    disconnect(myConfigDataPtr, nullptr, this, nullptr);
+  }
+
+  myRobotId = id;
+  myConfigDataPtr = nullptr;
+  myRobotName = QString();
+  myIsSaveOnIdle = false;
+
+  OvQRobotToolkit *toolkit = id != 0 ? OvQRobotToolkit::getIt(id) : nullptr;
+  if (toolkit != nullptr)
+  {
+    myRobotName = toolkit->robotName();
+    myConfigDataPtr = myIsCentral ? toolkit->getServerConfigData() : toolkit->getConfigData();
+    OvQRobotStatusData *status = toolkit->isSubRobot() ? nullptr : toolkit->getRobotStatusData();
+    myIsSaveOnIdle = status != nullptr && status->isStatusAvailable(OvQRobotStatusData::STATUS_IDLE_PROCESSING);
+  }
+
+  OvQConfigData *data = myConfigDataPtr;
+  if (data != nullptr)
+  {
+    myIsSaving = false;
+    data->setEditInProgress(true);
+    myResetButton->setVisible(data->isActionAvailable(1));
+    connect(data, &OvQConfigData::configChanged, this, &OvQConfigDialog::handleConfigChanged);
+    connect(data, &OvQConfigData::aboutToSave, this, &OvQConfigDialog::handleAboutToSave);
+    connect(data, &OvQConfigData::aboutToSaveToFile, this, &OvQConfigDialog::handleAboutToSaveToFile);
+    connect(data, &OvQConfigData::saveToFileComplete, this, &OvQConfigDialog::handleSaveToFileComplete);
+    connect(data, &OvQConfigData::aboutToLoadFromFile, this, &OvQConfigDialog::handleAboutToLoadFromFile);
+    connect(data, &OvQConfigData::loadFromFileComplete, this, &OvQConfigDialog::handleLoadFromFileComplete);
+    connect(data, &OvQConfigData::aboutToResetToDefault, this, &OvQConfigDialog::handleAboutToResetToDefault);
+    connect(data, &OvQConfigData::resetToDefaultComplete, this,
+            &OvQConfigDialog::handleResetToDefaultComplete);
+  }
+  myFileButton->setEnabled(data != nullptr);
+  myResetButton->setEnabled(data != nullptr);
+  setWindowTitle(tr("%1 - Robot %2 Configuration").arg(appName(), myRobotName));
+  myConfigBox->setConfigData(data);
+}
+
+// --- OK, Apply, Cancel ---
+
+void OvQConfigDialog::handleOk()
+{
+  if (myConfigBox == nullptr || myConfigDataPtr.isNull())
+  {
+    ovqAssertFailed(BOX_AND_DATA_ASSERTION, __FILE__, __LINE__);
+    return;
+  }
+  if (!myConfigBox->isModified())
+  {
+    myIsUpdateFailed = false;
+    accept();
+    return;
+  }
+  if (!myConfigBox->updateConfigFromTable())
+  {
+    // The table has shown why.
+    myIsUpdateFailed = true;
+    return;
+  }
+  myIsSaving = true;
+  myIsCloseOnSave = true;
+  myIsUpdateFailed = false;
+  if (myIsSaveOnIdle)
+  {
+    myIsBlocked = true;
+    OvQOptionalMessageBox::information(
+      QString::fromLatin1(SAVE_ON_IDLE_KEY), this, appName(),
+      tr("Robot %1 will update its configuration when it is idle.  In the meantime, \"Update Pending\" will be "
+         "displayed in the status bar below.\n\nIf an error occurs during the update, then %2 will display the "
+         "Configuration Editor again, along with an error message.")
+        .arg(myRobotName, appName()),
+      tr("OK"), QString(), QString(), 0, 0);
+    myIsBlocked = false;
+    hide();
+  }
+  if (!OVQ_ASSERT(myConfigDataPtr))
+    return;
+  if (!myConfigDataPtr->save())
+  {
+    // Nothing went out: nothing will answer.
+    myIsSaving = false;
+    myIsCloseOnSave = false;
+    if (myIsSaveOnIdle)
+      show();
+  }
+}
+
+void OvQConfigDialog::handleApply()
+{
+  if (myConfigBox == nullptr || myConfigDataPtr.isNull())
+  {
+    ovqAssertFailed(BOX_AND_DATA_ASSERTION, __FILE__, __LINE__);
+    return;
+  }
+  if (!myConfigBox->isModified())
+    return;
+  if (!myConfigBox->updateConfigFromTable())
+  {
+    myIsUpdateFailed = true;
+    return;
+  }
+  myIsSaving = true;
+  myIsUpdateFailed = false;
+  if (!myConfigDataPtr->save())
+    myIsSaving = false;
+}
+
+void OvQConfigDialog::accept()
+{
+  myIsCloseOnSave = false;
+  if (!myConfigDataPtr.isNull())
+    myConfigDataPtr->setEditInProgress(false);
+  QDialog::accept();
+}
+
+void OvQConfigDialog::reject()
+{
+  if (myConfigBox == nullptr || myConfigDataPtr.isNull())
+  {
+    ovqAssertFailed(BOX_AND_DATA_ASSERTION, __FILE__, __LINE__);
+    QDialog::reject();
+    return;
+  }
+  setButtonsEnabled(true);
+  myIsCloseOnSave = false;
+  if (!myIsSaving && myConfigBox->isModified())
+  {
+    const int answer = OvQOptionalMessageBox::question(
+      QString(), this, appName(),
+      tr("The robot configuration has been modified.\n\nDo you want to save the changes on robot %1?")
+        .arg(myRobotName),
+      tr("Yes"), tr("No"), tr("Cancel"), 0, 2);
+    if (!OVQ_ASSERT(myConfigDataPtr))
+      return;
+    if (answer == 0)
+    {
+      handleOk();
+      return;
+    }
+    if (answer != 1)
+      return;
+    myConfigDataPtr->resetToCurrent();
+    myConfigBox->resetConfigModified();
+    myIsUpdateFailed = false;
+  }
+  myConfigDataPtr->setEditInProgress(false);
+  QDialog::reject();
+}
+
+void OvQConfigDialog::done(int result)
+{
+  setResult(result);
+  if (myIsBlocked)
+    return;
+  QDialog::done(result);
+}
+
+// --- Saving to the server ---
+
+void OvQConfigDialog::handleAboutToSave()
+{
+  myIsSaving = true;
+  setCursor(Qt::WaitCursor);
+  setButtonsEnabled(false);
+  setStatus(tr("Sending configuration to the robot server..."));
+  OvQConfigData *data = myConfigDataPtr;
+  if (data == nullptr)
+    return;
+  disconnect(data, &OvQConfigData::saveSuccess, this, &OvQConfigDialog::handleSaveSuccess);
+  disconnect(data, &OvQConfigData::saveFailure, this, &OvQConfigDialog::handleSaveFailure);
+  connect(data, &OvQConfigData::saveSuccess, this, &OvQConfigDialog::handleSaveSuccess);
+  connect(data, &OvQConfigData::saveFailure, this, &OvQConfigDialog::handleSaveFailure);
+}
+
+void OvQConfigDialog::handleSaveSuccess()
+{
+  if (myIsSaving)
+  {
+    myIsSaving = false;
+    if (myConfigBox != nullptr)
+      myConfigBox->resetConfigModified();
+  }
+  unsetCursor();
+  setButtonsEnabled(true);
+  setStatus(QString(QLatin1String("")));
+  if (myIsCloseOnSave && !myIsSaveOnIdle)
+    accept();
+}
+
+void OvQConfigDialog::handleSaveFailure(const QString &param, const QString &text)
+{
+  qDebug("OvQConfigDialog::handleSaveFailure(%s, %s)", qPrintable(param), qPrintable(text));
+  if (myIsSaving)
+  {
+    myIsSaving = false;
+    myIsCloseOnSave = false;
+    if (myIsSaveOnIdle)
+      show();
+  }
+  unsetCursor();
+  setButtonsEnabled(true);
+}
+
+void OvQConfigDialog::setButtonsEnabled(bool isEnabled)
+{
+  myOkButton->setEnabled(isEnabled);
+  myFileButton->setEnabled(isEnabled);
+  myResetButton->setEnabled(isEnabled);
+  myApplyButton->setEnabled(isEnabled && myConfigBox != nullptr && myConfigBox->isModified());
+}
+
+void OvQConfigDialog::setStatus(const QString &text)
+{
+  if (myConfigBox != nullptr)
+    myConfigBox->setStatus(text);
+}
+
+void OvQConfigDialog::clearStatus()
+{
+  if (myConfigBox != nullptr)
+    myConfigBox->clearStatus();
+}
+
+// --- Files ---
+
+void OvQConfigDialog::handleFileActivated(int id)
+{
+  if (!OVQ_ASSERT(myConfigBox != NULL))
+    return;
+  if (id == myLoadMenuId)
+    loadFromFile();
+  else if (id == mySaveMenuId)
+    saveToFile();
+}
+
+void OvQConfigDialog::loadFromFile()
+{
+  if (myConfigBox == nullptr || myConfigDataPtr.isNull())
+  {
+    ovqAssertFailed(BOX_AND_DATA_ASSERTION, __FILE__, __LINE__);
+    return;
+  }
+  if (myConfigBox->isModified())
+  {
+    const int answer = OvQOptionalMessageBox::warning(
+      QString(), this, appName(),
+      tr("The configuration data has been edited.\n\nLoading the data from a file may overwrite\nyour "
+         "changes.\n\nContinue to load the file?"),
+      tr("Yes"), tr("No"), QString(), 1, 1);
+    if (answer != 0)
+      return;
+  }
+
+  // The local disk: no parent and no robot.
+  OvQDirDialog *dirDialog =
+    new OvQDirDialog(tr("%1 - Load Configuration").arg(appName()), 0, tr("Load"), QString(), nullptr);
+  if (dirDialog->getDirData() != nullptr && myUserPrefs != nullptr)
+    dirDialog->getDirData()->setPath(myUserPrefs->getPathName());
+  dirDialog->setFileMode(1);
+  dirDialog->setModal(true);
+  QString fileName;
+  if (dirDialog->exec() == QDialog::Accepted)
+    fileName = dirDialog->getSelectedPath();
+  dirDialog->deleteLater();
+  if (fileName.isEmpty())
+    return;
+  if (myUserPrefs != nullptr)
+    myUserPrefs->setPathName(folderOf(fileName));
+  if (!OVQ_ASSERT(myConfigDataPtr))
+    return;
+
+  runWithChosenSections(fileName, true);
+}
+
+void OvQConfigDialog::saveToFile()
+{
+  if (myConfigBox == nullptr || myConfigDataPtr.isNull())
+  {
+    ovqAssertFailed(BOX_AND_DATA_ASSERTION, __FILE__, __LINE__);
+    return;
+  }
+  if (!myConfigBox->updateConfigFromTable())
+    return;
+  const QString fileName = getSaveFileName();
+  if (fileName.isEmpty())
+    return;
+  if (myUserPrefs != nullptr)
+    myUserPrefs->setPathName(folderOf(fileName));
+  if (!OVQ_ASSERT(myConfigDataPtr))
+    return;
+
+  runWithChosenSections(fileName, false);
+}
+
+void OvQConfigDialog::runWithChosenSections(const QString &fileName, bool isLoading)
+{
+  OvQConfigSectionDialog sectionDialog(
+      isLoading ? tr("%1 - Load Sections").arg(appName()) : tr("%1 - Save Sections").arg(appName()), fileName,
+      isLoading, isLoading ? tr("Sections to load:") : tr("Sections to save:"),
+      isLoading ? tr("Continue to load file?") : tr("Continue to save file?"), myConfigDataPtr, myUserPrefs,
+      isLoading ? OvQConfigUserPrefs::ourSectionsToLoadKey : OvQConfigUserPrefs::ourSectionsToSaveKey,
+      myConfigBox->getSectionNames(), myConfigBox->getGroupStartSectionNames(), this);
+  const int result = sectionDialog.exec();
+  if (!OVQ_ASSERT(myConfigDataPtr))
+    return;
+  if (result == OvQConfigSectionDialog::ALL_SECTIONS)
+  {
+    if (isLoading)
+      myConfigDataPtr->loadFromFile(fileName);
+    else
+      myConfigDataPtr->saveToFile(fileName);
+  }
+  else if (result == OvQConfigSectionDialog::CHOSEN_SECTIONS)
+  {
+    const QStringList sections = sectionDialog.getSelectedSections();
+    if (isLoading)
+      myConfigDataPtr->loadFromFile(fileName, &sections);
+    else
+      myConfigDataPtr->saveToFile(fileName, &sections);
+  }
+}
+
+QString OvQConfigDialog::getSaveFileName()
+{
+  const QString startPath = myUserPrefs != nullptr ? myUserPrefs->getPathName() : QString();
+  for (;;)
+  {
+    OvQDirDialog *dirDialog =
+      new OvQDirDialog(tr("%1 - Save Configuration").arg(appName()), 0, tr("Save"), QString(), nullptr);
+    if (dirDialog->getDirData() != nullptr)
+      dirDialog->getDirData()->setPath(startPath);
+    dirDialog->setFileMode(0);
+    dirDialog->setModal(true);
+    QString fileName;
+    if (dirDialog->exec() == QDialog::Accepted)
+      fileName = dirDialog->getSelectedPath();
+    dirDialog->deleteLater();
+    if (fileName.isEmpty())
+      return QString();
+    if (myUserPrefs != nullptr)
+      myUserPrefs->setPathName(folderOf(fileName));
+    if (!QFileInfo::exists(fileName))
+      return fileName;
+    const int answer = OvQOptionalMessageBox::warning(
+      QString(), this, tr("%1 - File Exists").arg(appName()),
+      tr("%1 already exists.\n\nOverwrite the file?\n").arg(fileName), tr("Yes"), tr("No"), QString(), 1, 1);
+    if (answer == 0)
+      return fileName;
+  }
+}
+
+void OvQConfigDialog::handleAboutToSaveToFile(const QString &fileName)
+{
+  setCursor(Qt::WaitCursor);
+  setButtonsEnabled(false);
+  setStatus(tr("Saving configuration to %1...").arg(fileName));
+}
+
+void OvQConfigDialog::handleSaveToFileComplete(bool isOk, const QString &message)
+{
+  unsetCursor();
+  setButtonsEnabled(true);
+  if (isOk)
+  {
+    clearStatus();
+    return;
+  }
+  OvQOptionalMessageBox::warning(QString(), this, appName(),
+                                 tr("Error saving file.\n%1\n\nPlease try again.").arg(message), tr("OK"),
+                                 QString(), QString(), 0, 0);
+}
+
+void OvQConfigDialog::handleAboutToLoadFromFile(const QString &fileName)
+{
+  setCursor(Qt::WaitCursor);
+  setButtonsEnabled(false);
+  setStatus(tr("Loading configuration from %1...").arg(fileName));
+}
+
+void OvQConfigDialog::handleLoadFromFileComplete(bool isOk, const QString &message)
+{
+  unsetCursor();
+  setButtonsEnabled(true);
+  if (!isOk)
+  {
+    OvQOptionalMessageBox::warning(QString(), this, appName(),
+                                   tr("Error loading file.\n%1\n\nPlease try again.").arg(message), tr("OK"),
+                                   QString(), QString(), 0, 0);
+    return;
+  }
+  clearStatus();
+  if (myConfigBox != nullptr)
+    myConfigBox->setConfigModified();
+  if (myUserPrefs != nullptr && myUserPrefs->isShowLoadFileComplete())
+  {
+    bool isShowAgain = true;
+    OvQOptionalMessageBox::information(
+      &isShowAgain, this, appName(),
+      tr("<p><nobr>The configuration data has been loaded from the file.</nobr></p><p>To save the changes on the "
+         "robot server, press the <b>OK</b> button or the <b>Apply</b> button on the <nobr>Robot "
+         "Configuration</nobr> window.</p><br>"),
+      tr("OK"), QString(), QString(), 0, 0, Qt::RichText);
+    myUserPrefs->setShowLoadFileComplete(isShowAgain);
+  }
+}
+
+// --- Reset to default ---
+
+void OvQConfigDialog::handleResetAboutToShow()
+{
+  if (myConfigBox == nullptr || myResetMenu == nullptr)
+  {
+    ovqAssertFailed("(myConfigBox != NULL) && (myResetMenu != NULL)", __FILE__, __LINE__);
+    return;
+  }
+  const QString section = myConfigBox->getSectionName();
+  myResetSectionAction->setText(section.isEmpty() ? tr("This Section")
+                                                  : tr("Section \"%1\"").arg(menuText(section)));
+}
+
+void OvQConfigDialog::handleResetActivated(int id)
+{
+  if (myConfigBox == nullptr || myConfigDataPtr.isNull())
+  {
+    ovqAssertFailed(BOX_AND_DATA_ASSERTION, __FILE__, __LINE__);
+    return;
+  }
+  if (myConfigBox->isModified())
+  {
+    const int answer = OvQOptionalMessageBox::warning(
+      QString(), this, appName(),
+      tr("The configuration data has been edited.\n\nResetting the data to default values will\noverwrite your "
+         "changes.\n\nContinue to reset the data?"),
+      tr("Yes"), tr("No"), QString(), 1, 1);
+    if (answer != 0)
+      return;
+    if (!OVQ_ASSERT(myConfigDataPtr))
+      return;
+  }
+  myResetSection = id == myResetSectionMenuId ? myConfigBox->getSectionName() : QString();
+  myConfigDataPtr->resetToDefault(myResetSection);
+}
+
+void OvQConfigDialog::handleAboutToResetToDefault()
+{
+  setCursor(Qt::WaitCursor);
+  setButtonsEnabled(false);
+  if (myResetSection.isEmpty())
+    setStatus(tr("Resetting all parameters to default values..."));
+  else
+    setStatus(tr("Resetting the parameters in %1 to default values...").arg(myResetSection));
+}
+
+void OvQConfigDialog::handleResetToDefaultComplete(bool isOk, const QString &message)
+{
+  unsetCursor();
+  setButtonsEnabled(true);
+  if (!isOk)
+  {
+    OvQOptionalMessageBox::warning(QString(), this, appName(),
+                                   tr("Error resetting parameters.\n%1\n\nPlease try again.").arg(message),
+                                   tr("OK"), QString(), QString(), 0, 0);
+    return;
+  }
+  if (myConfigBox != nullptr)
+    myConfigBox->setConfigModified();
+  clearStatus();
+  if (myUserPrefs != nullptr && myUserPrefs->isShowResetComplete())
+  {
+    const QString tail = tr("<p>To save the changes on the robot server, press the <b>OK</b> button or the "
+                            "<b>Apply</b> button on the <nobr>Robot Configuration</nobr> window.</p><br>");
+    // The section's name is the server's: escaped before it enters the markup.
+    const QString text =
+      myResetSection.isEmpty()
+        ? tr("<p><nobr>All configuration parameters have been reset to their default values.</nobr></p>") + tail
+        : tr("<p><nobr>The parameters in %1 have been reset to their default values.</nobr></p>")
+              .arg(myResetSection.toHtmlEscaped()) +
+            tail;
+    bool isShowAgain = true;
+    OvQOptionalMessageBox::information(&isShowAgain, this, appName(), text, tr("OK"), QString(), QString(), 0, 0,
+                                       Qt::RichText);
+    myUserPrefs->setShowResetComplete(isShowAgain);
+  }
+  myResetSection.clear();
+}
+
+// --- The server's configuration changed ---
+
+void OvQConfigDialog::handleConfigChanged(int type)
+{
+  if (myConfigDataPtr.isNull() || myConfigBox == nullptr)
+  {
+    ovqAssertFailed("(myConfigDataPtr) && (myConfigBox != NULL)", __FILE__, __LINE__);
+    return;
+  }
+  // A second change while the first one's questions are up is taken in with
+  // the first: the server's copy is copied when they are answered.
+  if (type != OvQConfigData::SERVER_CONFIG || myIsSaving || myIsHandlingServerChange)
+    return;
+  if (myConfigBox->isModified())
+  {
+    myIsHandlingServerChange = true;
+    const int answer = OvQOptionalMessageBox::warning(
+      QString(), this, tr("%1 - Configuration Changed").arg(appName()),
+      tr("The robot's configuration has been modified on the server and is about to be downloaded.\n\nThis will "
+         "overwrite your changes.  Save a local copy?"),
+      tr("Yes"), tr("No"), QString(), 0, 1);
+    if (answer == 0 && !myConfigDataPtr.isNull())
+      saveLocalCopy();
+    myIsHandlingServerChange = false;
+  }
+  if (!OVQ_ASSERT(myConfigDataPtr))
+    return;
+  myConfigDataPtr->copyConfig(OvQConfigData::SERVER_CONFIG, OvQConfigData::USER_CONFIG, true);
+  myConfigBox->resetConfigModified();
+}
+
+void OvQConfigDialog::saveLocalCopy()
+{
+  // The edits still in the table belong in the copy; a value the table
+  // refuses has been reported, the others are taken.
+  myConfigBox->updateConfigFromTable();
+  for (;;)
+  {
+    const QString fileName = getSaveFileName();
+    if (myConfigDataPtr.isNull())
+      return;
+    QString problem;
+    if (fileName.isEmpty())
+    {
+      problem = tr("No file was chosen, so no local copy of your changes was saved.");
+    }
+    else
+    {
+      myConfigDataPtr->lock("OvQConfigDialog::saveLocalCopy()");
+      OvConfig *user = myConfigDataPtr->getConfig(OvQConfigData::USER_CONFIG);
+      const bool isWritten = user != nullptr && user->writeFile(QFile::encodeName(fileName).constData());
+      myConfigDataPtr->unlock("OvQConfigDialog::saveLocalCopy()");
+      if (isWritten)
+        return;
+      problem = tr("The local copy of your changes could not be written to %1.").arg(fileName);
+    }
+    const int answer = OvQOptionalMessageBox::warning(
+      QString(), this, tr("%1 - Configuration Changed").arg(appName()),
+      problem + tr("\n\nThe robot's configuration is about to overwrite your changes.  Try again to save a "
+                   "local copy?"),
+      tr("Retry"), tr("Give Up"), QString(), 0, 1);
+    if (answer != 0 || myConfigDataPtr.isNull())
+      return;
+  }
+}
+
+// --- Show, hide, close ---
+
+void OvQConfigDialog::setVisible(bool isVisible)
+{
+  if (isVisible && !this->isVisible() && myIsSaveOnIdle && !myConfigDataPtr.isNull() &&
+      myConfigDataPtr->isSaveInProgress())
+  {
+    myIsBlocked = true;
+    OvQOptionalMessageBox::information(
+      QString::fromLatin1(WAIT_TO_EDIT_KEY), this, appName(),
+      tr("Robot %1 has not yet updated its configuration with the previous changes.  It will do so once it "
+         "becomes idle.\n\nYou may edit the configuration in the meantime, but it might be more difficult to "
+         "correct any errors in the configuration.  Please proceed with caution.")
+        .arg(myRobotName),
+      tr("OK"), QString(), QString(), 0, 0);
+    myIsBlocked = false;
+  }
+  QDialog::setVisible(isVisible);
+}
+
+void OvQConfigDialog::showEvent(QShowEvent *event)
+{
+  if (myIsFollowingCurrentRobot)
+  {
+    OvQEnv::getIt()->removeRobotIdListener(this);
+    OvQEnv::getIt()->addRobotIdListener(this, nullptr);
+    const int currentRobotId = OvQEnv::getIt()->getCurrentRobotId();
+    if (currentRobotId != myRobotId)
+      setRobotId(currentRobotId);
+  }
+  setButtonsEnabled(true);
+  myIsSaving = false;
+  unsetCursor();
+  if (myConfigBox != nullptr)
+    myConfigBox->resetConfigModified();
+  QDialog::showEvent(event);
+}
+
+void OvQConfigDialog::hideEvent(QHideEvent *event)
+{
+  if (myIsFollowingCurrentRobot)
+    OvQEnv::getIt()->removeRobotIdListener(this);
+  if (myIsBlocked)
+    return;
+  // A switch that waited is given up with the window; showing it again
+  // follows the current robot anew.
+  stopPendingSwitch();
+  saveDialogSettings();
+  if (!myConfigDataPtr.isNull())
+    myConfigDataPtr->setEditInProgress(false);
+  QDialog::hideEvent(event);
+}
+
+void OvQConfigDialog::closeEvent(QCloseEvent *event)
+{
+  if (myIsBlocked)
+  {
+    event->ignore();
+    return;
+  }
+  saveDialogSettings();
+  if (!myConfigDataPtr.isNull())
+    myConfigDataPtr->setEditInProgress(false);
+  QDialog::closeEvent(event);
+}
+
+void OvQConfigDialog::saveDialogSettings()
+{
+  if (myUserPrefs == nullptr)
+    return;
+  if (!myUserPrefs->isRestoreDialogSettings())
+  {
+    myUserPrefs->setRestoreDialogSettings(true);
+    return;
+  }
+  if (myConfigBox != nullptr)
+  {
+    myUserPrefs->setSection(myConfigBox->getSectionName());
+    myUserPrefs->setPriority(static_cast<OvPriority::Priority>(myConfigBox->getPriority()));
+    myUserPrefs->setParameter(myConfigBox->getParameterName());
+  }
+  myUserPrefs->setWidth(width());
+  myUserPrefs->setHeight(height());
+  myUserPrefs->setX(x());
+  myUserPrefs->setY(y());
 }

@@ -1,20 +1,191 @@
 #ifndef OVQCONFIGDIALOG_H
 #define OVQCONFIGDIALOG_H
 
+#include "OvQHasModifiableRobotId.h"
+
+#include <QDialog>
+#include <QPointer>
 #include <QString>
 
+class OvQConfigBox;
+class OvQConfigData;
 class OvQConfigUserPrefs;
+class OvQPopupMenu;
+class OvQPushButton;
+class QAction;
+class QCloseEvent;
+class QHideEvent;
+class QMenu;
+class QShowEvent;
+class QTimer;
 
-/// The dialog that edits a server's configuration. So far only the table of
-/// its preferences, one object per kind of dialog.
-class OvQConfigDialog
+/// The window in which the operator edits a robot server's configuration
+/// (the robot's own, or with the central flag its central server's): a
+/// configuration box (OvQConfigBox) over the robot's configuration data,
+/// and what concerns the configuration as a whole. OK and Apply take the
+/// table's values into the user's copy and send it to the server; Cancel
+/// throws the edits away after asking; the file button loads or saves a
+/// configuration file with a choice of sections (OvQConfigSectionDialog);
+/// the reset button asks the server for the defaults of one section or of
+/// all. A robot that applies a new configuration only when it is idle gets
+/// its save with the dialog hidden; a refused save shows the dialog again.
+///
+///   OvQConfigDialog *dialog = new OvQConfigDialog(robotId, mainWindow, "configDialog", false,
+///                                                 Qt::WindowFlags(), true);
+///   dialog->setAttribute(Qt::WA_DeleteOnClose);
+///   dialog->show();
+///
+/// A change of robot (setRobotId, or the current robot while the dialog is
+/// shown and follows it) asks whether to save edits on the robot left; the
+/// switch is then put off until that save is answered and retried every
+/// SWITCH_RETRY_MSECS by a timer, so that the GUI thread never waits; it
+/// also ends once the robot left has lost its connection or is gone. When
+/// the server's configuration changes under edits, the operator may keep a
+/// local copy of them; a copy that was not written is reported, with the
+/// choice to try again, before the server's configuration replaces them.
+///
+/// The data is not owned. The preferences are shared by every dialog of
+/// the same kind and live for the rest of the run (getUserPrefs). GUI
+/// thread only; the data's signals arrive on the GUI thread.
+class OvQConfigDialog : public QDialog, public OvQHasModifiableRobotId
 {
+  Q_OBJECT
+
 public:
+  /// The interval of the retries of a put-off robot switch.
+  static constexpr int SWITCH_RETRY_MSECS = 50;
+
   /// The preferences kept for the settings group ("/ConfigData" for a
   /// robot, "/CentralConfig" for a central server): made on first use, read
   /// at once and saved when the application quits; they live for the rest
   /// of the run and have no parent.
   static OvQConfigUserPrefs *getUserPrefs(const QString &groupName);
+
+  OvQConfigDialog(int robotId, QWidget *parent = nullptr, const char *name = nullptr, bool isModal = false,
+                  Qt::WindowFlags flags = Qt::WindowFlags(), bool isFollowingCurrentRobot = false,
+                  bool isCentral = false);
+  ~OvQConfigDialog() override;
+
+  int robotId() const override;
+
+  // Parts and state, for tests.
+  OvQConfigBox *configBox() const { return myConfigBox; }
+  /// The data edited; null when unbound.
+  OvQConfigData *configData() const;
+  OvQConfigUserPrefs *userPrefs() const { return myUserPrefs; }
+  OvQPushButton *okButton() const { return myOkButton; }
+  OvQPushButton *cancelButton() const { return myCancelButton; }
+  OvQPushButton *applyButton() const { return myApplyButton; }
+  OvQPushButton *fileButton() const { return myFileButton; }
+  OvQPushButton *resetButton() const { return myResetButton; }
+  QAction *loadAction() const { return myLoadAction; }
+  QAction *saveAction() const { return mySaveAction; }
+  QAction *resetSectionAction() const { return myResetSectionAction; }
+  QAction *resetAllAction() const { return myResetAllAction; }
+  bool isSaving() const { return myIsSaving; }
+  bool isSaveOnIdle() const { return myIsSaveOnIdle; }
+  bool isUpdateFailed() const { return myIsUpdateFailed; }
+  /// A robot switch waits for the save of the robot left.
+  bool isSwitchPending() const;
+  int pendingRobotId() const { return myPendingRobotId; }
+
+public slots:
+  void setRobotId(int robotId) override;
+  virtual void handleOk();
+  virtual void handleApply();
+  virtual void handleFileActivated(int id);
+  virtual void handleResetActivated(int id);
+  virtual void handleResetAboutToShow();
+  virtual void handleAboutToSave();
+  virtual void handleSaveSuccess();
+  virtual void handleSaveFailure(const QString &param, const QString &text);
+  virtual void handleAboutToSaveToFile(const QString &fileName);
+  virtual void handleSaveToFileComplete(bool isOk, const QString &message);
+  virtual void handleAboutToLoadFromFile(const QString &fileName);
+  virtual void handleLoadFromFileComplete(bool isOk, const QString &message);
+  virtual void handleAboutToResetToDefault();
+  virtual void handleResetToDefaultComplete(bool isOk, const QString &message);
+  virtual void handleConfigChanged(int type);
+
+  void done(int result) override;
+  void accept() override;
+  void reject() override;
+
+public:
+  virtual void setStatus(const QString &text);
+  virtual void clearStatus();
+  virtual void loadFromFile();
+  virtual void saveToFile();
+  /// Asks for the name of a file to save to, and whether to overwrite an
+  /// existing one; empty when the operator gave none.
+  virtual QString getSaveFileName();
+  /// Asks which sections of the file to load or save, then loads or saves
+  /// them; nothing when the operator cancels.
+  void runWithChosenSections(const QString &fileName, bool isLoading);
+  virtual void setButtonsEnabled(bool isEnabled);
+  virtual void saveDialogSettings();
+  /// Shows the "/waitToEditConfigMsg" notice first while a save of a robot
+  /// that saves on idle is unanswered.
+  void setVisible(bool isVisible) override;
+
+protected:
+  void closeEvent(QCloseEvent *event) override;
+  void showEvent(QShowEvent *event) override;
+  void hideEvent(QHideEvent *event) override;
+
+  /// Lays out the box and the buttons.
+  virtual void createWidgets();
+  /// Applies the preferences' size and position.
+  virtual void applySavedGeometry();
+  /// Starts (or keeps) the retries of a switch to the robot.
+  void putOffSwitch(int robotId);
+  void stopPendingSwitch();
+  /// The robot's connection is up, its toolkit is there and the data is
+  /// still bound: a save can still be answered.
+  bool isLinkAlive() const;
+  /// Keeps the user's edits in a file the operator chooses; reports a copy
+  /// that was not written and offers to try again.
+  virtual void saveLocalCopy();
+  /// The application's name, the caption of every message box.
+  static QString appName();
+
+  int myRobotId;
+  bool myIsFollowingCurrentRobot;
+  QString myRobotName;
+  bool myIsCentral;
+  QPointer<OvQConfigData> myConfigDataPtr; // not owned
+  OvQConfigUserPrefs *myUserPrefs;         // shared, never deleted
+  OvQConfigBox *myConfigBox;               // child
+  bool myIsCloseOnSave;
+  OvQPushButton *myOkButton;     // child
+  OvQPushButton *myCancelButton; // child
+  OvQPushButton *myApplyButton;  // child
+  OvQPushButton *myFileButton;   // child
+  OvQPushButton *myResetButton;  // child
+  OvQPopupMenu *myFileMenu;      // child
+  OvQPopupMenu *myResetMenu;     // child
+  QAction *myLoadAction;         // of its menu
+  QAction *mySaveAction;
+  QAction *myResetSectionAction;
+  QAction *myResetAllAction;
+  int myLoadMenuId;
+  int mySaveMenuId;
+  int myResetSectionMenuId;
+  int myResetAllMenuId;
+  bool myIsSaveOnIdle;
+  bool myIsSaving;
+  bool myIsUpdateFailed;
+  bool myIsBlocked;
+  QString myResetSection;
+  /// The robot a put-off switch goes to; its timer runs while it waits.
+  int myPendingRobotId;
+  QTimer *mySwitchTimer; // child
+  /// The server's change is being handled (its questions are up).
+  bool myIsHandlingServerChange;
+  /// The question about the edits of the robot left is up, and another
+  /// robot (myPendingRobotId) was asked for meanwhile.
+  bool myIsAskingToSwitch;
+  bool myIsSwitchRequestedWhileAsking;
 };
 
 #endif // OVQCONFIGDIALOG_H
