@@ -415,11 +415,8 @@ void OvQConfigDialog::setRobotId(int requestedId)
 
 void OvQConfigDialog::handleOk()
 {
-  if (myConfigBox == nullptr || myConfigDataPtr.isNull())
-  {
-    ovqAssertFailed(BOX_AND_DATA_ASSERTION, __FILE__, __LINE__);
+  if (!hasBoxAndData())
     return;
-  }
   if (!myConfigBox->isModified())
   {
     myIsUpdateFailed = false;
@@ -462,11 +459,8 @@ void OvQConfigDialog::handleOk()
 
 void OvQConfigDialog::handleApply()
 {
-  if (myConfigBox == nullptr || myConfigDataPtr.isNull())
-  {
-    ovqAssertFailed(BOX_AND_DATA_ASSERTION, __FILE__, __LINE__);
+  if (!hasBoxAndData())
     return;
-  }
   if (!myConfigBox->isModified())
     return;
   if (!myConfigBox->updateConfigFromTable())
@@ -490,9 +484,8 @@ void OvQConfigDialog::accept()
 
 void OvQConfigDialog::reject()
 {
-  if (myConfigBox == nullptr || myConfigDataPtr.isNull())
+  if (!hasBoxAndData())
   {
-    ovqAssertFailed(BOX_AND_DATA_ASSERTION, __FILE__, __LINE__);
     QDialog::reject();
     return;
   }
@@ -598,6 +591,22 @@ void OvQConfigDialog::clearStatus()
 
 // --- Files ---
 
+bool OvQConfigDialog::hasBoxAndData() const
+{
+  if (myConfigBox != nullptr && !myConfigDataPtr.isNull())
+    return true;
+  ovqAssertFailed(BOX_AND_DATA_ASSERTION, __FILE__, __LINE__);
+  return false;
+}
+
+bool OvQConfigDialog::isEditLossAccepted(const QString &question)
+{
+  if (!myConfigBox->isModified())
+    return true;
+  return OvQOptionalMessageBox::warning(QString(), this, appName(), question, tr("Yes"), tr("No"), QString(), 1,
+                                        1) == 0;
+}
+
 void OvQConfigDialog::handleFileActivated(int id)
 {
   if (!OVQ_ASSERT(myConfigBox != NULL))
@@ -610,21 +619,11 @@ void OvQConfigDialog::handleFileActivated(int id)
 
 void OvQConfigDialog::loadFromFile()
 {
-  if (myConfigBox == nullptr || myConfigDataPtr.isNull())
-  {
-    ovqAssertFailed(BOX_AND_DATA_ASSERTION, __FILE__, __LINE__);
+  if (!hasBoxAndData())
     return;
-  }
-  if (myConfigBox->isModified())
-  {
-    const int answer = OvQOptionalMessageBox::warning(
-      QString(), this, appName(),
-      tr("The configuration data has been edited.\n\nLoading the data from a file may overwrite\nyour "
-         "changes.\n\nContinue to load the file?"),
-      tr("Yes"), tr("No"), QString(), 1, 1);
-    if (answer != 0)
-      return;
-  }
+  if (!isEditLossAccepted(tr("The configuration data has been edited.\n\nLoading the data from a file may "
+                              "overwrite\nyour changes.\n\nContinue to load the file?")))
+    return;
 
   // The local disk: no parent and no robot.
   OvQDirDialog *dirDialog =
@@ -649,11 +648,8 @@ void OvQConfigDialog::loadFromFile()
 
 void OvQConfigDialog::saveToFile()
 {
-  if (myConfigBox == nullptr || myConfigDataPtr.isNull())
-  {
-    ovqAssertFailed(BOX_AND_DATA_ASSERTION, __FILE__, __LINE__);
+  if (!hasBoxAndData())
     return;
-  }
   if (!myConfigBox->updateConfigFromTable())
     return;
   const QString fileName = getSaveFileName();
@@ -795,23 +791,13 @@ void OvQConfigDialog::handleResetAboutToShow()
 
 void OvQConfigDialog::handleResetActivated(int id)
 {
-  if (myConfigBox == nullptr || myConfigDataPtr.isNull())
-  {
-    ovqAssertFailed(BOX_AND_DATA_ASSERTION, __FILE__, __LINE__);
+  if (!hasBoxAndData())
     return;
-  }
-  if (myConfigBox->isModified())
-  {
-    const int answer = OvQOptionalMessageBox::warning(
-      QString(), this, appName(),
-      tr("The configuration data has been edited.\n\nResetting the data to default values will\noverwrite your "
-         "changes.\n\nContinue to reset the data?"),
-      tr("Yes"), tr("No"), QString(), 1, 1);
-    if (answer != 0)
-      return;
-    if (!OVQ_ASSERT(myConfigDataPtr))
-      return;
-  }
+  if (!isEditLossAccepted(tr("The configuration data has been edited.\n\nResetting the data to default values "
+                              "will\noverwrite your changes.\n\nContinue to reset the data?")))
+    return;
+  if (!OVQ_ASSERT(myConfigDataPtr))
+    return;
   myResetSection = id == myResetSectionMenuId ? myConfigBox->getSectionName() : QString();
   myConfigDataPtr->resetToDefault(myResetSection);
 }

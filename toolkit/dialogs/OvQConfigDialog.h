@@ -119,6 +119,12 @@ public:
   /// Asks for the name of a file to save to, and whether to overwrite an
   /// existing one; empty when the operator gave none.
   virtual QString getSaveFileName();
+  /// The box and the data being edited are both there; the assertion
+  /// warning when not.
+  bool hasBoxAndData() const;
+  /// True when the box holds no edits, or the operator agrees to the
+  /// question that they may be overwritten.
+  bool isEditLossAccepted(const QString &question);
   /// Asks which sections of the file to load or save, then loads or saves
   /// them; nothing when the operator cancels.
   void runWithChosenSections(const QString &fileName, bool isLoading);

@@ -1,5 +1,7 @@
 #include "OvQConfigSectionDialog.h"
 
+#include "OvQDialogAnswerHook.h"
+
 #include "OvQAssert.h"
 #include "OvQCheckBox.h"
 #include "OvQConfigData.h"
@@ -25,12 +27,6 @@ namespace {
 constexpr int MAX_LINE_LENGTH = 512;
 const char SECTION_KEYWORD[] = "Section ";
 
-std::function<void(OvQConfigSectionDialog *)> &answerHook()
-{
-  static std::function<void(OvQConfigSectionDialog *)> hook;
-  return hook;
-}
-
 /// A name shown on a button keeps its ampersands.
 QString buttonText(const QString &name)
 {
@@ -41,7 +37,7 @@ QString buttonText(const QString &name)
 
 void OvQConfigSectionDialog::setAnswerHook(const std::function<void(OvQConfigSectionDialog *)> &hook)
 {
-  answerHook() = hook;
+  OvQDialogAnswerHook<OvQConfigSectionDialog>::set(hook);
 }
 
 OvQConfigSectionDialog::OvQConfigSectionDialog(const QString &caption, const QString &fileName, bool isLoad,
@@ -370,17 +366,5 @@ void OvQConfigSectionDialog::done(int result)
 
 int OvQConfigSectionDialog::exec()
 {
-  const std::function<void(OvQConfigSectionDialog *)> hook = answerHook();
-  if (hook)
-  {
-    QPointer<OvQConfigSectionDialog> self(this);
-    QTimer::singleShot(0, this, [self, hook]() {
-      if (self.isNull())
-        return;
-      hook(self.data());
-      if (!self.isNull() && self->isVisible())
-        self->reject();
-    });
-  }
-  return QDialog::exec();
+  return OvQDialogAnswerHook<OvQConfigSectionDialog>::exec(this);
 }

@@ -1,5 +1,7 @@
 #include "OvQDirDialog.h"
 
+#include "OvQDialogAnswerHook.h"
+
 #include "OvQ.h"
 #include "OvQAssert.h"
 #include "OvQDirBox.h"
@@ -25,12 +27,6 @@ namespace {
 /// Every box part but the delete button.
 constexpr int DIR_BOX_PARTS = 223;
 constexpr int DIALOG_HEIGHT = 400;
-
-std::function<void(OvQDirDialog *)> &answerHook()
-{
-  static std::function<void(OvQDirDialog *)> hook;
-  return hook;
-}
 
 /// Whether a typed name names an entry inside the directory shown: no
 /// separator of either kind, and neither "." nor "..".
@@ -127,7 +123,7 @@ private:
 
 void OvQDirDialog::setAnswerHook(const std::function<void(OvQDirDialog *)> &hook)
 {
-  answerHook() = hook;
+  OvQDialogAnswerHook<OvQDirDialog>::set(hook);
 }
 
 void OvQDirDialog::installAsFileChooser()
@@ -288,19 +284,7 @@ void OvQDirDialog::reject()
 
 int OvQDirDialog::exec()
 {
-  const std::function<void(OvQDirDialog *)> hook = answerHook();
-  if (hook)
-  {
-    QPointer<OvQDirDialog> self(this);
-    QTimer::singleShot(0, this, [self, hook]() {
-      if (self.isNull())
-        return;
-      hook(self.data());
-      if (!self.isNull() && self->isVisible())
-        self->reject();
-    });
-  }
-  return QDialog::exec();
+  return OvQDialogAnswerHook<OvQDirDialog>::exec(this);
 }
 
 bool OvQDirDialog::updateSelectedPath()

@@ -1,5 +1,7 @@
 #include "OvQMessageBox.h"
 
+#include "OvQDialogAnswerHook.h"
+
 #include "OvQApplication.h"
 #include "OvQAssert.h"
 #include "OvQCheckBox.h"
@@ -26,12 +28,6 @@ const QString MESSAGES_GROUP = QStringLiteral("/Messages");
 const QString MESSAGE_CHOICES_GROUP = QStringLiteral("/MessageChoices");
 const QString INVALID_KEY = QStringLiteral("INVALID_KEY");
 
-std::function<void(OvQMessageBox *)> &answerHook()
-{
-  static std::function<void(OvQMessageBox *)> hook;
-  return hook;
-}
-
 /// The environment's settings, entered into a group; null (with the
 /// assertion line) when none could be made.
 std::unique_ptr<QSettings> openGroup(const QString &group)
@@ -47,7 +43,7 @@ std::unique_ptr<QSettings> openGroup(const QString &group)
 
 void OvQMessageBox::setAnswerHook(const std::function<void(OvQMessageBox *)> &hook)
 {
-  answerHook() = hook;
+  OvQDialogAnswerHook<OvQMessageBox>::set(hook);
 }
 
 OvQMessageBox::OvQMessageBox(QWidget *parent, const char *name, Qt::WindowFlags flags)
@@ -255,19 +251,7 @@ void OvQMessageBox::setButtonText(int button, const QString &text)
 
 int OvQMessageBox::exec()
 {
-  const std::function<void(OvQMessageBox *)> hook = answerHook();
-  if (hook)
-  {
-    QPointer<OvQMessageBox> self(this);
-    QTimer::singleShot(0, this, [self, hook]() {
-      if (self.isNull())
-        return;
-      hook(self.data());
-      if (!self.isNull() && self->isVisible())
-        self->reject();
-    });
-  }
-  return QDialog::exec();
+  return OvQDialogAnswerHook<OvQMessageBox>::exec(this);
 }
 
 void OvQMessageBox::startClose()
