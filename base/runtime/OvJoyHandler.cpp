@@ -1,32 +1,19 @@
 #include "OvJoyHandler.h"
 
-#include <fcntl.h>
 #include <stdint.h>
-#include <unistd.h>
 
 #include <cstring>
 
+#include "OvJoyDeviceEventSource.h"
+#include "OvJoyEventSource.h"
 #include "OvLog.h"
 #include "OvMath.h"
 #include "OvUtil.h"
 
 namespace
 {
-// One record of the joystick event interface, laid out as the kernel writes
-// it; kept here so that the reader builds where that header is missing.
-struct JoyEvent
-{
-  uint32_t time;
-  int16_t value;
-  uint8_t type;
-  uint8_t number;
-};
-static_assert(sizeof(JoyEvent) == 8, "joystick event records are 8 bytes");
-
-// Event type bits. The events that report the initial state after an open
-// carry an extra bit, so types are tested bit by bit.
-const uint8_t JOY_EVENT_BUTTON = 0x01;
-const uint8_t JOY_EVENT_AXIS = 0x02;
+const uint8_t JOY_EVENT_BUTTON = OvJoyEventSource::BUTTON_EVENT;
+const uint8_t JOY_EVENT_AXIS = OvJoyEventSource::AXIS_EVENT;
 
 const int JOY_EVENT_DEVICE_COUNT = 32;
 // Reads closer together than this just return the stored values.
@@ -57,7 +44,9 @@ OvJoyHandler::OvJoyHandler(bool useOSCal, bool useOldJoystick)
     myOldJoyDesc(nullptr),
     myJoyDevice(-1),
     myEventDevicePrefix("/dev/input/js"),
-    myOldDeviceName("/dev/js0")
+    myOldDeviceName("/dev/js0"),
+    myDeviceSource(new OvJoyDeviceEventSource()),
+    myEventSource(myDeviceSource.get())
 {
   myDeviceName[0] = '\0';
 }
@@ -74,6 +63,19 @@ void OvJoyHandler::setOldDeviceName(const char *name)
   myOldDeviceName = (name == nullptr) ? "" : name;
 }
 
+void OvJoyHandler::setEventSource(OvJoyEventSource *source)
+{
+  if (myJoyDevice >= 0)
+  {
+    myEventSource->closeDevice(myJoyDevice);
+    myJoyDevice = -1;
+    myOpenDeviceName.clear();
+    if (!myUseOld)
+      myInitialized = false;
+  }
+  myEventSource = (source != nullptr) ? source : myDeviceSource.get();
+}
+
 void OvJoyHandler::closeDevices()
 {
   if (myOldJoyDesc != nullptr)
@@ -83,31 +85,41 @@ void OvJoyHandler::closeDevices()
   }
   if (myJoyDevice >= 0)
   {
-    ::close(myJoyDevice);
+    myEventSource->closeDevice(myJoyDevice);
     myJoyDevice = -1;
   }
+  myOpenDeviceName.clear();
 }
 
-int OvJoyHandler::openEventDevice(int number, int flags)
+int OvJoyHandler::openEventDevice(int number, bool isReadWrite)
 {
   std::snprintf(myDeviceName, sizeof(myDeviceName), "%s%d",
                 myEventDevicePrefix.c_str(), number);
-  const int fd = OvUtil::open(myDeviceName, flags | O_NONBLOCK, true);
-  if (fd > 0)
-    return fd;
-  // Descriptor 0 only comes back when standard input was closed; it is not
-  // taken for a device, so give it back.
-  if (fd == 0)
-    ::close(fd);
-  return -1;
+  const int handle = myEventSource->openDevice(myDeviceName, isReadWrite);
+  return handle > 0 ? handle : -1;
 }
 
-void OvJoyHandler::useEventDevice(int fd)
+void OvJoyHandler::useEventDevice(int handle)
 {
   if (myJoyDevice >= 0)
-    ::close(myJoyDevice);
-  myJoyDevice = fd;
+    myEventSource->closeDevice(myJoyDevice);
+  myJoyDevice = handle;
+  myOpenDeviceName = myDeviceName;
   myInitialized = true;
+}
+
+void OvJoyHandler::loseEventDevice()
+{
+  OvLog::log(OvLog::Normal, "OvJoyHandler: Lost %s", myOpenDeviceName.c_str());
+  myEventSource->closeDevice(myJoyDevice);
+  myJoyDevice = -1;
+  myOpenDeviceName.clear();
+  myInitialized = false;
+  // The next search starts again at the first device.
+  myJoyNumber = -1;
+  // A device that has gone holds no button down and no axis off centre.
+  myButtons.clear();
+  myAxes.clear();
 }
 
 bool OvJoyHandler::init()
@@ -135,10 +147,11 @@ bool OvJoyHandler::init()
   {
     for (int i = 0; i < JOY_EVENT_DEVICE_COUNT && !opened; i++)
     {
-      const int fd = openEventDevice(i, O_RDONLY);
-      if (fd > 0)
+      const int handle = openEventDevice(i, false);
+      if (handle > 0)
       {
-        myJoyDevice = fd;
+        myJoyDevice = handle;
+        myOpenDeviceName = myDeviceName;
         OvLog::log(OvLog::Verbose, "OvJoyHandler: Opened %s", myDeviceName);
         opened = true;
       }
@@ -151,7 +164,8 @@ bool OvJoyHandler::init()
     startCalibration();
     endCalibration();
     readDevice();
-    return true;
+    // A device that failed its first reads is closed again already.
+    return myInitialized;
   }
 
   myJoyNumber = -1;
@@ -182,24 +196,24 @@ void OvJoyHandler::reopenEventDevice()
     return;
   myLastOpenTry.setToNow();
 
-  int fd = openEventDevice(myJoyNumber + 1, O_RDWR);
-  if (fd > 0)
+  int handle = openEventDevice(myJoyNumber + 1, true);
+  if (handle > 0)
   {
     OvLog::log(OvLog::Verbose, "OvJoyHandler: Opened next joydev %s",
                myDeviceName);
-    useEventDevice(fd);
+    useEventDevice(handle);
     myJoyNumber++;
     return;
   }
 
   if (myJoyNumber > 0)
   {
-    fd = openEventDevice(0, O_RDWR);
-    if (fd > 0)
+    handle = openEventDevice(0, true);
+    if (handle > 0)
     {
       OvLog::log(OvLog::Verbose, "OvJoyHandler: Opened first joydev %s",
                  myDeviceName);
-      useEventDevice(fd);
+      useEventDevice(handle);
       myJoyNumber = 0;
     }
   }
@@ -211,9 +225,10 @@ void OvJoyHandler::readEventDevice()
   if (myJoyDevice < 0)
     return;
 
-  JoyEvent event;
-  while (::read(myJoyDevice, &event, sizeof(event)) ==
-         static_cast<ssize_t>(sizeof(event)))
+  OvJoyEvent event;
+  OvJoyEventSource::ReadResult result;
+  while ((result = myEventSource->readEvent(myJoyDevice, &event)) ==
+         OvJoyEventSource::EVENT_READ)
   {
     if (event.type & JOY_EVENT_BUTTON)
       myButtons[event.number + 1u] = (event.value != 0);
@@ -228,6 +243,8 @@ void OvJoyHandler::readEventDevice()
         myHaveZ = true;
     }
   }
+  if (result == OvJoyEventSource::DEVICE_LOST)
+    loseEventDevice();
 }
 
 void OvJoyHandler::readOldDevice()

@@ -3,9 +3,12 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "OvTime.h"
+
+class OvJoyEventSource;
 
 /// Reads a joystick through the Linux joystick devices and keeps the latest
 /// state of its axes and buttons.
@@ -19,7 +22,12 @@
 /// Two device schemes exist: the event devices "/dev/input/js<n>", which the
 /// handler keeps probing so that a joystick plugged in later is found, and
 /// the older state device "/dev/js0". The names can be changed for devices
-/// that live elsewhere.
+/// that live elsewhere, and the event devices can be read through another
+/// source of records (setEventSource), as tests do.
+///
+/// An event device whose read fails (the joystick was unplugged) is closed:
+/// hasJoystick() turns false and the state of every button and axis is
+/// forgotten, until an open succeeds again.
 ///
 /// The handler has no lock: its owner polls it from one thread. Reads of the
 /// device are spaced at least 5 ms apart; calls in between use the values
@@ -87,6 +95,11 @@ public:
   void setOldDeviceName(const char *name);
   const char *getOldDeviceName() const { return myOldDeviceName.c_str(); }
 
+  /// Reads the event devices through source (not owned) from now on; null
+  /// goes back to the devices themselves. A device open through the former
+  /// source is closed, so the handler has no joystick until the next open.
+  void setEventSource(OvJoyEventSource *source);
+
 protected:
   /// The old device's record: buttons as bits 0 to 3, then x and y.
   struct OldRecord
@@ -100,9 +113,11 @@ protected:
   void readOldDevice();
   /// Tries to switch to another event device, when it is time to.
   void reopenEventDevice();
-  /// Opens myDeviceName for a device number; returns the descriptor or -1.
-  int openEventDevice(int number, int flags);
-  void useEventDevice(int fd);
+  /// Opens the event device of a number; returns its handle or -1.
+  int openEventDevice(int number, bool isReadWrite);
+  void useEventDevice(int handle);
+  /// Closes the event device whose read failed and forgets its state.
+  void loseEventDevice();
   void closeDevices();
 
   int myMaxX;
@@ -131,6 +146,13 @@ protected:
 
   std::string myEventDevicePrefix;
   std::string myOldDeviceName;
+  /// The name of the event device open now; empty when none is.
+  std::string myOpenDeviceName;
+
+  /// The devices themselves, used unless another source was set.
+  std::unique_ptr<OvJoyEventSource> myDeviceSource;
+  /// Where the event devices are read; myDeviceSource or a source set.
+  OvJoyEventSource *myEventSource;
 };
 
 #endif // OVJOYHANDLER_H

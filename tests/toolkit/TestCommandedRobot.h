@@ -6,7 +6,10 @@
 
 #include "ToolkitTestSupport.h"
 
+#include <QString>
+
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -14,11 +17,13 @@
 /// once the test has reported it enabled (a command never reported is one the
 /// server does not offer).
 ///
-/// The forms with integer arguments are recorded (sent()) and answered as a
-/// networked commander does: the command becomes the last one sent and
-/// robotCommandSent() follows on the GUI thread. Made to refuse
-/// (setRefusing), they record nothing and answer false, as a networked
-/// commander does whose connection will not take the command.
+/// The forms with integer arguments, the ratio drive's form with four
+/// doubles and the camera commands without a mode are recorded (sent(), in
+/// the order sent) and answered as a networked commander does: the command
+/// becomes the last one sent and robotCommandSent() follows on the GUI
+/// thread. Made to refuse (setRefusing), they record nothing and answer
+/// false, as a networked commander does whose connection will not take the
+/// command. Camera commands are offered per camera (setCameraCommand).
 class TestCommander : public OvQRobotCommander
 {
 public:
@@ -27,6 +32,10 @@ public:
   {
     int commandId;
     std::vector<int> values;
+    /// The arguments of the forms with doubles.
+    std::vector<double> doubleValues = {};
+    /// The camera of a camera command; empty for the others.
+    QString cameraName = QString();
   };
 
   explicit TestCommander(int robotId) : OvQRobotCommander(robotId) {}
@@ -39,6 +48,20 @@ public:
   bool sendCommand(int commandId, int value, int value2, int value3) override
   {
     return record(commandId, {value, value2, value3});
+  }
+  bool sendCommand(int commandId, double value, double value2, double value3, double value4) override
+  {
+    return record(commandId, {}, {value, value2, value3, value4});
+  }
+  using OvQRobotCommander::sendCameraCommand;
+  bool sendCameraCommand(int commandId, const QString &cameraName) override
+  {
+    return record(commandId, {}, {}, cameraName);
+  }
+  bool sendCameraCommand(int commandId, const QString &cameraName, double pan, double tilt,
+                         double zoom) override
+  {
+    return record(commandId, {}, {pan, tilt, zoom}, cameraName);
   }
   const std::vector<SentCommand> &sent() const { return mySent; }
   void clearSent() { mySent.clear(); }
@@ -53,6 +76,18 @@ public:
     auto iter = myStates.find(commandId);
     return iter != myStates.end() && iter->second;
   }
+  bool isCameraCommandAvailable(int commandId, const QString &cameraName) override
+  {
+    return myCameraCommands.find({commandId, cameraName}) != myCameraCommands.end();
+  }
+  /// Offers (or withdraws) a camera command for one camera.
+  void setCameraCommand(int commandId, const QString &cameraName, bool isOffered = true)
+  {
+    if (isOffered)
+      myCameraCommands.insert({commandId, cameraName});
+    else
+      myCameraCommands.erase({commandId, cameraName});
+  }
 
   /// Records the state without telling anyone.
   void setState(int commandId, bool isEnabled) { myStates[commandId] = isEnabled; }
@@ -64,16 +99,21 @@ public:
   }
 
 private:
-  bool record(int commandId, std::vector<int> values)
+  bool record(int commandId, std::vector<int> values, std::vector<double> doubleValues = {},
+              const QString &cameraName = QString())
   {
     if (myIsRefusing)
       return false;
-    mySent.push_back(SentCommand{commandId, std::move(values)});
-    setLastCommandSent(commandId);
+    mySent.push_back(SentCommand{commandId, std::move(values), std::move(doubleValues), cameraName});
+    if (cameraName.isEmpty())
+      setLastCommandSent(commandId);
+    else
+      postCameraCommandSent(commandId, cameraName);
     return true;
   }
 
   std::map<int, bool> myStates;
+  std::set<std::pair<int, QString>> myCameraCommands;
   std::vector<SentCommand> mySent;
   bool myIsRefusing = false;
 };
@@ -94,6 +134,8 @@ public:
   TestCommandedRobot &operator=(const TestCommandedRobot &) = delete;
 
   TestCommander &commander() { return myCommander; }
+  /// The robot's toolkit, to stock with data.
+  TestRobotToolkit &toolkit() { return myToolkit; }
 
 private:
   class Toolkit : public TestRobotToolkit

@@ -6,8 +6,10 @@
 #include <QWidget>
 
 OvQDataVisibleEventFilter::OvQDataVisibleEventFilter(QWidget *widget, QObject *subject, const char *slotName)
-  : QObject(widget), myIsVisible(false)
+  : QObject(widget), myIsVisible(widget != nullptr && widget->isVisible())
 {
+  // A widget already shown gets no show event to wait for: it is connected
+  // at once.
   setObjectName(QStringLiteral("VisibleEventFilter"));
   setDataSubject(subject, slotName);
 }

@@ -10,7 +10,8 @@ class QWidget;
 /// Keeps a widget connected to a data subject's dataChanged() only while
 /// the widget is shown.
 ///
-/// On the widget's show event it connects the subject to the widget's slot
+/// On the widget's show event (at once for a widget already shown when the
+/// filter is made) it connects the subject to the widget's slot
 /// and asks the subject for one fresh notice, so the widget catches up with
 /// what changed while it was hidden; on the hide event it disconnects. A
 /// hidden widget thus no longer counts as an observer, and a pausable

@@ -430,3 +430,104 @@ TEST_F(OvJoyHandlerTest, OldDeviceRecordsGiveAxesButtonsAndLimits)
 }
 
 } // namespace
+
+#include "OvJoyDeviceEventSource.h"
+#include "ScriptedJoyEventSource.h"
+
+namespace
+{
+
+// A directory opens for reading like a device, but every read of it fails,
+// as the reads of an unplugged joystick do.
+TEST_F(OvJoyHandlerTest, AnEventDeviceWhoseReadsFailCountsAsNoJoystick)
+{
+  ASSERT_EQ(0, ::mkdir(myDevices.path(0).c_str(), 0700));
+  EXPECT_FALSE(myJoy.init());
+  EXPECT_FALSE(myJoy.hasJoystick());
+  EXPECT_TRUE(myLog.contains("OvJoyHandler: Opened " + myDevices.path(0)));
+  EXPECT_TRUE(myLog.contains("OvJoyHandler: Lost " + myDevices.path(0)));
+}
+
+TEST(OvJoyDeviceEventSourceTest, ReadResultsFollowWhatTheDescriptorAnswers)
+{
+  OvJoyDeviceEventSource source;
+  EXPECT_EQ(-1, source.openDevice("/nonexistent/js0", false));
+
+  int fds[2];
+  ASSERT_EQ(0, ::pipe(fds));
+  ASSERT_EQ(0, ::fcntl(fds[0], F_SETFL, O_NONBLOCK));
+  OvJoyEvent event = {};
+  EXPECT_EQ(OvJoyEventSource::NO_EVENT, source.readEvent(fds[0], &event));
+
+  const js_event written = buttonEvent(3, true);
+  ASSERT_EQ(static_cast<ssize_t>(sizeof(written)), ::write(fds[1], &written, sizeof(written)));
+  ASSERT_EQ(OvJoyEventSource::EVENT_READ, source.readEvent(fds[0], &event));
+  EXPECT_EQ(3, event.number);
+  EXPECT_EQ(JS_EVENT_BUTTON, event.type);
+  EXPECT_EQ(1, event.value);
+
+  // With the writer gone the end of the pipe is only "nothing waiting": a
+  // FIFO standing in for a device has no writer until its test connects.
+  ::close(fds[1]);
+  EXPECT_EQ(OvJoyEventSource::NO_EVENT, source.readEvent(fds[0], &event));
+  source.closeDevice(fds[0]);
+
+  JoyDevices devices;
+  ASSERT_TRUE(devices.ok());
+  ASSERT_EQ(0, ::mkdir(devices.path(0).c_str(), 0700));
+  const int dirFd = source.openDevice(devices.path(0).c_str(), false);
+  ASSERT_GT(dirFd, 0);
+  EXPECT_EQ(OvJoyEventSource::DEVICE_LOST, source.readEvent(dirFd, &event));
+  source.closeDevice(dirFd);
+}
+
+TEST(OvJoyHandlerScriptedTest, ALostJoystickLetsGoOfEverythingUntilItIsFoundAgain)
+{
+  LogCapture log(OvLog::Verbose);
+  ManualClock clock;
+  ScriptedJoyEventSource joystick;
+  OvJoyHandler joy(true, false);
+  joy.setEventSource(&joystick);
+  ASSERT_TRUE(joy.init());
+  EXPECT_TRUE(log.contains("OvJoyHandler: Opened /dev/input/js0"));
+  EXPECT_EQ(10u, joy.getNumButtons());
+  EXPECT_EQ(4u, joy.getNumAxes());
+
+  joystick.press(1);
+  joystick.moveAxis(2, 0.5);
+  clock.advance(10);
+  EXPECT_TRUE(joy.getButton(1));
+  EXPECT_DOUBLE_EQ(0.5, joy.getAxis(2));
+
+  joystick.unplug();
+  clock.advance(10);
+  EXPECT_FALSE(joy.getButton(1));
+  EXPECT_FALSE(joy.hasJoystick());
+  EXPECT_EQ(0.0, joy.getAxis(2));
+  EXPECT_TRUE(log.contains("OvJoyHandler: Lost /dev/input/js0"));
+  EXPECT_EQ(0u, joystick.openHandleCount());
+
+  // Neither the search between reads nor a new init finds it while it is out.
+  clock.advance(200);
+  joy.readDevice();
+  EXPECT_FALSE(joy.hasJoystick());
+  EXPECT_FALSE(joy.init());
+
+  // Plugged in again with button 1 still held: the search finds the first
+  // device, whose opening state says so.
+  joystick.plugIn();
+  clock.advance(200);
+  joy.readDevice();
+  EXPECT_TRUE(joy.hasJoystick());
+  EXPECT_TRUE(log.contains("OvJoyHandler: Opened next joydev /dev/input/js0"));
+  clock.advance(10);
+  EXPECT_TRUE(joy.getButton(1));
+  EXPECT_DOUBLE_EQ(0.5, joy.getAxis(2));
+
+  // Going back to the devices closes the scripted one.
+  joy.setEventSource(nullptr);
+  EXPECT_EQ(0u, joystick.openHandleCount());
+  EXPECT_FALSE(joy.hasJoystick());
+}
+
+} // namespace

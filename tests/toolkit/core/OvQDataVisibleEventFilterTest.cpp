@@ -110,6 +110,25 @@ TEST(OvQDataVisibleEventFilter, OnlyAShownWidgetHearsFromItsSubject)
   EXPECT_EQ(w.widget.myChanges, 4);
 }
 
+TEST(OvQDataVisibleEventFilter, AFilterMadeForAShownWidgetConnectsAtOnce)
+{
+  OvQDataSubject subject(nullptr, "shownSubject", nullptr, false);
+  DataWidget widget;
+  widget.show();
+  auto *filter = new InspectableFilter(&widget, &subject, SLOT(handleDataChanged()));
+  widget.installEventFilter(filter);
+  EXPECT_TRUE(filter->isWidgetVisible());
+  // The catch-up notice, then every change, without waiting for a show.
+  ASSERT_TRUE(processEventsUntil([&] { return widget.myChanges >= 1; }));
+  subject.notifyDataChanged();
+  ASSERT_TRUE(processEventsUntil([&] { return widget.myChanges >= 2; }));
+
+  widget.hide();
+  subject.notifyDataChanged();
+  settle();
+  EXPECT_EQ(widget.myChanges, 2);
+}
+
 TEST(OvQDataVisibleEventFilter, HidingTheLastObserverPausesTheProducer)
 {
   CountingProducer producer;

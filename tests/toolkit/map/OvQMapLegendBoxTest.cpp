@@ -19,6 +19,7 @@
 
 #include "QtMessageCapture.h"
 #include "QtWaitFor.h"
+#include "TestMapWindow.h"
 #include "ToolkitTestSupport.h"
 
 #include <QHeaderView>
@@ -33,16 +34,7 @@
 
 namespace {
 
-/// A window that owns a map view.
-class MapWindow : public QWidget, public OvQHasMapView
-{
-public:
-  explicit MapWindow(OvQMapView *view) : myView(view) {}
-  OvQMapView *mapView() override { return myView; }
-
-private:
-  OvQMapView *myView;
-};
+using MapWindow = TestMapWindow;
 
 /// A robot reached through a central server.
 class SubRobotToolkit : public TestRobotToolkit

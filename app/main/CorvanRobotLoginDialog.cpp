@@ -1,0 +1,313 @@
+#include "CorvanRobotLoginDialog.h"
+
+#include "CorvanToolkitInitializer.h"
+#include "OvQActionPlusString.h"
+#include "OvQAssert.h"
+#include "OvQClientRobotToolkit.h"
+#include "OvQEnv.h"
+#include "OvQLabel.h"
+#include "OvQLoginInfoBox.h"
+#include "OvQPushButton.h"
+#include "OvQRobotServerInfo.h"
+#include "OvQRobotServerUserPrefs.h"
+#include "OvQRobotToolkit.h"
+#include "OvQUserInfo.h"
+#include "OvQUserNameUserPrefs.h"
+
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QPalette>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+CorvanRobotLoginDialog::CorvanRobotLoginDialog(const QString &caption, OvQActionPlusString *addRobotAction,
+                                               OvQUserNameUserPrefs *userNamePrefs,
+                                               OvQRobotServerUserPrefs *serverPrefs, QWidget *parent,
+                                               const char *name, bool modal, Qt::WindowFlags flags)
+  : QDialog(parent, flags),
+    myAddRobotActionPtr(addRobotAction),
+    myUserNamePrefsPtr(userNamePrefs),
+    myServerPrefsPtr(serverPrefs),
+    myLoginBox(nullptr),
+    myMessageLabel(nullptr),
+    myConnectButton(nullptr),
+    myCancelButton(nullptr),
+    myToolkitWatch(new QObject(this)),
+    myRobotId(0),
+    myIsAutoConnect(false),
+    myToolkitInitializer(nullptr)
+{
+  if (name != nullptr)
+    setObjectName(QString::fromLatin1(name));
+  setModal(modal);
+  setWindowTitle(caption);
+  QPalette whitePalette = palette();
+  whitePalette.setColor(QPalette::Window, Qt::white);
+  setPalette(whitePalette);
+  setAutoFillBackground(true);
+  setSizeGripEnabled(false);
+
+  QVBoxLayout *layout = new QVBoxLayout(this);
+  if (!OVQ_ASSERT(layout != NULL))
+    return;
+  layout->setContentsMargins(10, 10, 10, 10);
+  layout->setSpacing(10);
+  layout->addSpacing(15);
+
+  QHBoxLayout *loginRow = new QHBoxLayout();
+  layout->addLayout(loginRow);
+  loginRow->addSpacing(15);
+  OvQLabel *robotLabel = new OvQLabel(this, "robotLabel");
+  robotLabel->setPixmap(OvQEnv::getIt()->getPixmap(QStringLiteral("robot.png"), QStringLiteral("splash/")));
+  robotLabel->setAlignment(Qt::AlignCenter);
+  loginRow->addWidget(robotLabel);
+  loginRow->addSpacing(20);
+  myLoginBox = new OvQLoginInfoBox(userNamePrefs, serverPrefs, this, "loginBox", Qt::WindowFlags(),
+                                   Qt::AlignLeft,
+                                   OvQLoginInfoBox::ROW_USER_NAME | OvQLoginInfoBox::ROW_PASSWORD |
+                                       OvQLoginInfoBox::ROW_SERVER,
+                                   true);
+  loginRow->addWidget(myLoginBox, 2, Qt::AlignVCenter);
+  loginRow->addSpacing(15);
+
+  QHBoxLayout *messageRow = new QHBoxLayout();
+  layout->addLayout(messageRow);
+  messageRow->addSpacing(15);
+  myMessageLabel = new OvQLabel(this, "messageLabel");
+  // Texts from a robot server are shown as they are, never as markup.
+  myMessageLabel->setTextFormat(Qt::PlainText);
+  myMessageLabel->setWordWrap(true);
+  myMessageLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  myMessageLabel->setText(QStringLiteral("\n\n"));
+  myMessageLabel->setMinimumHeight(QFontMetrics(myMessageLabel->font()).lineSpacing() * 2);
+  messageRow->addWidget(myMessageLabel, 1);
+
+  layout->addSpacing(10);
+  QHBoxLayout *buttonRow = new QHBoxLayout();
+  buttonRow->setSpacing(10);
+  layout->addLayout(buttonRow);
+  buttonRow->addStretch(1);
+  myConnectButton = new OvQPushButton(tr("C&onnect"), this, "connectButton");
+  myConnectButton->setDefault(true);
+  myConnectButton->setEnabled(myLoginBox->isConnectable());
+  connect(myLoginBox, &OvQLoginInfoBox::connectableChanged, myConnectButton, &OvQPushButton::setEnabled);
+  connect(myConnectButton, &QPushButton::clicked, this, &CorvanRobotLoginDialog::accept);
+  buttonRow->addWidget(myConnectButton);
+  myCancelButton = new OvQPushButton(tr("&Cancel"), this, "cancelButton");
+  connect(myCancelButton, &QPushButton::clicked, this, &CorvanRobotLoginDialog::reject);
+  buttonRow->addWidget(myCancelButton);
+
+  myToolkitInitializer = CorvanToolkitInitializer::getIt();
+  reset(false);
+}
+
+CorvanRobotLoginDialog::~CorvanRobotLoginDialog() = default;
+
+QString CorvanRobotLoginDialog::promptText()
+{
+  return tr("Please enter the user and robot information, and then press Connect.");
+}
+
+OvQClientRobotToolkit *CorvanRobotLoginDialog::connectedClientToolkit(int robotId)
+{
+  if (robotId == 0)
+    return nullptr;
+  OvQClientRobotToolkit *toolkit = qobject_cast<OvQClientRobotToolkit *>(OvQEnv::getIt()->getToolkit(robotId));
+  if (toolkit == nullptr || !toolkit->isConnected())
+    return nullptr;
+  return toolkit;
+}
+
+void CorvanRobotLoginDialog::showMessage(const QString &text)
+{
+  if (myMessageLabel == nullptr)
+    return;
+  myMessageLabel->setText(text);
+  myMessageLabel->repaint();
+}
+
+void CorvanRobotLoginDialog::followConnectable()
+{
+  if (myConnectButton != nullptr && myLoginBox != nullptr)
+    myConnectButton->setEnabled(myLoginBox->isConnectable());
+}
+
+void CorvanRobotLoginDialog::polish()
+{
+  ensurePolished();
+}
+
+void CorvanRobotLoginDialog::setSelectedRobotServer(const QString &serverText)
+{
+  if (!OVQ_ASSERT(myLoginBox != NULL))
+    return;
+  myLoginBox->setSelectedRobotServer(serverText);
+}
+
+void CorvanRobotLoginDialog::setAutoConnect(bool isAutoConnect)
+{
+  myIsAutoConnect = isAutoConnect;
+}
+
+void CorvanRobotLoginDialog::handleStatusMessageChanged(const QString &text)
+{
+  showMessage(text);
+}
+
+void CorvanRobotLoginDialog::handleErrorMessageChanged(const QString &text)
+{
+  showMessage(text);
+}
+
+void CorvanRobotLoginDialog::reset()
+{
+  reset(false);
+}
+
+void CorvanRobotLoginDialog::clear()
+{
+  showMessage(QString());
+}
+
+void CorvanRobotLoginDialog::accept()
+{
+  if (!OVQ_ASSERT((myLoginBox != NULL) && (myToolkitInitializer != NULL)))
+    return;
+
+  const OvQRobotServerInfo server(myLoginBox->getServerHost(0), myLoginBox->getServerPort(0), QString());
+  const OvQUserInfo user(myLoginBox->getUserName(), myLoginBox->getPassword());
+  const QString serverText = QString::fromLatin1(server.serverText());
+
+  showMessage(tr("Connecting to %1").arg(serverText));
+  if (myConnectButton != nullptr)
+    myConnectButton->setEnabled(false);
+  myLoginBox->setEnabled(false);
+
+  // Only a robot that is connected counts as added already; a registered one
+  // that is not (still trying, or lost) is connected anew, which replaces it.
+  const int existingId = OvQEnv::getIt()->getRobotIdByName(serverText);
+  if (connectedClientToolkit(existingId) != nullptr)
+  {
+    qDebug("CorvanRobotLoginDialog::accept() %s is already connected", serverText.toLatin1().constData());
+    myRobotId = existingId;
+    handleInitialized();
+    return;
+  }
+
+  myToolkitInitializer->setStatusDisplay(this);
+  myRobotId = myToolkitInitializer->connectToRobot(user, server);
+  if (myRobotId == 0)
+  {
+    // Nothing was started: the fields are given back with a reason, rather
+    // than left waiting for a robot that will never report.
+    reset(true);
+    handleErrorMessageChanged(tr("Could not connect to %1.").arg(serverText));
+    return;
+  }
+  OvQRobotToolkit *toolkit = OvQEnv::getIt()->getToolkit(myRobotId);
+  if (toolkit == nullptr)
+    return;
+  // Through a watcher of its own, not the dialog: the initializer takes
+  // every connection from the toolkit to its status display away when the
+  // toolkit reports itself initialized, before this one would be called.
+  // The robot id keeps a robot given up earlier from answering for this one.
+  const int robotId = myRobotId;
+  connect(toolkit, &OvQRobotToolkit::initialized, myToolkitWatch, [this, robotId] {
+    if (robotId == myRobotId)
+      handleInitialized();
+  });
+  // One that initialized during the call reports nothing more.
+  if (toolkit->isInitialized())
+    handleInitialized();
+}
+
+void CorvanRobotLoginDialog::handleInitialized()
+{
+  QString userName;
+  if (myLoginBox != nullptr)
+  {
+    myLoginBox->setEnabled(true);
+    userName = myLoginBox->getUserName();
+  }
+  followConnectable();
+
+  OvQClientRobotToolkit *toolkit = connectedClientToolkit(myRobotId);
+  if (toolkit == nullptr)
+  {
+    reset(true);
+    return;
+  }
+
+  const OvQRobotServerInfo server(toolkit->serverHostName(), toolkit->serverPort(), QString());
+  const QString hostText = QString::fromLatin1(server.hostText());
+  if (myServerPrefsPtr != nullptr)
+  {
+    myServerPrefsPtr->setCurrent(hostText);
+    myServerPrefsPtr->saveState();
+  }
+  if (myUserNamePrefsPtr != nullptr)
+  {
+    myUserNamePrefsPtr->setCurrent(userName);
+    myUserNamePrefsPtr->saveState();
+  }
+
+  hide();
+  reset(false);
+  if (myAddRobotActionPtr != nullptr)
+    myAddRobotActionPtr->activate(hostText);
+  QDialog::accept();
+}
+
+void CorvanRobotLoginDialog::reset(bool shutdownRobot)
+{
+  if (!OVQ_ASSERT(myToolkitInitializer != NULL))
+    return;
+  if (myRobotId != 0)
+  {
+    OvQRobotToolkit *toolkit = OvQEnv::getIt()->getToolkit(myRobotId);
+    if (shutdownRobot && toolkit != nullptr)
+    {
+      qDebug("CorvanRobotLoginDialog::reset(true) about to shutdown robot %i", myRobotId);
+      myToolkitInitializer->shutdownToolkit(toolkit);
+    }
+    myRobotId = 0;
+  }
+  if (myLoginBox != nullptr)
+  {
+    myLoginBox->clearPassword();
+    myLoginBox->setEnabled(true);
+  }
+  followConnectable();
+  if (!shutdownRobot)
+    showMessage(promptText());
+}
+
+void CorvanRobotLoginDialog::reject()
+{
+  reset(true);
+  QDialog::reject();
+}
+
+void CorvanRobotLoginDialog::showEvent(QShowEvent *event)
+{
+  reset(false);
+  QDialog::showEvent(event);
+  if (myIsAutoConnect && myConnectButton != nullptr)
+    myConnectButton->animateClick();
+}
+
+void CorvanRobotLoginDialog::hideEvent(QHideEvent *event)
+{
+  if (myToolkitInitializer != nullptr)
+    myToolkitInitializer->setStatusDisplay(nullptr);
+  QDialog::hideEvent(event);
+}
+
+void CorvanRobotLoginDialog::closeEvent(QCloseEvent *event)
+{
+  if (myToolkitInitializer != nullptr)
+    myToolkitInitializer->setStatusDisplay(nullptr);
+  QDialog::closeEvent(event);
+}

@@ -1,0 +1,308 @@
+#include "CorvanSplashDialog.h"
+
+#include "OvQEnv.h"
+#include "OvQLabel.h"
+#include "OvQLoginInfoBox.h"
+#include "OvQPushButton.h"
+#include "OvQRobotServerUserPrefs.h"
+#include "OvQUserNameUserPrefs.h"
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPalette>
+
+namespace {
+const int DIALOG_WIDTH = 480;
+const int DIALOG_HEIGHT = 390;
+const QColor BUTTON_COLOR(219, 222, 229);
+const char *const SPLASH_FOLDER = "splash/";
+}
+
+CorvanSplashDialog::CorvanSplashDialog(OvQUserNameUserPrefs *userNamePrefs,
+                                       OvQRobotServerUserPrefs *serverPrefs)
+  : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::FramelessWindowHint),
+    myUserNamePrefs(userNamePrefs),
+    myServerPrefs(serverPrefs),
+    myLoginBox(nullptr),
+    myQuitButton(nullptr),
+    myStatusLabel(nullptr),
+    myWidth(DIALOG_WIDTH),
+    myHeight(DIALOG_HEIGHT),
+    mySpacing(15),
+    myBottomMargin(30),
+    myLeftMargin(20),
+    myRightMargin(20),
+    myBackgroundColor(Qt::white),
+    myLineColor(Qt::black),
+    myVersionColor(Qt::gray),
+    myIsVersionRectSet(false),
+    myIsClosed(false),
+    myIsConnectClicked(false),
+    myIsCancelRequested(false)
+{
+  setObjectName(QStringLiteral("SplashDialog"));
+  setModal(false);
+  setAttribute(Qt::WA_DeleteOnClose);
+
+  // The splash colours belong to the dialog and its children only: the
+  // application's palette is left as it is.
+  setPalette(QPalette(BUTTON_COLOR, myBackgroundColor));
+  setAutoFillBackground(true);
+  resize(myWidth, myHeight);
+
+  OvQEnv *env = OvQEnv::getIt();
+  const QString iconPath = env->getIconPath();
+  qDebug("CorvanSplashDialog: icon path base is %s.", qPrintable(iconPath));
+  const QString folder = iconPath + QLatin1String(SPLASH_FOLDER);
+  myMakerLogo = QImage(folder + QStringLiteral("kb_logo.png"));
+  myAppLogo = QImage(folder + QStringLiteral("app_logo.PNG"));
+  myRobotImage = QImage(folder + QStringLiteral("robot.png"));
+
+  // Each rectangle starts as its picture's size; a missing picture leaves an
+  // empty one, and the layout goes on around it.
+  myMakerLogoRect = QRect(myLeftMargin, 4, myMakerLogo.width(), myMakerLogo.height());
+  myHeaderRect = QRect(0, 0, myWidth, myMakerLogo.height() + static_cast<int>(mySpacing * 0.5));
+  myAppLogoRect = QRect((myWidth - myAppLogo.width()) / 2, myHeaderRect.bottom() + 10,
+                        myAppLogo.width(), myAppLogo.height());
+  myRobotRect = QRect(myAppLogoRect.left(), myAppLogoRect.bottom() + 5, myRobotImage.width(),
+                      myRobotImage.height());
+
+  const QString version = env->getAppVersion();
+  if (!version.isEmpty())
+  {
+    const QChar copyright(0x00A9);
+    myVersionText = tr("Version %1   Copyright %2 The Tolvane Authors\n"
+                       "Portions Copyright %3 Earlier Tolvane Contributors")
+                        .arg(version, copyright, copyright);
+  }
+
+  myLoginBox = new OvQLoginInfoBox(userNamePrefs, serverPrefs, this, "loginBox", Qt::WindowFlags(),
+                                   Qt::AlignRight,
+                                   OvQLoginInfoBox::ROW_USER_NAME | OvQLoginInfoBox::ROW_PASSWORD |
+                                       OvQLoginInfoBox::ROW_SERVER | OvQLoginInfoBox::ROW_CONNECT,
+                                   false);
+  myLoginBox->adjustSize();
+  connect(myLoginBox, &OvQLoginInfoBox::connectButtonClicked, this,
+          &CorvanSplashDialog::handleConnectButtonClicked);
+
+  // The robot and the login box side by side, centred under the logo.
+  myRobotRect.moveLeft(myAppLogoRect.left() +
+                       (myAppLogoRect.width() - myLoginBox->width() - myRobotRect.width() - 20) / 2 - 3);
+  myLoginBox->move(myRobotRect.right() + 20, myRobotRect.top() + 7);
+
+  if (myLoginBox->connectButton() != nullptr)
+    myLoginBox->connectButton()->setToolTip(tr("Connect to robot server.\nPress Esc to cancel."));
+
+  myQuitButton = new OvQPushButton(tr("&Quit"), this, "quitButton");
+  connect(myQuitButton, &QPushButton::clicked, this, &CorvanSplashDialog::closeSplashScreen);
+  myQuitButton->adjustSize();
+
+  myStatusLabel = new OvQLabel(this, "statusLabel");
+  // A server's error text is shown as it is, never as markup.
+  myStatusLabel->setTextFormat(Qt::PlainText);
+  myStatusLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  myStatusLabel->setWordWrap(true);
+  myStatusLabel->setText(QStringLiteral("\n\n"));
+  QFont labelFont = QApplication::font();
+  // A font sized in pixels has no point size to enlarge.
+  const int requestedSize = labelFont.pointSize() > 0 ? labelFont.pointSize() + 2 : -1;
+  if (requestedSize > 0)
+    labelFont.setPointSize(requestedSize);
+  const QFontInfo labelFontInfo(labelFont);
+  if (requestedSize > 0 && labelFontInfo.pointSize() != requestedSize)
+  {
+    qDebug("CorvanSplashDialog::ctor fontInfo: %s(%i) but requested font: %s(%i)",
+           qPrintable(labelFontInfo.family()), labelFontInfo.pointSize(), qPrintable(labelFont.family()),
+           requestedSize);
+    labelFont = QApplication::font();
+  }
+  myStatusLabel->setFont(labelFont);
+  myStatusLabel->setFixedWidth(myWidth - myLeftMargin - myRightMargin - 5);
+  myStatusLabel->adjustSize();
+  // Below the robot, or below the login box where that reaches further down,
+  // so that the two never overlap.
+  const int contentBottom = qMax(myRobotRect.bottom(), myLoginBox->geometry().bottom());
+  myStatusLabel->move(25, contentBottom + static_cast<int>(mySpacing * 1.5) + 25);
+
+  myQuitButton->move(myWidth - myRightMargin - myQuitButton->width(),
+                     myStatusLabel->geometry().bottom() + 1 + mySpacing);
+  if (myQuitButton->geometry().bottom() + myBottomMargin > myHeight)
+  {
+    myHeight = myQuitButton->geometry().bottom() + myBottomMargin;
+    resize(myWidth, myHeight);
+  }
+  else
+  {
+    myQuitButton->move(myWidth - myRightMargin - myQuitButton->width(),
+                       myHeight - myBottomMargin - myQuitButton->height());
+  }
+
+  if (myServerPrefs != nullptr && myServerPrefs->isAutoConnect() && myLoginBox->isConnectable())
+    handleConnectButtonClicked();
+  else
+    handleStatusMessageChanged(promptText());
+}
+
+CorvanSplashDialog::~CorvanSplashDialog() = default;
+
+QString CorvanSplashDialog::promptText()
+{
+  return tr("Please enter your user and robot information, and then press Connect.");
+}
+
+bool CorvanSplashDialog::isClosed() { return myIsClosed; }
+bool CorvanSplashDialog::isConnectClicked() { return myIsConnectClicked; }
+bool CorvanSplashDialog::isCancelRequested() { return myIsCancelRequested; }
+
+int CorvanSplashDialog::getRobotServerCount()
+{
+  return myLoginBox != nullptr ? myLoginBox->getServerCount() : 0;
+}
+
+int CorvanSplashDialog::getRobotServerInfoCount()
+{
+  return getRobotServerCount();
+}
+
+OvQRobotServerInfo CorvanSplashDialog::getRobotServerInfo(int index)
+{
+  if (myLoginBox == nullptr)
+    return OvQRobotServerInfo(QString(), OvQRobotServerInfo::DEFAULT_PORT, QString());
+  return OvQRobotServerInfo(myLoginBox->getServerHost(index), myLoginBox->getServerPort(index),
+                            QString());
+}
+
+OvQUserInfo CorvanSplashDialog::getUserInfo()
+{
+  if (myLoginBox == nullptr)
+    return OvQUserInfo();
+  return OvQUserInfo(myLoginBox->getUserName(), myLoginBox->getPassword());
+}
+
+void CorvanSplashDialog::saveLoginPrefs()
+{
+  if (myServerPrefs != nullptr)
+  {
+    if (myLoginBox != nullptr)
+      myServerPrefs->setCurrent(myLoginBox->getServerText());
+    myServerPrefs->saveState();
+  }
+  if (myUserNamePrefs != nullptr && myLoginBox != nullptr)
+    myUserNamePrefs->setCurrent(myLoginBox->getUserName());
+}
+
+void CorvanSplashDialog::showText(const QString &text)
+{
+  if (myStatusLabel == nullptr)
+    return;
+  myStatusLabel->setText(text);
+  // At once: the initializer's waits process events only now and then.
+  myStatusLabel->repaint();
+}
+
+void CorvanSplashDialog::handleConnectButtonClicked()
+{
+  myIsConnectClicked = true;
+  myIsCancelRequested = false;
+  if (myLoginBox != nullptr)
+  {
+    myLoginBox->setEnabled(false);
+    saveLoginPrefs();
+  }
+}
+
+void CorvanSplashDialog::clear()
+{
+  showText(QString());
+}
+
+void CorvanSplashDialog::handleStatusMessageChanged(const QString &text)
+{
+  qDebug("CorvanSplashDialog: Displaying message: \"%s\"", qPrintable(text));
+  showText(text);
+}
+
+void CorvanSplashDialog::handleErrorMessageChanged(const QString &text)
+{
+  qDebug("%s", qPrintable(text));
+  showText(text);
+}
+
+void CorvanSplashDialog::closeSplashScreen()
+{
+  myIsClosed = true;
+  saveLoginPrefs();
+}
+
+void CorvanSplashDialog::reset()
+{
+  if (myIsCancelRequested)
+    handleStatusMessageChanged(promptText());
+  myIsConnectClicked = false;
+  myIsCancelRequested = false;
+  if (myLoginBox != nullptr)
+  {
+    myLoginBox->clearPassword();
+    myLoginBox->setEnabled(true);
+    myLoginBox->setInitialFocus();
+  }
+}
+
+void CorvanSplashDialog::reject()
+{
+  QDialog::reject();
+}
+
+void CorvanSplashDialog::keyPressEvent(QKeyEvent *event)
+{
+  if (event->key() != Qt::Key_Escape)
+  {
+    QDialog::keyPressEvent(event);
+    return;
+  }
+  if (myIsConnectClicked)
+    myIsCancelRequested = true;
+  else
+    closeSplashScreen();
+}
+
+void CorvanSplashDialog::paintEvent(QPaintEvent *)
+{
+  QPainter painter(this);
+  const QRect whole(0, 0, width(), height());
+
+  painter.setPen(Qt::NoPen);
+  painter.fillRect(whole, myBackgroundColor);
+  if (!myMakerLogo.isNull())
+    painter.drawImage(myMakerLogoRect, myMakerLogo);
+
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(myLineColor, 2, Qt::SolidLine));
+  painter.drawRect(whole.adjusted(0, 0, -1, -1));
+  painter.setPen(QPen(myLineColor, 1, Qt::SolidLine));
+  painter.drawLine(0, myHeaderRect.height(), myWidth, myHeaderRect.height());
+
+  if (!myAppLogo.isNull())
+    painter.drawImage(myAppLogoRect, myAppLogo);
+  if (!myRobotImage.isNull())
+    painter.drawImage(myRobotRect, myRobotImage);
+
+  if (!myIsVersionRectSet)
+  {
+    myVersionFont = QApplication::font();
+    if (myVersionFont.pointSize() > 1)
+      myVersionFont.setPointSize(myVersionFont.pointSize() - 1);
+    const int versionHeight = 2 * QFontMetrics(myVersionFont).lineSpacing() + 3;
+    const int versionWidth = myWidth - myLeftMargin - myRightMargin;
+    myVersionRect = QRect(myLeftMargin, height() - 3 - versionHeight + 1, versionWidth, versionHeight);
+    myIsVersionRectSet = true;
+  }
+  if (!myVersionText.isEmpty())
+  {
+    painter.setFont(myVersionFont);
+    painter.setPen(myVersionColor);
+    painter.drawText(myVersionRect, Qt::AlignHCenter | Qt::AlignBottom, myVersionText);
+  }
+}

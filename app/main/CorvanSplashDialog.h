@@ -1,0 +1,139 @@
+#ifndef CORVANSPLASHDIALOG_H
+#define CORVANSPLASHDIALOG_H
+
+#include "CorvanHasStartupLogin.h"
+#include "CorvanShowsToolkitInitStatus.h"
+#include "OvQHasRobotServerInfo.h"
+#include "OvQUserInfo.h"
+
+#include <QColor>
+#include <QDialog>
+#include <QFont>
+#include <QImage>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+
+class OvQLabel;
+class OvQLoginInfoBox;
+class OvQPushButton;
+class OvQRobotServerUserPrefs;
+class OvQUserNameUserPrefs;
+class QKeyEvent;
+class QPaintEvent;
+
+/// The program's first window: a frameless box with the maker's mark, the
+/// application logo, a robot picture and the version, which takes the user
+/// name, password and robot servers and shows how the start-up goes.
+///
+/// The toolkit initializer does not follow its signals: it polls the three
+/// flags (closed, connect clicked, cancel requested) between the events it
+/// processes while it waits, reads the user and servers from it (the
+/// CorvanHasStartupLogin and OvQHasRobotServerInfo sides), and sends it texts
+/// and reset() as a status display.
+///
+///   idle --Connect--> connecting --Escape--> cancel requested
+///     ^                   |                        |
+///     +------ reset() ----+------------------------+
+///   idle --Quit or Escape--> closed (the start-up then fails)
+///
+/// Status and error texts, which may come from a robot server, are shown as
+/// plain text. The password is only handed to the initializer: it is never
+/// logged, shown or stored, and every reset() empties it.
+///
+/// The pictures come from the folder "splash/" of the environment's icon
+/// folder; a missing one is left out. No parent, not modal; it deletes
+/// itself once closed. GUI thread only.
+class CorvanSplashDialog : public QDialog,
+                           public OvQHasRobotServerInfo,
+                           public CorvanShowsToolkitInitStatus,
+                           public CorvanHasStartupLogin
+{
+  Q_OBJECT
+
+public:
+  /// Either preferences object may be null; neither is owned.
+  CorvanSplashDialog(OvQUserNameUserPrefs *userNamePrefs, OvQRobotServerUserPrefs *serverPrefs);
+  ~CorvanSplashDialog() override;
+
+  /// True once closeSplashScreen() has run; never set back.
+  bool isClosed() override;
+  /// True from a Connect (or the automatic connect) until reset().
+  bool isConnectClicked() override;
+  /// True after Escape while connecting, until the next Connect or reset().
+  bool isCancelRequested() override;
+
+  /// The number of servers entered; 0 without a login box.
+  virtual int getRobotServerCount();
+  int getRobotServerInfoCount() override;
+  /// The entered server of the index (empty host and port 7272 outside the
+  /// list), without a display name.
+  OvQRobotServerInfo getRobotServerInfo(int index) override;
+  /// The entered user name and password; both empty without a login box.
+  OvQUserInfo getUserInfo() override;
+
+  /// Stores the entered server text (and saves the server history) and makes
+  /// the entered user name the newest of its history. Never the password.
+  virtual void saveLoginPrefs();
+
+  /// The login fields; null only if they could not be made.
+  OvQLoginInfoBox *loginBox() const { return myLoginBox; }
+  OvQLabel *statusLabel() const { return myStatusLabel; }
+  OvQPushButton *quitButton() const { return myQuitButton; }
+  /// The two-line version text; empty when the environment has no version.
+  QString versionText() const { return myVersionText; }
+
+  /// The prompt reset() shows after a cancel.
+  static QString promptText();
+
+public slots:
+  virtual void handleConnectButtonClicked();
+  void clear() override;
+  void handleStatusMessageChanged(const QString &text) override;
+  void handleErrorMessageChanged(const QString &text) override;
+  virtual void closeSplashScreen();
+  void reset() override;
+  void reject() override;
+
+protected:
+  void keyPressEvent(QKeyEvent *event) override;
+  void paintEvent(QPaintEvent *event) override;
+
+private:
+  void showText(const QString &text);
+
+  QPointer<OvQUserNameUserPrefs> myUserNamePrefs;
+  QPointer<OvQRobotServerUserPrefs> myServerPrefs;
+  OvQLoginInfoBox *myLoginBox;   // child of the dialog
+  OvQPushButton *myQuitButton;   // child of the dialog
+  OvQLabel *myStatusLabel;       // child of the dialog
+
+  int myWidth;
+  int myHeight;
+  const int mySpacing;
+  const int myBottomMargin;
+  const int myLeftMargin;
+  const int myRightMargin;
+
+  const QColor myBackgroundColor;
+  const QColor myLineColor;
+  const QColor myVersionColor;
+
+  QString myVersionText;
+  QImage myMakerLogo;
+  QImage myAppLogo;
+  QImage myRobotImage;
+  QRect myMakerLogoRect;
+  QRect myHeaderRect;
+  QRect myAppLogoRect;
+  QRect myRobotRect;
+  QRect myVersionRect;
+  QFont myVersionFont;
+  bool myIsVersionRectSet;
+
+  bool myIsClosed;
+  bool myIsConnectClicked;
+  bool myIsCancelRequested;
+};
+
+#endif // CORVANSPLASHDIALOG_H

@@ -1,0 +1,930 @@
+#include "CorvanToolkitInitializer.h"
+
+#include "CorvanHasStartupLogin.h"
+#include "CorvanMainWindow.h"
+#include "CorvanShowsToolkitInitStatus.h"
+#include "CorvanToolkitInitStatusMonitor.h"
+#include "OvLog.h"
+#include "OvQ.h"
+#include "OvQAssert.h"
+#include "OvQAudioData.h"
+#include "OvQCameraCollectionData.h"
+#include "OvQClientDataTypes.h"
+#include "OvQClientRobotToolkit.h"
+#include "OvQClientSubRobotToolkit.h"
+#include "OvQEnv.h"
+#include "OvQHasRobotServerInfo.h"
+#include "OvQRobotData.h"
+#include "OvQRobotServerUserPrefs.h"
+#include "OvQRobotStatusData.h"
+#include "OvQRobotToolkit.h"
+#include "OvQRobotUnionStartupToolkit.h"
+#include "OvQSubRobotListData.h"
+#include "OvUtil.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMutexLocker>
+#include <QTimer>
+#include <QWidget>
+
+CorvanToolkitInitializer *CorvanToolkitInitializer::ourInstance = nullptr;
+QRecursiveMutex CorvanToolkitInitializer::ourInstanceMutex;
+QString CorvanToolkitInitializer::ourMicrophoneSwitchPort;
+
+namespace {
+QByteArray nameOf(const OvQRobotToolkit *toolkit)
+{
+  return toolkit != nullptr ? toolkit->robotName().toLatin1() : QByteArray();
+}
+
+/// The user a toolkit connects with; empty texts for a toolkit that is not
+/// a networked one.
+OvQUserInfo userOf(OvQRobotToolkit *toolkit)
+{
+  OvQClientRobotToolkit *client = qobject_cast<OvQClientRobotToolkit *>(toolkit);
+  return client != nullptr ? client->userInfo() : OvQUserInfo();
+}
+}
+
+// --- Instance ---
+
+CorvanToolkitInitializer *CorvanToolkitInitializer::getIt()
+{
+  if (ourInstance == nullptr)
+  {
+    QMutexLocker<QRecursiveMutex> locker(&ourInstanceMutex);
+    if (ourInstance == nullptr)
+    {
+      ourInstance = new CorvanToolkitInitializer();
+      OVQ_ASSERT(ourInstance != NULL);
+    }
+  }
+  return ourInstance;
+}
+
+void CorvanToolkitInitializer::setIt(CorvanToolkitInitializer *instance)
+{
+  QMutexLocker<QRecursiveMutex> locker(&ourInstanceMutex);
+  ourInstance = instance;
+}
+
+void CorvanToolkitInitializer::setMicrophoneSwitchPort(const QString &port)
+{
+  ourMicrophoneSwitchPort = port;
+}
+
+QString CorvanToolkitInitializer::getMicrophoneSwitchPort()
+{
+  return ourMicrophoneSwitchPort;
+}
+
+CorvanToolkitInitializer::CorvanToolkitInitializer(QObject *parent) : QObject(parent)
+{
+  setObjectName(QStringLiteral("ToolkitInitializer"));
+  myStatusMonitorPtr = new CorvanToolkitInitStatusMonitor(this);
+  OVQ_ASSERT(myStatusMonitorPtr);
+  myStatusWidgetPtr = myStatusMonitorPtr.data();
+  myStatusDisplay = myStatusMonitorPtr.data();
+}
+
+CorvanToolkitInitializer::~CorvanToolkitInitializer()
+{
+  QMutexLocker<QRecursiveMutex> locker(&ourInstanceMutex);
+  if (ourInstance == this)
+    ourInstance = nullptr;
+}
+
+void CorvanToolkitInitializer::lock(const char *)
+{
+  myMutex.lock();
+}
+
+void CorvanToolkitInitializer::unlock(const char *)
+{
+  myMutex.unlock();
+}
+
+OvQRobotToolkit *CorvanToolkitInitializer::createToolkit(int robotId, const OvQUserInfo &user,
+                                                         const OvQRobotServerInfo &server,
+                                                         OvQRobotToolkit *parent)
+{
+  if (parent != nullptr)
+    return OvQClientSubRobotToolkit::create(robotId, user, server, parent);
+  return OvQClientRobotToolkit::create(robotId, user, server);
+}
+
+// --- Simple state ---
+
+int CorvanToolkitInitializer::startupRobotId()
+{
+  InitializerLocker locker(this, "CorvanToolkitInitializer::startupRobotId()");
+  return myStartupRobotId;
+}
+
+bool CorvanToolkitInitializer::isTempStartupToolkit()
+{
+  InitializerLocker locker(this, "CorvanToolkitInitializer::isTempStartupToolkit()");
+  return myIsTempStartupToolkit;
+}
+
+OvQRobotUnionStartupToolkit *CorvanToolkitInitializer::getStartupToolkit()
+{
+  InitializerLocker locker(this, "CorvanToolkitInitializer::getStartupToolkit()");
+  return myStartupToolkitPtr.data();
+}
+
+bool CorvanToolkitInitializer::isStartupComplete()
+{
+  InitializerLocker locker(this, "CorvanToolkitInitializer::isStartupComplete()");
+  return myIsStartupComplete;
+}
+
+void CorvanToolkitInitializer::setTimeouts(int normalMs, int longMs)
+{
+  InitializerLocker locker(this, "CorvanToolkitInitializer::setTimeouts()");
+  myNormalTimeout = normalMs;
+  myLongTimeout = longMs;
+}
+
+int CorvanToolkitInitializer::getNormalTimeout()
+{
+  InitializerLocker locker(this, "CorvanToolkitInitializer::getNormalTimeout()");
+  return myNormalTimeout;
+}
+
+int CorvanToolkitInitializer::getLongTimeout()
+{
+  InitializerLocker locker(this, "CorvanToolkitInitializer::getLongTimeout()");
+  return myLongTimeout;
+}
+
+void CorvanToolkitInitializer::setDelaySubRobotChanges(bool isDelay)
+{
+  InitializerLocker locker(this, "CorvanToolkitInitializer::setDelaySubRobotChanges()");
+  myIsDelaySubRobotChanges = isDelay;
+}
+
+QStringList CorvanToolkitInitializer::getPendingNames()
+{
+  InitializerLocker locker(this, "CorvanToolkitInitializer::getPendingNames()");
+  QStringList names;
+  for (const auto &entry : myPendingToolkits)
+    names << entry.first;
+  return names;
+}
+
+QStringList CorvanToolkitInitializer::getServerQueueNames()
+{
+  InitializerLocker locker(this, "CorvanToolkitInitializer::getServerQueueNames()");
+  QStringList names;
+  for (const QueuedServer &entry : myServerQueue)
+    names << QString::fromLatin1(entry.server.serverText());
+  return names;
+}
+
+// --- Status display ---
+
+void CorvanToolkitInitializer::setStatusDisplay(QWidget *widget)
+{
+  InitializerLocker locker(this, "CorvanToolkitInitializer::setStatusDisplay()");
+  if (widget != nullptr)
+  {
+    myStatusWidgetPtr = widget;
+    myStatusDisplay = dynamic_cast<CorvanShowsToolkitInitStatus *>(widget);
+  }
+  else
+  {
+    myStatusWidgetPtr = myStatusMonitorPtr.data();
+    myStatusDisplay = myStatusMonitorPtr.data();
+  }
+}
+
+CorvanShowsToolkitInitStatus *CorvanToolkitInitializer::getStatusDisplay()
+{
+  InitializerLocker locker(this, "CorvanToolkitInitializer::getStatusDisplay()");
+  // The interface pointer is only good while its object lives.
+  return myStatusWidgetPtr.isNull() ? nullptr : myStatusDisplay;
+}
+
+QObject *CorvanToolkitInitializer::getStatusWidget()
+{
+  InitializerLocker locker(this, "CorvanToolkitInitializer::getStatusWidget()");
+  return myStatusWidgetPtr.data();
+}
+
+CorvanToolkitInitStatusMonitor *CorvanToolkitInitializer::getStatusMonitor()
+{
+  return myStatusMonitorPtr.data();
+}
+
+void CorvanToolkitInitializer::connectStatusWidget(OvQRobotToolkit *toolkit)
+{
+  QObject *widget = myStatusWidgetPtr.data();
+  if (toolkit == nullptr || widget == nullptr)
+    return;
+  // By slot name: every display carries these two slots.
+  connect(toolkit, SIGNAL(statusMessageChanged(const QString &)), widget,
+          SLOT(handleStatusMessageChanged(const QString &)), Qt::UniqueConnection);
+  connect(toolkit, SIGNAL(errorMessageChanged(const QString &)), widget,
+          SLOT(handleErrorMessageChanged(const QString &)), Qt::UniqueConnection);
+}
+
+void CorvanToolkitInitializer::disconnectStatusWidget(OvQRobotToolkit *toolkit)
+{
+  QObject *widget = myStatusWidgetPtr.data();
+  if (toolkit == nullptr || widget == nullptr)
+    return;
+  disconnect(toolkit, nullptr, widget, nullptr);
+}
+
+// --- Splash ---
+
+CorvanHasStartupLogin *CorvanToolkitInitializer::splashLogin()
+{
+  return dynamic_cast<CorvanHasStartupLogin *>(mySplashPtr.data());
+}
+
+OvQHasRobotServerInfo *CorvanToolkitInitializer::splashServers()
+{
+  return dynamic_cast<OvQHasRobotServerInfo *>(mySplashPtr.data());
+}
+
+bool CorvanToolkitInitializer::isSplashClosed()
+{
+  CorvanHasStartupLogin *login = splashLogin();
+  return login != nullptr && login->isClosed();
+}
+
+bool CorvanToolkitInitializer::isWaitForToolkitInit()
+{
+  InitializerLocker locker(this, "CorvanToolkitInitializer::isWaitForToolkitInit()");
+  return !mySplashPtr.isNull();
+}
+
+bool CorvanToolkitInitializer::isWaitInterrupted()
+{
+  InitializerLocker locker(this, "CorvanToolkitInitializer::isWaitInterrupted()");
+  CorvanHasStartupLogin *login = splashLogin();
+  return login != nullptr && login->isCancelRequested();
+}
+
+void CorvanToolkitInitializer::queueServers(OvQHasRobotServerInfo *servers, OvQRobotToolkit *parent)
+{
+  if (servers == nullptr)
+    return;
+  const int count = servers->getRobotServerInfoCount();
+  for (int i = 0; i < count; ++i)
+  {
+    QueuedServer entry;
+    entry.server = servers->getRobotServerInfo(i);
+    entry.parent = parent;
+    entry.hasParent = parent != nullptr;
+    myServerQueue.append(entry);
+  }
+}
+
+void CorvanToolkitInitializer::processEventsFor(int msecs, int sleepMsecs)
+{
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < msecs)
+  {
+    unlock("CorvanToolkitInitializer::processEventsFor()");
+    OvUtil::sleep(sleepMsecs);
+    QCoreApplication::processEvents();
+    lock("CorvanToolkitInitializer::processEventsFor()");
+  }
+}
+
+// --- Start-up ---
+
+bool CorvanToolkitInitializer::startup(QWidget *splash, OvQRobotServerUserPrefs *prefs)
+{
+  InitializerLocker locker(this, "CorvanToolkitInitializer::startup()");
+  setStatusDisplay(splash);
+  mySplashPtr = splash;
+  if (!OVQ_ASSERT(mySplashPtr))
+  {
+    setStatusDisplay(nullptr);
+    return false;
+  }
+  if (!OVQ_ASSERT(splashLogin() != NULL))
+  {
+    setStatusDisplay(nullptr);
+    mySplashPtr = nullptr;
+    return false;
+  }
+
+  if (prefs != nullptr)
+  {
+    myNormalTimeout = prefs->getNormalConnTimeout();
+    myLongTimeout = prefs->getLongConnTimeout();
+    myIsDelaySubRobotChanges = prefs->isDelaySubRobotChanges();
+  }
+
+  connect(OvQEnv::getIt(), &OvQEnv::robotConnectionChanged, this,
+          &CorvanToolkitInitializer::handleRobotConnectionChanged, Qt::UniqueConnection);
+
+  while (!mySplashPtr.isNull())
+  {
+    CorvanHasStartupLogin *login = splashLogin();
+    const OvQUserInfo user = login != nullptr ? login->getUserInfo() : OvQUserInfo();
+    myServerQueue.clear();
+    myIsAnyRobotInitialized = false;
+    OvQHasRobotServerInfo *servers = splashServers();
+    queueServers(servers, nullptr);
+    if (connectToRobots(user, servers, nullptr))
+      break;
+  }
+
+  myToolkitList.removeAll(QPointer<OvQRobotToolkit>());
+  const bool isFailed = isSplashClosed() || myToolkitList.isEmpty() ||
+                        (myToolkitList.size() == 1 && !myToolkitList.front()->isConnected());
+  if (isFailed)
+  {
+    myStartupRobotId = 0;
+    return false;
+  }
+
+  myStartupRobotId = OvQEnv::getIt()->getNextRobotId();
+  OvQRobotUnionStartupToolkit *startupToolkit = new OvQRobotUnionStartupToolkit(myStartupRobotId);
+  for (const QPointer<OvQRobotToolkit> &tempToolkit : QList<QPointer<OvQRobotToolkit>>(myToolkitList))
+  {
+    if (!OVQ_ASSERT(tempToolkit != NULL))
+      continue;
+    addToStartupToolkit(tempToolkit.data(), startupToolkit);
+  }
+  myStartupToolkitPtr = startupToolkit;
+  primeStartupToolkit(startupToolkit);
+  startupToolkit->setInit(true);
+  OvQRobotToolkit::setIt(startupToolkit);
+  myIsTempStartupToolkit = true;
+  connect(startupToolkit, &OvQRobotToolkit::aboutToShutdown, this,
+          &CorvanToolkitInitializer::handleStartupToolkitShutdown, Qt::UniqueConnection);
+  return true;
+}
+
+void CorvanToolkitInitializer::primeStartupToolkit(OvQRobotUnionStartupToolkit *startupToolkit)
+{
+  // The start-up toolkit keeps the answers it gave before it was
+  // initialized and answers every other question with "no": unasked, the
+  // windows built for it would show nothing of its robots, and every robot
+  // joining later would look new.
+  if (startupToolkit == nullptr)
+    return;
+  if (OvQClientDataTypes *types = OvQClientDataTypes::getIt())
+  {
+    for (const QString &type : types->getDataTypeList())
+      startupToolkit->dataExists(type);
+  }
+  startupToolkit->getAuxDataNames();
+  startupToolkit->hasAuxTextData();
+  startupToolkit->getConfigData();
+  startupToolkit->getServerConfigData();
+  if (OvQRobotData *robotData = startupToolkit->getRobotData())
+  {
+    robotData->hasTemperature();
+    robotData->hasLatVelocity();
+  }
+  if (OvQRobotStatusData *statusData = startupToolkit->getRobotStatusData())
+  {
+    for (int type = 0; type < OvQRobotStatusData::STATUS_TYPE_COUNT; ++type)
+      statusData->isStatusAvailable(type);
+  }
+  if (OvQAudioData *audio = startupToolkit->getAudioData())
+  {
+    audio->canListen();
+    audio->canTalk();
+    audio->canSetVolume();
+    audio->canSetRecordLevel();
+    audio->hasLocalMixer();
+    audio->hasAuxSounds();
+    audio->isLocalAudioOpen();
+    audio->hasMicrophoneButton();
+  }
+  if (OvQCameraCollectionData *cameras = startupToolkit->getCameraCollectionData())
+  {
+    for (const QString &camera : cameras->getCameraNames())
+    {
+      for (const QString &command : cameras->getCommands(camera))
+        cameras->hasCommand(camera, command);
+    }
+  }
+}
+
+bool CorvanToolkitInitializer::isUnderCentralServer(OvQRobotToolkit *toolkit, int centralRobotId)
+{
+  return toolkit != nullptr && centralRobotId != 0 && toolkit->parentRobotId() == centralRobotId;
+}
+
+void CorvanToolkitInitializer::addToStartupToolkit(OvQRobotToolkit *toolkit,
+                                                   OvQRobotUnionStartupToolkit *startupToolkit)
+{
+  if (!OVQ_ASSERT((toolkit != NULL) && (startupToolkit != NULL)))
+    return;
+  if (!toolkit->isInitialized())
+  {
+    disconnect(toolkit, &OvQRobotToolkit::initialized, this,
+               qOverload<>(&CorvanToolkitInitializer::handleToolkitInitialized));
+    connect(toolkit, &OvQRobotToolkit::initialized, this,
+            qOverload<>(&CorvanToolkitInitializer::handleToolkitInitialized));
+    return;
+  }
+  // One that initialized without a connection failed: it stands for no
+  // robot.
+  if (!toolkit->isConnected() || toolkit->isShuttingDown())
+  {
+    qDebug("CorvanToolkitInitializer::addToStartupToolkit() leaving out %s, which is not connected",
+           nameOf(toolkit).constData());
+    return;
+  }
+  startupToolkit->addRobot(toolkit->robotId());
+  if (!toolkit->isCentralServer())
+    return;
+  OvQSubRobotListData *list = toolkit->getSubRobotListData();
+  if (list == nullptr)
+    return;
+  for (int subRobotId : list->robotIds())
+  {
+    OvQRobotToolkit *subToolkit = OvQEnv::getIt()->getToolkit(subRobotId);
+    // Only the robots reached through this central server are its own.
+    if (subRobotId != OvQ::NULL_ROBOT_ID && isUnderCentralServer(subToolkit, toolkit->robotId()))
+      addToStartupToolkit(subToolkit, startupToolkit);
+  }
+}
+
+bool CorvanToolkitInitializer::connectToRobots(const OvQUserInfo &user,
+                                               OvQHasRobotServerInfo *serverInfoList,
+                                               OvQRobotToolkit *parent)
+{
+  InitializerLocker locker(this, "CorvanToolkitInitializer::connectToRobots()");
+  OvQUserInfo passUser = user;
+  QPointer<OvQRobotToolkit> parentPtr(parent);
+  const bool hasParent = parent != nullptr;
+
+  if (!mySplashPtr.isNull())
+  {
+    while (!mySplashPtr.isNull())
+    {
+      CorvanHasStartupLogin *login = splashLogin();
+      if (login == nullptr || login->isClosed() || login->isConnectClicked())
+        break;
+      unlock("CorvanToolkitInitializer::connectToRobots()");
+      OvUtil::sleep(WAIT_SLEEP_MS);
+      QCoreApplication::processEvents();
+      lock("CorvanToolkitInitializer::connectToRobots()");
+    }
+    if (mySplashPtr.isNull() || isSplashClosed() || splashLogin() == nullptr)
+    {
+      shutdownAll();
+      return true;
+    }
+    if (!hasParent)
+    {
+      passUser = splashLogin()->getUserInfo();
+      myServerQueue.clear();
+      queueServers(splashServers(), nullptr);
+      myIsAnyRobotInitialized = false;
+    }
+  }
+
+  if (!OVQ_ASSERT(serverInfoList != NULL))
+    return true;
+
+  if (myServerQueue.size() > 1)
+    OvQEnv::getIt()->setMultiRobot(true);
+
+  while (!myServerQueue.isEmpty())
+  {
+    myWaitTimeout = (myServerQueue.size() == 1 && !myIsAnyRobotInitialized) ? -1 : myNormalTimeout;
+    const QueuedServer entry = myServerQueue.takeFirst();
+    const QByteArray serverText(entry.server.serverText());
+
+    OvQRobotToolkit *entryParent = nullptr;
+    if (entry.hasParent)
+    {
+      entryParent = entry.parent.data();
+      // A robot announced by a central server is reached only through it.
+      if (entryParent == nullptr || entryParent->isShuttingDown())
+      {
+        qDebug("CorvanToolkitInitializer::connectToRobots() dropping %s: its central server is gone",
+               serverText.constData());
+        continue;
+      }
+    }
+
+    const int existingId = OvQEnv::getIt()->getRobotIdByName(QString::fromLatin1(serverText));
+    OvQRobotToolkit *existing = existingId != 0 ? OvQEnv::getIt()->getToolkit(existingId) : nullptr;
+    if (existing != nullptr && existing->isConnected())
+    {
+      qDebug("CorvanToolkitInitializer::connectToRobots() skipping robot %s because conn already "
+             "established (id = %i)",
+             serverText.constData(), existingId);
+      continue;
+    }
+
+    const int robotId = connectToRobot(passUser, entry.server, entryParent, false);
+    if (robotId == 0)
+    {
+      qDebug("CorvanToolkitInitializer::connectToRobots() error connecting to %s",
+             serverText.constData());
+      continue;
+    }
+    OvQRobotToolkit *toolkit = OvQEnv::getIt()->getToolkit(robotId);
+    if (!myIsAnyRobotInitialized && toolkit != nullptr)
+      myIsAnyRobotInitialized = toolkit->isInitialized();
+    if (myServerQueue.isEmpty())
+    {
+      qDebug("CorvanToolkitInitializer::connectToRobots() last robot connected");
+      return true;
+    }
+  }
+
+  if (hasParent)
+    return true;
+  shutdownAll();
+  if (!myStatusWidgetPtr.isNull() && myStatusDisplay != nullptr)
+    myStatusDisplay->reset();
+  return false;
+}
+
+int CorvanToolkitInitializer::connectToRobot(const OvQUserInfo &user, const OvQRobotServerInfo &server)
+{
+  {
+    InitializerLocker locker(this, "CorvanToolkitInitializer::connectToRobot()");
+    myToolkitList.clear();
+  }
+  return connectToRobot(user, server, nullptr, false);
+}
+
+int CorvanToolkitInitializer::connectToRobot(const OvQUserInfo &user, const OvQRobotServerInfo &server,
+                                             OvQRobotToolkit *parent, bool isReconnect)
+{
+  InitializerLocker locker(this, "CorvanToolkitInitializer::connectToRobot()");
+  const QString serverText = QString::fromLatin1(server.serverText());
+  QPointer<OvQRobotToolkit> parentPtr(parent);
+
+  const int existingId = OvQEnv::getIt()->getRobotIdByName(serverText);
+  OvQRobotToolkit *existing = existingId != 0 ? OvQEnv::getIt()->getToolkit(existingId) : nullptr;
+  if (existing != nullptr)
+  {
+    // A central server's robot may only take the place of one reached
+    // through that same central server.
+    if (parent != nullptr && !isUnderCentralServer(existing, parent->robotId()))
+    {
+      qDebug("CorvanToolkitInitializer::connectToRobot() not replacing %s (id = %i): it is not "
+             "reached through central server %s",
+             serverText.toLatin1().constData(), existingId, nameOf(parent).constData());
+      return 0;
+    }
+    qDebug("CorvanToolkitInitializer::connectToRobot() replacing %s", serverText.toLatin1().constData());
+    shutdownToolkit(existing);
+  }
+
+  const int robotId = OvQEnv::getIt()->getNextRobotId();
+  if (OvUtil::isStrEmpty(server.serverHostName()))
+  {
+    qDebug("CorvanToolkitInitializer::connectToRobot() no server specified");
+    return 0;
+  }
+  if (parent != nullptr && parentPtr.isNull())
+    return 0;
+
+  OvQRobotToolkit *created = createToolkit(robotId, user, server, parent);
+  if (created == nullptr)
+    return 0;
+  QPointer<OvQRobotToolkit> toolkit(created);
+
+  OvQRobotToolkit::setIt(created);
+  connect(created, &OvQRobotToolkit::downloadingMapData, this,
+          &CorvanToolkitInitializer::handleDownloadingMapData, Qt::UniqueConnection);
+  connect(created, &OvQRobotToolkit::downloadMapDataComplete, this,
+          &CorvanToolkitInitializer::handleDownloadMapDataComplete, Qt::UniqueConnection);
+  connectStatusWidget(created);
+
+  if (!ourMicrophoneSwitchPort.isEmpty())
+  {
+    OvLog::log(OvLog::Normal,
+               "Tolvane: -microphoneSwitch command line argument given, using microphone switch on "
+               "port \"%s\"",
+               ourMicrophoneSwitchPort.toLatin1().constData());
+    OvQClientRobotToolkit *client = qobject_cast<OvQClientRobotToolkit *>(created);
+    if (client != nullptr)
+      client->setMicrophoneSwitchPort(ourMicrophoneSwitchPort);
+  }
+
+  if (isReconnect)
+    created->setConnectionTimeout(RECONNECT_CONNECTION_TIMEOUT_MS);
+  // A sub-robot's start may ask the operator, running an event loop.
+  created->init();
+
+  if (isWaitForToolkitInit() && !toolkit.isNull())
+  {
+    if (!waitForToolkitInit(toolkit.data(), parent))
+    {
+      qDebug("CorvanToolkitInitializer::connectToRobot() splash closing, shutting down all robots");
+      shutdownAll();
+      // Not in the pass's list yet: it goes as well.
+      if (!toolkit.isNull())
+        shutdownToolkit(toolkit.data());
+      return 0;
+    }
+  }
+
+  if (toolkit.isNull())
+    return 0;
+  if (parent == nullptr)
+    myToolkitList.append(toolkit);
+
+  if (!toolkit->isConnected() && isWaitForToolkitInit())
+  {
+    const bool isRefused = toolkit->isInitialized();
+    // A robot behind a central server that is still connecting has been
+    // postponed; it goes on in the background.
+    if (parent != nullptr && !isRefused)
+      return robotId;
+    if (isRefused && !myStatusWidgetPtr.isNull() && myStatusDisplay != nullptr)
+      myStatusDisplay->handleErrorMessageChanged(toolkit->getErrorMessage());
+    discardFailedToolkit(toolkit.data(), true);
+    return 0;
+  }
+
+  if (!isWaitForToolkitInit())
+  {
+    connect(toolkit.data(), &OvQRobotToolkit::initialized, this,
+            qOverload<>(&CorvanToolkitInitializer::handleToolkitInitialized), Qt::UniqueConnection);
+  }
+  if (toolkit->isInitialized())
+  {
+    if (!handleToolkitInitialized(toolkit.data()))
+      return 0;
+  }
+
+  if (isWaitForToolkitInit() && !toolkit.isNull())
+    disconnectStatusWidget(toolkit.data());
+  return robotId;
+}
+
+bool CorvanToolkitInitializer::waitForToolkitInit(OvQRobotToolkit *toolkit, OvQRobotToolkit *parent)
+{
+  if (!OVQ_ASSERT(toolkit != NULL))
+    return false;
+  InitializerLocker locker(this, "CorvanToolkitInitializer::waitForToolkitInit()");
+  if (mySplashPtr.isNull())
+    return false;
+
+  QPointer<OvQRobotToolkit> toolkitPtr(toolkit);
+  QPointer<OvQRobotToolkit> parentPtr(parent);
+  const bool hasParent = parent != nullptr;
+  myWaitTime.start();
+  myWaitRobotId = toolkit->robotId();
+  bool isTimedOut = false;
+  bool isCancelled = false;
+
+  while (true)
+  {
+    CorvanHasStartupLogin *login = splashLogin();
+    if (login == nullptr || login->isClosed())
+      break;
+    if (login->isCancelRequested())
+    {
+      isCancelled = true;
+      break;
+    }
+    if (toolkitPtr.isNull() || toolkitPtr->isInitialized() || isTimedOut)
+      break;
+    unlock("CorvanToolkitInitializer::waitForToolkitInit()");
+    OvUtil::sleep(WAIT_SLEEP_MS);
+    QCoreApplication::processEvents();
+    lock("CorvanToolkitInitializer::waitForToolkitInit()");
+    if (hasParent && !parentPtr.isNull())
+      isTimedOut = myWaitTimeout >= 0 && myWaitTime.elapsed() > myWaitTimeout;
+  }
+  myWaitRobotId = 0;
+
+  if (mySplashPtr.isNull())
+  {
+    qWarning("CorvanToolkitInitializer::waitForToolkitInit() null splash ");
+    return false;
+  }
+  if (isSplashClosed())
+    return false;
+
+  if (isTimedOut && !isCancelled && !toolkitPtr.isNull() && !toolkitPtr->isInitialized())
+  {
+    const QString name = toolkitPtr->robotName();
+    myPendingToolkits[name] = toolkitPtr;
+    if (!myStatusWidgetPtr.isNull())
+    {
+      disconnectStatusWidget(toolkitPtr.data());
+      if (myStatusDisplay != nullptr)
+      {
+        myStatusDisplay->handleStatusMessageChanged(tr("Postponing initialization of robot %1.").arg(name));
+        processEventsFor(POSTPONE_SHOW_MS, POSTPONE_SLEEP_MS);
+      }
+    }
+  }
+  return true;
+}
+
+void CorvanToolkitInitializer::handleDownloadingMapData(int robotId)
+{
+  InitializerLocker locker(this, "CorvanToolkitInitializer::handleDownloadingMapData()");
+  if (robotId == myWaitRobotId && myWaitTimeout >= 0)
+    myWaitTimeout = myLongTimeout;
+}
+
+void CorvanToolkitInitializer::handleDownloadMapDataComplete(int)
+{
+  InitializerLocker locker(this, "CorvanToolkitInitializer::handleDownloadMapDataComplete()");
+  if (myWaitTimeout == myLongTimeout)
+  {
+    myWaitTimeout = myNormalTimeout;
+    myWaitTime.start();
+  }
+}
+
+// --- Initialization ---
+
+void CorvanToolkitInitializer::handleToolkitInitialized()
+{
+  qDebug("CorvanToolkitInitializer::handleToolkitInitialized() checking sender");
+  OvQRobotToolkit *toolkit = dynamic_cast<OvQRobotToolkit *>(sender());
+  if (!OVQ_ASSERT(toolkit != NULL))
+    return;
+  handleToolkitInitialized(toolkit);
+}
+
+bool CorvanToolkitInitializer::handleToolkitInitialized(OvQRobotToolkit *toolkit)
+{
+  if (!OVQ_ASSERT(toolkit != NULL))
+    return false;
+  InitializerLocker locker(this, "CorvanToolkitInitializer::handleToolkitInitialized()");
+  QPointer<OvQRobotToolkit> toolkitPtr(toolkit);
+  qDebug("CorvanToolkitInitializer::handleToolkitInitialized(%s)", nameOf(toolkit).constData());
+
+  disconnect(toolkit, &OvQRobotToolkit::initialized, this,
+             qOverload<>(&CorvanToolkitInitializer::handleToolkitInitialized));
+  disconnect(toolkit, &OvQRobotToolkit::downloadingMapData, this,
+             &CorvanToolkitInitializer::handleDownloadingMapData);
+  disconnect(toolkit, &OvQRobotToolkit::downloadMapDataComplete, this,
+             &CorvanToolkitInitializer::handleDownloadMapDataComplete);
+  removeFromPending(toolkit);
+
+  if (!myStatusWidgetPtr.isNull())
+  {
+    disconnectStatusWidget(toolkit);
+    if (myStatusDisplay != nullptr && toolkit->isConnected())
+      myStatusDisplay->handleStatusMessageChanged(tr("%1 initialization complete.").arg(toolkit->robotName()));
+  }
+
+  // Initialized without a connection: the login was refused or the robot's
+  // host not confirmed. It stands for no robot.
+  if (!toolkit->isConnected())
+  {
+    qDebug("CorvanToolkitInitializer::handleToolkitInitialized(%s) not connected, shutting it down",
+           nameOf(toolkit).constData());
+    // A toolkit that gave up inside init() said why before anyone listened.
+    if (!myStatusWidgetPtr.isNull() && myStatusDisplay != nullptr && !toolkit->getErrorMessage().isEmpty())
+      myStatusDisplay->handleErrorMessageChanged(toolkit->getErrorMessage());
+    discardFailedToolkit(toolkit, false);
+    return false;
+  }
+
+  bool result = true;
+  OvQSubRobotListData *list = toolkit->isCentralServer() ? toolkit->getSubRobotListData() : nullptr;
+  if (list != nullptr)
+  {
+    QPointer<OvQSubRobotListData> listPtr(list);
+    if (myIsDelaySubRobotChanges)
+      list->holdEvents();
+    connect(list, &OvQSubRobotListData::subRobotAdded, this,
+            &CorvanToolkitInitializer::handleSubRobotAdded, Qt::UniqueConnection);
+    connect(list, &OvQSubRobotListData::aboutToRemoveSubRobot, this,
+            &CorvanToolkitInitializer::handleAboutToRemoveSubRobot, Qt::UniqueConnection);
+    const OvQUserInfo user = userOf(toolkit);
+    queueServers(list, toolkit);
+    result = connectToRobots(user, list, toolkit);
+    if (myIsDelaySubRobotChanges && !listPtr.isNull())
+      listPtr->releaseEvents();
+  }
+  if (toolkitPtr.isNull())
+    return false;
+
+  if (!myStartupToolkitPtr.isNull() && myStartupToolkitPtr->isInitialized())
+    handleToolkitInitializedAfterStartup(toolkitPtr.data());
+
+  if (myIsStartupComplete && !toolkitPtr.isNull())
+    toolkitPtr->setStartupComplete();
+  return result;
+}
+
+void CorvanToolkitInitializer::discardFailedToolkit(OvQRobotToolkit *toolkit, bool isBlocking)
+{
+  if (toolkit == nullptr)
+    return;
+  myToolkitList.removeAll(QPointer<OvQRobotToolkit>(toolkit));
+  myPendingToolkits.erase(toolkit->robotName());
+  disconnect(toolkit, &OvQRobotToolkit::initialized, this,
+             qOverload<>(&CorvanToolkitInitializer::handleToolkitInitialized));
+  if (isBlocking)
+  {
+    shutdownToolkit(toolkit);
+    return;
+  }
+  // Inside the toolkit's own signal: finished a second later, when the
+  // environment takes it out.
+  queueShutdown(toolkit);
+}
+
+void CorvanToolkitInitializer::setStartupComplete()
+{
+  InitializerLocker locker(this, "CorvanToolkitInitializer::setStartupComplete()");
+  setStatusDisplay(nullptr);
+  mySplashPtr = nullptr;
+  myIsStartupComplete = true;
+  for (const QPointer<OvQRobotToolkit> &toolkit : QList<QPointer<OvQRobotToolkit>>(myToolkitList))
+  {
+    if (!OVQ_ASSERT(toolkit != NULL))
+      continue;
+    toolkit->setStartupComplete();
+    OvQSubRobotListData *list = toolkit->isCentralServer() ? toolkit->getSubRobotListData() : nullptr;
+    if (list == nullptr)
+      continue;
+    // The ids are taken under the list's lock.
+    for (int subRobotId : list->robotIds())
+    {
+      if (!OVQ_ASSERT(subRobotId != OvQ::NULL_ROBOT_ID))
+        continue;
+      OvQRobotToolkit *subToolkit = OvQEnv::getIt()->getToolkit(subRobotId);
+      if (!OVQ_ASSERT(subToolkit != NULL))
+        continue;
+      if (isUnderCentralServer(subToolkit, toolkit->robotId()))
+        subToolkit->setStartupComplete();
+    }
+  }
+  myToolkitList.clear();
+}
+
+// --- Shutdown ---
+
+void CorvanToolkitInitializer::shutdownAll()
+{
+  QList<QPointer<OvQRobotToolkit>> toolkits;
+  {
+    InitializerLocker locker(this, "CorvanToolkitInitializer::shutdownAll()");
+    toolkits = myToolkitList;
+    myToolkitList.clear();
+  }
+  for (const QPointer<OvQRobotToolkit> &tempToolkit : toolkits)
+  {
+    if (!OVQ_ASSERT(tempToolkit != NULL))
+      continue;
+    shutdownToolkit(tempToolkit.data());
+  }
+}
+
+void CorvanToolkitInitializer::shutdownToolkit(OvQRobotToolkit *toolkit)
+{
+  if (!OVQ_ASSERT(toolkit != NULL))
+    return;
+  QPointer<OvQRobotToolkit> toolkitPtr(toolkit);
+  {
+    InitializerLocker locker(this, "CorvanToolkitInitializer::shutdownToolkit()");
+    myToolkitList.removeAll(toolkitPtr);
+    auto pending = myPendingToolkits.find(toolkit->robotName());
+    if (pending != myPendingToolkits.end() && pending->second == toolkit)
+      myPendingToolkits.erase(pending);
+  }
+  OvQSubRobotListData *list = toolkit->isCentralServer() ? toolkit->getSubRobotListData() : nullptr;
+  if (list != nullptr)
+  {
+    const int centralRobotId = toolkit->robotId();
+    for (int subRobotId : list->robotIds())
+    {
+      if (subRobotId == OvQ::NULL_ROBOT_ID)
+        continue;
+      OvQRobotToolkit *subToolkit = OvQEnv::getIt()->getToolkit(subRobotId);
+      // A robot of the same name connected another way is not this
+      // central server's to shut down.
+      if (isUnderCentralServer(subToolkit, centralRobotId))
+        shutdownToolkit(subToolkit);
+    }
+  }
+  if (!toolkitPtr.isNull())
+    toolkitPtr->shutdown();
+}
+
+void CorvanToolkitInitializer::removeFromPending(OvQRobotToolkit *toolkit)
+{
+  if (!OVQ_ASSERT(toolkit != NULL))
+    return;
+  InitializerLocker locker(this, "CorvanToolkitInitializer::removeFromPending()");
+  auto found = myPendingToolkits.find(toolkit->robotName());
+  if (found == myPendingToolkits.end())
+    return;
+  qDebug("CorvanToolkitInitializer::handleToolkitInitialized() %s is no longer pending",
+         nameOf(toolkit).constData());
+  myPendingToolkits.erase(found);
+}

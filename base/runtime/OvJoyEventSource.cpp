@@ -1,0 +1,3 @@
+#include "OvJoyEventSource.h"
+
+OvJoyEventSource::~OvJoyEventSource() = default;

@@ -1,0 +1,361 @@
+// The robot login dialog over the real toolkit initializer and real
+// networked toolkits against a scripted robot server on loopback: a
+// connection that succeeds, a refused login, Cancel while connecting, a
+// server that is already connected (or only registered), a connection that
+// cannot start, the automatic connect, and what it stores and shows.
+#include <gtest/gtest.h>
+
+#include "CorvanRobotLoginDialog.h"
+#include "CorvanToolkitInitStatusMonitor.h"
+#include "CorvanToolkitInitializer.h"
+#include "OvQActionPlusString.h"
+#include "OvQClientRobotToolkit.h"
+#include "OvQComboBox.h"
+#include "OvQEnv.h"
+#include "OvQLabel.h"
+#include "OvQLineEdit.h"
+#include "OvQLoginInfoBox.h"
+#include "OvQPushButton.h"
+#include "OvQRobotServerUserPrefs.h"
+#include "OvQUserNameUserPrefs.h"
+#include "NewRobotsShutdown.h"
+#include "PrefsTestStore.h"
+#include "TestNetworkedRobot.h"
+
+#include "QtMessageCapture.h"
+#include "QtWaitFor.h"
+#include "ScriptedRobotServer.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSettings>
+#include <QSignalSpy>
+
+#include <memory>
+
+namespace {
+
+const QString USER = QStringLiteral("oper");
+const QString PASSWORD = QStringLiteral("Zq7secretPw");
+/// How long a connection may take on a loaded machine.
+const int CONNECT_TIMEOUT_MS = 20000;
+
+/// A networked robot that counts as connected without a server.
+class ConnectedRobot : public TestNetworkedRobot
+{
+public:
+  explicit ConnectedRobot(int robotId) : TestNetworkedRobot(robotId) {}
+  bool isConnected() const override { return true; }
+};
+
+/// Each test gets a settings store of its own, an initializer of its own
+/// (start-up complete: no splash), a scripted robot server that asks for
+/// USER and PASSWORD, and fresh history preferences. Every robot a test
+/// connects is shut down and gone at its end.
+class CorvanRobotLoginDialogTest : public PrefsStoreTest
+{
+protected:
+  void SetUp() override
+  {
+    PrefsStoreTest::SetUp();
+    myPreviousRobotId = OvQEnv::getIt()->getCurrentRobotId();
+    myInitializer = std::make_unique<CorvanToolkitInitializer>();
+    CorvanToolkitInitializer::setIt(myInitializer.get());
+    myRobots = std::make_unique<NewRobotsShutdown>(myInitializer.get());
+    myUserPrefs = std::make_unique<OvQUserNameUserPrefs>(false);
+    myServerPrefs = std::make_unique<OvQRobotServerUserPrefs>(false);
+    myAction = std::make_unique<OvQActionPlusString>(QStringLiteral("none"));
+    myActivated = std::make_unique<QSignalSpy>(myAction.get(), qOverload<const QString &>(&OvQActionPlusString::activated));
+    server.offerRobotProfile();
+    server.setCredentials(USER.toStdString(), PASSWORD.toStdString());
+  }
+
+  void TearDown() override
+  {
+    myDialog.reset();
+    myRobots->shutDown();
+    server.stop();
+    CorvanToolkitInitializer::setIt(nullptr);
+    myInitializer.reset();
+    OvQEnv::getIt()->setCurrentRobotId(myPreviousRobotId);
+    processPostedEvents();
+    PrefsStoreTest::TearDown();
+  }
+
+  QString serverText() const { return QStringLiteral("127.0.0.1:%1").arg(server.port()); }
+
+  CorvanRobotLoginDialog *makeDialog()
+  {
+    myDialog = std::make_unique<CorvanRobotLoginDialog>(QStringLiteral("Tolvane - Robot Login"), myAction.get(),
+                                                        myUserPrefs.get(), myServerPrefs.get(), nullptr,
+                                                        "loginDlg", true);
+    return myDialog.get();
+  }
+
+  /// Shows the dialog and fills it as the operator would.
+  CorvanRobotLoginDialog *showFilled(const QString &servers, const QString &password = PASSWORD)
+  {
+    CorvanRobotLoginDialog *dialog = makeDialog();
+    dialog->show();
+    OvQLoginInfoBox *box = dialog->loginBox();
+    box->userNameCombo()->setEditText(USER);
+    box->passwordEdit()->setText(password);
+    box->serverCombo()->setEditText(servers);
+    return dialog;
+  }
+
+  static QString shown(CorvanRobotLoginDialog *dialog) { return dialog->messageLabel()->text(); }
+
+  /// Whether the dialog closed with acceptance.
+  static bool waitAccepted(CorvanRobotLoginDialog *dialog)
+  {
+    return processEventsUntil(
+        [dialog] { return !dialog->isVisible() && dialog->result() == QDialog::Accepted; },
+        CONNECT_TIMEOUT_MS);
+  }
+
+  QStringList activatedTexts() const
+  {
+    QStringList texts;
+    for (const QList<QVariant> &call : *myActivated)
+      texts << call.at(0).toString();
+    return texts;
+  }
+
+  ScriptedRobotServer server;
+  std::unique_ptr<CorvanToolkitInitializer> myInitializer;
+  std::unique_ptr<OvQUserNameUserPrefs> myUserPrefs;
+  std::unique_ptr<OvQRobotServerUserPrefs> myServerPrefs;
+  std::unique_ptr<OvQActionPlusString> myAction;
+  std::unique_ptr<QSignalSpy> myActivated;
+  std::unique_ptr<CorvanRobotLoginDialog> myDialog;
+  std::unique_ptr<NewRobotsShutdown> myRobots;
+  int myPreviousRobotId = 0;
+};
+
+TEST_F(CorvanRobotLoginDialogTest, ItStartsIdleAndConnectFollowsWhetherAServerIsEntered)
+{
+  CorvanRobotLoginDialog *dialog = makeDialog();
+  EXPECT_EQ(QString("Tolvane - Robot Login"), dialog->windowTitle());
+  EXPECT_EQ(QString("loginDlg"), dialog->objectName());
+  EXPECT_TRUE(dialog->isModal());
+  EXPECT_EQ(QString("C&onnect"), dialog->connectButton()->text());
+  EXPECT_EQ(QString("&Cancel"), dialog->cancelButton()->text());
+  EXPECT_TRUE(dialog->connectButton()->isDefault());
+  EXPECT_EQ(CorvanRobotLoginDialog::promptText(), shown(dialog));
+  EXPECT_EQ(QString("Please enter the user and robot information, and then press Connect."),
+            CorvanRobotLoginDialog::promptText());
+  EXPECT_EQ(Qt::PlainText, dialog->messageLabel()->textFormat());
+  // One server, no Connect button of the box's own.
+  EXPECT_TRUE(dialog->loginBox()->isSingleServer());
+  EXPECT_EQ(nullptr, dialog->loginBox()->connectButton());
+
+  // Connect with an empty server field is impossible.
+  EXPECT_FALSE(dialog->connectButton()->isEnabled());
+  dialog->setSelectedRobotServer(QStringLiteral("robot1"));
+  EXPECT_TRUE(dialog->connectButton()->isEnabled());
+  dialog->loginBox()->serverCombo()->setEditText(QString());
+  EXPECT_FALSE(dialog->connectButton()->isEnabled());
+  EXPECT_EQ(0, dialog->robotId());
+}
+
+TEST_F(CorvanRobotLoginDialogTest, AConnectedAndInitializedRobotClosesItAcceptedAndIsStored)
+{
+  ASSERT_TRUE(server.start());
+  CorvanRobotLoginDialog *dialog = showFilled(serverText());
+  QtMessageCapture messages;
+  dialog->connectButton()->click();
+
+  // Connecting: the fields wait, the robot's own texts reach the line.
+  EXPECT_FALSE(dialog->loginBox()->isEnabled());
+  EXPECT_FALSE(dialog->connectButton()->isEnabled());
+  EXPECT_NE(0, dialog->robotId());
+  EXPECT_EQ(dialog, myInitializer->getStatusWidget());
+  EXPECT_TRUE(shown(dialog).contains(serverText())) << shown(dialog).toStdString();
+
+  ASSERT_TRUE(waitAccepted(dialog)) << shown(dialog).toStdString();
+  EXPECT_TRUE(server.loginAccepted());
+  EXPECT_EQ(USER.toStdString(), server.loginUser());
+  EXPECT_EQ(QStringList{serverText()}, activatedTexts());
+  // A port other than 7272 is stored as host, colon and port.
+  EXPECT_EQ(serverText(), myServerPrefs->getCurrent());
+  EXPECT_EQ(USER, myUserPrefs->getCurrent());
+  EXPECT_EQ(serverText(), OvQRobotServerUserPrefs(true).getCurrent());
+  EXPECT_EQ(USER, OvQUserNameUserPrefs(true).getCurrent());
+  // The dialog is ready for the next robot, and the monitor shows status.
+  EXPECT_EQ(0, dialog->robotId());
+  EXPECT_TRUE(dialog->loginBox()->passwordEdit()->text().isEmpty());
+  EXPECT_TRUE(dialog->loginBox()->isEnabled());
+  EXPECT_EQ(static_cast<QObject *>(myInitializer->getStatusMonitor()), myInitializer->getStatusWidget());
+
+  const int robotId = OvQEnv::getIt()->getRobotIdByName(serverText());
+  ASSERT_NE(0, robotId);
+  EXPECT_TRUE(OvQEnv::getIt()->getToolkit(robotId)->isConnected());
+
+  // The password went to the server only.
+  for (const QString &message : messages.messages())
+    EXPECT_FALSE(message.contains(PASSWORD)) << message.toStdString();
+  std::unique_ptr<QSettings> settings = openNative();
+  for (const QString &key : settings->allKeys())
+    EXPECT_FALSE(settings->value(key).toString().contains(PASSWORD)) << key.toStdString();
+}
+
+TEST_F(CorvanRobotLoginDialogTest, AWrongPasswordLeavesItOpenWithTheErrorAndTheAttemptShutDown)
+{
+  ASSERT_TRUE(server.start());
+  CorvanRobotLoginDialog *dialog = showFilled(serverText(), QStringLiteral("wrong"));
+  dialog->connectButton()->click();
+  const QPointer<OvQRobotToolkit> attempt(OvQEnv::getIt()->getToolkit(dialog->robotId()));
+  ASSERT_FALSE(attempt.isNull());
+
+  ASSERT_TRUE(processEventsUntil([dialog] { return dialog->robotId() == 0; }, CONNECT_TIMEOUT_MS));
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_NE(QDialog::Accepted, dialog->result());
+  EXPECT_TRUE(shown(dialog).startsWith(QStringLiteral("Invalid user/password for"))) << shown(dialog).toStdString();
+  EXPECT_TRUE(dialog->loginBox()->isEnabled());
+  EXPECT_TRUE(dialog->connectButton()->isEnabled());
+  EXPECT_TRUE(dialog->loginBox()->passwordEdit()->text().isEmpty());
+  EXPECT_EQ(USER, dialog->loginBox()->getUserName());
+  EXPECT_TRUE(activatedTexts().isEmpty());
+  EXPECT_TRUE(myServerPrefs->getCurrent().isEmpty());
+  // The refused robot is shut down and leaves the environment.
+  EXPECT_TRUE(attempt.isNull() || attempt->isShuttingDown());
+  EXPECT_TRUE(processEventsUntil([this] { return OvQEnv::getIt()->getRobotIdByName(serverText()) == 0; },
+                                 CONNECT_TIMEOUT_MS));
+
+  // The operator corrects the password and tries again.
+  dialog->loginBox()->passwordEdit()->setText(PASSWORD);
+  dialog->connectButton()->click();
+  ASSERT_TRUE(waitAccepted(dialog)) << shown(dialog).toStdString();
+  EXPECT_EQ(QStringList{serverText()}, activatedTexts());
+}
+
+TEST_F(CorvanRobotLoginDialogTest, CancelWhileConnectingShutsTheAttemptDownAndClosesIt)
+{
+  // The robot takes the login but never sends its data: it never
+  // initializes.
+  server.noReplyTo("update");
+  ASSERT_TRUE(server.start());
+  CorvanRobotLoginDialog *dialog = showFilled(serverText());
+  dialog->connectButton()->click();
+  const QPointer<OvQRobotToolkit> attempt(OvQEnv::getIt()->getToolkit(dialog->robotId()));
+  ASSERT_FALSE(attempt.isNull());
+  ASSERT_TRUE(processEventsUntil([&attempt] { return attempt.isNull() || attempt->isConnected(); },
+                                 CONNECT_TIMEOUT_MS));
+  EXPECT_FALSE(attempt->isInitialized());
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_FALSE(dialog->loginBox()->isEnabled());
+
+  dialog->cancelButton()->click();
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_EQ(QDialog::Rejected, dialog->result());
+  EXPECT_EQ(0, dialog->robotId());
+  EXPECT_TRUE(attempt.isNull() || attempt->isShuttingDown());
+  EXPECT_EQ(static_cast<QObject *>(myInitializer->getStatusMonitor()), myInitializer->getStatusWidget());
+  EXPECT_TRUE(activatedTexts().isEmpty());
+
+  // Shown again, it starts idle.
+  dialog->show();
+  EXPECT_EQ(CorvanRobotLoginDialog::promptText(), shown(dialog));
+  EXPECT_TRUE(dialog->loginBox()->isEnabled());
+}
+
+TEST_F(CorvanRobotLoginDialogTest, ARobotAlreadyConnectedClosesItAcceptedAtOnce)
+{
+  // A robot on the default port: stored as its host alone.
+  const int robotId = OvQEnv::getIt()->getNextRobotId();
+  ConnectedRobot robot(robotId);
+  CorvanRobotLoginDialog *dialog = showFilled(QStringLiteral("localhost"));
+  const int nextIdBefore = OvQEnv::getIt()->getNextRobotId();
+  QtMessageCapture messages;
+  dialog->connectButton()->click();
+
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_EQ(QDialog::Accepted, dialog->result());
+  EXPECT_EQ(QStringList{"localhost"}, activatedTexts());
+  EXPECT_EQ(QString("localhost"), myServerPrefs->getCurrent());
+  EXPECT_EQ(USER, myUserPrefs->getCurrent());
+  EXPECT_TRUE(messages.contains("CorvanRobotLoginDialog::accept() localhost is already connected"));
+  // No new robot was made, and the connected one stays.
+  EXPECT_EQ(nextIdBefore + 1, OvQEnv::getIt()->getNextRobotId());
+  EXPECT_EQ(&robot, OvQEnv::getIt()->getToolkit(robotId));
+  EXPECT_FALSE(robot.isShuttingDown());
+  EXPECT_EQ(0, dialog->robotId());
+}
+
+TEST_F(CorvanRobotLoginDialogTest, ARobotRegisteredButNotConnectedIsConnectedAnew)
+{
+  ASSERT_TRUE(server.start());
+  // Registered under the server's text, but never connecting.
+  const int staleId = OvQEnv::getIt()->getNextRobotId();
+  OvQClientRobotToolkit *stale = OvQClientRobotToolkit::create(
+      staleId, OvQUserInfo(USER, QString()), OvQRobotServerInfo(QStringLiteral("127.0.0.1"), server.port(), QString()));
+  ASSERT_NE(nullptr, stale);
+  OvQRobotToolkit::setIt(stale);
+  const QPointer<OvQRobotToolkit> stalePtr(stale);
+  ASSERT_EQ(staleId, OvQEnv::getIt()->getRobotIdByName(serverText()));
+
+  CorvanRobotLoginDialog *dialog = showFilled(serverText());
+  dialog->connectButton()->click();
+  // Not taken as added: a connection of its own replaces the stale robot.
+  EXPECT_NE(QDialog::Accepted, dialog->result());
+  EXPECT_NE(0, dialog->robotId());
+  EXPECT_NE(staleId, dialog->robotId());
+  ASSERT_TRUE(waitAccepted(dialog)) << shown(dialog).toStdString();
+  EXPECT_TRUE(server.loginAccepted());
+  EXPECT_EQ(QStringList{serverText()}, activatedTexts());
+  EXPECT_TRUE(stalePtr.isNull() || stalePtr->isShuttingDown());
+  const int robotId = OvQEnv::getIt()->getRobotIdByName(serverText());
+  EXPECT_NE(staleId, robotId);
+  EXPECT_NE(0, robotId);
+}
+
+TEST_F(CorvanRobotLoginDialogTest, AConnectionThatCannotStartShowsAnErrorAndGivesTheFieldsBack)
+{
+  // A port without a host: the initializer starts nothing.
+  CorvanRobotLoginDialog *dialog = showFilled(QStringLiteral(":7300"));
+  ASSERT_TRUE(dialog->connectButton()->isEnabled());
+  dialog->connectButton()->click();
+
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(0, dialog->robotId());
+  EXPECT_EQ(QString("Could not connect to :7300."), shown(dialog));
+  EXPECT_TRUE(dialog->loginBox()->isEnabled());
+  EXPECT_TRUE(dialog->connectButton()->isEnabled());
+  EXPECT_TRUE(dialog->loginBox()->passwordEdit()->text().isEmpty());
+  EXPECT_TRUE(activatedTexts().isEmpty());
+}
+
+TEST_F(CorvanRobotLoginDialogTest, WithAutoConnectShowingItStartsTheConnectionWithoutInput)
+{
+  ASSERT_TRUE(server.start());
+  // The user and password from a session where no password is needed.
+  server.setCredentials(USER.toStdString(), std::string());
+  CorvanRobotLoginDialog *dialog = makeDialog();
+  myUserPrefs->setCurrent(USER);
+  dialog->loginBox()->loadUserNamePrefs(myUserPrefs.get());
+  dialog->setSelectedRobotServer(serverText());
+  dialog->setAutoConnect(true);
+  EXPECT_TRUE(dialog->isAutoConnect());
+  EXPECT_EQ(0, dialog->robotId());
+
+  dialog->show();
+  ASSERT_TRUE(waitAccepted(dialog)) << shown(dialog).toStdString();
+  EXPECT_EQ(QStringList{serverText()}, activatedTexts());
+}
+
+TEST_F(CorvanRobotLoginDialogTest, ServerTextsAreShownAsPlainTextAndClearEmptiesTheLine)
+{
+  CorvanRobotLoginDialog *dialog = makeDialog();
+  const QString text = QStringLiteral("Robot <b>x</b> does not allow direct connections. Use <i>central</i>.");
+  dialog->handleErrorMessageChanged(text);
+  EXPECT_EQ(text, shown(dialog));
+  dialog->handleStatusMessageChanged(QStringLiteral("Connected to x, waiting for data..."));
+  EXPECT_EQ(QString("Connected to x, waiting for data..."), shown(dialog));
+  dialog->clear();
+  EXPECT_TRUE(shown(dialog).isEmpty());
+  dialog->reset();
+  EXPECT_EQ(CorvanRobotLoginDialog::promptText(), shown(dialog));
+}
+
+} // namespace

@@ -1,0 +1,500 @@
+// The splash dialog: its states as the operator and the initializer drive
+// them (Connect, Escape while idle and while connecting, Quit, reset), the
+// texts it shows and how (plain, at once), what it stores of the login and
+// what never leaves it (the password), the automatic connect, the servers
+// and user it hands out, and its layout from the pictures of the icon folder.
+#include <gtest/gtest.h>
+
+#include "CorvanSplashDialog.h"
+#include "CorvanToolkitInitializer.h"
+#include "OvQComboBox.h"
+#include "OvQEnv.h"
+#include "OvQLabel.h"
+#include "OvQLineEdit.h"
+#include "OvQLoginInfoBox.h"
+#include "OvQPushButton.h"
+#include "OvQRobotServerUserPrefs.h"
+#include "OvQUserNameUserPrefs.h"
+#include "NewRobotsShutdown.h"
+#include "PrefsTestStore.h"
+
+#include "QtMessageCapture.h"
+#include "QtWaitFor.h"
+#include "ScriptedRobotServer.h"
+#include "TempDir.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPointer>
+#include <QSettings>
+#include <QSize>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+const QString PASSWORD = QStringLiteral("Zq7secretPw");
+
+const QColor MAKER_COLOR(200, 20, 20);
+const QColor APP_LOGO_COLOR(20, 160, 20);
+const QColor ROBOT_COLOR(20, 20, 200);
+
+/// Every splash gets a settings store and an icon folder of the test's own,
+/// a version, and fresh history preferences that are not the environment's.
+class CorvanSplashDialogTest : public PrefsStoreTest
+{
+protected:
+  void SetUp() override
+  {
+    PrefsStoreTest::SetUp();
+    OvQEnv *env = OvQEnv::getIt();
+    myOldIconPath = env->getIconPath();
+    myOldVersion = env->getAppVersion();
+    env->setAppVersion(QStringLiteral("2.2.4"));
+    ASSERT_TRUE(myIcons.ok());
+    useIcons(QSize(60, 20), QSize(200, 40), QSize(80, 150));
+    myUserPrefs = std::make_unique<OvQUserNameUserPrefs>(false);
+    myServerPrefs = std::make_unique<OvQRobotServerUserPrefs>(false);
+  }
+
+  void TearDown() override
+  {
+    delete mySplash.data();
+    myUserPrefs.reset();
+    myServerPrefs.reset();
+    OvQEnv::getIt()->setIconPath(myOldIconPath);
+    OvQEnv::getIt()->setAppVersion(myOldVersion);
+    PrefsStoreTest::TearDown();
+  }
+
+  /// A fresh icon folder whose "splash/" pictures have the sizes given (an
+  /// empty size leaves the picture out), each of one colour.
+  void useIcons(const QSize &maker, const QSize &appLogo, const QSize &robot)
+  {
+    const QString folder =
+        QString::fromStdString(myIcons.path()) + QStringLiteral("/set%1/").arg(++myIconSetCount);
+    QDir().mkpath(folder + QStringLiteral("splash"));
+    writeImage(folder + QStringLiteral("splash/kb_logo.png"), maker, MAKER_COLOR);
+    writeImage(folder + QStringLiteral("splash/app_logo.PNG"), appLogo, APP_LOGO_COLOR);
+    writeImage(folder + QStringLiteral("splash/robot.png"), robot, ROBOT_COLOR);
+    OvQEnv::getIt()->setIconPath(folder);
+  }
+
+  static void writeImage(const QString &fileName, const QSize &size, const QColor &color)
+  {
+    if (size.isEmpty())
+      return;
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    ASSERT_TRUE(image.save(fileName, "PNG"));
+  }
+
+  /// A splash over the test's preferences, deleted at the end of the test
+  /// unless it deleted itself (one at a time).
+  CorvanSplashDialog *makeSplash()
+  {
+    mySplash = new CorvanSplashDialog(myUserPrefs.get(), myServerPrefs.get());
+    return mySplash.data();
+  }
+
+  /// Fills the login box as the operator would.
+  static void enter(CorvanSplashDialog *splash, const QString &user, const QString &password,
+                    const QString &servers)
+  {
+    OvQLoginInfoBox *box = splash->loginBox();
+    box->userNameCombo()->setEditText(user);
+    box->passwordEdit()->setText(password);
+    box->serverCombo()->setEditText(servers);
+  }
+
+  static QString shown(CorvanSplashDialog *splash) { return splash->statusLabel()->text(); }
+
+  std::unique_ptr<OvQUserNameUserPrefs> myUserPrefs;
+  std::unique_ptr<OvQRobotServerUserPrefs> myServerPrefs;
+  QPointer<CorvanSplashDialog> mySplash;
+
+private:
+  TempDir myIcons{"splashicons"};
+  int myIconSetCount = 0;
+  QString myOldIconPath;
+  QString myOldVersion;
+};
+
+TEST_F(CorvanSplashDialogTest, ItStartsIdleWithThePromptAndIsAFramelessSelfDeletingWindow)
+{
+  CorvanSplashDialog *splash = makeSplash();
+  EXPECT_EQ(QString("SplashDialog"), splash->objectName());
+  EXPECT_EQ(nullptr, splash->parentWidget());
+  EXPECT_FALSE(splash->isModal());
+  EXPECT_TRUE(splash->windowFlags().testFlag(Qt::FramelessWindowHint));
+  EXPECT_TRUE(splash->testAttribute(Qt::WA_DeleteOnClose));
+  EXPECT_EQ(CorvanSplashDialog::promptText(), shown(splash));
+  EXPECT_EQ(QString("Please enter your user and robot information, and then press Connect."),
+            CorvanSplashDialog::promptText());
+  EXPECT_FALSE(splash->isClosed());
+  EXPECT_FALSE(splash->isConnectClicked());
+  EXPECT_FALSE(splash->isCancelRequested());
+  EXPECT_TRUE(splash->loginBox()->isEnabled());
+  // Several servers, separated by commas; the Connect button explains Escape.
+  EXPECT_FALSE(splash->loginBox()->isSingleServer());
+  ASSERT_NE(nullptr, splash->loginBox()->connectButton());
+  EXPECT_EQ(QString("Connect to robot server.\nPress Esc to cancel."),
+            splash->loginBox()->connectButton()->toolTip());
+  EXPECT_EQ(QString("&Quit"), splash->quitButton()->text());
+  // The splash colours stay with the splash.
+  EXPECT_NE(QColor(219, 222, 229), QApplication::palette().color(QPalette::Button));
+  EXPECT_EQ(QColor(219, 222, 229), splash->loginBox()->palette().color(QPalette::Button));
+}
+
+TEST_F(CorvanSplashDialogTest, ConnectDisablesTheBoxAndStoresTheServersAndUserButNotThePassword)
+{
+  CorvanSplashDialog *splash = makeSplash();
+  enter(splash, QStringLiteral("oper"), PASSWORD, QStringLiteral("alpha, beta:7300"));
+  splash->loginBox()->connectButton()->click();
+
+  EXPECT_TRUE(splash->isConnectClicked());
+  EXPECT_FALSE(splash->loginBox()->isEnabled());
+  EXPECT_EQ(QString("alpha, beta:7300"), myServerPrefs->getCurrent());
+  EXPECT_EQ(QString("oper"), myUserPrefs->getCurrent());
+  // The server history is saved at once, also if the connection then fails.
+  OvQRobotServerUserPrefs reread(true);
+  EXPECT_EQ(QString("alpha, beta:7300"), reread.getCurrent());
+
+  // The initializer reads the servers and the user from it.
+  EXPECT_EQ(2, splash->getRobotServerCount());
+  EXPECT_EQ(2, splash->getRobotServerInfoCount());
+  EXPECT_EQ(std::string("alpha"), splash->getRobotServerInfo(0).serverHostName());
+  EXPECT_EQ(7272, splash->getRobotServerInfo(0).serverPort());
+  EXPECT_EQ(std::string("beta"), splash->getRobotServerInfo(1).serverHostName());
+  EXPECT_EQ(7300, splash->getRobotServerInfo(1).serverPort());
+  EXPECT_EQ(std::string("beta:7300"), splash->getRobotServerInfo(1).serverText());
+  EXPECT_EQ(std::string(""), splash->getRobotServerInfo(2).serverHostName());
+  EXPECT_EQ(7272, splash->getRobotServerInfo(2).serverPort());
+  EXPECT_EQ(QString("oper"), splash->getUserInfo().getUserName());
+  EXPECT_EQ(PASSWORD, splash->getUserInfo().getPassword());
+
+  // Nothing the splash wrote holds the password.
+  std::unique_ptr<QSettings> settings = openNative();
+  for (const QString &key : settings->allKeys())
+  {
+    SCOPED_TRACE(key.toStdString());
+    EXPECT_FALSE(settings->value(key).toString().contains(PASSWORD));
+  }
+}
+
+TEST_F(CorvanSplashDialogTest, EscapeWhileIdleActsAsQuit)
+{
+  CorvanSplashDialog *splash = makeSplash();
+  enter(splash, QStringLiteral("oper"), PASSWORD, QStringLiteral("robot1"));
+  // Escape reaches the dialog from the field that has the focus.
+  QTest::keyClick(splash->loginBox()->passwordEdit(), Qt::Key_Escape);
+  EXPECT_TRUE(splash->isClosed());
+  EXPECT_FALSE(splash->isConnectClicked());
+  EXPECT_FALSE(splash->isCancelRequested());
+  EXPECT_EQ(QString("robot1"), myServerPrefs->getCurrent());
+  EXPECT_EQ(QString("oper"), myUserPrefs->getCurrent());
+  // The dialog itself stays until the start-up ends.
+  EXPECT_FALSE(mySplash.isNull());
+
+  CorvanSplashDialog *quitSplash = new CorvanSplashDialog(myUserPrefs.get(), myServerPrefs.get());
+  std::unique_ptr<CorvanSplashDialog> owner(quitSplash);
+  enter(quitSplash, QStringLiteral("other"), PASSWORD, QStringLiteral("robot2"));
+  quitSplash->quitButton()->click();
+  EXPECT_TRUE(quitSplash->isClosed());
+  EXPECT_EQ(QString("robot2"), myServerPrefs->getCurrent());
+  EXPECT_EQ(QString("other"), myUserPrefs->getCurrent());
+
+  // reset() never opens a closed splash again.
+  splash->reset();
+  EXPECT_TRUE(splash->isClosed());
+}
+
+TEST_F(CorvanSplashDialogTest, EscapeTwiceWhileConnectingThenResetShowsThePromptAndClearsThePassword)
+{
+  CorvanSplashDialog *splash = makeSplash();
+  enter(splash, QStringLiteral("oper"), PASSWORD, QStringLiteral("robot1"));
+  splash->loginBox()->connectButton()->click();
+  splash->handleStatusMessageChanged(QStringLiteral("Connecting to robot1..."));
+
+  QTest::keyClick(splash, Qt::Key_Escape);
+  EXPECT_TRUE(splash->isCancelRequested());
+  QTest::keyClick(splash, Qt::Key_Escape);
+  EXPECT_TRUE(splash->isCancelRequested());
+  EXPECT_TRUE(splash->isConnectClicked());
+  EXPECT_FALSE(splash->isClosed());
+  EXPECT_EQ(QString("Connecting to robot1..."), shown(splash));
+
+  splash->reset();
+  EXPECT_EQ(CorvanSplashDialog::promptText(), shown(splash));
+  EXPECT_TRUE(splash->loginBox()->passwordEdit()->text().isEmpty());
+  EXPECT_TRUE(splash->loginBox()->isEnabled());
+  EXPECT_FALSE(splash->isConnectClicked());
+  EXPECT_FALSE(splash->isCancelRequested());
+  // The user name and servers stay for the next try.
+  EXPECT_EQ(QString("oper"), splash->getUserInfo().getUserName());
+  EXPECT_EQ(1, splash->getRobotServerCount());
+
+  // A new Connect takes back a cancel that came before it.
+  enter(splash, QStringLiteral("oper"), PASSWORD, QStringLiteral("robot1"));
+  splash->loginBox()->connectButton()->click();
+  QTest::keyClick(splash, Qt::Key_Escape);
+  splash->handleConnectButtonClicked();
+  EXPECT_FALSE(splash->isCancelRequested());
+  EXPECT_TRUE(splash->isConnectClicked());
+}
+
+TEST_F(CorvanSplashDialogTest, AServerErrorStaysShownAsPlainTextAfterResetWhichClearsThePassword)
+{
+  CorvanSplashDialog *splash = makeSplash();
+  enter(splash, QStringLiteral("oper"), PASSWORD, QStringLiteral("robot1"));
+  splash->loginBox()->connectButton()->click();
+
+  QtMessageCapture messages;
+  const QString error = QStringLiteral("Robot <b>robot1</b> says %s%n: use <a href='x'>central</a>");
+  splash->handleErrorMessageChanged(error);
+  EXPECT_EQ(error, shown(splash));
+  EXPECT_EQ(Qt::PlainText, splash->statusLabel()->textFormat());
+  // Logged as it is, never taken as a format.
+  EXPECT_TRUE(messages.messages(QtDebugMsg).contains(error));
+
+  splash->reset();
+  EXPECT_EQ(error, shown(splash));
+  EXPECT_TRUE(splash->loginBox()->passwordEdit()->text().isEmpty());
+  EXPECT_TRUE(splash->loginBox()->isEnabled());
+  EXPECT_FALSE(splash->isConnectClicked());
+  for (const QString &message : messages.messages())
+    EXPECT_FALSE(message.contains(PASSWORD)) << message.toStdString();
+}
+
+TEST_F(CorvanSplashDialogTest, AtStartUpAWrongPasswordShowsTheServersErrorAndTheResetClearsThePassword)
+{
+  ScriptedRobotServer server;
+  server.offerRobotProfile();
+  server.setCredentials("oper", PASSWORD.toStdString());
+  ASSERT_TRUE(server.start());
+  CorvanToolkitInitializer initializer;
+  CorvanToolkitInitializer::setIt(&initializer);
+  NewRobotsShutdown robots(&initializer);
+
+  CorvanSplashDialog *splash = makeSplash();
+  enter(splash, QStringLiteral("oper"), QStringLiteral("wrong"),
+        QStringLiteral("127.0.0.1:%1").arg(server.port()));
+  splash->show();
+  splash->loginBox()->connectButton()->click();
+
+  // Inside the start-up's own waits: once the failed pass has reset the
+  // splash, note what it shows and close it, which ends the start-up.
+  QString shownAfterReset;
+  bool isPasswordCleared = false;
+  bool isBoxEnabled = false;
+  QTimer watcher;
+  QElapsedTimer deadline;
+  deadline.start();
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    if (splash->isClosed())
+      return;
+    if (deadline.hasExpired(NewRobotsShutdown::WAIT_MS))
+    {
+      ADD_FAILURE() << "the start-up did not reset the splash";
+      splash->closeSplashScreen();
+      return;
+    }
+    if (splash->isConnectClicked())
+      return;
+    shownAfterReset = shown(splash);
+    isPasswordCleared = splash->loginBox()->passwordEdit()->text().isEmpty();
+    isBoxEnabled = splash->loginBox()->isEnabled();
+    splash->closeSplashScreen();
+  });
+  watcher.start(20);
+  EXPECT_FALSE(initializer.startup(splash, myServerPrefs.get()));
+  watcher.stop();
+
+  EXPECT_TRUE(shownAfterReset.startsWith(QStringLiteral("Invalid user/password for")))
+      << shownAfterReset.toStdString();
+  EXPECT_TRUE(isPasswordCleared);
+  EXPECT_TRUE(isBoxEnabled);
+  EXPECT_EQ(0, initializer.startupRobotId());
+  robots.shutDown();
+  CorvanToolkitInitializer::setIt(nullptr);
+}
+
+TEST_F(CorvanSplashDialogTest, StatusTextsAreTracedAndClearEmptiesTheLine)
+{
+  CorvanSplashDialog *splash = makeSplash();
+  QtMessageCapture messages;
+  splash->handleStatusMessageChanged(QStringLiteral("robot1 initialization complete."));
+  EXPECT_EQ(QString("robot1 initialization complete."), shown(splash));
+  EXPECT_TRUE(messages.contains(
+      QStringLiteral("CorvanSplashDialog: Displaying message: \"robot1 initialization complete.\"")));
+  splash->clear();
+  EXPECT_TRUE(shown(splash).isEmpty());
+  EXPECT_FALSE(splash->isConnectClicked());
+}
+
+TEST_F(CorvanSplashDialogTest, AutoConnectStartsConnectingOnlyWithAServerEntered)
+{
+  myServerPrefs->setAutoConnectThisSession(true);
+  {
+    CorvanSplashDialog idle(myUserPrefs.get(), myServerPrefs.get());
+    EXPECT_FALSE(idle.isConnectClicked());
+    EXPECT_TRUE(idle.loginBox()->isEnabled());
+    EXPECT_EQ(CorvanSplashDialog::promptText(), shown(&idle));
+  }
+
+  myServerPrefs->setCurrent(QStringLiteral("robot9:7400"));
+  myUserPrefs->setCurrent(QStringLiteral("oper"));
+  CorvanSplashDialog connecting(myUserPrefs.get(), myServerPrefs.get());
+  EXPECT_FALSE(connecting.isVisible());
+  EXPECT_TRUE(connecting.isConnectClicked());
+  EXPECT_FALSE(connecting.loginBox()->isEnabled());
+  EXPECT_EQ(QString("\n\n"), shown(&connecting));
+  EXPECT_EQ(std::string("robot9"), connecting.getRobotServerInfo(0).serverHostName());
+  EXPECT_EQ(7400, connecting.getRobotServerInfo(0).serverPort());
+  OvQRobotServerUserPrefs reread(true);
+  EXPECT_EQ(QString("robot9:7400"), reread.getCurrent());
+
+  // Without auto-connect the saved server waits for the operator.
+  myServerPrefs->setAutoConnectThisSession(false);
+  CorvanSplashDialog manual(myUserPrefs.get(), myServerPrefs.get());
+  EXPECT_FALSE(manual.isConnectClicked());
+}
+
+TEST_F(CorvanSplashDialogTest, MissingPreferencesOnlySkipWhatNeedsThem)
+{
+  CorvanSplashDialog splash(nullptr, nullptr);
+  splash.loginBox()->serverCombo()->setEditText(QStringLiteral("robot1"));
+  splash.loginBox()->connectButton()->click();
+  EXPECT_TRUE(splash.isConnectClicked());
+  splash.closeSplashScreen();
+  EXPECT_TRUE(splash.isClosed());
+
+  // Preferences destroyed while the splash lives are no longer touched.
+  CorvanSplashDialog *later = makeSplash();
+  myServerPrefs.reset();
+  myUserPrefs.reset();
+  enter(later, QStringLiteral("oper"), PASSWORD, QStringLiteral("robot1"));
+  later->loginBox()->connectButton()->click();
+  later->closeSplashScreen();
+  EXPECT_TRUE(later->isClosed());
+}
+
+TEST_F(CorvanSplashDialogTest, AWindowSystemCloseRejectsAndDeletesItWithoutClosingTheStartup)
+{
+  CorvanSplashDialog *splash = makeSplash();
+  splash->show();
+  ASSERT_TRUE(splash->close());
+  EXPECT_FALSE(splash->isVisible());
+  EXPECT_EQ(QDialog::Rejected, splash->result());
+  EXPECT_FALSE(splash->isClosed());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(mySplash.isNull());
+}
+
+TEST_F(CorvanSplashDialogTest, TheVersionLinesNameTheVersionAndAreLeftOutWithoutOne)
+{
+  CorvanSplashDialog *splash = makeSplash();
+  const QStringList lines = splash->versionText().split('\n');
+  ASSERT_EQ(2, lines.size());
+  EXPECT_TRUE(lines.at(0).startsWith("Version 2.2.4"));
+  EXPECT_TRUE(lines.at(0).contains(QChar(0x00A9)));
+  EXPECT_TRUE(lines.at(1).contains(QChar(0x00A9)));
+
+  /// Whether anything but white is drawn low in the middle, where the last
+  /// version line goes and nothing else does.
+  auto hasVersionInk = [](CorvanSplashDialog *dialog) {
+    const QImage image = dialog->grab().toImage();
+    for (int y = image.height() - 18; y < image.height() - 4; ++y)
+      for (int x = 60; x < 300; ++x)
+        if (image.pixelColor(x, y) != QColor(Qt::white))
+          return true;
+    return false;
+  };
+  EXPECT_TRUE(hasVersionInk(splash));
+
+  OvQEnv::getIt()->setAppVersion(QString());
+  CorvanSplashDialog unversioned(myUserPrefs.get(), myServerPrefs.get());
+  EXPECT_TRUE(unversioned.versionText().isEmpty());
+  EXPECT_FALSE(hasVersionInk(&unversioned));
+}
+
+TEST_F(CorvanSplashDialogTest, PicturesAndFieldsAreLaidOutFromThePictureSizes)
+{
+  // Maker's mark 60 x 20, logo 200 x 40 and a robot taller than the fields.
+  useIcons(QSize(60, 20), QSize(200, 40), QSize(80, 260));
+  CorvanSplashDialog *splash = makeSplash();
+  const QRect box = splash->loginBox()->geometry();
+  ASSERT_LT(box.height(), 250);
+
+  // Header band 20 + 7 high (rows 0 to 26), logo centred 10 below its last
+  // row, robot 5 below the logo's last row and the fields 20 right of the
+  // robot's last column, both centred under the logo.
+  const int robotTop = 26 + 10 + 39 + 5;
+  const int robotLeft = 140 + (200 - box.width() - 80 - 20) / 2 - 3;
+  EXPECT_EQ(robotLeft + 79 + 20, box.x());
+  EXPECT_EQ(robotTop + 7, box.y());
+  EXPECT_EQ(25, splash->statusLabel()->x());
+  EXPECT_EQ(robotTop + 260 - 1 + 22 + 25, splash->statusLabel()->y());
+  EXPECT_EQ(435, splash->statusLabel()->width());
+
+  // Contents taller than 390 make the dialog taller, the Quit button below
+  // the status line.
+  const QRect label = splash->statusLabel()->geometry();
+  const QRect quit = splash->quitButton()->geometry();
+  EXPECT_EQ(480 - 20 - quit.width(), quit.x());
+  EXPECT_EQ(label.bottom() + 1 + 15, quit.y());
+  EXPECT_EQ(quit.bottom() + 30, splash->height());
+  EXPECT_GT(splash->height(), 390);
+  EXPECT_EQ(480, splash->width());
+
+  // Each picture is drawn in its place, the frame and the band's line in black.
+  const QImage image = splash->grab().toImage();
+  EXPECT_EQ(MAKER_COLOR, image.pixelColor(20 + 30, 4 + 10));
+  EXPECT_EQ(APP_LOGO_COLOR, image.pixelColor(240, 37 + 20));
+  EXPECT_EQ(ROBOT_COLOR, image.pixelColor(robotLeft + 40, robotTop + 130));
+  EXPECT_EQ(QColor(Qt::black), image.pixelColor(300, 27));
+  EXPECT_EQ(QColor(Qt::black), image.pixelColor(0, 200));
+  EXPECT_EQ(QColor(Qt::black), image.pixelColor(479, 200));
+  EXPECT_EQ(QColor(Qt::white), image.pixelColor(300, 30));
+}
+
+struct LayoutCase
+{
+  const char *name;
+  QSize maker, appLogo, robot;
+};
+
+TEST_F(CorvanSplashDialogTest, TheFieldsTheStatusLineAndQuitNeverOverlap)
+{
+  const LayoutCase cases[] = {
+    {"small pictures", QSize(40, 10), QSize(100, 20), QSize(40, 40)},
+    {"no pictures", QSize(), QSize(), QSize()},
+    {"only a robot", QSize(), QSize(), QSize(80, 120)},
+    {"a tall robot", QSize(60, 20), QSize(200, 40), QSize(80, 400)},
+  };
+  for (const LayoutCase &c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    useIcons(c.maker, c.appLogo, c.robot);
+    CorvanSplashDialog splash(myUserPrefs.get(), myServerPrefs.get());
+    const QRect box = splash.loginBox()->geometry();
+    const QRect label = splash.statusLabel()->geometry();
+    const QRect quit = splash.quitButton()->geometry();
+    EXPECT_FALSE(box.intersects(label));
+    EXPECT_FALSE(box.intersects(quit));
+    EXPECT_FALSE(label.intersects(quit));
+    EXPECT_GE(splash.height(), 390);
+    EXPECT_LE(quit.bottom() + 30, splash.height());
+    EXPECT_TRUE(QRect(0, 0, 480, splash.height()).contains(box));
+    if (splash.height() == 390)
+    {
+      EXPECT_EQ(390 - 30 - quit.height(), quit.y());
+    }
+  }
+}
+
+} // namespace

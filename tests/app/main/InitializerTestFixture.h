@@ -1,0 +1,103 @@
+#ifndef TOLVANE_TESTS_APP_MAIN_INITIALIZERTESTFIXTURE_H
+#define TOLVANE_TESTS_APP_MAIN_INITIALIZERTESTFIXTURE_H
+
+#include "FakeStartupSplash.h"
+#include "InitializerTestSupport.h"
+#include "OvQMessageBox.h"
+#include "OvQPushButton.h"
+
+#include <gtest/gtest.h>
+
+/// Each test gets its own initializer (installed as the instance) and
+/// leaves the environment as it found it: every toolkit the test's
+/// initializer made, and the start-up toolkit, are shut down, taken out of
+/// the environment and gone before the next test.
+class InitializerTest : public ::testing::Test
+{
+protected:
+  static constexpr int WAIT_MS = 10000;
+
+  void SetUp() override
+  {
+    myPreviousRobotId = OvQEnv::getIt()->getCurrentRobotId();
+    initializer = new ScriptedInitializer();
+    CorvanToolkitInitializer::setIt(initializer);
+    // A question of a real toolkit never waits for a person: its first
+    // button (the refusal, for the sub-robot's login question) answers.
+    OvQMessageBox::setAnswerHook([](OvQMessageBox *box) {
+      if (box->button(0) != nullptr)
+        box->button(0)->click();
+    });
+  }
+
+  void TearDown() override
+  {
+    QList<QPointer<OvQRobotToolkit>> toolkits;
+    for (const ScriptedInitializer::Made &entry : initializer->made)
+      toolkits << entry.toolkit;
+    toolkits << QPointer<OvQRobotToolkit>(initializer->getStartupToolkit());
+    for (const QPointer<OvQRobotToolkit> &toolkit : toolkits)
+    {
+      if (toolkit.isNull())
+        continue;
+      if (!toolkit->isShuttingDown())
+      {
+        toolkit->startNonBlockingShutdown();
+        processPostedEvents();
+      }
+      if (!toolkit.isNull())
+        toolkit->finishNonBlockingShutdown();
+      if (!toolkit.isNull() && OvQEnv::getIt()->getToolkit(toolkit->robotId()) == toolkit.data())
+        OvQEnv::getIt()->removeToolkit(toolkit->robotId());
+    }
+    // The environment deletes what finished its shutdown a little later.
+    processEventsUntil(
+        [&toolkits] {
+          QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+          for (const QPointer<OvQRobotToolkit> &toolkit : toolkits)
+          {
+            if (!toolkit.isNull())
+              return false;
+          }
+          return true;
+        },
+        WAIT_MS);
+    for (const QPointer<OvQRobotToolkit> &toolkit : toolkits)
+      delete toolkit.data();
+    OvQMessageBox::setAnswerHook(nullptr);
+    CorvanToolkitInitializer::setIt(nullptr);
+    delete initializer;
+    initializer = nullptr;
+    delete splash.data();
+    OvQEnv::getIt()->setMultiRobot(false);
+    OvQEnv::getIt()->setCurrentRobotId(myPreviousRobotId);
+    processPostedEvents();
+  }
+
+  /// A splash over the servers, kept by the fixture.
+  FakeStartupSplash *makeSplash(const QStringList &servers)
+  {
+    splash = new FakeStartupSplash(servers);
+    return splash.data();
+  }
+
+  /// Whether the environment holds this very toolkit under its id.
+  static bool isRegistered(OvQRobotToolkit *toolkit)
+  {
+    return toolkit != nullptr && OvQEnv::getIt()->getToolkit(toolkit->robotId()) == toolkit;
+  }
+  static bool isRegisteredId(int robotId) { return OvQEnv::getIt()->getToolkit(robotId) != nullptr; }
+
+  static bool waitGui(const std::function<bool()> &condition, int timeoutMs = WAIT_MS)
+  {
+    return processEventsUntil(condition, timeoutMs);
+  }
+
+  ScriptedInitializer *initializer = nullptr;
+  QPointer<FakeStartupSplash> splash;
+
+private:
+  int myPreviousRobotId = 0;
+};
+
+#endif // TOLVANE_TESTS_APP_MAIN_INITIALIZERTESTFIXTURE_H
