@@ -3,11 +3,11 @@
 #include "OvQAssert.h"
 #include "OvQCoordTaskData.h"
 #include "OvQCoordTaskItem.h"
-#include "OvQCoordTaskListItem.h"
 #include "OvQEmitSignalEvent.h"
 #include "OvQGoalTaskData.h"
 #include "OvQGoalTaskItem.h"
 #include "OvQGoalTaskListItem.h"
+#include "OvQTaskListRowItem.h"
 #include "OvQHasTaskDepth.h"
 #include "OvQMacroTaskItem.h"
 #include "OvQMapData.h"
@@ -501,13 +501,9 @@ QTreeWidgetItem *OvQTaskListView::childItemAt(QTreeWidgetItem *item, int index)
     return taskItem != nullptr ? taskItem->childAt(index) : nullptr;
   }
   case GOAL_TASK_LIST_ITEM:
-  {
-    OvQGoalTaskListItem *listItem = dynamic_cast<OvQGoalTaskListItem *>(item);
-    return listItem != nullptr ? listItem->childAt(index) : nullptr;
-  }
   case COORD_TASK_LIST_ITEM:
   {
-    OvQCoordTaskListItem *listItem = dynamic_cast<OvQCoordTaskListItem *>(item);
+    OvQTaskListRowItem *listItem = dynamic_cast<OvQTaskListRowItem *>(item);
     return listItem != nullptr ? listItem->childAt(index) : nullptr;
   }
   default:
@@ -561,13 +557,9 @@ OvQTaskListData *OvQTaskListView::taskListOfItem(QTreeWidgetItem *item)
     return macro != nullptr && macro->taskListCount() > 0 ? macro->taskList(0) : nullptr;
   }
   case GOAL_TASK_LIST_ITEM:
-  {
-    OvQGoalTaskListItem *listItem = dynamic_cast<OvQGoalTaskListItem *>(item);
-    return listItem != nullptr ? listItem->taskList() : nullptr;
-  }
   case COORD_TASK_LIST_ITEM:
   {
-    OvQCoordTaskListItem *listItem = dynamic_cast<OvQCoordTaskListItem *>(item);
+    OvQTaskListRowItem *listItem = dynamic_cast<OvQTaskListRowItem *>(item);
     return listItem != nullptr ? listItem->taskList() : nullptr;
   }
   default:
