@@ -9,4 +9,4 @@ cmake --build "$build" --parallel "$(nproc 2>/dev/null || echo 2)"
 if [ -x "$build/app/Tolvane" ]; then
   exec "$build/app/Tolvane" "$@"
 fi
-echo "run.sh: the libraries are built; the client application does not exist yet, so there is nothing to start."
+echo "run.sh: the client program was not built; see the build output above."

@@ -1,9 +1,16 @@
 #include "CorvanMainWindow.h"
 
+#include "CorvanMainWindowUserPrefs.h"
+#include "CorvanMultiRobotUserPrefs.h"
 #include "CorvanToolkitInitializer.h"
+#include "Orvo.h"
+#include "OvLog.h"
 #include "OvQEnv.h"
 #include "OvQMessageBox.h"
+#include "OvQRobotToolkit.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QShowEvent>
 #include <QStatusBar>
 
@@ -29,12 +36,14 @@ CorvanMainWindow *CorvanMainWindow::findIt()
 }
 
 CorvanMainWindow::CorvanMainWindow(int robotId, QWidget *parent)
-  : QMainWindow(parent), myRobotId(robotId)
+  : QMainWindow(parent), myRobotId(robotId), myCurrentRobotId(0)
 {
   ourIsConstructing = true;
   setObjectName(QStringLiteral("MainWindow"));
   setWindowTitle(OvQEnv::getIt()->getAppName());
   // The panes, menus and tool bars are built here.
+  // The window learns its robot at the next change of the current robot.
+  OvQEnv::getIt()->addRobotIdListener(this, SLOT(setRobotId(int)));
   ourIsConstructing = false;
   if (ourInstance == nullptr)
     ourInstance = this;
@@ -68,6 +77,53 @@ void CorvanMainWindow::showEvent(QShowEvent *event)
     return;
   myIsShownOnce = true;
   CorvanToolkitInitializer::getIt()->setStartupComplete();
+}
+
+void CorvanMainWindow::closeEvent(QCloseEvent *event)
+{
+  OvLog::log(OvLog::Normal, "CorvanMainWindow::closeEvent()");
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  OvQEnv::getIt()->shutdown();
+  QApplication::restoreOverrideCursor();
+  Orvo::shutdown();
+  QMainWindow::closeEvent(event);
+}
+
+CorvanMainWindowUserPrefs *CorvanMainWindow::getPrefs()
+{
+  CorvanMainWindowUserPrefs *prefs =
+      dynamic_cast<CorvanMainWindowUserPrefs *>(OvQEnv::getIt()->getMainWindowUserPrefs());
+  if (prefs == nullptr)
+  {
+    prefs = new CorvanMainWindowUserPrefs(true);
+    OvQEnv::getIt()->setMainWindowUserPrefs(prefs);
+  }
+  return prefs;
+}
+
+QWidget *CorvanMainWindow::getPane(int index) const
+{
+  return index >= 0 && index < myPanes.size() ? myPanes.at(index) : nullptr;
+}
+
+CorvanMultiRobotUserPrefs *CorvanMainWindow::getMultiRobotUserPrefs()
+{
+  if (myMultiRobotPrefs == nullptr)
+    myMultiRobotPrefs = new CorvanMultiRobotUserPrefs(true, this, "multiRobotPrefs");
+  return myMultiRobotPrefs;
+}
+
+void CorvanMainWindow::setRobotId(int robotId)
+{
+  OvQRobotToolkit *toolkit = OvQEnv::getIt()->getToolkit(robotId);
+  if (toolkit == nullptr)
+  {
+    OvLog::log(OvLog::Normal, "CorvanMainWindow::setRobotId invalid (null) toolkit for robot %i",
+               robotId);
+    return;
+  }
+  myCurrentRobotId = robotId;
+  setWindowTitle(tr("%1 - %2").arg(OvQEnv::getIt()->getAppName(), toolkit->robotName()));
 }
 
 bool CorvanMainWindow::isMessagePending(int robotId) const

@@ -8,6 +8,8 @@
 
 #include <map>
 
+class CorvanMainWindowUserPrefs;
+class CorvanMultiRobotUserPrefs;
 class OvQMessageBox;
 
 /// The program's main window, one per process.
@@ -38,6 +40,17 @@ public:
 
   /// The robot id the window was made for.
   int robotId() const { return myRobotId; }
+  /// The robot the window shows now: the current robot once it was told.
+  int currentRobotId() const { return myCurrentRobotId; }
+
+  /// The main-window preferences registered with the environment; when there
+  /// are none, new ones (read at once) that are registered.
+  CorvanMainWindowUserPrefs *getPrefs();
+  /// The pane of the index, or null.
+  QWidget *getPane(int index) const;
+  /// The multi-robot preferences: made on first use (read at once, saved
+  /// when the application quits), owned by the window.
+  CorvanMultiRobotUserPrefs *getMultiRobotUserPrefs();
 
   /// Whether a message box about the robot is shown.
   bool isMessagePending(int robotId) const;
@@ -47,6 +60,8 @@ public:
   void setVisible(bool visible) override;
 
 public slots:
+  /// Follows the current robot: the caption names it.
+  void setRobotId(int robotId);
   /// Tells the operator that the robot is a central server only.
   void showServerOnlyMessage(int robotId);
   /// Tells the operator that the robot offers features the windows do not
@@ -61,12 +76,17 @@ signals:
 
 protected:
   void showEvent(QShowEvent *event) override;
+  /// Shuts every robot and the runtime down before the window goes.
+  void closeEvent(QCloseEvent *event) override;
 
 private:
   /// Shows a non-modal box about the robot and announces it.
   void showRobotMessage(int robotId, const QString &title, const QString &text);
 
   const int myRobotId;
+  int myCurrentRobotId;
+  QList<QWidget *> myPanes;
+  CorvanMultiRobotUserPrefs *myMultiRobotPrefs = nullptr; // owned, a child
   bool myIsShownOnce = false;
   bool myIsAboutToShowSent = false;
   std::map<int, QList<QPointer<OvQMessageBox>>> myMessageBoxes;

@@ -16,6 +16,7 @@
 #include "QtMessageCapture.h"
 #include "ScriptedJoyEventSource.h"
 #include "TestCommandedRobot.h"
+#include "TestJoystick.h"
 
 #include <gtest/gtest.h>
 
@@ -101,21 +102,6 @@ private:
   int myId;
   std::vector<std::string> *myCalls;
   bool *myIsDestroyed;
-};
-
-/// A poller of its own (not the program's) whose timer the test stops: the
-/// test makes every poll itself.
-class TestJoystick : public OvQJoystick
-{
-public:
-  TestJoystick(OvJoyHandler *reader, bool isFollowingCurrentRobot)
-    : OvQJoystick(reader, isFollowingCurrentRobot)
-  {
-    myTimer->stop();
-  }
-  ~TestJoystick() override = default;
-
-  QTimer *timer() { return myTimer; }
 };
 
 /// A poller reading a scripted joystick, polled by the test on a held

@@ -1,0 +1,141 @@
+// The program: prepares the environment, reads the command line, lets the
+// operator log in through the splash, connects the robots and opens the main
+// window on the robot chosen.
+
+#include "CorvanMainWindow.h"
+#include "CorvanMainWindowUserPrefs.h"
+#include "CorvanMapViewModeFilter.h"
+#include "CorvanSplashDialog.h"
+#include "CorvanStartupOptions.h"
+#include "CorvanStartupSteps.h"
+#include "CorvanToolkitInitializer.h"
+#include "Orvo.h"
+#include "OvLog.h"
+#include "OvQApplication.h"
+#include "OvQEnv.h"
+#include "OvQJoystick.h"
+#include "OvQMapItemUserPrefs.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QPixmap>
+
+namespace {
+
+QString translated(const char *text)
+{
+  return QCoreApplication::translate("CorvanerMain", text);
+}
+
+/// Everything from the environment to the end of the event loop; the exit
+/// status of the program.
+int runClient(OvQApplication &app)
+{
+  const QString appName = CorvanStartupSteps::appNameFromPath(app.arguments().value(0));
+  OvQEnv *env = OvQEnv::getIt();
+  env->setDomain(QString::fromLatin1(CorvanStartupSteps::SETTINGS_DOMAIN));
+  env->setAppName(appName);
+  env->setAppVersion(translated(CorvanStartupOptions::APP_VERSION));
+
+  // No signal handlers unless ORVO_SIGHANDLE_METHOD asks for them.
+  Orvo::init(Orvo::SIGHANDLE_NONE, true, true);
+  env->getLogUserPrefs();
+  // The map font is settled before any map item exists.
+  OvQMapItemUserPrefs::determineFont();
+
+  const CorvanStartupSteps::IniChoice ini = CorvanStartupSteps::migrateSettings();
+
+  const QString appDir = QCoreApplication::applicationDirPath();
+  const QString iconDir = CorvanStartupSteps::findIconDir(appDir, appName);
+  if (!iconDir.isEmpty())
+  {
+    OvLog::log(OvLog::Normal, "Will look for icons in: %s", iconDir.toLocal8Bit().constData());
+    env->setDefaultIconPath(iconDir);
+  }
+  else
+  {
+    OvLog::log(OvLog::Normal, "Warning: Tolvane could not find an icon directory.");
+  }
+  env->setDeleteOrphanMapData(true);
+  CorvanStartupSteps::installTranslations(&app, appDir, appName, QLocale::system().name());
+
+  const CorvanStartupOptions options =
+      CorvanStartupOptions::parse(app.arguments(), ini.isReadIni, ini.iniName, appName);
+  if (options.helpKind != CorvanStartupOptions::HELP_NONE)
+    return CorvanStartupOptions::showHelp(options.helpKind);
+
+  CorvanStartupSteps::applySettingsMode(options);
+  OvQRobotServerUserPrefs *serverPrefs = env->getRobotServerUserPrefs();
+  OvQUserNameUserPrefs *userNamePrefs = env->getUserNameUserPrefs();
+  CorvanStartupSteps::applyLoginOptions(options, serverPrefs);
+  CorvanStartupSteps::Look look;
+  CorvanMainWindowUserPrefs *windowPrefs = CorvanStartupSteps::makeMainWindowPrefs(options, &look);
+
+  const QPixmap logo(env->getIconPath() + QStringLiteral("corvan_logo.png"));
+  CorvanToolkitInitializer::setMicrophoneSwitchPort(options.microphoneSwitchPort);
+
+  // The splash closes and deletes itself when the main window is about to
+  // show, or when the operator quits.
+  auto *splash = new CorvanSplashDialog(userNamePrefs, serverPrefs);
+  splash->setWindowTitle(translated("%1 Start-up").arg(appName));
+  splash->setWindowIcon(logo);
+  splash->show();
+  splash->raise();
+
+  CorvanToolkitInitializer *initializer = CorvanToolkitInitializer::getIt();
+  if (!initializer->startup(splash, serverPrefs))
+  {
+    // Quit or cancelled: no window. Robots connected so far are let go.
+    env->shutdown();
+    return 0;
+  }
+  const int startupId = initializer->startupRobotId();
+  const bool isTempStartup = initializer->isTempStartupToolkit();
+
+  CorvanStartupSteps::applyLook(look, options.isTouchscreen);
+  env->setCurrentRobotId(startupId, false);
+  CorvanStartupSteps::setUpJoystick(OvQJoystick::getIt(), startupId, options);
+
+  CorvanMainWindow *window = CorvanMainWindow::getIt(startupId);
+  QObject::connect(window, &CorvanMainWindow::aboutToShow, splash, &QWidget::close);
+  window->setWindowIcon(logo);
+  app.setMainWidget(window);
+
+  // The robots the robots pane lists, in its order; the window has no
+  // robots pane yet, so the start-up robot decides.
+  const QList<int> listedIds;
+  const QString restoreName =
+      windowPrefs->isRestoreCurrentRobot() ? windowPrefs->getCurrentRobot() : QString();
+  bool isServerOnly = false;
+  const int chosenId = CorvanStartupSteps::chooseCurrentRobot(
+      listedIds, restoreName, env->getRobotIdList(true), startupId, isTempStartup,
+      &isServerOnly);
+  if (isServerOnly)
+    window->showServerOnlyMessage(chosenId);
+  env->setCurrentRobotId(chosenId, true);
+  if (isTempStartup && chosenId != startupId)
+    env->removeToolkit(startupId);
+
+  if (windowPrefs->isMaximized())
+    window->showMaximized();
+  else
+    window->show();
+  window->raise();
+
+  app.installEventFilter(new CorvanMapViewModeFilter(&app));
+  app.exec();
+  return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+  int status = 0;
+  {
+    OvQApplication app(argc, argv);
+    status = runClient(app);
+    delete CorvanMainWindow::findIt();
+  }
+  return status;
+}

@@ -1,0 +1,99 @@
+// The built program, run as its own process against the scripted robot
+// server program, with a scripted operator at the splash.
+
+#include "ClientProgramRun.h"
+
+#include <gtest/gtest.h>
+
+#include <QSettings>
+
+namespace {
+
+ClientProgramRun::Paths programPaths()
+{
+  return {QStringLiteral(TOLVANE_PROGRAM_PATH), QStringLiteral(TOLVANE_STARTUP_DRIVER_PATH),
+          QStringLiteral(TOLVANE_ROBOT_SERVER_PATH)};
+}
+
+std::string explain(const ClientProgramRun &run)
+{
+  return ("report:\n" + run.report().join(QLatin1Char('\n')) + "\noutput (tail):\n" + run.output().right(3000))
+      .toStdString();
+}
+
+} // namespace
+
+TEST(ProgramTest, LoggingInOpensTheMainWindowOnTheRobotAndClosingItExitsZero)
+{
+  ClientProgramRun run(programPaths());
+  ASSERT_TRUE(run.startServers(1, "operator", "secret"));
+  run.setScript("login:operator:secret");
+
+  ASSERT_EQ(run.run({run.serverText(0)}), 0) << explain(run);
+
+  // The server of the command line was the splash's choice.
+  EXPECT_EQ(run.reportValue("connect: "), run.serverText(0)) << explain(run);
+  const QString caption = run.reportValue("window: ");
+  ASSERT_TRUE(caption.startsWith("Tolvane - ")) << explain(run);
+  EXPECT_GT(caption.size(), QString("Tolvane - ").size()) << "the caption names the current robot";
+  EXPECT_EQ(run.reportValue("splash: "), "closed");
+  const QStringList serverLines = run.stopServers();
+  EXPECT_TRUE(serverLines.contains("login 0 accepted operator")) << serverLines.join('|').toStdString();
+
+  // The user name is kept for the next start; the password never is.
+  const QString settingsText = [&] {
+    QFile file(run.settingsFile("tolvane.org"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+  }();
+  EXPECT_TRUE(settingsText.contains("operator")) << settingsText.toStdString();
+  EXPECT_FALSE(settingsText.contains("secret"));
+}
+
+TEST(ProgramTest, AWrongPasswordShowsTheServersErrorAndClearsThePassword)
+{
+  ClientProgramRun run(programPaths());
+  ASSERT_TRUE(run.startServers(1, "operator", "secret"));
+  run.setScript("wrongpass:operator:guess");
+
+  ASSERT_EQ(run.run({run.serverText(0)}), 0) << explain(run);
+
+  EXPECT_TRUE(run.reportValue("window: ").isNull()) << explain(run);
+  EXPECT_EQ(run.reportValue("password: "), "empty") << explain(run);
+  const QString status = run.reportValue("status: ");
+  EXPECT_FALSE(status.isEmpty()) << explain(run);
+  EXPECT_FALSE(status.contains("guess"));
+  EXPECT_TRUE(run.stopServers().contains("login 0 rejected operator"));
+}
+
+TEST(ProgramTest, QuittingAtTheSplashExitsZeroWithoutAWindow)
+{
+  ClientProgramRun run(programPaths());
+  ASSERT_TRUE(run.startServers(1));
+  run.setScript("quit");
+
+  ASSERT_EQ(run.run({run.serverText(0), "-nosuchoption"}), 0) << explain(run);
+
+  EXPECT_TRUE(run.reportValue("window: ").isNull()) << explain(run);
+  EXPECT_EQ(run.reportValue("splash server: "), run.serverText(0)) << explain(run);
+  // An unknown option is reported and the start-up goes on.
+  EXPECT_TRUE(run.output().contains("-nosuchoption")) << explain(run);
+  EXPECT_TRUE(run.stopServers().contains("login 0 none"));
+}
+
+TEST(ProgramTest, FontSizesFromNineToFortyNineAreApplied)
+{
+  ClientProgramRun run(programPaths());
+  ASSERT_TRUE(run.startServers(1));
+  run.setScript("login:operator:any");
+
+  ASSERT_EQ(run.run({run.serverText(0), "-fontSize", "8"}), 0) << explain(run);
+  const QString defaultSize = run.reportValue("font: ");
+  ASSERT_FALSE(defaultSize.isEmpty()) << explain(run);
+  EXPECT_NE(defaultSize, "8");
+
+  ClientProgramRun second(programPaths());
+  ASSERT_TRUE(second.startServers(1));
+  second.setScript("login:operator:any");
+  ASSERT_EQ(second.run({second.serverText(0), "-fontSize", "49"}), 0) << explain(second);
+  EXPECT_EQ(second.reportValue("font: "), "49");
+}

@@ -1,0 +1,211 @@
+#ifndef TOLVANE_TESTS_CLIENTPROGRAMRUN_H
+#define TOLVANE_TESTS_CLIENTPROGRAMRUN_H
+
+#include "TempDir.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+/// The built client run as a process of its own, headless, with a settings
+/// folder and working folder of its own, played by the scripted operator
+/// that is preloaded into it; and the scripted robot server program to run
+/// it against.
+///
+///   ClientProgramRun run(paths);
+///   run.startServers(1, "operator", "secret");
+///   run.setScript("login:operator:secret");
+///   EXPECT_EQ(run.run({run.serverText(0)}), 0);
+///   EXPECT_TRUE(run.reportHas("window: "));
+///
+/// Every wait has a deadline; a program still running then is killed and
+/// counts as failed (-1).
+class ClientProgramRun
+{
+public:
+  struct Paths
+  {
+    QString program; ///< the client
+    QString driver;  ///< the scripted operator, a module to preload
+    QString server;  ///< the scripted robot server program
+  };
+
+  explicit ClientProgramRun(const Paths &paths) : myPaths(paths), myRoot("client-run")
+  {
+    const QString root = QString::fromStdString(myRoot.path());
+    for (const char *dir : {"/config", "/home", "/runtime", "/work"})
+      QDir().mkpath(root + QLatin1String(dir));
+    QFile::setPermissions(root + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
+  ~ClientProgramRun() { stopServers(); }
+
+  ClientProgramRun(const ClientProgramRun &) = delete;
+  ClientProgramRun &operator=(const ClientProgramRun &) = delete;
+
+  /// The run's own folder: settings under "config", the working folder "work".
+  QString root() const { return QString::fromStdString(myRoot.path()); }
+
+  /// Starts count scripted robot servers (one program) that accept only the
+  /// user and password when a user is given; false when they do not come up.
+  bool startServers(int count, const QString &user = QString(), const QString &password = QString())
+  {
+    QStringList arguments{QStringLiteral("--count"), QString::number(count)};
+    if (!user.isEmpty())
+      arguments << QStringLiteral("--user") << user << QStringLiteral("--password") << password;
+    myServer = std::make_unique<QProcess>();
+    myServer->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    myServer->start(myPaths.server, arguments);
+    if (!myServer->waitForStarted(10000))
+      return false;
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray pending;
+    while (clock.elapsed() < 20000)
+    {
+      if (!myServer->canReadLine() && !myServer->waitForReadyRead(500))
+      {
+        if (myServer->state() != QProcess::Running)
+          return false;
+        continue;
+      }
+      while (myServer->canReadLine())
+      {
+        const QString line = QString::fromUtf8(myServer->readLine()).trimmed();
+        if (line.startsWith(QLatin1String("port ")))
+          myPorts << line.mid(5).toInt();
+        else if (line == QLatin1String("ready"))
+          return myPorts.size() == count;
+      }
+    }
+    return false;
+  }
+
+  /// Ends the servers; their closing lines ("login <n> accepted <user>").
+  QStringList stopServers()
+  {
+    if (myServer == nullptr)
+      return myServerLines;
+    myServer->closeWriteChannel();
+    if (!myServer->waitForFinished(15000))
+      myServer->kill();
+    myServer->waitForFinished(5000);
+    for (const QByteArray &line : myServer->readAll().split('\n'))
+      if (!line.trimmed().isEmpty())
+        myServerLines << QString::fromUtf8(line.trimmed());
+    myServer.reset();
+    return myServerLines;
+  }
+
+  int port(int index) const { return myPorts.value(index); }
+  /// "127.0.0.1:<port>" of the server.
+  QString serverText(int index) const { return QStringLiteral("127.0.0.1:%1").arg(port(index)); }
+  /// Every server, comma-separated, as the splash takes several.
+  QString allServersText() const
+  {
+    QStringList texts;
+    for (int i = 0; i < myPorts.size(); ++i)
+      texts << serverText(i);
+    return texts.join(QLatin1Char(','));
+  }
+
+  /// What the scripted operator does (see the driver's header comment).
+  void setScript(const QString &script) { myScript = script; }
+  /// Servers the operator types into the splash; empty: the splash's own.
+  void setTypedServers(const QString &servers) { myTypedServers = servers; }
+  /// A native settings file of the program, written before the run.
+  QString settingsFile(const QString &domain, const QString &appName = QStringLiteral("Tolvane")) const
+  {
+    return root() + "/config/" + domain + "/" + appName + ".conf";
+  }
+
+  /// Runs the program with the arguments until it ends; its exit code, or
+  /// -1 when it crashed or had to be killed. With windowShownMs, the
+  /// milliseconds from the start of the process until the operator saw the
+  /// main window are put there (-1 if never).
+  int run(const QStringList &arguments, int timeoutMs = 90000, qint64 *windowShownMs = nullptr)
+  {
+    QFile::remove(reportPath());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root() + "/config");
+    environment.insert(QStringLiteral("HOME"), root() + "/home");
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root() + "/runtime");
+    environment.insert(QStringLiteral("LD_PRELOAD"), myPaths.driver);
+    environment.insert(QStringLiteral("TOLVANE_DRIVER_SCRIPT"), myScript);
+    environment.insert(QStringLiteral("TOLVANE_DRIVER_REPORT"), reportPath());
+    if (!myTypedServers.isEmpty())
+      environment.insert(QStringLiteral("TOLVANE_DRIVER_SERVERS"), myTypedServers);
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(root() + "/work");
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    QElapsedTimer clock;
+    clock.start();
+    program.start(myPaths.program, arguments);
+    if (!program.waitForStarted(10000))
+      return -1;
+    if (windowShownMs != nullptr)
+    {
+      *windowShownMs = -1;
+      while (clock.elapsed() < timeoutMs && !program.waitForFinished(10))
+      {
+        if (!reportValue(QStringLiteral("window: ")).isNull())
+        {
+          *windowShownMs = clock.elapsed();
+          break;
+        }
+      }
+    }
+    const bool isFinished = program.waitForFinished(qMax<qint64>(1, timeoutMs - clock.elapsed()));
+    if (!isFinished)
+    {
+      program.kill();
+      program.waitForFinished(5000);
+    }
+    myOutput = QString::fromLocal8Bit(program.readAll());
+    if (!isFinished || program.exitStatus() != QProcess::NormalExit)
+      return -1;
+    return program.exitCode();
+  }
+
+  /// The operator's report of the last run, line by line.
+  QStringList report() const
+  {
+    QFile file(reportPath());
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+      return QStringList();
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  }
+  /// The first report line that starts with the prefix, without it; null
+  /// when there is none.
+  QString reportValue(const QString &prefix) const
+  {
+    for (const QString &line : report())
+      if (line.startsWith(prefix))
+        return line.mid(prefix.size());
+    return QString();
+  }
+  /// What the program wrote to its standard output and error.
+  QString output() const { return myOutput; }
+
+private:
+  QString reportPath() const { return root() + "/driver-report.txt"; }
+
+  Paths myPaths;
+  TempDir myRoot;
+  std::unique_ptr<QProcess> myServer;
+  QList<int> myPorts;
+  QStringList myServerLines;
+  QString myScript;
+  QString myTypedServers;
+  QString myOutput;
+};
+
+#endif // TOLVANE_TESTS_CLIENTPROGRAMRUN_H
