@@ -14,6 +14,7 @@
 #include "OvQApplication.h"
 #include "OvQEnv.h"
 #include "OvQJoystick.h"
+#include "OvQMainWindowUserPrefs.h"
 #include "OvQMapItemUserPrefs.h"
 
 #include <QCoreApplication>
@@ -136,6 +137,11 @@ int main(int argc, char **argv)
     OvQApplication app(argc, argv);
     status = runClient(app);
     delete CorvanMainWindow::findIt();
+    // The environment holds the main-window preferences for the window
+    // without owning them.
+    OvQMainWindowUserPrefs *windowPrefs = OvQEnv::getIt()->getMainWindowUserPrefs();
+    OvQEnv::getIt()->setMainWindowUserPrefs(nullptr);
+    delete windowPrefs;
   }
   return status;
 }

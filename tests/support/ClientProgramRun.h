@@ -56,6 +56,9 @@ public:
   /// user and password when a user is given; false when they do not come up.
   bool startServers(int count, const QString &user = QString(), const QString &password = QString())
   {
+    stopServers();
+    myPorts.clear();
+    myServerLines.clear();
     QStringList arguments{QStringLiteral("--count"), QString::number(count)};
     if (!user.isEmpty())
       arguments << QStringLiteral("--user") << user << QStringLiteral("--password") << password;
