@@ -1,6 +1,7 @@
 #include "CorvanMainWindow.h"
 
 #include "CorvanMainWindowUserPrefs.h"
+#include "CorvanMultiRobotUserPrefs.h"
 #include "CorvanToolkitInitializer.h"
 #include "Orvo.h"
 #include "OvLog.h"
@@ -103,6 +104,13 @@ CorvanMainWindowUserPrefs *CorvanMainWindow::getPrefs()
 QWidget *CorvanMainWindow::getPane(int index) const
 {
   return index >= 0 && index < myPanes.size() ? myPanes.at(index) : nullptr;
+}
+
+CorvanMultiRobotUserPrefs *CorvanMainWindow::getMultiRobotUserPrefs()
+{
+  if (myMultiRobotPrefs == nullptr)
+    myMultiRobotPrefs = new CorvanMultiRobotUserPrefs(true, this, "multiRobotPrefs");
+  return myMultiRobotPrefs;
 }
 
 void CorvanMainWindow::setRobotId(int robotId)

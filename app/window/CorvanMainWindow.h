@@ -9,6 +9,7 @@
 #include <map>
 
 class CorvanMainWindowUserPrefs;
+class CorvanMultiRobotUserPrefs;
 class OvQMessageBox;
 
 /// The program's main window, one per process.
@@ -47,6 +48,9 @@ public:
   CorvanMainWindowUserPrefs *getPrefs();
   /// The pane of the index, or null.
   QWidget *getPane(int index) const;
+  /// The multi-robot preferences: made on first use (read at once, saved
+  /// when the application quits), owned by the window.
+  CorvanMultiRobotUserPrefs *getMultiRobotUserPrefs();
 
   /// Whether a message box about the robot is shown.
   bool isMessagePending(int robotId) const;
@@ -82,6 +86,7 @@ private:
   const int myRobotId;
   int myCurrentRobotId;
   QList<QWidget *> myPanes;
+  CorvanMultiRobotUserPrefs *myMultiRobotPrefs = nullptr; // owned, a child
   bool myIsShownOnce = false;
   bool myIsAboutToShowSent = false;
   std::map<int, QList<QPointer<OvQMessageBox>>> myMessageBoxes;

@@ -71,6 +71,7 @@ bool OvQArrowKeys::addArrowKeyWidget(int id, OvQSystemEventFunctorImpl *widget)
     return false;
   }
   connect(asWidget, SIGNAL(focusChanged(bool)), this, SLOT(handleFocusChanged(bool)));
+  connect(asWidget, &QObject::destroyed, this, &OvQArrowKeys::handleWidgetDestroyed);
   myIds.append(id);
   myWidgets.append(QPointer<QWidget>(asWidget));
   return true;
@@ -111,7 +112,13 @@ void OvQArrowKeys::setCurrentMode(int mode, bool giveFocus)
     if (!OVQ_ASSERT(w != NULL))
       return;
     if (giveFocus && !w->hasFocus())
+    {
       w->setFocus();
+      // The widget's focus notice may already have made the mode current
+      // (and announced it); it is not announced twice.
+      if (mode == myCurrentMode)
+        return;
+    }
   }
   myCurrentMode = mode;
   emit modeChanged(mode);
@@ -139,6 +146,21 @@ void OvQArrowKeys::handleFocusChanged(bool hasFocus)
   else if (hasFocus)
   {
     setCurrentMode(id, true);
+  }
+}
+
+void OvQArrowKeys::handleWidgetDestroyed(QObject *object)
+{
+  // The guarded pointer may already be null while the widget's QObject part
+  // announces its end; either way the entry goes.
+  for (int i = myWidgets.size() - 1; i >= 0; --i)
+  {
+    const QPointer<QWidget> &widget = myWidgets.at(i);
+    if (widget.isNull() || static_cast<QObject *>(widget.data()) == object)
+    {
+      myIds.removeAt(i);
+      myWidgets.removeAt(i);
+    }
   }
 }
 

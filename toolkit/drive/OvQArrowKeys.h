@@ -45,7 +45,8 @@ public:
   /// no QWidget, or an id already registered. Does not change the mode.
   virtual bool addArrowKeyWidget(int id, OvQSystemEventFunctorImpl *widget);
   /// Forgets the id's widget; false for an id not registered. The current
-  /// mode stays, even when it was that id.
+  /// mode stays, even when it was that id. A registered widget that is
+  /// destroyed is forgotten the same way, so its id may be registered again.
   virtual bool removeArrowKeyWidget(int id);
   int robotId() const override;
 
@@ -55,7 +56,8 @@ public slots:
   /// Makes the mode current and emits modeChanged(mode); the same mode again
   /// does nothing. A mode other than 0 needs a registered widget (else an
   /// assertion warning and no change), which gets the focus when giveFocus is
-  /// set and it lacks it.
+  /// set and it lacks it. When that focus already made the widget the owner
+  /// (through its focus notice), the change is announced only once.
   virtual void setCurrentMode(int mode, bool giveFocus);
   void setRobotId(int robotId) override;
   /// A registered widget that gains the focus becomes the owner; the owner
@@ -68,6 +70,10 @@ signals:
 protected:
   explicit OvQArrowKeys(bool isFollowingCurrentRobot);
   ~OvQArrowKeys() override;
+
+private slots:
+  // Drops the entry of a registered widget that is being destroyed.
+  void handleWidgetDestroyed(QObject *object);
 
 private:
   static void deleteIt();

@@ -158,7 +158,7 @@ QString OvQMiniToolBar::getButtonName(int index)
   if (QToolButton *button = qobject_cast<QToolButton *>(widget))
     return button->objectName();
   if (OvQTool *tool = dynamic_cast<OvQTool *>(widget))
-    return tool->getToolName();
+    return tool->getToolText();
   return QString();
 }
 

@@ -29,7 +29,7 @@ class NamedTool : public QLineEdit, public OvQTool
 {
 public:
   NamedTool(const QString &name, QWidget *parent) : QLineEdit(parent), myName(name) {}
-  QString getToolName() override { return myName; }
+  QString getToolText() override { return myName; }
   QPixmap getToolPixmap() override
   {
     QPixmap pixmap(5, 7);
