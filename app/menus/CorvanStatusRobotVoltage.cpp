@@ -1,11 +1,7 @@
 #include "CorvanStatusRobotVoltage.h"
 
 #include "CorvanStatusGlyphs.h"
-#include "OvQEnv.h"
 #include "OvQRobotData.h"
-#include "OvQRobotToolkit.h"
-
-#include <QLabel>
 
 namespace {
 
@@ -30,82 +26,32 @@ int levelOf(double value, double low, double shutdown)
 
 CorvanStatusRobotVoltage::CorvanStatusRobotVoltage(int robotId, QWidget *parent, bool isFollowingCurrentRobot,
                                                    bool isShowingDetails)
-  : OvQHBox(parent),
-    myRobotId(0),
-    myIsFollowingCurrentRobot(isFollowingCurrentRobot),
-    myIsShowingDetails(isShowingDetails),
-    myIconLabel(new QLabel(this)),
-    myTextLabel(new QLabel(this)),
-    myLevel(-1)
+  : CorvanStatusRobotReading(CorvanStatusGlyphs::BATTERY, parent, isFollowingCurrentRobot, isShowingDetails)
 {
-  setSpacing(2);
-  myIconLabel->setFixedSize(CorvanStatusGlyphs::WIDTH, CorvanStatusGlyphs::HEIGHT);
-  myTextLabel->setTextFormat(Qt::PlainText);
-  myTextLabel->setVisible(myIsShowingDetails);
   setRobotId(robotId);
-  if (myIsFollowingCurrentRobot)
-    OvQEnv::getIt()->addRobotIdListener(this);
 }
 
 CorvanStatusRobotVoltage::~CorvanStatusRobotVoltage() = default;
 
-int CorvanStatusRobotVoltage::robotId() const
+void CorvanStatusRobotVoltage::read(OvQRobotData *data, int *level, QString *text) const
 {
-  return myRobotId;
-}
-
-QString CorvanStatusRobotVoltage::detailsText() const
-{
-  return myIsShowingDetails ? myTextLabel->text() : QString();
-}
-
-void CorvanStatusRobotVoltage::setRobotId(int robotId)
-{
-  myRobotId = robotId;
-  OvQRobotToolkit *toolkit = robotId != 0 ? OvQEnv::getIt()->getToolkit(robotId) : nullptr;
-  myRobotDataPtr = toolkit != nullptr ? toolkit->getRobotData() : nullptr;
-  refresh();
-}
-
-void CorvanStatusRobotVoltage::setShowDetails(bool isShowing)
-{
-  if (isShowing == myIsShowingDetails)
-    return;
-  myIsShowingDetails = isShowing;
-  myTextLabel->setVisible(isShowing);
-  updateGeometry();
-}
-
-void CorvanStatusRobotVoltage::refresh()
-{
-  int level = CorvanStatusGlyphs::LEVEL_UNKNOWN;
-  QString text;
-  if (!myRobotDataPtr.isNull())
+  if (data->getVoltageType() == OvQRobotData::STATE_OF_CHARGE)
   {
-    if (myRobotDataPtr->getVoltageType() == OvQRobotData::STATE_OF_CHARGE)
-    {
-      const double charge = myRobotDataPtr->getStateOfCharge();
-      level = levelOf(charge, myRobotDataPtr->getLowStateOfCharge(), myRobotDataPtr->getShutdownStateOfCharge());
-      if (level != CorvanStatusGlyphs::LEVEL_UNKNOWN)
-        text = tr("%1%").arg(qRound(charge));
-    }
-    else
-    {
-      const double voltage = myRobotDataPtr->getVoltage();
-      level = levelOf(voltage, myRobotDataPtr->getLowVoltage(), myRobotDataPtr->getShutdownVoltage());
-      if (level != CorvanStatusGlyphs::LEVEL_UNKNOWN)
-        text = tr("%1 V").arg(voltage, 0, 'f', 1);
-    }
+    const double charge = data->getStateOfCharge();
+    *level = levelOf(charge, data->getLowStateOfCharge(), data->getShutdownStateOfCharge());
+    if (*level != CorvanStatusGlyphs::LEVEL_UNKNOWN)
+      *text = tr("%1%").arg(qRound(charge));
   }
-  if (level != myLevel)
+  else
   {
-    myLevel = level;
-    myIconLabel->setPixmap(CorvanStatusGlyphs::glyph(CorvanStatusGlyphs::BATTERY, level));
+    const double voltage = data->getVoltage();
+    *level = levelOf(voltage, data->getLowVoltage(), data->getShutdownVoltage());
+    if (*level != CorvanStatusGlyphs::LEVEL_UNKNOWN)
+      *text = tr("%1 V").arg(voltage, 0, 'f', 1);
   }
-  if (text != myText)
-  {
-    myText = text;
-    myTextLabel->setText(text);
-    setToolTip(text.isEmpty() ? tr("Battery: unknown") : tr("Battery: %1").arg(text));
-  }
+}
+
+QString CorvanStatusRobotVoltage::toolTipFor(const QString &text) const
+{
+  return text.isEmpty() ? tr("Battery: unknown") : tr("Battery: %1").arg(text);
 }
