@@ -11,39 +11,17 @@
 #include <QIcon>
 #include <QMainWindow>
 #include <QStringList>
+#include <QToolButton>
 
 OvQToolBar::OvQToolBar(const QString &settingsGroup, QMainWindow *mainWindow, const char *name)
-  : QToolBar(mainWindow),
-    mySettingsGroup(settingsGroup),
-    myUserPrefs(nullptr),
-    myIsVisibleInPrefs(false)
+  : QToolBar(mainWindow), OvQHasToolButtons(this, settingsGroup)
 {
   setObjectName(QString::fromLatin1(name));
   if (mainWindow != nullptr)
     mainWindow->addToolBar(this);
-  if (OVQ_ASSERT(!OvQ::isStringEmpty(mySettingsGroup)))
-    myUserPrefs = new OvQToolBarUserPrefs(mySettingsGroup, this, nullptr);
 }
 
 OvQToolBar::~OvQToolBar() = default;
-
-bool OvQToolBar::isValidIndex(int index) const
-{
-  return OVQ_ASSERT((index >= 0) && (index < (int) myButtons.count()));
-}
-
-QWidget *OvQToolBar::entry(int index) const
-{
-  return myButtons.at(index).data();
-}
-
-void OvQToolBar::appendEntry(QWidget *widget)
-{
-  myButtons.append(QPointer<QWidget>(widget));
-  myHiddenByUser.append(false);
-  myHiddenByApp.append(false);
-  myCustomizable.append(true);
-}
 
 QAction *OvQToolBar::actionOfWidget(const QWidget *widget) const
 {
@@ -65,85 +43,11 @@ bool OvQToolBar::isShownInBar(const QWidget *widget) const
   return widget->isVisibleTo(this);
 }
 
-bool OvQToolBar::isVisibleInPrefs()
-{
-  return myIsVisibleInPrefs;
-}
-
-int OvQToolBar::getButtonCount()
-{
-  return myButtons.count();
-}
-
 bool OvQToolBar::isButtonVisible(int index)
 {
   if (!isValidIndex(index) || entry(index) == nullptr)
     return false;
   return isShownInBar(entry(index));
-}
-
-bool OvQToolBar::isButtonHiddenByUser(int index)
-{
-  if (!isValidIndex(index))
-    return false;
-  return myHiddenByUser.at(index);
-}
-
-bool OvQToolBar::isButtonHiddenByApp(int index)
-{
-  if (!isValidIndex(index))
-    return false;
-  return myHiddenByApp.at(index);
-}
-
-bool OvQToolBar::isButtonEnabled(int index)
-{
-  if (!isValidIndex(index) || entry(index) == nullptr)
-    return false;
-  return entry(index)->isEnabled();
-}
-
-bool OvQToolBar::isButtonCustomizable(int index)
-{
-  if (!isValidIndex(index))
-    return false;
-  return myCustomizable.at(index);
-}
-
-void OvQToolBar::setButtonCustomizable(int index, bool isCustomizable)
-{
-  if (!isValidIndex(index))
-    return;
-  myCustomizable[index] = isCustomizable;
-}
-
-int OvQToolBar::getButtonIndex(const QWidget *widget)
-{
-  if (widget == nullptr)
-    return -1;
-  for (int i = 0; i < myButtons.count(); ++i)
-    if (myButtons.at(i).data() == widget)
-      return i;
-  return -1;
-}
-
-QPixmap OvQToolBar::getButtonPixmap(int index)
-{
-  if (!isValidIndex(index))
-    return QPixmap();
-  QWidget *widget = entry(index);
-  if (QToolButton *button = qobject_cast<QToolButton *>(widget))
-  {
-    const QIcon icon = button->icon();
-    if (icon.isNull())
-      return QPixmap();
-    const QList<QSize> sizes = icon.availableSizes(QIcon::Normal, QIcon::Off);
-    return icon.pixmap(sizes.isEmpty() ? button->iconSize() : sizes.first(), QIcon::Normal,
-                       QIcon::Off);
-  }
-  if (OvQTool *tool = dynamic_cast<OvQTool *>(widget))
-    return tool->getToolPixmap();
-  return QPixmap();
 }
 
 QString OvQToolBar::getButtonText(int index)
@@ -208,13 +112,25 @@ OvQToolButton *OvQToolBar::addAutoRepeatButton(const QString &iconFile, const QS
   return button;
 }
 
+void OvQToolBar::addEntryWidget(QWidget *widget)
+{
+  // A widget in a tool bar keeps its own look; a tool button takes the
+  // bar's style, which follows the main window's text-label choice.
+  if (QToolButton *button = qobject_cast<QToolButton *>(widget))
+  {
+    button->setToolButtonStyle(toolButtonStyle());
+    connect(this, &QToolBar::toolButtonStyleChanged, button, &QToolButton::setToolButtonStyle);
+  }
+  // A child alone does not appear in a Qt 6 tool bar.
+  if (actionOfWidget(widget) == nullptr)
+    addWidget(widget);
+}
+
 void OvQToolBar::addToolButton(OvQToolButton *btn)
 {
   if (!OVQ_ASSERT(btn != NULL))
     return;
-  // A child alone does not appear in a Qt 6 tool bar.
-  if (actionOfWidget(btn) == nullptr)
-    addWidget(btn);
+  addEntryWidget(btn);
   appendEntry(btn);
 }
 
@@ -223,8 +139,7 @@ void OvQToolBar::addTool(OvQTool *tool)
   QWidget *widget = dynamic_cast<QWidget *>(tool);
   if (!OVQ_ASSERT(widget != NULL))
     return;
-  if (actionOfWidget(widget) == nullptr)
-    addWidget(widget);
+  addEntryWidget(widget);
   appendEntry(widget);
 }
 
@@ -249,11 +164,6 @@ void OvQToolBar::updateSeparators()
   }
 }
 
-QString OvQToolBar::getSettingsGroup()
-{
-  return mySettingsGroup;
-}
-
 void OvQToolBar::setButtonVisible(int index, bool isVisible)
 {
   if (!isValidIndex(index) || entry(index) == nullptr)
@@ -267,70 +177,3 @@ void OvQToolBar::setButtonVisible(int index, bool isVisible)
     widget->setVisible(isVisible);
 }
 
-void OvQToolBar::setButtonHiddenByUser(int index, bool isHidden)
-{
-  if (!isValidIndex(index))
-    return;
-  myHiddenByUser[index] = isHidden;
-  setButtonVisible(index, !myHiddenByUser.at(index) && !myHiddenByApp.at(index));
-}
-
-void OvQToolBar::setButtonHiddenByApp(int index, bool isHidden)
-{
-  if (!isValidIndex(index))
-    return;
-  myHiddenByApp[index] = isHidden;
-  setButtonVisible(index, !myHiddenByUser.at(index) && !myHiddenByApp.at(index));
-}
-
-void OvQToolBar::setButtonEnabled(int index, bool isEnabled)
-{
-  if (!isValidIndex(index) || entry(index) == nullptr)
-    return;
-  QWidget *widget = entry(index);
-  // A command-bound button combines this with its command's state.
-  if (OvQToolButton *button = qobject_cast<OvQToolButton *>(widget))
-    button->setEnabled(isEnabled);
-  else
-    widget->setEnabled(isEnabled);
-}
-
-void OvQToolBar::saveState()
-{
-  if (!OVQ_ASSERT(myUserPrefs != NULL))
-    return;
-  QStringList hiddenButtons;
-  for (int i = 0; i < myButtons.count(); ++i)
-  {
-    if (!myHiddenByUser.at(i))
-      continue;
-    const QString text = getButtonText(i);
-    if (!text.isEmpty())
-      hiddenButtons.append(text);
-  }
-  QWidget *parent = parentWidget();
-  myUserPrefs->setVisible(parent != nullptr ? isVisibleTo(parent) : isVisible());
-  myUserPrefs->setHiddenButtons(hiddenButtons);
-  myUserPrefs->saveState();
-}
-
-void OvQToolBar::readState()
-{
-  if (!OVQ_ASSERT(myUserPrefs != NULL))
-    return;
-  myUserPrefs->readState();
-  myIsVisibleInPrefs = myUserPrefs->isVisible();
-  const QStringList hiddenButtons = myUserPrefs->getHiddenButtons();
-  // A bar may count more buttons than it has entries (a palette's own
-  // buttons); only the entries are restored.
-  const int count = getButtonCount();
-  for (int i = 0; i < count && i < myButtons.count(); ++i)
-  {
-    if (entry(i) == nullptr)
-      continue;
-    const QString text = getButtonText(i);
-    if (!text.isEmpty())
-      setButtonHiddenByUser(i, hiddenButtons.contains(text));
-  }
-  updateSeparators();
-}

@@ -1,11 +1,9 @@
 #include "OvQMiniToolBar.h"
 
-#include "OvQ.h"
 #include "OvQAssert.h"
 #include "OvQEnv.h"
 #include "OvQSeparator.h"
 #include "OvQTool.h"
-#include "OvQToolBarUserPrefs.h"
 #include "OvQToolButton.h"
 
 #include <QBoxLayout>
@@ -15,13 +13,9 @@
 OvQMiniToolBar::OvQMiniToolBar(const QString &settingsGroup, Qt::Orientation orientation,
                                QWidget *parent, const char *name)
   : OvQHBox(orientation != Qt::Vertical, parent, name, Qt::WindowFlags()),
-    myOrientation(orientation),
-    mySettingsGroup(settingsGroup),
-    myUserPrefs(nullptr),
-    myIsVisibleInPrefs(false)
+    OvQHasToolButtons(this, settingsGroup),
+    myOrientation(orientation)
 {
-  if (OVQ_ASSERT(!OvQ::isStringEmpty(mySettingsGroup)))
-    myUserPrefs = new OvQToolBarUserPrefs(mySettingsGroup, this);
 }
 
 OvQMiniToolBar::~OvQMiniToolBar() = default;
@@ -57,97 +51,11 @@ void OvQMiniToolBar::addSeparator()
           &OvQSeparator::setParentOrientation);
 }
 
-bool OvQMiniToolBar::isVisibleInPrefs() const
-{
-  return myIsVisibleInPrefs;
-}
-
-bool OvQMiniToolBar::isValidIndex(int index) const
-{
-  return OVQ_ASSERT((index >= 0) && (index < (int) myButtons.count()));
-}
-
-QWidget *OvQMiniToolBar::entry(int index) const
-{
-  return myButtons.at(index).data();
-}
-
-int OvQMiniToolBar::getButtonCount()
-{
-  return myButtons.count();
-}
-
 bool OvQMiniToolBar::isButtonVisible(int index)
 {
   if (!isValidIndex(index) || entry(index) == nullptr)
     return false;
   return entry(index)->isVisibleTo(this);
-}
-
-bool OvQMiniToolBar::isButtonHiddenByUser(int index)
-{
-  if (!isValidIndex(index))
-    return false;
-  return myHiddenByUser.at(index);
-}
-
-bool OvQMiniToolBar::isButtonHiddenByApp(int index)
-{
-  if (!isValidIndex(index))
-    return false;
-  return myHiddenByApp.at(index);
-}
-
-bool OvQMiniToolBar::isButtonEnabled(int index)
-{
-  if (!isValidIndex(index) || entry(index) == nullptr)
-    return false;
-  return entry(index)->isEnabled();
-}
-
-bool OvQMiniToolBar::isButtonCustomizable(int index)
-{
-  if (!isValidIndex(index))
-    return false;
-  return myCustomizable.at(index);
-}
-
-void OvQMiniToolBar::setButtonCustomizable(int index, bool isCustomizable)
-{
-  if (!isValidIndex(index))
-    return;
-  myCustomizable[index] = isCustomizable;
-}
-
-int OvQMiniToolBar::getButtonIndex(QWidget *widget)
-{
-  if (widget == nullptr)
-    return -1;
-  for (int i = 0; i < myButtons.count(); ++i)
-    if (myButtons.at(i).data() == widget)
-      return i;
-  return -1;
-}
-
-QPixmap OvQMiniToolBar::iconPixmap(QToolButton *button)
-{
-  const QIcon icon = button->icon();
-  if (icon.isNull())
-    return QPixmap();
-  const QList<QSize> sizes = icon.availableSizes();
-  return icon.pixmap(sizes.isEmpty() ? button->iconSize() : sizes.first());
-}
-
-QPixmap OvQMiniToolBar::getButtonPixmap(int index)
-{
-  if (!isValidIndex(index))
-    return QPixmap();
-  QWidget *widget = entry(index);
-  if (QToolButton *button = qobject_cast<QToolButton *>(widget))
-    return iconPixmap(button);
-  if (OvQTool *tool = dynamic_cast<OvQTool *>(widget))
-    return tool->getToolPixmap();
-  return QPixmap();
 }
 
 QString OvQMiniToolBar::getButtonName(int index)
@@ -201,14 +109,6 @@ QToolButton *OvQMiniToolBar::addToggleButton(const QString &fileName, const QStr
   return makeButton(fileName, relPathName, true, name, toolTip, receiver, member);
 }
 
-void OvQMiniToolBar::appendEntry(QWidget *widget)
-{
-  myButtons.append(QPointer<QWidget>(widget));
-  myHiddenByUser.append(false);
-  myHiddenByApp.append(false);
-  myCustomizable.append(true);
-}
-
 void OvQMiniToolBar::registerToolButton(QToolButton *btn)
 {
   if (!OVQ_ASSERT(btn != NULL))
@@ -254,11 +154,6 @@ void OvQMiniToolBar::updateSeparators()
   emit layoutChanged();
 }
 
-QString OvQMiniToolBar::getSettingsGroup() const
-{
-  return mySettingsGroup;
-}
-
 void OvQMiniToolBar::setButtonVisible(int index, bool isVisible)
 {
   if (!isValidIndex(index) || entry(index) == nullptr)
@@ -266,67 +161,3 @@ void OvQMiniToolBar::setButtonVisible(int index, bool isVisible)
   entry(index)->setVisible(isVisible);
 }
 
-void OvQMiniToolBar::setButtonHiddenByUser(int index, bool isHidden)
-{
-  if (!isValidIndex(index))
-    return;
-  myHiddenByUser[index] = isHidden;
-  setButtonVisible(index, !myHiddenByUser.at(index) && !myHiddenByApp.at(index));
-}
-
-void OvQMiniToolBar::setButtonHiddenByApp(int index, bool isHidden)
-{
-  if (!isValidIndex(index))
-    return;
-  myHiddenByApp[index] = isHidden;
-  setButtonVisible(index, !myHiddenByUser.at(index) && !myHiddenByApp.at(index));
-}
-
-void OvQMiniToolBar::setButtonEnabled(int index, bool isEnabled)
-{
-  if (!isValidIndex(index) || entry(index) == nullptr)
-    return;
-  QWidget *widget = entry(index);
-  // The command-bound buttons keep their own enabled rule.
-  if (OvQToolButton *button = qobject_cast<OvQToolButton *>(widget))
-    button->setEnabled(isEnabled);
-  else
-    widget->setEnabled(isEnabled);
-}
-
-void OvQMiniToolBar::saveState()
-{
-  if (!OVQ_ASSERT(myUserPrefs != NULL))
-    return;
-  QStringList hidden;
-  for (int i = 0; i < myButtons.count(); ++i)
-  {
-    if (!myHiddenByUser.at(i))
-      continue;
-    const QString name = getButtonName(i);
-    if (!name.isEmpty())
-      hidden.append(name);
-  }
-  QWidget *parent = parentWidget();
-  myUserPrefs->setVisible(parent != nullptr ? isVisibleTo(parent) : isVisible());
-  myUserPrefs->setHiddenButtons(hidden);
-  myUserPrefs->saveState();
-}
-
-void OvQMiniToolBar::readState()
-{
-  if (!OVQ_ASSERT(myUserPrefs != NULL))
-    return;
-  myUserPrefs->readState();
-  myIsVisibleInPrefs = myUserPrefs->isVisible();
-  const QStringList hidden = myUserPrefs->getHiddenButtons();
-  for (int i = 0; i < myButtons.count(); ++i)
-  {
-    if (!OVQ_ASSERT(myButtons.at(i) != NULL))
-      continue;
-    const QString name = getButtonName(i);
-    if (!name.isEmpty())
-      setButtonHiddenByUser(i, hidden.contains(name));
-  }
-  updateSeparators();
-}

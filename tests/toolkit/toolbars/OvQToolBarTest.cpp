@@ -305,7 +305,6 @@ TEST_F(ToolBarTest, IndexesOutsideTheEntriesAreRefusedWithAWarning)
     bar->setButtonEnabled(index, false);
     bar->setButtonCustomizable(index, false);
     EXPECT_EQ(12, capture.count(INDEX_WARNING)) << index;
-    EXPECT_TRUE(capture.contains(QStringLiteral("OvQToolBar")));
   }
   EXPECT_TRUE(bar->isButtonVisible(0));
   EXPECT_TRUE(bar->isButtonEnabled(0));
@@ -361,6 +360,21 @@ TEST_F(ToolBarTest, AddedButtonsCallTheirSlotsAndCarryTheirTexts)
   bar->setButtonCustomizable(2, false);
   EXPECT_FALSE(bar->isButtonCustomizable(2));
   EXPECT_TRUE(bar->isButtonVisible(2)); // the flag decides only the listing
+}
+
+TEST_F(ToolBarTest, ButtonsFollowTheWindowsTextLabelStyle)
+{
+  // The window's "labels under icons" choice reaches the buttons the bar
+  // made itself, before and after they were added.
+  window.setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  makeBar({});
+  OvQToolButton *before = bar->addButton("zoom.png", "map/", "Reduce", QString());
+  EXPECT_EQ(Qt::ToolButtonTextUnderIcon, before->toolButtonStyle());
+
+  window.setToolButtonStyle(Qt::ToolButtonIconOnly);
+  OvQToolButton *after = bar->addToggleButton("grid.png", "map/", "Grid", QString());
+  EXPECT_EQ(Qt::ToolButtonIconOnly, before->toolButtonStyle());
+  EXPECT_EQ(Qt::ToolButtonIconOnly, after->toolButtonStyle());
 }
 
 TEST_F(ToolBarTest, NullEntriesAndAnEmptyGroupAreRefusedWithWarnings)
