@@ -544,19 +544,29 @@ QString OvQEnv::getIconPath()
   return path;
 }
 
+namespace {
+
+/// Icon folders are joined to their sub-folder names directly, so a folder
+/// always ends with a separator.
+QString withTrailingSeparator(const QString &folder)
+{
+  if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))
+    return folder;
+  return folder + QLatin1Char('/');
+}
+
+} // namespace
+
 void OvQEnv::setDefaultIconPath(const QString &path)
 {
-  QString stored = path;
-  if (!stored.isEmpty() && !stored.endsWith(QLatin1Char('/')) && !stored.endsWith(QLatin1Char('\\')))
-    stored += QLatin1Char('/');
   OvQEnvLocker locker(this);
-  myDefaultIconPath = toStd(stored);
+  myDefaultIconPath = toStd(withTrailingSeparator(path));
 }
 
 void OvQEnv::setIconPath(const QString &path)
 {
   OvQEnvLocker locker(this);
-  myIconPath = toStd(path);
+  myIconPath = toStd(withTrailingSeparator(path));
   locker.release();
   emit iconPathChanged();
 }

@@ -291,6 +291,16 @@ TEST_F(EnvSettingsTest, IconPathComesFromUserGlobalOrDefaultFolder)
   }
 }
 
+TEST_F(EnvSettingsTest, IconPathSetByTheProgramEndsWithASeparator)
+{
+  // Sub-folders such as "corvan/" are appended to it directly.
+  for (const QString &given : {QStringLiteral("pics"), QStringLiteral("pics/")})
+  {
+    myEnv->setIconPath(given);
+    EXPECT_EQ(myEnv->getIconPath(), "pics/") << given.toStdString();
+  }
+}
+
 TEST_F(EnvSettingsTest, DefaultIconPathEndsWithASeparator)
 {
   struct Case
