@@ -355,14 +355,16 @@ void CorvanRobotListItem::refreshStatusText()
   }
   const QString status = myRobotDataPtr->getStatus();
   QString text = status;
+  // Both markers are filled at once: a status text from the server that
+  // holds a marker of its own stays as it is.
   if (myWaitRemaining >= 120)
-    text = tr("%1  (%2 minutes)").arg(status).arg(myWaitRemaining / 60);
+    text = tr("%1  (%2 minutes)").arg(status, QString::number(myWaitRemaining / 60));
   else if (myWaitRemaining >= 60)
-    text = tr("%1  (%2 minute)").arg(status).arg(1);
+    text = tr("%1  (%2 minute)").arg(status, QString::number(1));
   else if (myWaitRemaining >= 2)
-    text = tr("%1  (%2 seconds)").arg(status).arg(myWaitRemaining);
+    text = tr("%1  (%2 seconds)").arg(status, QString::number(myWaitRemaining));
   else if (myWaitRemaining == 1)
-    text = tr("%1  (%2 second)").arg(status).arg(1);
+    text = tr("%1  (%2 second)").arg(status, QString::number(1));
   myStatusLabel->setText(text);
 }
 
@@ -535,7 +537,7 @@ void CorvanRobotListItem::handleMultiRobotPrefsChanged()
 bool CorvanRobotListItem::isAttentionNeeded()
 {
   CorvanMainWindow *mainWindow = CorvanMainWindow::findIt();
-  CorvanMultiRobotUserPrefs *prefs = mainWindow != nullptr ? mainWindow->getMultiRobotUserPrefs() : nullptr;
+  CorvanMultiRobotUserPrefs *prefs = mainWindow != nullptr ? mainWindow->multiRobotPrefs() : nullptr;
   auto isOn = [prefs](bool (CorvanMultiRobotUserPrefs::*getter)() const) {
     return prefs == nullptr || (prefs->*getter)();
   };
@@ -650,7 +652,7 @@ void CorvanRobotListItem::evaluateOnFirstShow()
 {
   CorvanMainWindow *mainWindow = CorvanMainWindow::findIt();
   myIsShown = true;
-  CorvanMultiRobotUserPrefs *prefs = mainWindow->getMultiRobotUserPrefs();
+  CorvanMultiRobotUserPrefs *prefs = mainWindow->multiRobotPrefs();
   disconnect(prefs, &OvQUserPrefs::prefsChanged, this, &CorvanRobotListItem::handleMultiRobotPrefsChanged);
   connect(prefs, &OvQUserPrefs::prefsChanged, this, &CorvanRobotListItem::handleMultiRobotPrefsChanged);
   disconnect(mainWindow, &CorvanMainWindow::messagePending, this, &CorvanRobotListItem::handleMainMessagePending);

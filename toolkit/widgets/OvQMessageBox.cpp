@@ -46,6 +46,26 @@ void OvQMessageBox::setAnswerHook(const std::function<void(OvQMessageBox *)> &ho
   OvQDialogAnswerHook<OvQMessageBox>::set(hook);
 }
 
+namespace {
+
+/// A box's size hint does not count the lines its message wraps into at
+/// the width it is given: grows the box to the height its layout needs at
+/// its present width.
+void fitHeightToWidth(QWidget *box)
+{
+  QLayout *boxLayout = box->layout();
+  if (boxLayout == nullptr)
+    return;
+  boxLayout->activate();
+  if (!boxLayout->hasHeightForWidth())
+    return;
+  const int height = boxLayout->totalHeightForWidth(box->width());
+  if (height > box->height())
+    box->resize(box->width(), height);
+}
+
+} // namespace
+
 OvQMessageBox::OvQMessageBox(QWidget *parent, const char *name, Qt::WindowFlags flags)
   : QDialog(parent, flags)
 {
@@ -143,6 +163,7 @@ void OvQMessageBox::setText(const QString &text)
     myLabel->setMinimumHeight(myLabel->height());
   updateGeometry();
   adjustSize();
+  fitHeightToWidth(this);
 }
 
 void OvQMessageBox::setTextFormat(Qt::TextFormat format)
@@ -245,6 +266,11 @@ void OvQMessageBox::setButtonText(int button, const QString &text)
       if (myButtonBar->isVisible())
         myPushButtons[i]->show();
     }
+    // The bar and its row keep the size hint they had without these buttons
+    // until told, and a box sized now would cut the row.
+    myButtonBar->updateGeometry();
+    if (QWidget *row = myButtonBar->parentWidget())
+      row->updateGeometry();
   }
   myPushButtons[button]->setText(text);
 }
@@ -409,6 +435,7 @@ void OvQMessageBox::showEvent(QShowEvent *event)
 {
   setButtonsEnabled(true);
   QDialog::showEvent(event);
+  fitHeightToWidth(this);
 }
 
 // --- OvQOptionalMessageBox ---

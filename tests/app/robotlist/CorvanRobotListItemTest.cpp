@@ -51,7 +51,7 @@ protected:
     return orange;
   }
 
-  CorvanMultiRobotUserPrefs &multiRobotPrefs() { return *mainWindow->getMultiRobotUserPrefs(); }
+  CorvanMultiRobotUserPrefs &multiRobotPrefs() { return *mainWindow->multiRobotPrefs(); }
 
   ListTestRobot *current = nullptr;
   ListTestRobot *other = nullptr;
@@ -188,6 +188,11 @@ TEST_F(RobotListItemTest, StatusLineShowsTheRemainingWaitInMinutesOrSeconds)
     item->handleWaitRemainingChanged(c.seconds);
     EXPECT_EQ(item->statusLabel()->text().toStdString(), c.text) << c.seconds << " seconds";
   }
+
+  // A status from the server is never taken for a marker of the line.
+  other->robotData->setStatus("Waiting at %2");
+  item->handleWaitRemainingChanged(59);
+  EXPECT_EQ(item->statusLabel()->text().toStdString(), "Waiting at %2  (59 seconds)");
 }
 
 TEST_F(RobotListItemTest, RefreshShowsTheRobotDataAsPlainText)

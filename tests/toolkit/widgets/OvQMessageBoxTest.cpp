@@ -507,3 +507,27 @@ TEST_F(OvQOptionalMessageBoxTest, MessageChoicesAreStoredPerKey)
   OvQOptionalMessageBox::resetShowMessages();
   EXPECT_EQ(2, OvQOptionalMessageBox::getMessageChoice("saveMap"));
 }
+
+TEST_F(OvQOptionalMessageBoxTest, AShownBoxIsTallEnoughForItsWrappedText)
+{
+  // A long line wraps in the box's width; the box grows to hold every
+  // wrapped line, the check box and the buttons below them.
+  bool showAgain = true;
+  OvQOptionalMessageBox box(&showAgain, nullptr, "OvQOptionalInfoBox", Qt::WindowFlags(), true);
+  box.setText(QString("The battery of the robot is low and it should go to its dock soon. ").repeated(6));
+  box.setButtonText(0, "OK");
+  box.setButtonText(1, "Details...");
+  box.adjustSize();
+  box.show();
+  ASSERT_TRUE(processEventsUntil([&] { return box.isVisible(); }));
+  QApplication::processEvents();
+
+  const QRect inside = box.rect();
+  for (int i = 0; i < 2; ++i)
+  {
+    ASSERT_NE(nullptr, box.button(i));
+    EXPECT_TRUE(inside.contains(box.button(i)->geometry())) << "button " << i;
+  }
+  QLabel *label = messageLabel(&box);
+  EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+}
