@@ -5,6 +5,7 @@
 #include "CorvanMainWindow.h"
 #include "CorvanMainWindowUserPrefs.h"
 #include "CorvanMapViewModeFilter.h"
+#include "CorvanPaneRobots.h"
 #include "CorvanSplashDialog.h"
 #include "CorvanStartupOptions.h"
 #include "CorvanStartupSteps.h"
@@ -102,11 +103,16 @@ int runClient(OvQApplication &app)
   window->setWindowIcon(logo);
   app.setMainWidget(window);
 
-  // The robots the robots pane lists, in its order; the window has no
-  // robots pane yet, so the start-up robot decides.
-  const QList<int> listedIds;
+  // The robots the robots pane lists, in its order; without the pane the
+  // start-up robot decides.
+  QList<int> listedIds;
+  if (auto *robotsPane = qobject_cast<CorvanPaneRobots *>(window->getPane(CorvanMainWindow::ROBOTS_PANE)))
+  {
+    for (int row = 0; row < robotsPane->robotCount(); ++row)
+      listedIds << robotsPane->robotIdAt(row);
+  }
   const QString restoreName =
-      windowPrefs->isRestoreCurrentRobot() ? windowPrefs->getCurrentRobot() : QString();
+      windowPrefs->isRestoreCurrentRobot() ? windowPrefs->currentRobot() : QString();
   bool isServerOnly = false;
   const int chosenId = CorvanStartupSteps::chooseCurrentRobot(
       listedIds, restoreName, env->getRobotIdList(true), startupId, isTempStartup,

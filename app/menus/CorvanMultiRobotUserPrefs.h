@@ -11,7 +11,7 @@
 /// behind a central server.
 ///
 /// The application keeps one, made by the main window with the read-now flag
-/// (CorvanMainWindow::getMultiRobotUserPrefs()); readers follow prefsChanged().
+/// (CorvanMainWindow::multiRobotPrefs()); readers follow prefsChanged().
 /// GUI thread only.
 class CorvanMultiRobotUserPrefs : public OvQUserPrefs
 {

@@ -1,14 +1,166 @@
 #include "CorvanMapViewModeFilter.h"
 
+#include "CorvanMapViewModeManager.h"
+#include "OvQAssert.h"
+#include "OvQEnv.h"
+#include "OvQInputCodes.h"
+#include "OvQKeyboardUserPrefs.h"
+#include "OvQMapView.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+
+namespace
+{
+typedef CorvanMapViewModeManager Modes;
+
+const int KEY_S = 0x53;
+const int CONTROL_STATE = OvQInputCodes::CONTROL_BUTTON;
+
+bool isModifierKey(int key)
+{
+  return key == OvQInputCodes::KEY_ALT || key == OvQInputCodes::KEY_META || key == OvQInputCodes::KEY_SHIFT ||
+         key == OvQInputCodes::KEY_CONTROL;
+}
+
+/// Activates the mode when it is enabled.
+void enter(Modes *modes, int mode)
+{
+  const Modes::ModeType type = static_cast<Modes::ModeType>(mode);
+  if (modes->isEnabled(type))
+    modes->activate(type);
+}
+
+/// Leaves every mode a held key may have entered.
+void clear(Modes *modes, int localizeMode)
+{
+  modes->deactivate(Modes::ROBOT_CONTROL_MODE);
+  modes->deactivate(Modes::PICK_ROBOT_MODE);
+  modes->deactivate(Modes::ZOOM_MODE);
+  modes->deactivate(static_cast<Modes::ModeType>(localizeMode));
+}
+
+/// Lets the handlers of the new mode see the pointer at once.
+void refresh(Modes *modes)
+{
+  if (modes->mapView() != nullptr)
+    modes->mapView()->resendLastMouseMove();
+}
+}
+
 CorvanMapViewModeFilter::CorvanMapViewModeFilter(QObject *parent)
-  : QObject(parent)
+  : QObject(parent),
+    myRobotControlState(OvQKeyboardUserPrefs::CONTROL_MASK),
+    myRobotControlKey(OvQKeyboardUserPrefs::KEY_CONTROL),
+    myZoomState(OvQKeyboardUserPrefs::SHIFT_MASK),
+    myZoomKey(OvQKeyboardUserPrefs::KEY_SHIFT),
+    myLocalizeMode(Modes::LOCALIZE_ONCE_MODE)
 {
   setObjectName(QStringLiteral("CorvanMapViewModeFilter"));
+  OvQKeyboardUserPrefs *keyboardPrefs = OvQEnv::getIt()->getKeyboardUserPrefs();
+  if (OVQ_ASSERT(keyboardPrefs != NULL))
+  {
+    connect(keyboardPrefs, SIGNAL(prefsChanged()), this, SLOT(handleKeyboardPrefsChanged()));
+    handleKeyboardPrefsChanged();
+  }
+  // Both modifiers together localize once: the main window offers no
+  // robot-tools action set yet whose choice could say otherwise.
 }
 
 CorvanMapViewModeFilter::~CorvanMapViewModeFilter() = default;
 
-bool CorvanMapViewModeFilter::eventFilter(QObject *watched, QEvent *event)
+void CorvanMapViewModeFilter::handleKeyboardPrefsChanged()
 {
-  return QObject::eventFilter(watched, event);
+  OvQKeyboardUserPrefs *keyboardPrefs = OvQEnv::getIt()->getKeyboardUserPrefs();
+  if (keyboardPrefs == nullptr)
+    return;
+  myRobotControlState = keyboardPrefs->getRobotControlState();
+  myRobotControlKey = OvQKeyboardUserPrefs::getStateKey(myRobotControlState);
+  myZoomState = keyboardPrefs->getZoomState();
+  myZoomKey = OvQKeyboardUserPrefs::getStateKey(myZoomState);
+}
+
+bool CorvanMapViewModeFilter::eventFilter(QObject *, QEvent *evt)
+{
+  if (!OVQ_ASSERT(evt != NULL))
+    return false;
+  const bool isPress = evt->type() == QEvent::KeyPress;
+  if (!isPress && evt->type() != QEvent::KeyRelease)
+    return false;
+  QKeyEvent *keyEvt = dynamic_cast<QKeyEvent *>(evt);
+  if (!OVQ_ASSERT(keyEvt != NULL))
+    return false;
+  if (keyEvt->isAutoRepeat())
+    return false;
+  Modes *modeManager = Modes::getIt();
+  if (!OVQ_ASSERT(modeManager != NULL))
+    return false;
+
+  // The modifiers held before the event.
+  const int state = OvQInputCodes::keyState(keyEvt) & OvQInputCodes::KEY_BUTTON_MASK;
+  const int key = OvQInputCodes::keyCode(keyEvt);
+  const int localizeMode = myLocalizeMode;
+
+  if (isPress)
+  {
+    if (key == myRobotControlKey)
+    {
+      if (state == 0)
+        enter(modeManager, Modes::ROBOT_CONTROL_MODE);
+      else if (state == myZoomState)
+        enter(modeManager, localizeMode);
+      else
+        clear(modeManager, localizeMode);
+    }
+    else if (key == KEY_S)
+    {
+      if (state == CONTROL_STATE)
+        enter(modeManager, Modes::PICK_ROBOT_MODE);
+      else
+        clear(modeManager, localizeMode);
+      refresh(modeManager);
+    }
+    else if (key == myZoomKey)
+    {
+      if (state == 0)
+        enter(modeManager, Modes::ZOOM_MODE);
+      else if (state == myRobotControlState)
+        enter(modeManager, localizeMode);
+      else
+        clear(modeManager, localizeMode);
+    }
+    else if (isModifierKey(key))
+      clear(modeManager, localizeMode);
+    return false;
+  }
+
+  if (key == myRobotControlKey)
+  {
+    if (state == myZoomState)
+      enter(modeManager, Modes::ZOOM_MODE);
+    else
+    {
+      clear(modeManager, localizeMode);
+      refresh(modeManager);
+    }
+  }
+  else if (key == KEY_S)
+  {
+    if (state == CONTROL_STATE)
+      enter(modeManager, Modes::ROBOT_CONTROL_MODE);
+    else
+      clear(modeManager, localizeMode);
+    refresh(modeManager);
+  }
+  else if (key == myZoomKey)
+  {
+    if (state == myRobotControlState)
+      enter(modeManager, Modes::ROBOT_CONTROL_MODE);
+    else
+    {
+      clear(modeManager, localizeMode);
+      refresh(modeManager);
+    }
+  }
+  return false;
 }

@@ -3,18 +3,39 @@
 
 #include <QObject>
 
-/// The application-wide filter that lets the keyboard switch the map view's
-/// interaction modes. The program installs one on the application object.
-/// Until the map pane exists it watches events without taking any.
+/// The application-wide key filter that switches the map view's interaction
+/// modes from the modifier keys the keyboard preferences choose: hold the
+/// robot-control key (Control) to drive the robot, the zoom key (Shift) to
+/// zoom, both to localize, and Control-S to pick a robot. Releasing a key
+/// goes back to the mode of the key still held, or clears the key modes.
+///
+/// The program makes it after the main window and installs it on the
+/// application object; it acts through CorvanMapViewModeManager::getIt() and
+/// never takes an event. GUI thread only.
 class CorvanMapViewModeFilter : public QObject
 {
   Q_OBJECT
 
 public:
+  /// Reads the keyboard preferences and follows their changes.
   explicit CorvanMapViewModeFilter(QObject *parent = nullptr);
   ~CorvanMapViewModeFilter() override;
 
+  /// Looks at key presses and releases that are not automatic repeats;
+  /// always false.
   bool eventFilter(QObject *watched, QEvent *event) override;
+
+public slots:
+  /// Takes the modifier states and their keys from the keyboard preferences.
+  void handleKeyboardPrefsChanged();
+
+private:
+  int myRobotControlState;
+  int myRobotControlKey;
+  int myZoomState;
+  int myZoomKey;
+  /// The mode both modifiers enter: LOCALIZE_ONCE_MODE or LOCALIZE_MODE.
+  int myLocalizeMode;
 };
 
 #endif // CORVANMAPVIEWMODEFILTER_H

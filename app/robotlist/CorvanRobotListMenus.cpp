@@ -4,6 +4,7 @@
 #include "CorvanRobotList.h"
 
 #include "CorvanMainWindow.h"
+#include "CorvanMainSplitterPane.h"
 #include "CorvanPaneMap.h"
 #include "CorvanRobotListItem.h"
 #include "OvQ.h"
@@ -411,7 +412,7 @@ OvQMapView *CorvanRobotList::findMapView()
 {
   CorvanMainWindow *mainWindow = CorvanMainWindow::findIt();
   CorvanPaneMap *mapPane = mainWindow != nullptr ? qobject_cast<CorvanPaneMap *>(mainWindow->getPane(3)) : nullptr;
-  return mapPane != nullptr ? mapPane->getMapView() : nullptr;
+  return mapPane != nullptr ? mapPane->mapView() : nullptr;
 }
 
 void CorvanRobotList::findRobotOnMap(int robotId, bool isZooming)

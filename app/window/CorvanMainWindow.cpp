@@ -1,28 +1,68 @@
+// The main window's construction, layout, saving, first show and close. Its
+// robot switching and connection handling are in CorvanMainWindowRobot.cpp,
+// its message slots, message timer and screenshots in
+// CorvanMainWindowMessages.cpp.
+
 #include "CorvanMainWindow.h"
 
+#include "CorvanActionsRobotServer.h"
+#include "CorvanMainSplitterPane.h"
 #include "CorvanMainWindowUserPrefs.h"
 #include "CorvanMultiRobotUserPrefs.h"
+#include "CorvanPaneMap.h"
+#include "CorvanPaneRobots.h"
+#include "CorvanRobotMessages.h"
 #include "CorvanToolkitInitializer.h"
 #include "Orvo.h"
-#include "OvLog.h"
+#include "OvQAssert.h"
+#include "OvQAudioData.h"
+#include "OvQCameraCollectionData.h"
+#include "OvQDownloadStatusDialog.h"
 #include "OvQEnv.h"
-#include "OvQMessageBox.h"
+#include "OvQHBox.h"
+#include "OvQImageUserPrefs.h"
+#include "OvQMapData.h"
+#include "OvQRobotBox.h"
+#include "OvQRobotCommander.h"
+#include "OvQRobotCommands.h"
 #include "OvQRobotToolkit.h"
+#include "OvQRouteListData.h"
+#include "OvQScheduleData.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
+#include <QFrame>
+#include <QMenuBar>
+#include <QScreen>
 #include <QShowEvent>
+#include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
 
 CorvanMainWindow *CorvanMainWindow::ourInstance = nullptr;
 bool CorvanMainWindow::ourIsConstructing = false;
+CorvanMainWindow::PaneMaker CorvanMainWindow::ourPaneMaker;
+
+namespace {
+/// The frame of the main splitter and of a vertical sub-splitter: a sunken
+/// box, one pixel wide.
+void setSplitterFrame(QSplitter *splitter)
+{
+  splitter->setFrameStyle(QFrame::Box | QFrame::Sunken);
+  splitter->setLineWidth(1);
+  splitter->setMidLineWidth(0);
+}
+} // namespace
+
+// --- The one window ---
 
 CorvanMainWindow *CorvanMainWindow::getIt(int robotId)
 {
   if (ourIsConstructing)
   {
-    qWarning("CorvanMainWindow::getIt() called during the construction of the main window, "
-             "returning NULL");
+    qDebug("CorvanMainWindow::getIt() called during the construction of the main window, returning NULL");
     return nullptr;
   }
   if (ourInstance == nullptr)
@@ -35,160 +75,573 @@ CorvanMainWindow *CorvanMainWindow::findIt()
   return ourIsConstructing ? nullptr : ourInstance;
 }
 
-CorvanMainWindow::CorvanMainWindow(int robotId, QWidget *parent)
-  : QMainWindow(parent), myRobotId(robotId), myCurrentRobotId(0)
+void CorvanMainWindow::setPaneMaker(const PaneMaker &maker)
 {
+  ourPaneMaker = maker;
+}
+
+CorvanMainWindow::CorvanMainWindow(int robotId) : QMainWindow(nullptr), myRobotId(robotId)
+{
+  const bool wasConstructing = ourIsConstructing;
   ourIsConstructing = true;
-  setObjectName(QStringLiteral("MainWindow"));
-  setWindowTitle(OvQEnv::getIt()->getAppName());
-  // The panes, menus and tool bars are built here.
-  // The window learns its robot at the next change of the current robot.
-  OvQEnv::getIt()->addRobotIdListener(this, SLOT(setRobotId(int)));
-  ourIsConstructing = false;
+  qDebug("%sCorvanMainWindow begin ctor", OvQ::getRobotLogPrefix(robotId));
+
+  myMessages = new CorvanRobotMessages(this, [this] { return myRobotId; });
+  connect(myMessages, &CorvanRobotMessages::messagePending, this, &CorvanMainWindow::messagePending);
+  init();
+
+  OvQEnv *env = OvQEnv::getIt();
+  env->addRobotIdListener(this);
+  connect(env, &OvQEnv::robotConnectionChanged, this, &CorvanMainWindow::handleRobotConnectionChanged);
+  connect(env, &OvQEnv::robotToolkitShutdown, this, &CorvanMainWindow::handleRobotToolkitShutdown);
+
+  qDebug("%sCorvanMainWindow end ctor", OvQ::getRobotLogPrefix(robotId));
+  ourIsConstructing = wasConstructing;
   if (ourInstance == nullptr)
     ourInstance = this;
 }
 
 CorvanMainWindow::~CorvanMainWindow()
 {
-  for (auto &robotBoxes : myMessageBoxes)
-  {
-    for (const QPointer<OvQMessageBox> &box : robotBoxes.second)
-      delete box.data();
-  }
+  OvQEnv::getIt()->removeRobotIdListener(this);
+  // Preferences the window made for itself stay with the environment only
+  // as long as the window lives.
+  OvQEnv *env = OvQEnv::getIt();
+  if (myUserPrefs != nullptr && myUserPrefs->parent() == this &&
+      env->getMainWindowUserPrefs() == myUserPrefs)
+    env->setMainWindowUserPrefs(nullptr);
   if (ourInstance == this)
     ourInstance = nullptr;
 }
 
-void CorvanMainWindow::setVisible(bool visible)
+int CorvanMainWindow::robotId() const
 {
-  if (visible && !isVisible() && !myIsAboutToShowSent)
-  {
-    myIsAboutToShowSent = true;
-    emit aboutToShow();
-  }
-  QMainWindow::setVisible(visible);
+  return myRobotId;
 }
+
+// --- Preferences ---
+
+CorvanMainWindowUserPrefs *CorvanMainWindow::userPrefs()
+{
+  if (myUserPrefs == nullptr)
+  {
+    OvQEnv *env = OvQEnv::getIt();
+    myUserPrefs = dynamic_cast<CorvanMainWindowUserPrefs *>(env->getMainWindowUserPrefs());
+    if (myUserPrefs == nullptr)
+    {
+      myUserPrefs = new CorvanMainWindowUserPrefs(true, this);
+      env->setMainWindowUserPrefs(myUserPrefs);
+    }
+  }
+  return myUserPrefs;
+}
+
+CorvanMultiRobotUserPrefs *CorvanMainWindow::multiRobotPrefs()
+{
+  if (myMultiRobotPrefs == nullptr)
+    myMultiRobotPrefs = new CorvanMultiRobotUserPrefs(true, this);
+  return myMultiRobotPrefs;
+}
+
+OvQImageUserPrefs *CorvanMainWindow::imagePrefs()
+{
+  if (myImagePrefs == nullptr)
+    myImagePrefs = new OvQImageUserPrefs(true, this);
+  return myImagePrefs;
+}
+
+// --- Panes and action sets ---
+
+int CorvanMainWindow::paneCount() const
+{
+  return PANE_COUNT;
+}
+
+int CorvanMainWindow::availablePaneCount() const
+{
+  return myAvailablePaneCount;
+}
+
+int CorvanMainWindow::visiblePaneCount() const
+{
+  return myVisiblePaneCount;
+}
+
+CorvanMainSplitterPane *CorvanMainWindow::getPane(int paneId) const
+{
+  return paneId >= 0 && paneId < PANE_COUNT ? myPanes[paneId] : nullptr;
+}
+
+OvQActionSet *CorvanMainWindow::getActionSet(int index) const
+{
+  return index >= 0 && index < ACTION_SET_COUNT ? myActionSets[index] : nullptr;
+}
+
+QList<int> CorvanMainWindow::paneOrder() const
+{
+  QList<int> order;
+  for (int paneId : myPaneOrder)
+    order << paneId;
+  return order;
+}
+
+QWidget *CorvanMainWindow::header() const
+{
+  return myHeader;
+}
+
+QList<OvQRobotBox *> CorvanMainWindow::robotBoxes() const
+{
+  QList<OvQRobotBox *> boxes;
+  for (const QPointer<OvQRobotBox> &box : myRobotBoxes)
+    boxes << box.data();
+  return boxes;
+}
+
+bool CorvanMainWindow::usesTextLabel() const
+{
+  return myIsUsingTextLabel;
+}
+
+void CorvanMainWindow::setUsesTextLabel(bool isUsed)
+{
+  myIsUsingTextLabel = isUsed;
+  setToolButtonStyle(isUsed ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+}
+
+bool CorvanMainWindow::usesBigPixmaps() const
+{
+  return myIsUsingBigPixmaps;
+}
+
+void CorvanMainWindow::setUsesBigPixmaps(bool isUsed)
+{
+  myIsUsingBigPixmaps = isUsed;
+  const int small = style()->pixelMetric(QStyle::PM_ToolBarIconSize, nullptr, this);
+  const int large = style()->pixelMetric(QStyle::PM_LargeIconSize, nullptr, this);
+  const int side = isUsed ? qMax(small, large) : small;
+  setIconSize(QSize(side, side));
+}
+
+// --- Construction ---
+
+void CorvanMainWindow::init()
+{
+  CorvanMainWindowUserPrefs *prefs = userPrefs();
+  connect(prefs, &CorvanMainWindowUserPrefs::paneVisibleChanged, this,
+          &CorvanMainWindow::handlePaneVisibleChanged);
+  int width = prefs->getWidth();
+  int height = prefs->getHeight();
+  int x = prefs->getX();
+  int y = prefs->getY();
+
+  // A window stored on a larger screen still fits this one.
+  QScreen *screen = QGuiApplication::primaryScreen();
+  const QSize screenSize = screen != nullptr ? screen->geometry().size() : QSize(width, height);
+  if (screenSize.width() < width)
+  {
+    qDebug("CorvanMainWindow::init() reducing width from %i to %i", width, screenSize.width());
+    width = screenSize.width() - SCREEN_MARGIN;
+    x = SCREEN_MARGIN / 2;
+  }
+  if (screenSize.height() < height)
+  {
+    qDebug("CorvanMainWindow::init() reducing height from %i to %i", height, screenSize.height());
+    height = screenSize.height() - SCREEN_MARGIN;
+    y = SCREEN_MARGIN / 2;
+  }
+  if (x != 0 || y != 0)
+    move(x, y);
+  qDebug("CorvanMainWindow::init() about to resize1");
+  resize(width, height);
+
+  setUsesTextLabel(prefs->isShowToolBarLabels());
+  setUsesBigPixmaps(prefs->isShowLargeIcons());
+
+  const int paneLayout = prefs->paneLayout();
+  myPaneOrder[0] = ROBOTS_PANE;
+  myPaneOrder[1] = DELIVERY_PANE;
+  myPaneOrder[2] = ROUTE_SCHEDULE_PANE;
+  if ((paneLayout & MAP_CENTERED) != 0)
+  {
+    myPaneOrder[3] = MAP_PANE;
+    myPaneOrder[4] = AUDIO_VIDEO_PANE;
+  }
+  else
+  {
+    OVQ_ASSERT((paneLayout & CAMERA_CENTERED) != 0);
+    myPaneOrder[3] = AUDIO_VIDEO_PANE;
+    myPaneOrder[4] = MAP_PANE;
+  }
+  std::fill(std::begin(myPanes), std::end(myPanes), nullptr);
+
+  myCentralBox = new OvQVBox(this);
+  setCentralWidget(myCentralBox);
+  statusBar()->showMessage(tr("Initializing..."), INITIALIZING_MSECS);
+
+  myHeader = createHeader(myRobotId, prefs);
+  createSplitterPanes(myRobotId);
+  createActionsMenusToolBars(myRobotId);
+  // The panes' action sets and the status-bar indicators are handed out and
+  // made here once their sets and indicators exist.
+
+  // The dock layout of the last save.
+  QFile layoutFile(dockLayoutFileName(false));
+  if (!layoutFile.fileName().isEmpty() && layoutFile.open(QIODevice::ReadOnly))
+  {
+    restoreState(layoutFile.readAll());
+    layoutFile.close();
+  }
+  // Tool bars lost outside the window come back here once there are any.
+
+  auto *configUpdatedDialog = new OvQDownloadStatusDialog(
+      myRobotId, tr("%1 - Configuration Updated").arg(OvQEnv::getIt()->getAppName()), this);
+  OvQEnv::getIt()->addRobotIdListener(configUpdatedDialog);
+
+  qDebug("CorvanMainWindow::init() about to resize2");
+  resize(width, height);
+
+  connect(qApp, &QCoreApplication::aboutToQuit, this, &CorvanMainWindow::saveState);
+
+  if (prefs->isHidden(QStringLiteral("MenuBar")))
+    menuBar()->hide();
+  if (prefs->isHidden(QStringLiteral("StatusBar")))
+    statusBar()->hide();
+  if (prefs->isHidden(QStringLiteral("Header")) && myHeader != nullptr)
+    myHeader->hide();
+}
+
+OvQHBox *CorvanMainWindow::createHeader(int robotId, CorvanMainWindowUserPrefs *prefs)
+{
+  OvQRobotToolkit *toolkit = OvQEnv::getIt()->getToolkit(robotId);
+  OVQ_ASSERT(toolkit != NULL);
+  OvQRobotData *robotData = toolkit != nullptr ? toolkit->getRobotData() : nullptr;
+
+  auto *header = new OvQHBox(myCentralBox);
+  if (prefs == nullptr || !prefs->isHidden(QStringLiteral("RobotStatus")))
+    myRobotBoxes << new OvQRobotBox(robotData, header, nullptr, Qt::WindowFlags(), OvQRobotBox::ROW_STATUS,
+                                    OvQRobotBox::OPTION_WAIT_STATUS, QString(), 5);
+  if (prefs == nullptr || !prefs->isHidden(QStringLiteral("RobotMode")))
+    myRobotBoxes << new OvQRobotBox(robotData, header, nullptr, Qt::WindowFlags(), OvQRobotBox::ROW_MODE,
+                                    OvQRobotBox::OPTION_DEGREES | OvQRobotBox::OPTION_WAIT_STATUS, QString(), 5);
+  header->setSpacing(5);
+  return header;
+}
+
+void CorvanMainWindow::createSplitterPanes(int robotId)
+{
+  qDebug("CorvanMainWindow::createSplitterPanes begin");
+  CorvanMainWindowUserPrefs *prefs = userPrefs();
+  if (!OVQ_ASSERT(prefs != NULL))
+    return;
+
+  // Which panes the robot's data calls for.
+  bool isWanted[PANE_COUNT] = {true, true, true, true, true};
+  isWanted[ROBOTS_PANE] = OvQEnv::getIt()->isMultiRobot();
+  OvQRobotToolkit *toolkit = OvQEnv::getIt()->getToolkit(robotId);
+  if (toolkit != nullptr)
+  {
+    OvQCameraCollectionData *cameras = toolkit->getCameraCollectionData();
+    OvQAudioData *audio = toolkit->getAudioData();
+    isWanted[AUDIO_VIDEO_PANE] =
+        (cameras != nullptr && !cameras->isEmpty()) ||
+        (audio != nullptr && (audio->isListeningSupported() || audio->isTalkingSupported() || audio->hasAuxSounds()));
+
+    OvQMapData *mapData = toolkit->getMapData();
+    if (toolkit->getRouteListData() == nullptr && toolkit->getScheduleData() == nullptr &&
+        (mapData == nullptr || mapData->goalCount() == 0))
+      prefs->setPaneVisible(ROUTE_SCHEDULE_PANE, false);
+
+    OvQRobotCommander *commander = OvQRobotCommander::getIt(robotId);
+    isWanted[DELIVERY_PANE] =
+        commander != nullptr && commander->isCommandAvailable(OvQRobotCommands::CALL_TO_DELIVER) && mapData != nullptr;
+  }
+
+  mySplitter = new QSplitter(Qt::Horizontal, myCentralBox);
+  setSplitterFrame(mySplitter);
+  // The header keeps its own height; the panes take the rest.
+  myCentralBox->setStretchFactor(mySplitter, 1);
+
+  // The start-up may stack the routes pane and the audio/video pane in one
+  // column.
+  const bool isVideoAbove = prefs->isAdded(QStringLiteral("VideoAbove"));
+  const bool isStacked = isVideoAbove || prefs->isAdded(QStringLiteral("VideoBelow"));
+  if (isStacked)
+  {
+    const int stackedOrder[PANE_COUNT] = {ROBOTS_PANE, DELIVERY_PANE, isVideoAbove ? AUDIO_VIDEO_PANE : ROUTE_SCHEDULE_PANE,
+                                          isVideoAbove ? ROUTE_SCHEDULE_PANE : AUDIO_VIDEO_PANE, MAP_PANE};
+    std::copy(std::begin(stackedOrder), std::end(stackedOrder), std::begin(myPaneOrder));
+  }
+
+  for (int paneId : myPaneOrder)
+  {
+    if (!isWanted[paneId])
+      continue;
+    QWidget *parent = mySplitter;
+    if (isStacked && (paneId == ROUTE_SCHEDULE_PANE || paneId == AUDIO_VIDEO_PANE))
+    {
+      if (mySubSplitter == nullptr)
+      {
+        auto *column = new OvQHBox(mySplitter);
+        mySubSplitter = new QSplitter(Qt::Vertical, column);
+        setSplitterFrame(mySubSplitter);
+      }
+      parent = mySubSplitter;
+    }
+    CorvanMainSplitterPane *pane = createPane(paneId, robotId, parent);
+    if (pane == nullptr)
+      continue;
+    myPanes[paneId] = pane;
+    ++myAvailablePaneCount;
+    if (paneId == ROUTE_SCHEDULE_PANE)
+      connect(pane, SIGNAL(itemsOverdue(bool, bool)), this, SLOT(handleItemsOverdue(bool, bool)));
+    pane->handleMainWindowPrefsChanged();
+  }
+
+  CorvanMainSplitterPane *mapPane = myPanes[MAP_PANE];
+  CorvanMainSplitterPane *routesPane = myPanes[ROUTE_SCHEDULE_PANE];
+  if (mapPane != nullptr && routesPane != nullptr)
+  {
+    connect(routesPane, SIGNAL(routeHighlighted(const QString &)), mapPane,
+            SLOT(handleRouteHighlighted(const QString &)));
+    connect(routesPane, SIGNAL(findRouteOnMap(const QString &)), mapPane,
+            SLOT(handleFindRouteOnMap(const QString &)));
+    connect(routesPane, SIGNAL(coordHighlighted(const QString &)), mapPane,
+            SLOT(handleCoordHighlighted(const QString &)));
+    connect(routesPane, SIGNAL(findCoordOnMap(const QString &)), mapPane,
+            SLOT(handleFindCoordOnMap(const QString &)));
+  }
+
+  for (CorvanMainSplitterPane *pane : myPanes)
+  {
+    if (pane == nullptr)
+      continue;
+    if (prefs->isPaneVisible(pane->paneId()))
+      ++myVisiblePaneCount;
+    else
+      pane->hide();
+  }
+
+  // Sizes by splitter position. A pane shown for the first time gets a
+  // default: the map pane what is left of the default layout width, never
+  // less than MIN_PANE_WIDTH. A stacked column takes the size of its first
+  // pane.
+  QList<int> sizes;
+  QWidget *previousChild = nullptr;
+  for (int paneId : myPaneOrder)
+  {
+    CorvanMainSplitterPane *pane = myPanes[paneId];
+    if (pane == nullptr)
+      continue;
+    int size = 1;
+    if (prefs->isPaneVisible(paneId))
+    {
+      size = prefs->paneWidth(paneId);
+      if (size < 2)
+      {
+        if (paneId == AUDIO_VIDEO_PANE)
+          size = DEFAULT_AUDIO_VIDEO_WIDTH;
+        else if (paneId == MAP_PANE)
+          size = qMax(MIN_PANE_WIDTH, DEFAULT_LAYOUT_WIDTH - (prefs->paneWidth(ROUTE_SCHEDULE_PANE) +
+                                                              prefs->paneWidth(DELIVERY_PANE) +
+                                                              prefs->paneWidth(AUDIO_VIDEO_PANE)));
+        else
+          size = qMax(pane->width(), pane->sizeHint().width());
+      }
+      prefs->setPaneWidth(paneId, size);
+    }
+    QWidget *child = splitterChildOf(pane);
+    if (child != previousChild)
+      sizes << size;
+    previousChild = child;
+  }
+  mySplitter->setSizes(sizes);
+  qDebug("CorvanMainWindow::createSplitterPanes end, prefSizes.count() = %i", static_cast<int>(sizes.count()));
+}
+
+CorvanMainSplitterPane *CorvanMainWindow::createPane(int paneId, int robotId, QWidget *parent)
+{
+  CorvanMainWindowUserPrefs *prefs = userPrefs();
+  switch (paneId)
+  {
+  case ROBOTS_PANE:
+    return new CorvanPaneRobots(robotId, prefs, parent);
+  case MAP_PANE:
+    return new CorvanPaneMap(robotId, prefs, parent);
+  default:
+    // The routes and schedule, audio/video and delivery panes are made here
+    // once they exist; until then the window lays out without them.
+    return ourPaneMaker ? ourPaneMaker(paneId, robotId, prefs, parent) : nullptr;
+  }
+}
+
+QWidget *CorvanMainWindow::splitterChildOf(CorvanMainSplitterPane *pane) const
+{
+  QWidget *child = pane;
+  while (child != nullptr && child->parentWidget() != mySplitter)
+    child = child->parentWidget();
+  return child;
+}
+
+void CorvanMainWindow::createActionsMenusToolBars(int robotId)
+{
+  OvQRobotToolkit *toolkit = OvQEnv::getIt()->getToolkit(robotId);
+  if (!OVQ_ASSERT(toolkit != NULL))
+    return;
+  // The joystick, robot, robot tools, camera, map and view sets, the menus
+  // and the tool bars are made here in this order once they exist. The
+  // robot-server set offers the reconnection after a lost connection.
+  myActionSets[ROBOT_SERVER_ACTIONS] = new CorvanActionsRobotServer(this);
+}
+
+// --- Layout changes ---
+
+QString CorvanMainWindow::dockLayoutFileName(bool isForWriting)
+{
+  CorvanMainWindowUserPrefs *prefs = userPrefs();
+  return prefs != nullptr ? prefs->getSettingsFileName(isForWriting) : QString();
+}
+
+void CorvanMainWindow::saveState()
+{
+  qDebug("CorvanMainWindow::saveState()");
+  CorvanMainWindowUserPrefs *prefs = userPrefs();
+  if (!OVQ_ASSERT(prefs != NULL))
+    return;
+
+  const bool wasBlocked = prefs->blockSignals(true);
+  prefs->setX(x());
+  prefs->setY(y());
+  prefs->setWidth(geometry().width());
+  prefs->setHeight(geometry().height());
+  prefs->setMaximized(isMaximized());
+
+  // Each size of the splitter belongs to one child: a pane, or a stacked
+  // column whose panes keep their own widths.
+  const QList<int> sizes = mySplitter != nullptr ? mySplitter->sizes() : QList<int>();
+  qDebug("CorvanMainWindow::saveState(), sizes.count() = %i", static_cast<int>(sizes.count()));
+  int splitterIndex = 0;
+  QWidget *previousChild = nullptr;
+  for (int paneId : myPaneOrder)
+  {
+    CorvanMainSplitterPane *pane = myPanes[paneId];
+    if (pane == nullptr)
+    {
+      prefs->setPaneWidth(paneId, 0);
+      continue;
+    }
+    QWidget *child = splitterChildOf(pane);
+    int size = 0;
+    if (child != pane)
+    {
+      size = pane->width();
+      if (child != previousChild)
+        ++splitterIndex;
+    }
+    else if (splitterIndex < sizes.count())
+    {
+      size = sizes.at(splitterIndex);
+      ++splitterIndex;
+    }
+    else
+    {
+      size = pane->width();
+    }
+    previousChild = child;
+    qDebug("CorvanMainWindow::saveState(), pane = %i, splitterIndex = %i, size = %i", paneId, splitterIndex - 1, size);
+    prefs->setPaneWidth(paneId, size);
+    pane->saveState();
+  }
+
+  prefs->setShowToolBarLabels(usesTextLabel());
+  prefs->setShowLargeIcons(usesBigPixmaps());
+  prefs->saveState();
+  prefs->blockSignals(wasBlocked);
+  // The tool bars save their own state here once there are any.
+
+  QFile layoutFile(dockLayoutFileName(true));
+  if (!layoutFile.fileName().isEmpty() && layoutFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+  {
+    layoutFile.write(QMainWindow::saveState());
+    layoutFile.close();
+  }
+}
+
+void CorvanMainWindow::handlePaneVisibleChanged(int paneId, bool isVisible)
+{
+  if (!OVQ_ASSERT((paneId >= 0) && (paneId < PANE_COUNT)))
+    return;
+  CorvanMainSplitterPane *pane = myPanes[paneId];
+  if (pane == nullptr)
+    return;
+  // The preferences announce every call, changed or not; only a change
+  // counts.
+  if (isVisible != pane->isHidden())
+    return;
+  if (!isVisible)
+  {
+    // The preferences keep the widths of the full layout.
+    if (myVisiblePaneCount == myAvailablePaneCount)
+      saveState();
+    pane->hide();
+    --myVisiblePaneCount;
+  }
+  else
+  {
+    ++myVisiblePaneCount;
+    if (pane->width() < MIN_PANE_WIDTH)
+      pane->resize(MIN_PANE_WIDTH, pane->height());
+    pane->show();
+  }
+}
+
+void CorvanMainWindow::handleDriveToggled(bool isOn)
+{
+  Q_UNUSED(isOn);
+  // The drive palette shows and hides here once it exists.
+}
+
+void CorvanMainWindow::handlePanToggled(bool isOn)
+{
+  Q_UNUSED(isOn);
+  // The map-pan palette shows and hides here once it exists.
+}
+
+// --- Show and close ---
 
 void CorvanMainWindow::showEvent(QShowEvent *event)
 {
+  emit aboutToShow();
   QMainWindow::showEvent(event);
-  if (myIsShownOnce || event->spontaneous())
+  if (!myIsFirstShow)
     return;
-  myIsShownOnce = true;
+  myIsFirstShow = false;
   CorvanToolkitInitializer::getIt()->setStartupComplete();
+  // Without map data the map actions learn here that the map items exist,
+  // once there are map actions.
+  setInitialFocus();
+  startMessageTimer();
+}
+
+void CorvanMainWindow::setInitialFocus()
+{
+  for (int paneId : {ROBOTS_PANE, DELIVERY_PANE, ROUTE_SCHEDULE_PANE, MAP_PANE})
+  {
+    CorvanMainSplitterPane *pane = myPanes[paneId];
+    if (pane != nullptr && pane->isVisibleTo(this))
+    {
+      pane->setInitialFocus();
+      return;
+    }
+  }
 }
 
 void CorvanMainWindow::closeEvent(QCloseEvent *event)
 {
-  OvLog::log(OvLog::Normal, "CorvanMainWindow::closeEvent()");
+  qDebug("CorvanMainWindow::closeEvent()");
   QApplication::setOverrideCursor(Qt::WaitCursor);
   OvQEnv::getIt()->shutdown();
   QApplication::restoreOverrideCursor();
   Orvo::shutdown();
   QMainWindow::closeEvent(event);
-}
-
-CorvanMainWindowUserPrefs *CorvanMainWindow::getPrefs()
-{
-  CorvanMainWindowUserPrefs *prefs =
-      dynamic_cast<CorvanMainWindowUserPrefs *>(OvQEnv::getIt()->getMainWindowUserPrefs());
-  if (prefs == nullptr)
-  {
-    prefs = new CorvanMainWindowUserPrefs(true);
-    OvQEnv::getIt()->setMainWindowUserPrefs(prefs);
-  }
-  return prefs;
-}
-
-QWidget *CorvanMainWindow::getPane(int index) const
-{
-  return index >= 0 && index < myPanes.size() ? myPanes.at(index) : nullptr;
-}
-
-CorvanMultiRobotUserPrefs *CorvanMainWindow::getMultiRobotUserPrefs()
-{
-  if (myMultiRobotPrefs == nullptr)
-    myMultiRobotPrefs = new CorvanMultiRobotUserPrefs(true, this, "multiRobotPrefs");
-  return myMultiRobotPrefs;
-}
-
-void CorvanMainWindow::setRobotId(int robotId)
-{
-  OvQRobotToolkit *toolkit = OvQEnv::getIt()->getToolkit(robotId);
-  if (toolkit == nullptr)
-  {
-    OvLog::log(OvLog::Normal, "CorvanMainWindow::setRobotId invalid (null) toolkit for robot %i",
-               robotId);
-    return;
-  }
-  myCurrentRobotId = robotId;
-  setWindowTitle(tr("%1 - %2").arg(OvQEnv::getIt()->getAppName(), toolkit->robotName()));
-}
-
-bool CorvanMainWindow::isMessagePending(int robotId) const
-{
-  auto found = myMessageBoxes.find(robotId);
-  if (found == myMessageBoxes.end())
-    return false;
-  for (const QPointer<OvQMessageBox> &box : found->second)
-  {
-    if (!box.isNull() && box->isVisible())
-      return true;
-  }
-  return false;
-}
-
-void CorvanMainWindow::hideAllMessageBoxes(int robotId)
-{
-  auto found = myMessageBoxes.find(robotId);
-  if (found == myMessageBoxes.end())
-    return;
-  QList<QPointer<OvQMessageBox>> boxes = found->second;
-  myMessageBoxes.erase(found);
-  for (const QPointer<OvQMessageBox> &box : boxes)
-  {
-    if (!box.isNull())
-    {
-      box->hide();
-      box->deleteLater();
-    }
-  }
-}
-
-void CorvanMainWindow::showRobotMessage(int robotId, const QString &title, const QString &text)
-{
-  OvQMessageBox *box = new OvQMessageBox(this, "robotMessageBox");
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  box->setModal(false);
-  box->setWindowTitle(tr("%1 - %2").arg(OvQEnv::getIt()->getAppName(), title));
-  box->setIcon(1);
-  box->setText(text);
-  box->setButtonText(0, tr("OK"));
-  box->setDefaultButton(0);
-  box->setEscapeButton(0);
-  QList<QPointer<OvQMessageBox>> &boxes = myMessageBoxes[robotId];
-  // Boxes the operator closed are gone.
-  boxes.removeAll(QPointer<OvQMessageBox>());
-  boxes.append(box);
-  box->show();
-  emit messagePending(robotId);
-}
-
-void CorvanMainWindow::showServerOnlyMessage(int robotId)
-{
-  const QString name = OvQEnv::getIt()->getRobotName(robotId);
-  showRobotMessage(robotId, tr("Central Server"),
-                   tr("%1 is a central server only: it drives no robot of its own. Its robots "
-                      "appear in the robot list as they connect.")
-                       .arg(name));
-}
-
-void CorvanMainWindow::showNewFeaturesMessage(int robotId)
-{
-  const QString name = OvQEnv::getIt()->getRobotName(robotId);
-  showRobotMessage(robotId, tr("New Features"),
-                   tr("%1 offers features that the windows do not show yet. Restart %2 to show "
-                      "them.")
-                       .arg(name, OvQEnv::getIt()->getAppName()));
 }

@@ -1,98 +1,330 @@
 #ifndef CORVANMAINWINDOW_H
 #define CORVANMAINWINDOW_H
 
+#include "OvQHasModifiableRobotId.h"
+#include "OvQMappingStatusData.h"
+#include "OvQRobotData.h"
+
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
 
-#include <map>
+#include <functional>
 
+class CorvanMainSplitterPane;
 class CorvanMainWindowUserPrefs;
 class CorvanMultiRobotUserPrefs;
-class OvQMessageBox;
+class CorvanRobotMessages;
+class OvQActionSet;
+class OvQImageUserPrefs;
+class OvQHBox;
+class OvQMapData;
+class OvQRobotBox;
+class OvQRobotToolkit;
+class OvQVBox;
+class QCloseEvent;
+class QEvent;
+class QShowEvent;
+class QSplitter;
+class QTimer;
 
-/// The program's main window, one per process.
+/// The program's one main window: a header of robot boxes above a horizontal
+/// splitter of up to five panes, showing the current robot of the
+/// environment.
 ///
-/// The first getIt() makes it for the robot id the program entry chose (the
-/// start-up robot id). It announces aboutToShow() before it is first shown,
-/// and when it has been shown it tells the toolkit initializer that start-up
-/// is complete, so that status texts from then on reach its status bar.
+/// The start-up makes it with getIt() once the first robot is connected (the
+/// window is built for that robot), makes a robot current and shows it. From
+/// then on the window is a robot-id listener of the environment: setRobotId()
+/// moves the caption, the header, the robot's server messages and the
+/// screenshot requests to the new robot and follows the arrival of its map
+/// ("Loading map..." in the status bar until the map data is initialized).
+/// The panes follow the current robot themselves.
 ///
-/// The messages it shows about one robot (a central server only, new
-/// features) are non-modal boxes kept per robot id: messagePending(int)
-/// announces one, isMessagePending() asks, hideAllMessageBoxes() puts a
-/// robot's boxes away. GUI thread only.
-class CorvanMainWindow : public QMainWindow
+/// Layout: the pane order comes from the preferences' paneLayout; each pane's
+/// width and visibility live in the preferences, the dock layout in the file
+/// the preferences name. saveState() writes all of it, at the application's
+/// quit and when a pane is hidden from the full layout. Hiding or showing a
+/// pane goes through the preferences' setPaneVisible(), which the window
+/// follows.
+///
+/// A lost connection is posted to the window as an event and handled from
+/// the event loop: a directly connected robot gets a critical box offering
+/// to reconnect or quit (the operator may make the choice for good), a robot
+/// behind a central server gets a message whose button shuts it down and
+/// reconnects it when the server still lists it.
+///
+/// Robot messages (one non-modal box per robot and kind, waiting while their
+/// robot is not shown) are kept by CorvanRobotMessages, which the window owns
+/// and forwards its message slots to; messagePending(int) is relayed.
+///
+/// Panes, menus and dialogs reach the window through getIt(), which answers
+/// null only while the window is being built. GUI thread only.
+class CorvanMainWindow : public QMainWindow, public OvQHasModifiableRobotId
 {
   Q_OBJECT
 
 public:
-  /// The window; made for the robot id by the first call. A call made while
-  /// the window is being built answers null with a warning.
-  static CorvanMainWindow *getIt(int robotId);
+  /// The panes by id: the index of a pane everywhere, in the preferences too.
+  enum PaneId
+  {
+    ROBOTS_PANE = 0,
+    ROUTE_SCHEDULE_PANE = 1,
+    AUDIO_VIDEO_PANE = 2,
+    MAP_PANE = 3,
+    DELIVERY_PANE = 4
+  };
+  static constexpr int PANE_COUNT = 5;
+
+  /// Bits of the preferences' paneLayout. Without either the audio/video
+  /// pane comes first (reported); MAP_CENTERED wins over CAMERA_CENTERED.
+  enum PaneLayout
+  {
+    CAMERA_CENTERED = 1,
+    MAP_CENTERED = 2
+  };
+
+  /// Action sets by index (getActionSet()).
+  enum ActionSetIndex
+  {
+    JOYSTICK_ACTIONS = 0,
+    ROBOT_ACTIONS = 1,
+    ROBOT_SERVER_ACTIONS = 2,
+    ROBOT_TOOLS_ACTIONS = 3,
+    CAMERA_ACTIONS = 4,
+    MAP_ACTIONS = 5,
+    VIEW_ACTIONS = 6
+  };
+  static constexpr int ACTION_SET_COUNT = 7;
+
+  /// Emit-signal id of the connection-lost notice the window posts itself;
+  /// its first parameter is the robot id.
+  static constexpr int EMIT_ROBOT_CONNECTION_LOST = 79945;
+
+  /// Status-bar time limits, in ms.
+  static constexpr int INITIALIZING_MSECS = 5000;
+  static constexpr int STARTING_CAMERA_MSECS = 1000;
+  /// From the first show to the message timer, in ms.
+  static constexpr int MESSAGE_TIMER_MSECS = 100;
+  /// Narrowest a pane is shown, and narrowest the map pane is laid out.
+  static constexpr int MIN_PANE_WIDTH = 50;
+  /// The width the map pane's default width is taken from.
+  static constexpr int DEFAULT_LAYOUT_WIDTH = 1000;
+  /// The audio/video pane's default width.
+  static constexpr int DEFAULT_AUDIO_VIDEO_WIDTH = 200;
+  /// Room left around the window when the screen is smaller than the stored
+  /// size.
+  static constexpr int SCREEN_MARGIN = 10;
+
+  /// Makes one of the panes the window does not make itself yet (routes and
+  /// schedule, audio/video, delivery) for the position's parent; null for
+  /// none. Tests lay out stand-ins with it.
+  using PaneMaker =
+      std::function<CorvanMainSplitterPane *(int paneId, int robotId, CorvanMainWindowUserPrefs *prefs, QWidget *parent)>;
+  /// For windows made from now on; an empty maker makes none (the default).
+  static void setPaneMaker(const PaneMaker &maker);
+
+  /// The window; made for the robot id by the first call, never deleted
+  /// before the program ends. A call made while the window is being built
+  /// prints a line and answers null.
+  static CorvanMainWindow *getIt(int robotId = 0);
   /// The window when it exists and is built; null otherwise. Never makes
-  /// one and never warns.
+  /// one and never prints.
   static CorvanMainWindow *findIt();
 
-  explicit CorvanMainWindow(int robotId, QWidget *parent = nullptr);
+  /// A top-level window for the robot; init() builds it here.
+  explicit CorvanMainWindow(int robotId);
   ~CorvanMainWindow() override;
 
-  /// The robot id the window was made for.
-  int robotId() const { return myRobotId; }
-  /// The robot the window shows now: the current robot once it was told.
-  int currentRobotId() const { return myCurrentRobotId; }
+  /// The robot the window shows.
+  int robotId() const override;
+  /// The main-window preferences the environment holds; when it holds none,
+  /// new ones (read at once, children of the window) handed to it.
+  virtual CorvanMainWindowUserPrefs *userPrefs();
+  /// Made on first use, read at once, children of the window.
+  virtual CorvanMultiRobotUserPrefs *multiRobotPrefs();
+  virtual OvQImageUserPrefs *imagePrefs();
 
-  /// The main-window preferences registered with the environment; when there
-  /// are none, new ones (read at once) that are registered.
-  CorvanMainWindowUserPrefs *getPrefs();
-  /// The pane of the index, or null.
-  QWidget *getPane(int index) const;
-  /// The multi-robot preferences: made on first use (read at once, saved
-  /// when the application quits), owned by the window.
-  CorvanMultiRobotUserPrefs *getMultiRobotUserPrefs();
+  /// PANE_COUNT.
+  virtual int paneCount() const;
+  /// Panes the window made for its robot, and how many of them are shown.
+  virtual int availablePaneCount() const;
+  virtual int visiblePaneCount() const;
+  /// The pane of the id; null for a pane not made (or an id out of range).
+  virtual CorvanMainSplitterPane *getPane(int paneId) const;
+  /// The action set of the index; null for a set not made (or an index out
+  /// of range).
+  virtual OvQActionSet *getActionSet(int index) const;
 
-  /// Whether a message box about the robot is shown.
-  bool isMessagePending(int robotId) const;
-  /// Hides and drops every message box about the robot.
-  void hideAllMessageBoxes(int robotId);
+  /// The pane ids from left to right.
+  QList<int> paneOrder() const;
+  /// The main splitter; the header above it.
+  QSplitter *splitter() const { return mySplitter; }
+  QWidget *header() const;
+  /// The robot boxes of the header, status box first.
+  QList<OvQRobotBox *> robotBoxes() const;
+  /// The message registry; owned.
+  CorvanRobotMessages *robotMessages() const { return myMessages; }
 
-  void setVisible(bool visible) override;
+  virtual bool isAcceptMapScreenshots() const;
+  virtual void setAcceptMapScreenshots(bool isAccept);
+
+  /// Tool buttons with text labels, and large icons (the preferences'
+  /// tool-bar switches).
+  bool usesTextLabel() const;
+  void setUsesTextLabel(bool isUsed);
+  bool usesBigPixmaps() const;
+  void setUsesBigPixmaps(bool isUsed);
+
+  /// The robot that a start-up without a choice would make current: the
+  /// first initialized and connected robot that is not a central server,
+  /// else the first connected one; 0 when none is.
+  virtual int findDefaultRobotId();
+  /// "Robot %1 has been disconnected." and its forms for an empty name and
+  /// for a central server.
+  virtual QString getDisconnectedText(const QString &robotName, bool isServer);
+  /// The name of the robot's toolkit; empty without one.
+  virtual QString getRobotName(int robotId);
 
 public slots:
-  /// Follows the current robot: the caption names it.
-  void setRobotId(int robotId);
-  /// Tells the operator that the robot is a central server only.
-  void showServerOnlyMessage(int robotId);
-  /// Tells the operator that the robot offers features the windows do not
-  /// show, and that a restart shows them.
-  void showNewFeaturesMessage(int robotId);
+  /// Shows another robot (the environment's current robot).
+  void setRobotId(int robotId) override;
+  /// Writes the window's geometry, pane widths, the panes' own layout, the
+  /// preferences and the dock layout.
+  virtual void saveState();
+
+  // Robot messages: forwarded to the registry.
+  virtual void showEmptyMapMessage(int robotId);
+  virtual void showMappingMessage(int robotId, OvQMappingStatusData::MappingStatus status);
+  virtual void showLowVoltageMessage(int robotId, OvQRobotData::VoltageType voltageType, double level);
+  virtual void showHighTemperatureMessage(int robotId, int shutdownTemp);
+  virtual void showShutdownTemperatureMessage(int robotId, int temperature);
+  virtual void showAudioErrorMessage(int robotId);
+  virtual void showLocationErrorMessage(int robotId, const QString &goalName);
+  virtual void showServerOnlyMessage(int robotId);
+  virtual void showNewFeaturesMessage(int robotId);
+  /// Its "&Quit" closes the window, and with it the program.
+  virtual void showInsufficientResourcesMessage();
+  virtual void showLogFileErrorMessage();
+  virtual void showSchedulerPausedMessage(int robotId);
+  virtual void hideSchedulerPausedMessage(int robotId);
+  virtual bool isMessagePending(int robotId);
+  virtual bool isMessageVisible(int robotId);
+  virtual void showAllMessageBoxes(int robotId);
+  virtual void hideAllMessageBoxes(int robotId);
+
+  /// The drive and map-pan palettes follow their actions; nothing while
+  /// there are none.
+  virtual void handleDriveToggled(bool isOn);
+  virtual void handlePanToggled(bool isOn);
+
+  /// The toolkit's mapDataLoaded(): a new map (not a reload) is followed
+  /// until its data is initialized.
+  virtual void handleMapDataLoaded(const QString &mapId, bool isReload);
+  /// The map data of the window's robot is in.
+  virtual void handleMapDataInit();
+  /// Clears the status bar's message.
+  virtual void handleRouteListInitialized();
+  /// A lost connection is posted to the window; a new one is watched until
+  /// its toolkit is initialized.
+  virtual void handleRobotConnectionChanged(int robotId, bool isConnected);
+  /// A toolkit's initialized(): it becomes current when no robot is.
+  virtual void handleToolkitInitialized();
+  /// Hides and deletes the messages of the robot.
+  virtual void handleRobotToolkitShutdown(int robotId, const QString &robotName);
+  /// The preferences' paneVisibleChanged(): shows or hides the pane.
+  virtual void handlePaneVisibleChanged(int paneId, bool isVisible);
+  /// Runs once, MESSAGE_TIMER_MSECS after the first show: shows what waited
+  /// while the window was hidden.
+  virtual void handleMessageTimeout();
+  /// Focus to the first shown of the robots, delivery, routes and map panes.
+  virtual void setInitialFocus();
+  /// The button of a sub-robot's lost-connection message: shuts the robot
+  /// down, and (second form) connects it again when its central server still
+  /// lists it.
+  virtual void handleSubRobotShutdownButtonClicked(int button);
+  virtual void handleSubRobotShutdownButtonClickedAndReconnect(int button);
+  /// The routes pane's itemsOverdue(bool,bool).
+  virtual void handleItemsOverdue(bool isOverdue, bool isClicked);
+  /// A robot server's request for a picture of the map; served only while
+  /// the window accepts screenshot requests.
+  virtual void handleScreenshotRequested(const QString &filePath);
 
 signals:
-  /// Emitted before the window is first shown.
+  /// Emitted at the start of every show.
   void aboutToShow();
-  /// A message box about the robot was shown.
+  /// A message of the robot waits to be shown.
   void messagePending(int robotId);
 
 protected:
+  void customEvent(QEvent *event) override;
   void showEvent(QShowEvent *event) override;
-  /// Shuts every robot and the runtime down before the window goes.
+  /// Shuts every robot and the base runtime down; the window then closes.
   void closeEvent(QCloseEvent *event) override;
 
-private:
-  /// Shows a non-modal box about the robot and announces it.
-  void showRobotMessage(int robotId, const QString &title, const QString &text);
+  virtual void doSubRobotShutdown(QObject *senderObj, int button, bool isReconnect);
+  virtual void startMessageTimer();
+  virtual void handleRobotConnectionLost(int robotId);
+  virtual void showSubRobotShutdownMessage(int robotId, const QString &text, const char *slot);
 
-  const int myRobotId;
-  int myCurrentRobotId;
-  QList<QWidget *> myPanes;
-  CorvanMultiRobotUserPrefs *myMultiRobotPrefs = nullptr; // owned, a child
-  bool myIsShownOnce = false;
-  bool myIsAboutToShowSent = false;
-  std::map<int, QList<QPointer<OvQMessageBox>>> myMessageBoxes;
+  // Status dialogs of the robot; made once each, after the first show.
+  void createMotorsStatusDialog();
+  void createRobotLostDialog();
+  void createDockingStatusDialog();
+  /// The one-time Computer ID prompt.
+  void checkLocationPrefs();
+
+private:
+  void init();
+  /// The header row above the splitter; a child of the central box.
+  OvQHBox *createHeader(int robotId, CorvanMainWindowUserPrefs *prefs);
+  void createSplitterPanes(int robotId);
+  /// The pane of the id, made with the parent; null for a pane this window
+  /// does not make.
+  CorvanMainSplitterPane *createPane(int paneId, int robotId, QWidget *parent);
+  void createActionsMenusToolBars(int robotId);
+  /// The toolkit of robot initialized, the signal's sender or the toolkit
+  /// found ready.
+  void doToolkitInitialized(OvQRobotToolkit *toolkit);
+  /// The widget of mySplitter that holds the pane (the pane, or the column
+  /// of a vertical sub-splitter).
+  QWidget *splitterChildOf(CorvanMainSplitterPane *pane) const;
+  /// Hides every other visible top-level window, then closes this one.
+  void quitFromLostConnection();
+  /// The critical box of a reconnection the window cannot offer.
+  void showCannotReconnectMessage();
+  /// The dock layout file of the preferences, for reading or writing.
+  QString dockLayoutFileName(bool isForWriting);
+
+  int myRobotId;
+  CorvanMainWindowUserPrefs *myUserPrefs = nullptr;     // not owned unless a child
+  CorvanMultiRobotUserPrefs *myMultiRobotPrefs = nullptr; // a child
+  OvQImageUserPrefs *myImagePrefs = nullptr;            // a child
+  OvQVBox *myCentralBox = nullptr;
+  OvQHBox *myHeader = nullptr;
+  QList<QPointer<OvQRobotBox>> myRobotBoxes;
+  QSplitter *mySplitter = nullptr;
+  /// The vertical splitter that holds the routes and audio/video panes one
+  /// above the other, when the start-up asked for it; null otherwise.
+  QSplitter *mySubSplitter = nullptr;
+  int myAvailablePaneCount = 0;
+  int myVisiblePaneCount = 0;
+  int myPaneOrder[PANE_COUNT] = {4, 4, 4, 4, 4};
+  CorvanMainSplitterPane *myPanes[PANE_COUNT] = {};
+  OvQActionSet *myActionSets[ACTION_SET_COUNT] = {};
+  QTimer *myMessageTimer = nullptr;
+  CorvanRobotMessages *myMessages = nullptr; // a child
+  bool myIsFirstMapInit = true;
+  bool myIsEmptyMapShown = false;
+  bool myIsFirstShow = true;
+  QPointer<OvQMapData> myMapData;
+  bool myIsAcceptMapScreenshots = false;
+  bool myIsUsingTextLabel = true;
+  bool myIsUsingBigPixmaps = false;
 
   static CorvanMainWindow *ourInstance;
   static bool ourIsConstructing;
+  static PaneMaker ourPaneMaker;
 };
 
 #endif // CORVANMAINWINDOW_H

@@ -7,6 +7,7 @@
 
 #include "FakeProducer.h"
 #include "QtWaitFor.h"
+#include "TestCommandedRobot.h"
 #include "ToolkitTestSupport.h"
 
 #include <QCoreApplication>
@@ -17,21 +18,34 @@
 #include <memory>
 
 /// A robot of a fleet: a toolkit without a connection whose status data the
-/// test drives (the data is the robot's own, made with it).
+/// test drives (the data is the robot's own, made with it). It has no
+/// commander until the test asks for one with commander().
 class TestFleetRobot : public TestRobotToolkit
 {
 public:
   TestFleetRobot(int robotId, const QString &name)
-    : TestRobotToolkit(robotId, name), myStatusData(new OvQRobotStatusData(robotId, &myStatusProducer))
+    : TestRobotToolkit(robotId, name), myStatusData(new OvQRobotStatusData(robotId, &myStatusProducer)),
+      myCommander(robotId)
   {
   }
   ~TestFleetRobot() override { myStatusData->destroy(); }
 
   OvQRobotStatusData *getRobotStatusData() override { return myStatusData; }
+  OvQRobotCommander *getRobotCommander() override { return myIsCommanderShown ? &myCommander : nullptr; }
+
+  /// The robot's commander, whose commands the test reports; from the first
+  /// call on the toolkit hands it out.
+  TestCommander &commander()
+  {
+    myIsCommanderShown = true;
+    return myCommander;
+  }
 
 private:
   CountingProducer<OvQRobotStatusProducer> myStatusProducer;
   OvQRobotStatusData *myStatusData; // released with destroy()
+  TestCommander myCommander;
+  bool myIsCommanderShown = false;
 };
 
 /// Robots in the environment's registry for the length of a test, made

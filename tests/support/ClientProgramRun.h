@@ -7,12 +7,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <string>
 
 /// The built client run as a process of its own, headless, with a settings
 /// folder and working folder of its own, played by the scripted operator
@@ -25,6 +27,9 @@
 ///   EXPECT_EQ(run.run({run.serverText(0)}), 0);
 ///   EXPECT_TRUE(run.reportHas("window: "));
 ///
+/// By default the program runs on the offscreen platform; setDisplay() puts
+/// it on an X display (see XvfbDisplay) instead.
+///
 /// Every wait has a deadline; a program still running then is killed and
 /// counts as failed (-1).
 class ClientProgramRun
@@ -36,6 +41,16 @@ public:
     QString driver;  ///< the scripted operator, a module to preload
     QString server;  ///< the scripted robot server program
   };
+
+#if defined(TOLVANE_PROGRAM_PATH) && defined(TOLVANE_STARTUP_DRIVER_PATH) && defined(TOLVANE_ROBOT_SERVER_PATH)
+  /// The paths of the built program, operator and server, for a source the
+  /// build gives them to as compile definitions.
+  static Paths builtPaths()
+  {
+    return {QStringLiteral(TOLVANE_PROGRAM_PATH), QStringLiteral(TOLVANE_STARTUP_DRIVER_PATH),
+            QStringLiteral(TOLVANE_ROBOT_SERVER_PATH)};
+  }
+#endif
 
   explicit ClientProgramRun(const Paths &paths) : myPaths(paths), myRoot("client-run")
   {
@@ -62,6 +77,7 @@ public:
     QStringList arguments{QStringLiteral("--count"), QString::number(count)};
     if (!user.isEmpty())
       arguments << QStringLiteral("--user") << user << QStringLiteral("--password") << password;
+    arguments << myServerOptions;
     myServer = std::make_unique<QProcess>();
     myServer->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     myServer->start(myPaths.server, arguments);
@@ -118,6 +134,16 @@ public:
     return texts.join(QLatin1Char(','));
   }
 
+  /// Further options of the server program for the next startServers(),
+  /// such as "--map" and "--move".
+  void setServerOptions(const QStringList &options) { myServerOptions = options; }
+
+  /// The X display (":N") the program runs on; empty: the offscreen
+  /// platform.
+  void setDisplay(const QString &display) { myDisplay = display; }
+  /// A variable of the program's environment, such as a driver setting.
+  void setEnvironment(const QString &name, const QString &value) { myEnvironment.insert(name, value); }
+
   /// What the scripted operator does (see the driver's header comment).
   void setScript(const QString &script) { myScript = script; }
   /// Servers the operator types into the splash; empty: the splash's own.
@@ -136,7 +162,25 @@ public:
   {
     QFile::remove(reportPath());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (myDisplay.isEmpty())
+    {
+      environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
+    else
+    {
+      environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+      environment.insert(QStringLiteral("DISPLAY"), myDisplay);
+      // On X, Qt reaches the session bus through libdbus, which keeps an
+      // allocation to the end: the leak check of a sanitized build passes
+      // over it, and over nothing else.
+      const QString suppressions = root() + "/x11-leaks.supp";
+      QFile file(suppressions);
+      if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        file.write("leak:libdbus-1.so\n");
+      const QString leakOptions = environment.value(QStringLiteral("LSAN_OPTIONS"));
+      environment.insert(QStringLiteral("LSAN_OPTIONS"),
+                         (leakOptions.isEmpty() ? QString() : leakOptions + ":") + "suppressions=" + suppressions);
+    }
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root() + "/config");
     environment.insert(QStringLiteral("HOME"), root() + "/home");
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root() + "/runtime");
@@ -145,6 +189,8 @@ public:
     environment.insert(QStringLiteral("TOLVANE_DRIVER_REPORT"), reportPath());
     if (!myTypedServers.isEmpty())
       environment.insert(QStringLiteral("TOLVANE_DRIVER_SERVERS"), myTypedServers);
+    for (auto it = myEnvironment.constBegin(); it != myEnvironment.constEnd(); ++it)
+      environment.insert(it.key(), it.value());
     QProcess program;
     program.setProcessEnvironment(environment);
     program.setWorkingDirectory(root() + "/work");
@@ -197,6 +243,12 @@ public:
   }
   /// What the program wrote to its standard output and error.
   QString output() const { return myOutput; }
+  /// The operator's report and the tail of the output, for a failure message.
+  std::string explain() const
+  {
+    return ("report:\n" + report().join(QLatin1Char('\n')) + "\noutput (tail):\n" + output().right(3000))
+        .toStdString();
+  }
 
 private:
   QString reportPath() const { return root() + "/driver-report.txt"; }
@@ -206,6 +258,9 @@ private:
   std::unique_ptr<QProcess> myServer;
   QList<int> myPorts;
   QStringList myServerLines;
+  QStringList myServerOptions;
+  QString myDisplay;
+  QMap<QString, QString> myEnvironment;
   QString myScript;
   QString myTypedServers;
   QString myOutput;

@@ -1,6 +1,8 @@
 #include "ScriptedRobotServer.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <sstream>
 
 // --- Packets of a robot ---------------------------------------------------------
@@ -182,6 +184,80 @@ ScriptedRobotServer::RobotUpdate ScriptedRobotServer::knownUpdate()
   return RobotUpdate();
 }
 
+ScriptedRobotServer::RobotUpdate ScriptedRobotServer::Circle::pose(long step) const
+{
+  const double pi = std::acos(-1.0);
+  const double degrees = std::fmod(static_cast<double>(step % stepsPerTurn()) * stepDegrees, 360.0);
+  const double radians = degrees * pi / 180.0;
+  double heading = degrees + 90.0;
+  if (heading > 180.0)
+    heading -= 360.0;
+  RobotUpdate update;
+  update.status = "Driving";
+  update.mode = "Circling";
+  update.x = static_cast<std::int32_t>(std::lround(centerX + radius * std::cos(radians)));
+  update.y = static_cast<std::int32_t>(std::lround(centerY + radius * std::sin(radians)));
+  update.th = static_cast<std::int16_t>(std::lround(heading));
+  // A step each 100 ms: ten steps' arc and turn a second.
+  update.vel = static_cast<std::int16_t>(std::lround(10.0 * radius * stepDegrees * pi / 180.0));
+  update.rotVel = static_cast<std::int16_t>(std::lround(10.0 * stepDegrees));
+  update.latVel = 0;
+  return update;
+}
+
+long ScriptedRobotServer::Circle::stepsPerTurn() const
+{
+  if (!(stepDegrees > 0.0) || stepDegrees >= 360.0)
+    return 1;
+  return std::max(1L, std::lround(360.0 / stepDegrees));
+}
+
+ScriptedRobotServer::Circle ScriptedRobotServer::knownCircle()
+{
+  return Circle();
+}
+
+std::string ScriptedRobotServer::knownMapText()
+{
+  return "2D-Map\n"
+         "MinPos: 0 0\n"
+         "MaxPos: 8000 6000\n"
+         "NumPoints: 8\n"
+         "Resolution: 100\n"
+         "LineMinPos: 0 0\n"
+         "LineMaxPos: 8000 6000\n"
+         "NumLines: 5\n"
+         "Vivaz: Goal 1500 1500 0.000000 \"\" ICON \"Kitchen\"\n"
+         "Vivaz: Goal 6500 4500 90.000000 \"\" ICON \"Office\"\n"
+         "Vivaz: Goal 1500 4500 180.000000 \"\" ICON \"Lobby\"\n"
+         "Vivaz: Dock 7500 500 90.000000 \"\" ICON \"Dock\"\n"
+         "LINES\n"
+         "0 0 8000 0\n"
+         "8000 0 8000 6000\n"
+         "8000 6000 0 6000\n"
+         "0 6000 0 0\n"
+         "7000 0 7000 2500\n"
+         "DATA\n"
+         "0 0\n"
+         "4000 0\n"
+         "8000 0\n"
+         "8000 3000\n"
+         "8000 6000\n"
+         "4000 6000\n"
+         "0 6000\n"
+         "0 3000\n";
+}
+
+std::vector<ScriptedRobotServer::Point> ScriptedRobotServer::knownRoomPoints()
+{
+  return {{2500, 1200}, {5500, 1200}, {6800, 3000}, {5500, 4800}, {2500, 4800}};
+}
+
+std::string ScriptedRobotServer::knownMapName()
+{
+  return "scripted-room.map";
+}
+
 std::vector<ScriptedRobotServer::Drawing> ScriptedRobotServer::knownDrawings()
 {
   Drawing laser;
@@ -220,6 +296,11 @@ std::vector<ScriptedRobotServer::CommandEntry> ScriptedRobotServer::knownStringC
 ScriptedRobotServer::ScriptedRobotServer()
 {
   installRequestHandlers();
+}
+
+ScriptedRobotServer::~ScriptedRobotServer()
+{
+  stopMotionThread();
 }
 
 void ScriptedRobotServer::installRequestHandlers()
@@ -311,11 +392,131 @@ void ScriptedRobotServer::offerCommandLists(const std::vector<CommandEntry> &com
   replyTo("listStringCommands", commandList(stringCommands));
 }
 
-void ScriptedRobotServer::offerRobotProfile()
+void ScriptedRobotServer::offerMovingRobot(const Circle &circle)
 {
-  offerRobot();
+  offer("update");
+  {
+    std::lock_guard<std::mutex> lock(myMotionMutex);
+    myCircle = circle;
+    if (!myMotionThread.joinable())
+      myMotionThread = std::thread([this] { runMotion(); });
+  }
+  replyWith("update", [](ScriptedRobotServer &server, const RobotRequest &request) {
+    server.handleMotionRequest(request);
+  });
+}
+
+void ScriptedRobotServer::handleMotionRequest(const RobotRequest &request)
+{
+  if (request.kind == RobotRequest::ONCE)
+  {
+    long last;
+    Circle circle;
+    {
+      std::lock_guard<std::mutex> lock(myMotionMutex);
+      last = myMotionSteps > 0 ? myMotionSteps - 1 : 0;
+      circle = myCircle;
+    }
+    send("update", circle.pose(last).encode());
+    return;
+  }
+  const int connection = connections();
+  {
+    std::lock_guard<std::mutex> lock(myMotionMutex);
+    myIsDriving = request.kind == RobotRequest::REPEATING;
+    myMotionConnection = connection;
+    myMotionIntervalMs = request.interval > 0 ? request.interval : 100;
+  }
+  myMotionCondition.notify_all();
+}
+
+void ScriptedRobotServer::runMotion()
+{
+  std::unique_lock<std::mutex> lock(myMotionMutex);
+  while (!myIsMotionQuit)
+  {
+    if (!myIsDriving)
+    {
+      myMotionCondition.wait(lock);
+      continue;
+    }
+    // A later client asks afresh once it is logged in: nothing of the
+    // earlier one's request reaches it before.
+    const int connection = myMotionConnection;
+    lock.unlock();
+    const bool isSameClient = connections() == connection && !clientClosed();
+    lock.lock();
+    if (myIsMotionQuit || !myIsDriving || myMotionConnection != connection)
+      continue;
+    if (!isSameClient)
+    {
+      myIsDriving = false;
+      continue;
+    }
+    const RobotUpdate pose = myCircle.pose(myMotionSteps);
+    ++myMotionSteps;
+    const auto interval = std::chrono::milliseconds(myMotionIntervalMs);
+    lock.unlock();
+    send("update", pose.encode());
+    myMotionCondition.notify_all();
+    lock.lock();
+    // Woken early by a new request or the end; a changed interval applies
+    // from the next pose.
+    myMotionCondition.wait_for(lock, interval, [this] { return myIsMotionQuit || !myIsDriving; });
+  }
+}
+
+void ScriptedRobotServer::stopMotionThread()
+{
+  {
+    std::lock_guard<std::mutex> lock(myMotionMutex);
+    myIsMotionQuit = true;
+  }
+  myMotionCondition.notify_all();
+  if (myMotionThread.joinable())
+    myMotionThread.join();
+}
+
+long ScriptedRobotServer::motionSteps() const
+{
+  std::lock_guard<std::mutex> lock(myMotionMutex);
+  return myMotionSteps;
+}
+
+bool ScriptedRobotServer::waitForMotionSteps(long count, int timeoutMs)
+{
+  std::unique_lock<std::mutex> lock(myMotionMutex);
+  return myMotionCondition.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                    [&] { return myMotionSteps >= count; });
+}
+
+void ScriptedRobotServer::offerMap(const std::string &mapText, const std::string &mapName)
+{
+  offer("getMapName");
+  offer("getMap");
+  offer("mapUpdated");
+  replyTo("getMapName", WireWriter().str(mapName));
+  replyTo("getMap", mapTextPackets(mapText));
+  // "mapUpdated" is asked for repeatedly and sent only when the map
+  // changes, which it never does here.
+}
+
+void ScriptedRobotServer::offerRobotProfile(const Profile &profile)
+{
+  if (profile.isMoving)
+    offerMovingRobot();
+  else
+    offerRobot();
   offerDrawings();
   offerCommandLists();
+  if (profile.hasMap)
+  {
+    offerMap();
+    // Drawn inside the room: a point outside would widen the map's extent,
+    // and the room would look small in the view.
+    for (const Drawing &drawing : knownDrawings())
+      replyTo(drawing.name, pointList(knownRoomPoints()));
+  }
 }
 
 // --- Replies ----------------------------------------------------------------------

@@ -3,11 +3,13 @@
 
 #include "ScriptedServer.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -126,8 +128,46 @@ public:
   static std::vector<WireWriter> mapBinaryPackets(const std::string &mapText, size_t blockSize = 1000);
   static std::vector<WireWriter> mapMultiScanPackets(const std::string &mapText, size_t blockSize = 1000);
 
+  /// A slow circle the moving robot drives, anticlockwise: pose n of its
+  /// sequence stands at angle a = n * stepDegrees on the circle, facing along
+  /// it (heading a + 90, within -180 to 180), its x and y rounded to the mm.
+  struct Circle
+  {
+    std::int32_t centerX = 4000;
+    std::int32_t centerY = 3000;
+    std::int32_t radius = 1500;
+    double stepDegrees = 3.0;
+
+    /// Pose n of the sequence; battery as in knownUpdate(), the status and
+    /// mode of a driving robot, the velocities of a step each 100 ms.
+    RobotUpdate pose(long step) const;
+    /// Steps until the sequence comes round to pose 0 again (at least 1).
+    long stepsPerTurn() const;
+  };
+
+  /// Which parts of the usual robot a profile adds; the plain profile has
+  /// neither.
+  struct Profile
+  {
+    /// A small map (knownMapText()) served by name and by "getMap".
+    bool hasMap = false;
+    /// The robot drives knownCircle() instead of standing at knownUpdate().
+    bool isMoving = false;
+  };
+
   /// The values the robot profile answers with.
   static RobotUpdate knownUpdate();
+  /// The circle of the moving profile: inside the known map's room.
+  static Circle knownCircle();
+  /// The small map of the mapped profile: a room of 8 x 6 m with a wall
+  /// line segment in it, a few points along the walls, three goals and a
+  /// dock. Header and data agree, so the client reads it whole.
+  static std::string knownMapText();
+  /// The map's file name as "getMapName" gives it.
+  static std::string knownMapName();
+  /// The points the drawings of the mapped profile answer with: inside the
+  /// known map's room.
+  static std::vector<Point> knownRoomPoints();
   /// Two drawings: "laserCurrent" (polyPoints, layer 0, 200 ms, default
   /// on) and "path" (polyLine, layer 0, 500 ms, "DefaultOff").
   static std::vector<Drawing> knownDrawings();
@@ -137,6 +177,8 @@ public:
   static std::vector<CommandEntry> knownStringCommands();
 
   ScriptedRobotServer();
+  /// Stops the moving robot before the connection goes.
+  ~ScriptedRobotServer();
 
   // --- The offer (before start) ---
 
@@ -159,9 +201,30 @@ public:
   /// "listCommands" and "listStringCommands" with their lists.
   void offerCommandLists(const std::vector<CommandEntry> &commands = knownCommands(),
                          const std::vector<CommandEntry> &stringCommands = knownStringCommands());
-  /// The usual robot: offerRobot(), offerDrawings() and offerCommandLists()
-  /// with the known values.
-  void offerRobotProfile();
+  /// "update" for a robot that drives the circle. A repeating request
+  /// starts it: from then on the next pose of the sequence goes out every
+  /// interval the client asked for (100 ms when it asks for changes only),
+  /// the first at once, until the client stops the request or another client
+  /// connects. A once request is answered with the pose last sent (pose 0
+  /// before any). The sequence goes on where it stopped when asked again.
+  void offerMovingRobot(const Circle &circle = knownCircle());
+  /// Pose steps sent so far by the moving robot (the last sent is one less).
+  long motionSteps() const;
+  /// Waits until the moving robot has sent count poses in all.
+  bool waitForMotionSteps(long count, int timeoutMs = 10000);
+
+  /// "getMapName" (the name), "getMap" (the text's packets) and "mapUpdated"
+  /// (listed, never sent): a map as the oldest servers offer it, which every
+  /// client can read.
+  void offerMap(const std::string &mapText = knownMapText(),
+                const std::string &mapName = knownMapName());
+
+  /// The usual robot: offerRobot() (or offerMovingRobot()), offerDrawings()
+  /// and offerCommandLists() with the known values, and offerMap() when the
+  /// profile asks for a map, its drawings then answering with
+  /// knownRoomPoints().
+  void offerRobotProfile(const Profile &profile);
+  void offerRobotProfile() { offerRobotProfile(Profile()); }
 
   // --- Replies (any time) ---
 
@@ -206,6 +269,9 @@ public:
 
 private:
   void dispatch(const RobotRequest &request);
+  void handleMotionRequest(const RobotRequest &request);
+  void runMotion();
+  void stopMotionThread();
   bool decode(const ScriptedPacket &packet, RobotRequest *request) const;
   void installRequestHandlers();
 
@@ -213,6 +279,18 @@ private:
   std::map<std::string, std::uint16_t> myCommands;
   std::map<std::uint16_t, std::string> myNames;
   std::map<std::string, RobotReply> myRobotReplies;
+
+  // The moving robot; its thread runs from offerMovingRobot() until the
+  // server is destroyed.
+  mutable std::mutex myMotionMutex;
+  std::condition_variable myMotionCondition;
+  std::thread myMotionThread;
+  Circle myCircle;
+  bool myIsMotionQuit = false;
+  bool myIsDriving = false;
+  int myMotionConnection = 0;
+  int myMotionIntervalMs = 100;
+  long myMotionSteps = 0;
 };
 
 #endif // TOLVANE_TESTS_SCRIPTEDROBOTSERVER_H

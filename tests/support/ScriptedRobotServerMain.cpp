@@ -1,13 +1,18 @@
 // A scripted robot server to run the client against, by hand or from the
 // start-up tests and benchmarks:
 //
-//   scripted_robot_server [--count N] [--user NAME --password TEXT]
+//   scripted_robot_server [--count N] [--user NAME --password TEXT] [--map] [--move]
 //
 // Starts N servers (1 by default) that each play the usual robot on a free
 // loopback port, prints "port <n>" for each and then "ready", and runs until
 // its standard input closes (Ctrl-D by hand). On the way out it prints, per
 // server, whether a login came and was accepted. Without --user every login
 // is accepted.
+//
+//   --map   the robot serves a small map: a room of 8 x 6 m with three goals
+//           and a dock (ScriptedRobotServer::knownMapText())
+//   --move  the robot drives a slow circle in that room, a new pose at every
+//           interval the client asks for (ScriptedRobotServer::knownCircle())
 #include "ScriptedRobotServer.h"
 
 #include <cstdio>
@@ -25,6 +30,7 @@ int main(int argc, char **argv)
   std::string user;
   std::string password;
   bool isCredentials = false;
+  ScriptedRobotServer::Profile profile;
   for (int i = 1; i < argc; ++i)
   {
     const std::string arg = argv[i];
@@ -38,9 +44,14 @@ int main(int argc, char **argv)
     }
     else if (arg == "--password" && hasValue)
       password = argv[++i];
+    else if (arg == "--map")
+      profile.hasMap = true;
+    else if (arg == "--move")
+      profile.isMoving = true;
     else
     {
-      std::fprintf(stderr, "usage: %s [--count N] [--user NAME --password TEXT]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--count N] [--user NAME --password TEXT] [--map] [--move]\n",
+                   argv[0]);
       return 2;
     }
   }
@@ -56,7 +67,7 @@ int main(int argc, char **argv)
     auto server = std::make_unique<ScriptedRobotServer>();
     if (isCredentials)
       server->setCredentials(user, password);
-    server->offerRobotProfile();
+    server->offerRobotProfile(profile);
     if (!server->start())
     {
       std::fprintf(stderr, "%s: could not start a server\n", argv[0]);

@@ -18,8 +18,8 @@
 /// A test may stock it with subjects, as a connected robot's getters would
 /// have made them (name and type them as the toolkit does: "robot", "path",
 /// "localization", a drawing after itself). The robot, path, localization,
-/// drawing and camera collection data become the toolkit's and go with it;
-/// camera data and map data stay the test's.
+/// drawing, camera collection and auxiliary text data become the toolkit's
+/// and go with it; camera data and map data stay the test's.
 class TestRobotToolkit : public OvQRobotToolkit
 {
 public:
@@ -31,6 +31,8 @@ public:
   void setName(const QString &name) { myName = name; }
   void setCentralServer(bool isCentral) { myIsCentralServer = isCentral; }
   void setConnectFinished(bool isFinished) { myIsConnectFinished = isFinished; }
+  /// The data types the robot's server offers (dataExists()); none at first.
+  void setDataTypes(const QStringList &types) { myDataTypes = types; }
 
   void stockRobotData(OvQRobotData *data) { publishMember(myRobotData, data); }
   void stockPathData(OvQRobotAuxPolyData *data) { publishMember(myPathData, data); }
@@ -39,6 +41,7 @@ public:
   {
     publishMember(myCameraCollectionData, data);
   }
+  void stockAuxTextData(OvQRobotAuxTextData *data) { publishMember(myAuxTextData, data); }
   /// A drawing the server listed, after those listed so far; a name is
   /// stocked once.
   void stockAuxData(const QString &name, OvQRobotAuxPolyData *data)
@@ -77,7 +80,7 @@ public:
 
   void init() override {}
   OvQRobotCommander *getRobotCommander() override { return nullptr; }
-  bool dataExists(const QString &) override { return false; }
+  bool dataExists(const QString &dataTypeName) override { return myDataTypes.contains(dataTypeName); }
   OvQAudioData *getAudioData() override { return nullptr; }
 
   OvQRobotProducer *getRobotProducer() override { return nullptr; }
@@ -104,6 +107,7 @@ private:
   std::atomic<bool> myIsCentralServer{false};
   std::atomic<bool> myIsConnectFinished{true};
   QStringList myAuxDataNames;
+  QStringList myDataTypes;
   std::map<QString, OvQCameraData *> myCameraData; // not owned
   OvQMapData *myMapData = nullptr;                 // not owned
 };

@@ -18,8 +18,7 @@ void BM_StartupToMainWindow(benchmark::State &state)
 {
   ensureBenchApplication();
   const int serverCount = static_cast<int>(state.range(0));
-  ClientProgramRun run({QStringLiteral(TOLVANE_PROGRAM_PATH), QStringLiteral(TOLVANE_STARTUP_DRIVER_PATH),
-                        QStringLiteral(TOLVANE_ROBOT_SERVER_PATH)});
+  ClientProgramRun run(ClientProgramRun::builtPaths());
   for (auto _ : state)
   {
     state.PauseTiming();

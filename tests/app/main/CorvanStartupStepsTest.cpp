@@ -123,7 +123,7 @@ TEST_F(StartupSettingsTest, SettingsOnlyInTheFormerDomainAreReadThereAndSavedInT
   EXPECT_TRUE(choice.iniName.isNull());
   ASSERT_EQ(OvQUserPrefs::getDomainOverride(), QString::fromLatin1(FORMER));
   CorvanMainWindowUserPrefs prefs(true);
-  EXPECT_EQ(prefs.getCurrentRobot(), "Alpha");
+  EXPECT_EQ(prefs.currentRobot(), "Alpha");
   EXPECT_FALSE(settings(CURRENT)->contains("MainWindow/currentRobot")) << "nothing is copied at start-up";
   prefs.saveState();
   EXPECT_EQ(settings(CURRENT)->value("MainWindow/currentRobot").toString(), "Alpha");
@@ -350,7 +350,7 @@ TEST_F(StartupWindowPrefsTest, FontSizesOutsideNineToFortyNineAreIgnored)
     EXPECT_EQ(look.isFontSizeGiven, c.applied > 0) << c.size;
     EXPECT_EQ(look.font.pointSize(), c.applied > 0 ? c.applied : appSize) << c.size;
     if (c.applied > 0)
-      EXPECT_EQ(prefs->getFontSize(), c.applied) << c.size;
+      EXPECT_EQ(prefs->fontSize(), c.applied) << c.size;
     EXPECT_EQ(OvQEnv::getIt()->getMainWindowUserPrefs(), prefs);
   }
 }
@@ -375,7 +375,7 @@ TEST_F(StartupWindowPrefsTest, StrutsNeedBothSidesInRange)
     EXPECT_EQ(look.isStrutGiven, c.isGiven);
     if (c.isGiven)
     {
-      EXPECT_EQ(QSize(prefs->getStrutWidth(), prefs->getStrutHeight()), look.strut);
+      EXPECT_EQ(QSize(prefs->strutWidth(), prefs->strutHeight()), look.strut);
       EXPECT_GE(look.strut.width(), 2);
     }
   }
@@ -390,7 +390,7 @@ TEST_F(StartupWindowPrefsTest, ListAndItemOptionsReachTheirOwners)
            &look);
   EXPECT_EQ(OvQListBox::getItemMargin(), 7);
   EXPECT_TRUE(OvQListBox::getSeparatorLines());
-  EXPECT_EQ(prefs->getRoutesLabel(), "Tours");
+  EXPECT_EQ(prefs->routesLabel(), "Tours");
   EXPECT_TRUE(prefs->isHidden("map"));
   EXPECT_TRUE(prefs->isHidden("VIDEO"));
   EXPECT_TRUE(prefs->isAdded("extra"));

@@ -80,9 +80,9 @@ TEST(StatusMonitorTest, WithoutAMainWindowNothingHappensAndNoWindowIsMade)
   monitor.reset();
 
   EXPECT_EQ(CorvanMainWindow::findIt(), nullptr);
-  // A window made later starts blank and shows what comes next.
+  // A window made later starts with its own text and shows what comes next.
   CorvanMainWindow window(0);
-  EXPECT_TRUE(shownText(window).isEmpty());
+  EXPECT_EQ(shownText(window), QStringLiteral("Initializing..."));
   monitor.handleStatusMessageChanged(QStringLiteral("shown"));
   EXPECT_EQ(shownText(window), QStringLiteral("shown"));
 }

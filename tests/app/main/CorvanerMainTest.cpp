@@ -7,34 +7,18 @@
 
 #include <QSettings>
 
-namespace {
-
-ClientProgramRun::Paths programPaths()
-{
-  return {QStringLiteral(TOLVANE_PROGRAM_PATH), QStringLiteral(TOLVANE_STARTUP_DRIVER_PATH),
-          QStringLiteral(TOLVANE_ROBOT_SERVER_PATH)};
-}
-
-std::string explain(const ClientProgramRun &run)
-{
-  return ("report:\n" + run.report().join(QLatin1Char('\n')) + "\noutput (tail):\n" + run.output().right(3000))
-      .toStdString();
-}
-
-} // namespace
-
 TEST(ProgramTest, LoggingInOpensTheMainWindowOnTheRobotAndClosingItExitsZero)
 {
-  ClientProgramRun run(programPaths());
+  ClientProgramRun run(ClientProgramRun::builtPaths());
   ASSERT_TRUE(run.startServers(1, "operator", "secret"));
   run.setScript("login:operator:secret");
 
-  ASSERT_EQ(run.run({run.serverText(0)}), 0) << explain(run);
+  ASSERT_EQ(run.run({run.serverText(0)}), 0) << run.explain();
 
   // The server of the command line was the splash's choice.
-  EXPECT_EQ(run.reportValue("connect: "), run.serverText(0)) << explain(run);
+  EXPECT_EQ(run.reportValue("connect: "), run.serverText(0)) << run.explain();
   const QString caption = run.reportValue("window: ");
-  ASSERT_TRUE(caption.startsWith("Tolvane - ")) << explain(run);
+  ASSERT_TRUE(caption.startsWith("Tolvane - ")) << run.explain();
   EXPECT_GT(caption.size(), QString("Tolvane - ").size()) << "the caption names the current robot";
   EXPECT_EQ(run.reportValue("splash: "), "closed");
   const QStringList serverLines = run.stopServers();
@@ -51,49 +35,49 @@ TEST(ProgramTest, LoggingInOpensTheMainWindowOnTheRobotAndClosingItExitsZero)
 
 TEST(ProgramTest, AWrongPasswordShowsTheServersErrorAndClearsThePassword)
 {
-  ClientProgramRun run(programPaths());
+  ClientProgramRun run(ClientProgramRun::builtPaths());
   ASSERT_TRUE(run.startServers(1, "operator", "secret"));
   run.setScript("wrongpass:operator:guess");
 
-  ASSERT_EQ(run.run({run.serverText(0)}), 0) << explain(run);
+  ASSERT_EQ(run.run({run.serverText(0)}), 0) << run.explain();
 
-  EXPECT_TRUE(run.reportValue("window: ").isNull()) << explain(run);
-  EXPECT_EQ(run.reportValue("password: "), "empty") << explain(run);
+  EXPECT_TRUE(run.reportValue("window: ").isNull()) << run.explain();
+  EXPECT_EQ(run.reportValue("password: "), "empty") << run.explain();
   const QString status = run.reportValue("status: ");
-  EXPECT_FALSE(status.isEmpty()) << explain(run);
+  EXPECT_FALSE(status.isEmpty()) << run.explain();
   EXPECT_FALSE(status.contains("guess"));
   EXPECT_TRUE(run.stopServers().contains("login 0 rejected operator"));
 }
 
 TEST(ProgramTest, QuittingAtTheSplashExitsZeroWithoutAWindow)
 {
-  ClientProgramRun run(programPaths());
+  ClientProgramRun run(ClientProgramRun::builtPaths());
   ASSERT_TRUE(run.startServers(1));
   run.setScript("quit");
 
-  ASSERT_EQ(run.run({run.serverText(0), "-nosuchoption"}), 0) << explain(run);
+  ASSERT_EQ(run.run({run.serverText(0), "-nosuchoption"}), 0) << run.explain();
 
-  EXPECT_TRUE(run.reportValue("window: ").isNull()) << explain(run);
-  EXPECT_EQ(run.reportValue("splash server: "), run.serverText(0)) << explain(run);
+  EXPECT_TRUE(run.reportValue("window: ").isNull()) << run.explain();
+  EXPECT_EQ(run.reportValue("splash server: "), run.serverText(0)) << run.explain();
   // An unknown option is reported and the start-up goes on.
-  EXPECT_TRUE(run.output().contains("-nosuchoption")) << explain(run);
+  EXPECT_TRUE(run.output().contains("-nosuchoption")) << run.explain();
   EXPECT_TRUE(run.stopServers().contains("login 0 none"));
 }
 
 TEST(ProgramTest, FontSizesFromNineToFortyNineAreApplied)
 {
-  ClientProgramRun run(programPaths());
+  ClientProgramRun run(ClientProgramRun::builtPaths());
   ASSERT_TRUE(run.startServers(1));
   run.setScript("login:operator:any");
 
-  ASSERT_EQ(run.run({run.serverText(0), "-fontSize", "8"}), 0) << explain(run);
+  ASSERT_EQ(run.run({run.serverText(0), "-fontSize", "8"}), 0) << run.explain();
   const QString defaultSize = run.reportValue("font: ");
-  ASSERT_FALSE(defaultSize.isEmpty()) << explain(run);
+  ASSERT_FALSE(defaultSize.isEmpty()) << run.explain();
   EXPECT_NE(defaultSize, "8");
 
-  ClientProgramRun second(programPaths());
+  ClientProgramRun second(ClientProgramRun::builtPaths());
   ASSERT_TRUE(second.startServers(1));
   second.setScript("login:operator:any");
-  ASSERT_EQ(second.run({second.serverText(0), "-fontSize", "49"}), 0) << explain(second);
+  ASSERT_EQ(second.run({second.serverText(0), "-fontSize", "49"}), 0) << second.explain();
   EXPECT_EQ(second.reportValue("font: "), "49");
 }

@@ -92,10 +92,11 @@ protected:
   }
 
   /// Makes the robot current, as the program would, and delivers what the
-  /// list posts to itself.
+  /// list posts to itself. Forced: the main window may have made the first
+  /// robot to be ready current already, before the list was there.
   static void makeCurrent(const ListTestRobot &robot)
   {
-    OvQEnv::getIt()->setCurrentRobotId(robot.robotId());
+    OvQEnv::getIt()->setCurrentRobotId(robot.robotId(), true);
     processPostedEvents();
   }
 

@@ -1,80 +1,479 @@
-// The main window in the form start-up needs: the singleton, the first
-// show, and the per-robot messages.
+// The main window as one object and its layout: the singleton, the first
+// show, the header, the order and widths of the panes, hiding and showing
+// panes, and saving the layout.
 
-#include "CorvanMainWindow.h"
+#include "MainWindowTestSupport.h"
+
+#include "CorvanPaneMap.h"
+#include "CorvanPaneRobots.h"
 #include "CorvanToolkitInitStatusMonitor.h"
-#include "CorvanToolkitInitializer.h"
+#include "CorvanRobotMessages.h"
+#include "OvQRobotBox.h"
 #include "QtMessageCapture.h"
 
-#include <gtest/gtest.h>
-
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QMenuBar>
 #include <QSignalSpy>
-#include <QWidget>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
 
 namespace {
-/// Its own initializer for the test, installed as the instance.
-class MainWindowTest : public ::testing::Test
+class MainWindowTest : public MainWindowFixture
 {
 protected:
-  void SetUp() override { CorvanToolkitInitializer::setIt(&initializer); }
-  void TearDown() override { CorvanToolkitInitializer::setIt(nullptr); }
+  /// The pane ids of the splitter's children left to right; a stacked
+  /// column gives its panes top to bottom, in braces.
+  QString splitterLayout() const
+  {
+    QStringList parts;
+    QSplitter *splitter = window->splitter();
+    for (int i = 0; i < splitter->count(); ++i)
+    {
+      QWidget *child = splitter->widget(i);
+      if (auto *pane = qobject_cast<CorvanMainSplitterPane *>(child))
+      {
+        parts << QString::number(pane->paneId());
+        continue;
+      }
+      QStringList stacked;
+      for (QSplitter *column : child->findChildren<QSplitter *>())
+      {
+        for (int j = 0; j < column->count(); ++j)
+        {
+          if (auto *pane = qobject_cast<CorvanMainSplitterPane *>(column->widget(j)))
+            stacked << QString::number(pane->paneId());
+        }
+      }
+      parts << QStringLiteral("{%1}").arg(stacked.join(QLatin1Char(' ')));
+    }
+    return parts.join(QLatin1Char(' '));
+  }
 
-  CorvanToolkitInitializer initializer;
+  /// A window for a robot the environment does not know, so that every
+  /// pane is wanted: the robots pane through the forced multi-robot flag,
+  /// the others because without a toolkit nothing rules them out.
+  CorvanMainWindow &makeFiveWindow()
+  {
+    OvQEnv::getIt()->setMultiRobot(true);
+    useStandInPanes();
+    return makeWindow(UNKNOWN_ROBOT_ID);
+  }
+
+  static constexpr int UNKNOWN_ROBOT_ID = 9901;
 };
-}
+} // namespace
 
 TEST_F(MainWindowTest, GetItMakesOneWindowForTheFirstRobotIdAndForgetsItWhenDeleted)
 {
   ASSERT_EQ(CorvanMainWindow::findIt(), nullptr);
-  CorvanMainWindow *window = CorvanMainWindow::getIt(7);
-  ASSERT_NE(window, nullptr);
-  EXPECT_EQ(window->robotId(), 7);
-  EXPECT_EQ(CorvanMainWindow::getIt(0), window);
-  EXPECT_EQ(CorvanMainWindow::findIt(), window);
+  CorvanMainWindow *made = CorvanMainWindow::getIt(7);
+  ASSERT_NE(made, nullptr);
+  window.reset(made);
+  EXPECT_EQ(made->robotId(), 7);
+  EXPECT_EQ(CorvanMainWindow::getIt(0), made);
+  EXPECT_EQ(CorvanMainWindow::findIt(), made);
 
-  delete window;
+  window.reset();
 
   EXPECT_EQ(CorvanMainWindow::findIt(), nullptr);
 }
 
-TEST_F(MainWindowTest, FirstShowAnnouncesItselfOnceAndCompletesTheStartup)
+TEST_F(MainWindowTest, GetItDuringConstructionAnswersNullWithItsLine)
 {
-  CorvanMainWindow window(3);
-  QSignalSpy aboutToShow(&window, &CorvanMainWindow::aboutToShow);
-  bool isShownAtSignal = true;
-  QObject::connect(&window, &CorvanMainWindow::aboutToShow, &window,
-                   [&] { isShownAtSignal = window.isVisible(); });
-  QWidget splashStandIn;
-  initializer.setStatusDisplay(&splashStandIn);
+  // A pane made while the window is built asks for the window.
+  CorvanMainWindow *seen = reinterpret_cast<CorvanMainWindow *>(1);
+  CorvanMainWindow::setPaneMaker([&seen](int, int, CorvanMainWindowUserPrefs *, QWidget *) {
+    seen = CorvanMainWindow::getIt(0);
+    return nullptr;
+  });
+  QtMessageCapture capture;
 
-  window.show();
-  window.hide();
-  window.show();
+  CorvanMainWindow &made = makeWindow(UNKNOWN_ROBOT_ID);
 
-  EXPECT_EQ(aboutToShow.count(), 1);
-  EXPECT_FALSE(isShownAtSignal);
-  EXPECT_TRUE(initializer.isStartupComplete());
-  // From then on the status texts go to the monitor.
-  EXPECT_EQ(initializer.getStatusWidget(), initializer.getStatusMonitor());
+  EXPECT_EQ(seen, nullptr);
+  EXPECT_TRUE(capture.contains(
+      QStringLiteral("CorvanMainWindow::getIt() called during the construction of the main window, returning NULL")));
+  EXPECT_EQ(CorvanMainWindow::findIt(), &made);
 }
 
-TEST_F(MainWindowTest, RobotMessagesArePendingUntilHiddenPerRobot)
+TEST_F(MainWindowTest, EveryShowIsAnnouncedAndOnlyTheFirstCompletesStartupAndStartsTheMessageTimer)
 {
-  CorvanMainWindow window(1);
-  QSignalSpy pending(&window, &CorvanMainWindow::messagePending);
+  CorvanMainWindow &made = makeWindow(UNKNOWN_ROBOT_ID);
+  QSignalSpy aboutToShow(&made, &CorvanMainWindow::aboutToShow);
+  QWidget splashStandIn;
+  initializer->setStatusDisplay(&splashStandIn);
+  // A message of the whole application waits while the window is hidden.
+  made.showServerOnlyMessage(0);
+  ASSERT_TRUE(made.isMessagePending(0));
+  EXPECT_FALSE(made.isMessageVisible(0));
 
-  window.showServerOnlyMessage(5);
-  window.showNewFeaturesMessage(6);
+  showWindow();
+  made.hide();
+  made.show();
+  processPostedEvents();
 
-  ASSERT_EQ(pending.count(), 2);
-  EXPECT_EQ(pending[0].front().toInt(), 5);
-  EXPECT_EQ(pending[1].front().toInt(), 6);
-  EXPECT_TRUE(window.isMessagePending(5));
-  EXPECT_TRUE(window.isMessagePending(6));
-  EXPECT_FALSE(window.isMessagePending(1));
+  EXPECT_EQ(aboutToShow.count(), 2);
+  EXPECT_TRUE(initializer->isStartupComplete());
+  EXPECT_EQ(initializer->getStatusWidget(), static_cast<QObject *>(initializer->getStatusMonitor()));
+  // The message timer runs once, a little after the first show, and shows
+  // what waited.
+  EXPECT_TRUE(waitGui([&made] { return made.isMessageVisible(0); }));
+  EXPECT_FALSE(made.isMessagePending(0));
+  made.hideAllMessageBoxes(0);
+}
 
-  window.hideAllMessageBoxes(5);
+TEST_F(MainWindowTest, HeaderHoldsTheStatusAndModeBoxesOfTheRobotUnlessHidden)
+{
+  struct Case
+  {
+    QStringList hidden;
+    int boxCount;
+    int firstRows;
+    bool isHeaderShown;
+  };
+  const Case cases[] = {
+      {{}, 2, OvQRobotBox::ROW_STATUS, true},
+      {{QStringLiteral("RobotMode")}, 1, OvQRobotBox::ROW_STATUS, true},
+      {{QStringLiteral("RobotStatus")}, 1, OvQRobotBox::ROW_MODE, true},
+      {{QStringLiteral("Header")}, 2, OvQRobotBox::ROW_STATUS, false},
+  };
+  TestFleetRobot &robot = addRobot(QStringLiteral("Rover"));
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.hidden.join(QLatin1Char(',')).toStdString());
+    prefs->setHiddenItems(c.hidden);
+    CorvanMainWindow &made = makeWindow(robot.robotId());
+    showWindow();
 
-  EXPECT_FALSE(window.isMessagePending(5));
-  EXPECT_TRUE(window.isMessagePending(6));
+    const QList<OvQRobotBox *> boxes = made.robotBoxes();
+    ASSERT_EQ(boxes.size(), c.boxCount);
+    EXPECT_EQ(boxes.front()->statusEdit() != nullptr, c.firstRows == OvQRobotBox::ROW_STATUS);
+    EXPECT_EQ(boxes.front()->modeEdit() != nullptr, c.firstRows == OvQRobotBox::ROW_MODE);
+    for (OvQRobotBox *box : boxes)
+      EXPECT_EQ(box->getRobotData(), robot.getRobotData());
+    EXPECT_EQ(made.header()->isVisible(), c.isHeaderShown);
+    // The header lies above the panes.
+    if (c.isHeaderShown)
+    {
+      EXPECT_LT(made.header()->geometry().top(), made.splitter()->geometry().top());
+    }
+    window.reset();
+  }
+}
+
+TEST_F(MainWindowTest, MenuBarAndStatusBarHideOnRequest)
+{
+  prefs->setHiddenItems({QStringLiteral("menubar"), QStringLiteral("STATUSBAR")});
+  CorvanMainWindow &made = makeWindow(UNKNOWN_ROBOT_ID);
+  showWindow();
+
+  EXPECT_FALSE(made.menuBar()->isVisible());
+  EXPECT_FALSE(made.statusBar()->isVisible());
+}
+
+TEST_F(MainWindowTest, PaneLayoutOrdersTheCameraAndMapPanes)
+{
+  struct Case
+  {
+    int paneLayout;
+    QList<int> order;
+    bool isReported;
+  };
+  const Case cases[] = {
+      {1, {0, 4, 1, 2, 3}, false},
+      {2, {0, 4, 1, 3, 2}, false},
+      {3, {0, 4, 1, 3, 2}, false},
+      {0, {0, 4, 1, 2, 3}, true},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.paneLayout);
+    prefs->setPaneLayout(c.paneLayout);
+    QtMessageCapture capture;
+    CorvanMainWindow &made = makeFiveWindow();
+
+    EXPECT_EQ(made.paneOrder(), c.order);
+    QStringList expected;
+    for (int paneId : c.order)
+      expected << QString::number(paneId);
+    EXPECT_EQ(splitterLayout(), expected.join(QLatin1Char(' ')));
+    EXPECT_EQ(capture.contains(QStringLiteral("(paneLayout & CAMERA_CENTERED) != 0")), c.isReported);
+    EXPECT_EQ(made.availablePaneCount(), 5);
+    EXPECT_EQ(made.visiblePaneCount(), 5);
+    window.reset();
+  }
+}
+
+TEST_F(MainWindowTest, VideoAboveOrBelowStacksTheRoutesAndCameraPanesInOneColumn)
+{
+  struct Case
+  {
+    QString added;
+    QList<int> order;
+    QString layout;
+  };
+  const Case cases[] = {
+      {QStringLiteral("VideoAbove"), {0, 4, 2, 1, 3}, QStringLiteral("0 4 {2 1} 3")},
+      {QStringLiteral("VideoBelow"), {0, 4, 1, 2, 3}, QStringLiteral("0 4 {1 2} 3")},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.added.toStdString());
+    prefs->setAddedItems({c.added});
+    CorvanMainWindow &made = makeFiveWindow();
+
+    EXPECT_EQ(made.paneOrder(), c.order);
+    EXPECT_EQ(splitterLayout(), c.layout);
+    window.reset();
+  }
+}
+
+TEST_F(MainWindowTest, OnlyTheRobotsAndMapPanesAreMadeForARobotOfItsOwn)
+{
+  TestFleetRobot &first = addRobot(QStringLiteral("Rover"));
+  CorvanMainWindow &single = makeWindow(first.robotId());
+  EXPECT_EQ(splitterLayout(), QStringLiteral("3"));
+  EXPECT_NE(qobject_cast<CorvanPaneMap *>(single.getPane(CorvanMainWindow::MAP_PANE)), nullptr);
+  EXPECT_EQ(single.getPane(CorvanMainWindow::ROBOTS_PANE), nullptr);
+  EXPECT_EQ(single.availablePaneCount(), 1);
+  window.reset();
+
+  addRobot(QStringLiteral("Scout"));
+  CorvanMainWindow &multi = makeWindow(first.robotId());
+  EXPECT_EQ(splitterLayout(), QStringLiteral("0 3"));
+  EXPECT_NE(qobject_cast<CorvanPaneRobots *>(multi.getPane(CorvanMainWindow::ROBOTS_PANE)), nullptr);
+  EXPECT_EQ(multi.availablePaneCount(), 2);
+  for (int paneId : {1, 2, 4, -1, 5})
+    EXPECT_EQ(multi.getPane(paneId), nullptr) << paneId;
+}
+
+TEST_F(MainWindowTest, MapPaneFirstShownTakesWhatTheOtherStoredWidthsLeaveButNeverLessThanFifty)
+{
+  struct Case
+  {
+    int routesWidth;
+    int deliveryWidth;
+    int cameraWidth;
+    int mapWidth;
+  };
+  const Case cases[] = {
+      {150, 0, 300, 550},
+      {400, 250, 300, 50},
+      {600, 300, 500, 50},
+  };
+  TestFleetRobot &robot = addRobot(QStringLiteral("Rover"));
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.mapWidth);
+    prefs->setPaneWidth(CorvanMainWindow::ROUTE_SCHEDULE_PANE, c.routesWidth);
+    prefs->setPaneWidth(CorvanMainWindow::DELIVERY_PANE, c.deliveryWidth);
+    prefs->setPaneWidth(CorvanMainWindow::AUDIO_VIDEO_PANE, c.cameraWidth);
+    prefs->setPaneWidth(CorvanMainWindow::MAP_PANE, 1);
+    makeWindow(robot.robotId());
+
+    EXPECT_EQ(prefs->paneWidth(CorvanMainWindow::MAP_PANE), c.mapWidth);
+    window.reset();
+  }
+}
+
+TEST_F(MainWindowTest, StoredWidthsGoToTheSplitterOnePerChildAndAHiddenPaneGetsOne)
+{
+  prefs->setAddedItems({QStringLiteral("VideoBelow")});
+  prefs->setPaneWidth(CorvanMainWindow::ROBOTS_PANE, 120);
+  prefs->setPaneWidth(CorvanMainWindow::DELIVERY_PANE, 90);
+  prefs->setPaneWidth(CorvanMainWindow::ROUTE_SCHEDULE_PANE, 210);
+  prefs->setPaneWidth(CorvanMainWindow::AUDIO_VIDEO_PANE, 170);
+  prefs->setPaneWidth(CorvanMainWindow::MAP_PANE, 400);
+  prefs->setPaneVisible(CorvanMainWindow::DELIVERY_PANE, false);
+  CorvanMainWindow &made = makeFiveWindow();
+  showWindow(QSize(790, 500));
+
+  // The stacked column takes its first pane's width; the map keeps its own,
+  // not the camera pane's. The splitter then shares out what is left of
+  // the window (the robots pane has a width of its own at least).
+  const QList<int> sizes = made.splitter()->sizes();
+  ASSERT_EQ(sizes.size(), 4);
+  EXPECT_GE(sizes[0], 120);
+  EXPECT_EQ(sizes[1], 0);
+  EXPECT_NEAR(sizes[2], 210, 20);
+  EXPECT_NEAR(sizes[3], 400, 30);
+  EXPECT_EQ(made.visiblePaneCount(), 4);
+  EXPECT_TRUE(made.getPane(CorvanMainWindow::DELIVERY_PANE)->isHidden());
+}
+
+TEST_F(MainWindowTest, SavingStoresEachPanesWidthFromItsOwnSplitterEntryAndTheStackedOnesKeepTheirOwn)
+{
+  prefs->setAddedItems({QStringLiteral("VideoAbove")});
+  CorvanMainWindow &made = makeFiveWindow();
+  showWindow(QSize(790, 500));
+  made.splitter()->setSizes({100, 80, 150, 400});
+  processPostedEvents();
+  const QList<int> sizes = made.splitter()->sizes();
+  QtMessageCapture capture;
+
+  made.saveState();
+
+  EXPECT_EQ(prefs->paneWidth(CorvanMainWindow::ROBOTS_PANE), sizes[0]);
+  EXPECT_EQ(prefs->paneWidth(CorvanMainWindow::DELIVERY_PANE), sizes[1]);
+  EXPECT_EQ(prefs->paneWidth(CorvanMainWindow::AUDIO_VIDEO_PANE),
+            made.getPane(CorvanMainWindow::AUDIO_VIDEO_PANE)->width());
+  EXPECT_EQ(prefs->paneWidth(CorvanMainWindow::ROUTE_SCHEDULE_PANE),
+            made.getPane(CorvanMainWindow::ROUTE_SCHEDULE_PANE)->width());
+  EXPECT_EQ(prefs->paneWidth(CorvanMainWindow::MAP_PANE), sizes[3]);
+  EXPECT_FALSE(capture.contains(QStringLiteral("ASSERT")));
+  // Every pane saved its own layout once.
+  for (const QPointer<StandInPane> &pane : standIns)
+    EXPECT_EQ(pane->saveCount, 1) << pane->paneId();
+}
+
+TEST_F(MainWindowTest, SavingStoresTheGeometryAndZeroForPanesNotMade)
+{
+  TestFleetRobot &robot = addRobot(QStringLiteral("Rover"));
+  prefs->setPaneWidth(CorvanMainWindow::DELIVERY_PANE, 333);
+  CorvanMainWindow &made = makeWindow(robot.robotId());
+  showWindow(QSize(640, 420));
+  made.move(30, 40);
+  processPostedEvents();
+
+  made.saveState();
+
+  EXPECT_EQ(prefs->getWidth(), 640);
+  EXPECT_EQ(prefs->getHeight(), 420);
+  EXPECT_EQ(prefs->getX(), made.x());
+  EXPECT_EQ(prefs->getY(), made.y());
+  EXPECT_FALSE(prefs->isMaximized());
+  EXPECT_EQ(prefs->paneWidth(CorvanMainWindow::DELIVERY_PANE), 0);
+  EXPECT_EQ(prefs->paneWidth(CorvanMainWindow::MAP_PANE), made.splitter()->sizes().front());
+  // The robot that was current is what the preferences remember.
+  EXPECT_EQ(prefs->currentRobot(), QString());
+  makeCurrent(robot.robotId());
+  EXPECT_EQ(prefs->currentRobot(), QStringLiteral("Rover"));
+}
+
+TEST_F(MainWindowTest, DockLayoutIsWrittenToThePreferencesFileAndReadBack)
+{
+  CorvanMainWindow &first = makeWindow(UNKNOWN_ROBOT_ID);
+  auto *bar = new QToolBar(QStringLiteral("Test bar"), &first);
+  bar->setObjectName(QStringLiteral("TestBar"));
+  first.addToolBar(Qt::LeftToolBarArea, bar);
+  showWindow();
+  first.saveState();
+
+  const QString fileName = prefs->getSettingsFileName(true);
+  QFile file(fileName);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), first.QMainWindow::saveState());
+  file.close();
+  window.reset();
+
+  // The bytes are a layout: a bar of that name goes back where it was left.
+  CorvanMainWindow &second = makeWindow(UNKNOWN_ROBOT_ID);
+  auto *secondBar = new QToolBar(QStringLiteral("Test bar"), &second);
+  secondBar->setObjectName(QStringLiteral("TestBar"));
+  second.addToolBar(Qt::TopToolBarArea, secondBar);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(second.restoreState(file.readAll()));
+  EXPECT_EQ(second.toolBarArea(secondBar), Qt::LeftToolBarArea);
+}
+
+TEST_F(MainWindowTest, UnreadableOrGarbledDockLayoutFileIsIgnored)
+{
+  const std::string path = folder.write("layout", "not a layout at all");
+  CorvanMainWindow &made = makeWindow(UNKNOWN_ROBOT_ID);
+  showWindow();
+  EXPECT_TRUE(made.isVisible());
+  window.reset();
+
+  prefs->setSettingsFileName(QString::fromStdString(folder.file("missing/dir/layout")));
+  CorvanMainWindow &other = makeWindow(UNKNOWN_ROBOT_ID);
+  other.saveState();
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(folder.file("missing/dir/layout"))));
+}
+
+TEST_F(MainWindowTest, HidingAPaneFromTheFullLayoutSavesItFirstAndASecondHideDoesNot)
+{
+  CorvanMainWindow &made = makeFiveWindow();
+  showWindow();
+  QtMessageCapture capture;
+
+  prefs->setPaneVisible(CorvanMainWindow::DELIVERY_PANE, false);
+  EXPECT_EQ(capture.messages().count(QStringLiteral("CorvanMainWindow::saveState()")), 1);
+  EXPECT_TRUE(made.getPane(CorvanMainWindow::DELIVERY_PANE)->isHidden());
+  EXPECT_EQ(made.visiblePaneCount(), 4);
+  EXPECT_TRUE(QFile::exists(prefs->getSettingsFileName(true)));
+
+  prefs->setPaneVisible(CorvanMainWindow::ROUTE_SCHEDULE_PANE, false);
+  EXPECT_EQ(capture.messages().count(QStringLiteral("CorvanMainWindow::saveState()")), 1);
+  EXPECT_EQ(made.visiblePaneCount(), 3);
+
+  // The preferences announce every call: a repeated hide changes nothing.
+  prefs->setPaneVisible(CorvanMainWindow::ROUTE_SCHEDULE_PANE, false);
+  EXPECT_EQ(made.visiblePaneCount(), 3);
+
+  prefs->setPaneVisible(CorvanMainWindow::DELIVERY_PANE, true);
+  prefs->setPaneVisible(CorvanMainWindow::ROUTE_SCHEDULE_PANE, true);
+  EXPECT_EQ(made.visiblePaneCount(), 5);
+  // With all shown again, the next hide saves again.
+  prefs->setPaneVisible(CorvanMainWindow::MAP_PANE, false);
+  EXPECT_EQ(capture.messages().count(QStringLiteral("CorvanMainWindow::saveState()")), 2);
+}
+
+TEST_F(MainWindowTest, PaneShownAgainIsAtLeastFiftyWideAndBadIdsAreReported)
+{
+  CorvanMainWindow &made = makeFiveWindow();
+  showWindow();
+  prefs->setPaneVisible(CorvanMainWindow::DELIVERY_PANE, false);
+  CorvanMainSplitterPane *delivery = made.getPane(CorvanMainWindow::DELIVERY_PANE);
+  delivery->resize(3, delivery->height());
+
+  prefs->setPaneVisible(CorvanMainWindow::DELIVERY_PANE, true);
+  processPostedEvents();
+  EXPECT_FALSE(delivery->isHidden());
+  EXPECT_GE(delivery->width(), CorvanMainWindow::MIN_PANE_WIDTH);
+
+  QtMessageCapture capture;
+  made.handlePaneVisibleChanged(5, false);
+  made.handlePaneVisibleChanged(-1, true);
+  EXPECT_EQ(capture.count(QStringLiteral("(paneId >= 0) && (paneId < PANE_COUNT)")), 2);
+  EXPECT_EQ(made.visiblePaneCount(), 5);
+}
+
+TEST_F(MainWindowTest, InitialFocusGoesToTheFirstShownOfRobotsDeliveryRoutesAndMap)
+{
+  prefs->setPaneVisible(CorvanMainWindow::ROBOTS_PANE, false);
+  prefs->setPaneVisible(CorvanMainWindow::DELIVERY_PANE, false);
+  CorvanMainWindow &made = makeFiveWindow();
+  showWindow();
+
+  StandInPane *routes = static_cast<StandInPane *>(made.getPane(CorvanMainWindow::ROUTE_SCHEDULE_PANE));
+  StandInPane *delivery = static_cast<StandInPane *>(made.getPane(CorvanMainWindow::DELIVERY_PANE));
+  EXPECT_EQ(routes->focusCount, 1);
+  EXPECT_EQ(delivery->focusCount, 0);
+  made.hide();
+  made.show();
+  EXPECT_EQ(routes->focusCount, 1) << "only the first show";
+}
+
+TEST_F(MainWindowTest, AStoredWindowLargerThanTheScreenIsFittedToIt)
+{
+  const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+  prefs->setWidth(screen.width() + 200);
+  prefs->setHeight(screen.height());
+  prefs->setX(100);
+  prefs->setY(100);
+  QtMessageCapture capture;
+
+  CorvanMainWindow &made = makeWindow(UNKNOWN_ROBOT_ID);
+
+  EXPECT_EQ(made.width(), screen.width() - 10);
+  EXPECT_EQ(made.height(), screen.height());
+  EXPECT_EQ(made.pos(), QPoint(5, 100));
+  EXPECT_TRUE(capture.contains(QStringLiteral("CorvanMainWindow::init() reducing width from %1 to %2")
+                                   .arg(screen.width() + 200)
+                                   .arg(screen.width())));
+  EXPECT_FALSE(capture.contains(QStringLiteral("reducing height")));
 }

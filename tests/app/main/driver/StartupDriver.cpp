@@ -4,27 +4,50 @@
 // and presses its buttons, and closes the main window once it shows. What it
 // saw goes line by line into a report file that the test reads.
 //
-// It knows the program only by its widgets' class and object names, so the
-// program itself carries nothing for it.
+// It knows the program by its widgets' class and object names, and reads the
+// map view and the robot's map item through their virtual accessors: it is
+// linked with nothing of the program and calls none of its functions
+// directly, and the program itself carries nothing for it.
 //
 // TOLVANE_DRIVER_SCRIPT:
 //   login:<user>:<password>      log in, report the main window, close it
 //   wrongpass:<user>:<password>  log in, report the splash after the error,
 //                                then quit at the splash
 //   quit                         quit at the splash
+//   watch:<user>:<password>      log in, report the main window, then the
+//                                map of its map view once it is loaded
+//                                ("map: <points> <minX> <minY> <maxX> <maxY>")
+//                                and the robot's map item on it at every
+//                                change ("robot: <x> <y> <th> <inView>"); after
+//                                TOLVANE_DRIVER_POSES (5) poses, or 60 s
+//                                ("robot: none"), save the screenshot and
+//                                close the window
 // TOLVANE_DRIVER_SERVERS: when set, the servers typed into the splash
 //   (a comma-separated list) in place of the one it shows.
+// TOLVANE_DRIVER_SCREENSHOT: when set, the main window is saved there (PNG)
+//   before the driver closes it ("screenshot: <path> <width>x<height>").
 // TOLVANE_DRIVER_REPORT: the report file.
+#include "OvQMapData.h"
+#include "OvQMapRobot.h"
+#include "OvQMapView.h"
+#include "OvQRobotMapMgr.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
+#include <QPoint>
 #include <QTimer>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -39,7 +62,14 @@ public:
     myUser = parts.value(1);
     myPassword = parts.value(2);
     myReport.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
-    myTimer.setInterval(50);
+    bool isNumber = false;
+    const int poses = qEnvironmentVariableIntValue("TOLVANE_DRIVER_POSES", &isNumber);
+    if (isNumber && poses > 0)
+      myPosesWanted = poses;
+    myScreenshotPath = qEnvironmentVariable("TOLVANE_DRIVER_SCREENSHOT");
+    // The map item moves at the robot's pace (10 poses a second): look
+    // more often than that while watching it.
+    myTimer.setInterval(myAction == QLatin1String("watch") ? 20 : 50);
     connect(&myTimer, &QTimer::timeout, this, [this] { tick(); });
     myTimer.start();
   }
@@ -61,6 +91,103 @@ private:
     return nullptr;
   }
 
+  /// The visible map view of the window, or null.
+  static OvQMapView *mapViewOf(QWidget *window)
+  {
+    for (QWidget *widget : window->findChildren<QWidget *>())
+    {
+      if (widget->inherits("OvQMapView") && widget->isVisible())
+        return static_cast<OvQMapView *>(widget);
+    }
+    return nullptr;
+  }
+
+  /// The robot item that a robot map manager of the window put on the
+  /// view's map, or null.
+  static OvQMapRobot *robotItemOn(QWidget *window, OvQMapView *view)
+  {
+    OvQMap *map = view->map();
+    if (map == nullptr)
+      return nullptr;
+    for (QObject *object : window->findChildren<QObject *>())
+    {
+      if (!object->inherits("OvQRobotMapMgr"))
+        continue;
+      OvQMapRobot *item = static_cast<OvQRobotMapMgr *>(object)->robotItem();
+      if (item != nullptr && item->map() == map)
+        return item;
+    }
+    return nullptr;
+  }
+
+  void saveScreenshot(QWidget *window)
+  {
+    if (myScreenshotPath.isEmpty())
+      return;
+    QDir().mkpath(QFileInfo(myScreenshotPath).absolutePath());
+    const QPixmap picture = window->grab();
+    if (picture.save(myScreenshotPath, "PNG"))
+      report(QStringLiteral("screenshot: %1 %2x%3").arg(myScreenshotPath).arg(picture.width()).arg(
+          picture.height()));
+    else
+      report(QStringLiteral("screenshot: failed %1").arg(myScreenshotPath));
+  }
+
+  /// Once the window shows: the map and the robot on it, until enough poses
+  /// were seen or the time is up; then the picture, and the window closes.
+  void watch(QWidget *window)
+  {
+    if (myIsDone)
+      return;
+    if (!myWatchClock.isValid())
+      myWatchClock.start();
+    const bool isTimeUp = myWatchClock.elapsed() > 60000;
+    OvQMapView *view = mapViewOf(window);
+    OvQMapData *mapData = view != nullptr ? view->mapData() : nullptr;
+    if (!myIsMapReported && mapData != nullptr && mapData->numPoints(nullptr) > 0)
+    {
+      myIsMapReported = true;
+      const QPoint minPos = mapData->minPos(nullptr);
+      const QPoint maxPos = mapData->maxPos(nullptr);
+      report(QStringLiteral("map: %1 %2 %3 %4 %5")
+                 .arg(mapData->numPoints(nullptr))
+                 .arg(minPos.x())
+                 .arg(minPos.y())
+                 .arg(maxPos.x())
+                 .arg(maxPos.y()));
+    }
+    OvQMapRobot *robot = myIsMapReported && view != nullptr ? robotItemOn(window, view) : nullptr;
+    if (robot != nullptr)
+    {
+      const OvQ::DoublePoint position = robot->position();
+      const double heading = robot->heading();
+      if (myPosesSeen == 0 || position.x != myLastPosition.x || position.y != myLastPosition.y
+          || heading != myLastHeading)
+      {
+        const OvQ::DoubleRect shown = view->worldRect();
+        const bool isInView = position.x >= std::min(shown.left, shown.right)
+                              && position.x <= std::max(shown.left, shown.right)
+                              && position.y >= std::min(shown.top, shown.bottom)
+                              && position.y <= std::max(shown.top, shown.bottom);
+        report(QStringLiteral("robot: %1 %2 %3 %4")
+                   .arg(position.x, 0, 'f', 1)
+                   .arg(position.y, 0, 'f', 1)
+                   .arg(heading, 0, 'f', 1)
+                   .arg(isInView ? 1 : 0));
+        myLastPosition = position;
+        myLastHeading = heading;
+        ++myPosesSeen;
+      }
+    }
+    if (myPosesSeen < myPosesWanted && !isTimeUp)
+      return;
+    myIsDone = true;
+    if (myPosesSeen == 0)
+      report(QStringLiteral("robot: none"));
+    saveScreenshot(window);
+    QTimer::singleShot(0, window, &QWidget::close);
+  }
+
   void tick()
   {
     QWidget *splash = visibleTopLevel("CorvanSplashDialog");
@@ -73,9 +200,15 @@ private:
         report(QStringLiteral("window: %1").arg(window->windowTitle()));
         report(QStringLiteral("font: %1").arg(QApplication::font().pointSize()));
         report(QStringLiteral("splash: %1").arg(splash != nullptr ? "shown" : "closed"));
-        // Closing comes from the event loop, as the operator's click would.
-        QTimer::singleShot(200, window, &QWidget::close);
+        if (myAction != QLatin1String("watch"))
+        {
+          saveScreenshot(window);
+          // Closing comes from the event loop, as the operator's click would.
+          QTimer::singleShot(200, window, &QWidget::close);
+        }
       }
+      if (myAction == QLatin1String("watch"))
+        watch(window);
       return;
     }
     if (splash == nullptr)
@@ -140,6 +273,13 @@ private:
   QString myUser;
   QString myPassword;
   QElapsedTimer mySettle;
+  QElapsedTimer myWatchClock;
+  QString myScreenshotPath;
+  OvQ::DoublePoint myLastPosition;
+  double myLastHeading = 0;
+  int myPosesWanted = 5;
+  int myPosesSeen = 0;
+  bool myIsMapReported = false;
   bool myIsConnectPressed = false;
   bool myIsWindowReported = false;
   bool myIsDone = false;

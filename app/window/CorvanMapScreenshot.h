@@ -1,0 +1,93 @@
+#ifndef CORVANMAPSCREENSHOT_H
+#define CORVANMAPSCREENSHOT_H
+
+#include "OvQ.h"
+
+#include <QPixmap>
+#include <QSize>
+#include <QString>
+
+class OvQImageUserPrefs;
+class OvQMapView;
+class QStatusBar;
+
+/// The picture of a whole map that a robot server asks for: the map of the
+/// main window's map view, drawn by a view of its own at the resolution of
+/// the image preferences, written as a JPEG file.
+///
+/// The window serves a request only while it accepts them and has a map
+/// view, then takes the picture and tells the operator:
+///
+///   CorvanMapScreenshot::Result result =
+///       CorvanMapScreenshot::take(mapPane->mapView(), imagePrefs(), filePath, logPrefix);
+///   CorvanMapScreenshot::report(result, statusBar());
+///
+/// The file path comes from the robot's client action data, which has made
+/// the server's name a plain base name in the user's screenshot folder that
+/// names no file yet. GUI thread only.
+class CorvanMapScreenshot
+{
+public:
+  /// World units per picture pixel when the preferences hold none that is
+  /// usable.
+  static constexpr int DEFAULT_JPEG_RESOLUTION = 50;
+  static constexpr int DEFAULT_JPEG_QUALITY = 90;
+  /// Pixels around the map; none when the scale goes into the file name.
+  static constexpr int MARGIN_PIXELS = 10;
+  /// How long the status bar tells that the file was saved.
+  static constexpr int SAVED_MESSAGE_MSECS = 5000;
+
+  enum Outcome
+  {
+    /// The file was written.
+    WRITTEN,
+    /// The picture was taken but the file could not be written.
+    WRITE_FAILED,
+    /// Not even a black and white picture of that size could be made.
+    NO_MEMORY,
+    /// The view shows no map.
+    NO_MAP
+  };
+
+  struct Result
+  {
+    Outcome outcome = NO_MAP;
+    /// Taken in black and white for want of memory.
+    bool isBlackAndWhite = false;
+    /// The file written, or that could not be written.
+    QString filePath;
+    /// Its name without the folder.
+    QString fileName;
+    /// The picture's size in pixels.
+    QSize size;
+  };
+
+  /// Draws the map of the view into a picture and writes it to the path
+  /// (".jpg" added when missing). The view's selection is cleared first, so
+  /// that no item is marked in the picture. imagePrefs may be null (the
+  /// defaults hold then); neither pointer is kept. The log lines start with
+  /// logPrefix.
+  static Result take(OvQMapView *mapView, OvQImageUserPrefs *imagePrefs, const QString &filePath,
+                     const QString &logPrefix = QString());
+  /// Tells the operator: "Saved file <name>" in the status bar (when given),
+  /// or a warning box that the file could not be written. A picture that
+  /// could not be made is only logged.
+  static void report(const Result &result, QStatusBar *statusBar);
+
+  /// The path, ending in ".jpg".
+  static QString toJpegPath(const QString &filePath);
+  /// The view's rotation to the nearest degree when it is a multiple of 90,
+  /// else 0.
+  static int toPictureRotation(double degrees);
+  /// The map's bounds; in landscape x and y exchanged, each range ascending.
+  static OvQ::DoubleRect toPictureRect(const OvQ::DoubleRect &bounds, bool isLandscape);
+  /// Pixels for the rectangle at the resolution (world units per pixel,
+  /// halves rounded up) plus the margin on each side and one; a resolution
+  /// below 1 counts as the default. An empty size when it does not fit.
+  static QSize pictureSize(const OvQ::DoubleRect &rect, int resolution, int margin);
+  /// A pixmap of the size with the default depth; failing that a black and
+  /// white one (isBlackAndWhite set); failing that a null one.
+  static QPixmap makePixmap(const QSize &size, bool *isBlackAndWhite);
+};
+
+#endif // CORVANMAPSCREENSHOT_H

@@ -1,0 +1,544 @@
+// The main window following the current robot and the robots' connections:
+// switching robots and their maps, the first robot to be ready, lost
+// connections of direct robots and of robots behind a central server, and
+// the screenshot requests.
+
+#include "MainWindowTestSupport.h"
+
+#include "CorvanActionsRobotServer.h"
+#include "CorvanMultiRobotUserPrefs.h"
+#include "CorvanRobotLoginDialog.h"
+#include "CorvanRobotMessages.h"
+#include "OvQCheckBox.h"
+#include "OvQMessageBox.h"
+#include "OvQPushButton.h"
+#include "OvQRobotBox.h"
+#include "QtMessageCapture.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QStatusBar>
+
+namespace {
+const OvQUserInfo NO_PASSWORD(QStringLiteral("operator"), QString());
+const OvQUserInfo WITH_PASSWORD(QStringLiteral("operator"), QStringLiteral("secret"));
+
+QString loadingText()
+{
+  return QStringLiteral("Loading map...");
+}
+
+/// Every status-bar message while it lives, in order.
+class StatusMessages
+{
+public:
+  explicit StatusMessages(QStatusBar *bar)
+  {
+    QObject::connect(bar, &QStatusBar::messageChanged, &myContext, [this](const QString &text) { texts << text; });
+  }
+  QStringList texts;
+
+private:
+  QObject myContext;
+};
+
+/// Answers the modal boxes run while it lives: records each box's text,
+/// caption, buttons and text format, may tick its check box, then clicks the
+/// button of the index.
+class LostBoxAnswers
+{
+public:
+  explicit LostBoxAnswers(int button, bool isTicking = false)
+  {
+    OvQMessageBox::setAnswerHook([this, button, isTicking](OvQMessageBox *box) {
+      texts << box->text();
+      captions << box->windowTitle();
+      buttons.clear();
+      for (int i = 0; i < OvQMessageBox::MAX_BUTTON_COUNT; ++i)
+      {
+        if (!box->buttonText(i).isNull())
+          buttons << box->buttonText(i);
+      }
+      checkBoxTexts << (box->doNotShowCheckBox() != nullptr ? box->doNotShowCheckBox()->text() : QString());
+      for (QLabel *label : box->findChildren<QLabel *>())
+      {
+        if (label->text() == box->text())
+          formats << label->textFormat();
+      }
+      if (isTicking && box->doNotShowCheckBox() != nullptr)
+        box->doNotShowCheckBox()->setChecked(true);
+      if (box->button(button) != nullptr)
+        box->button(button)->click();
+    });
+  }
+  ~LostBoxAnswers() { OvQMessageBox::setAnswerHook(nullptr); }
+  LostBoxAnswers(const LostBoxAnswers &) = delete;
+  LostBoxAnswers &operator=(const LostBoxAnswers &) = delete;
+
+  QStringList texts;
+  QStringList captions;
+  QStringList buttons;
+  QStringList checkBoxTexts;
+  QList<Qt::TextFormat> formats;
+};
+
+class MainWindowRobotTest : public MainWindowFixture
+{
+protected:
+  void TearDown() override
+  {
+    MainWindowFixture::TearDown();
+    // "Always attempt to reconnect" ticked by a test holds for no other.
+    OvQOptionalMessageBox::resetShowMessages();
+  }
+
+  /// A scripted robot connected directly, as the login dialog connects one.
+  ScriptedRobotToolkit *connectScripted(const QString &serverText, const OvQUserInfo &user = NO_PASSWORD)
+  {
+    initializer->scripts[serverText] = RobotScript();
+    if (initializer->connectToRobot(user, OvQRobotServerInfo(serverText)) == 0)
+      return nullptr;
+    processPostedEvents();
+    return initializer->scripted(serverText);
+  }
+
+  /// A central server connected directly with the robots of its list
+  /// connected through it.
+  ScriptedRobotToolkit *connectCentral(const QList<OvQRobotServerInfo> &robots)
+  {
+    for (const OvQRobotServerInfo &robot : robots)
+      initializer->scripts[QString::fromLatin1(robot.serverText())] = RobotScript();
+    RobotScript script;
+    script.isCentral = true;
+    script.subRobots = robots;
+    initializer->scripts[QStringLiteral("central")] = script;
+    if (initializer->connectToRobot(NO_PASSWORD, OvQRobotServerInfo(QStringLiteral("central"))) == 0)
+      return nullptr;
+    processPostedEvents();
+    return initializer->scripted(QStringLiteral("central"));
+  }
+
+  /// The window for the robot, shown, with the robot current.
+  CorvanMainWindow &showFor(int robotId)
+  {
+    CorvanMainWindow &made = makeWindow(robotId);
+    showWindow();
+    makeCurrent(robotId);
+    return made;
+  }
+
+  CorvanActionsRobotServer *serverActions()
+  {
+    return dynamic_cast<CorvanActionsRobotServer *>(window->getActionSet(CorvanMainWindow::ROBOT_SERVER_ACTIONS));
+  }
+
+  static OvQRobotServerInfo subRobot(const char *host, const char *name)
+  {
+    return OvQRobotServerInfo(QString::fromLatin1(host), 7272, QString::fromLatin1(name));
+  }
+};
+} // namespace
+
+// --- Switching robots and their maps ---
+
+TEST_F(MainWindowRobotTest, SwitchingToARobotOnTheSameMapShowsNoLoadingMessage)
+{
+  OvQMapData *shared = addMap(QStringLiteral("shared.map"), 20);
+  TestFleetRobot &first = addRobot(QStringLiteral("First"), shared);
+  TestFleetRobot &second = addRobot(QStringLiteral("Second"), shared);
+  CorvanMainWindow &made = showFor(first.robotId());
+  StatusMessages messages(made.statusBar());
+
+  makeCurrent(second.robotId());
+
+  EXPECT_EQ(made.robotId(), second.robotId());
+  EXPECT_FALSE(messages.texts.contains(loadingText()));
+  EXPECT_EQ(made.windowTitle(), QStringLiteral("%1 - Second").arg(OvQEnv::getIt()->getAppName()));
+  for (OvQRobotBox *box : made.robotBoxes())
+    EXPECT_EQ(box->getRobotData(), second.getRobotData());
+  EXPECT_EQ(prefs->currentRobot(), QStringLiteral("Second"));
+}
+
+TEST_F(MainWindowRobotTest, SwitchingToARobotWhoseMapStillLoadsShowsLoadingUntilItsMapIsIn)
+{
+  OvQMapData *ready = addMap(QStringLiteral("ready.map"), 20);
+  OvQMapData *late = addMap(QStringLiteral("late.map"), 20, false);
+  TestFleetRobot &first = addRobot(QStringLiteral("First"), ready);
+  TestFleetRobot &waiting = addRobot(QStringLiteral("Waiting"), late);
+  CorvanMainWindow &made = showFor(first.robotId());
+  EXPECT_NE(made.statusBar()->currentMessage(), loadingText());
+
+  makeCurrent(waiting.robotId());
+  EXPECT_EQ(made.statusBar()->currentMessage(), loadingText());
+  processPostedEvents();
+  EXPECT_EQ(made.statusBar()->currentMessage(), loadingText());
+
+  late->setInitialized(true);
+  processPostedEvents();
+  EXPECT_TRUE(made.statusBar()->currentMessage().isEmpty());
+}
+
+TEST_F(MainWindowRobotTest, FirstMapOfTheWindowShowsLoadingUntilItsMapIsIn)
+{
+  OvQMapData *late = addMap(QStringLiteral("first.map"), 20, false);
+  TestFleetRobot &robot = addRobot(QStringLiteral("Rover"), late);
+  CorvanMainWindow &made = showFor(robot.robotId());
+  EXPECT_EQ(made.statusBar()->currentMessage(), loadingText());
+
+  late->setInitialized(true);
+  processPostedEvents();
+  EXPECT_TRUE(made.statusBar()->currentMessage().isEmpty());
+}
+
+TEST_F(MainWindowRobotTest, MapOfTheRobotLeftDoesNotEndTheLoadingMessageOfTheRobotShown)
+{
+  OvQMapData *ready = addMap(QStringLiteral("ready.map"), 20);
+  OvQMapData *slow = addMap(QStringLiteral("slow.map"), 20, false);
+  OvQMapData *slower = addMap(QStringLiteral("slower.map"), 20, false);
+  TestFleetRobot &first = addRobot(QStringLiteral("First"), ready);
+  TestFleetRobot &left = addRobot(QStringLiteral("Left"), slow);
+  TestFleetRobot &shown = addRobot(QStringLiteral("Shown"), slower);
+  CorvanMainWindow &made = showFor(first.robotId());
+  makeCurrent(left.robotId());
+  makeCurrent(shown.robotId());
+  ASSERT_EQ(made.statusBar()->currentMessage(), loadingText());
+
+  slow->setInitialized(true);
+  processPostedEvents();
+  EXPECT_EQ(made.statusBar()->currentMessage(), loadingText());
+
+  slower->setInitialized(true);
+  processPostedEvents();
+  EXPECT_TRUE(made.statusBar()->currentMessage().isEmpty());
+}
+
+TEST_F(MainWindowRobotTest, EmptyMapOfTheRobotShownRaisesTheEmptyMapMessage)
+{
+  struct Case
+  {
+    int pointCount;
+    bool isRaised;
+  };
+  for (const Case &c : {Case{0, true}, Case{5, false}})
+  {
+    SCOPED_TRACE(c.pointCount);
+    OvQMapData *map = addMap(QStringLiteral("points%1.map").arg(c.pointCount), c.pointCount);
+    TestFleetRobot &robot = addRobot(QStringLiteral("Rover%1").arg(c.pointCount), map);
+    CorvanMainWindow &made = showFor(robot.robotId());
+
+    CorvanRobotMessages::MessageInfo *info =
+        made.robotMessages()->findMessageInfo(robot.robotId(), CorvanRobotMessages::EMPTY_MAP);
+    EXPECT_EQ(info != nullptr, c.isRaised);
+    if (info != nullptr)
+    {
+      EXPECT_TRUE(waitGui([&made, &robot] { return made.isMessageVisible(robot.robotId()); }));
+      made.hideAllMessageBoxes(robot.robotId());
+    }
+    window.reset();
+  }
+}
+
+TEST_F(MainWindowRobotTest, ARobotWithoutToolkitLeavesCaptionAndBoxesAsTheyWere)
+{
+  TestFleetRobot &robot = addRobot(QStringLiteral("Rover"));
+  CorvanMainWindow &made = showFor(robot.robotId());
+  const QString caption = made.windowTitle();
+  QtMessageCapture capture;
+
+  made.setRobotId(9902);
+
+  EXPECT_EQ(made.robotId(), 9902);
+  EXPECT_EQ(made.windowTitle(), caption);
+  EXPECT_TRUE(capture.contains(QStringLiteral("CorvanMainWindow::setRobotId invalid (null) toolkit for robot 9902")));
+  for (OvQRobotBox *box : made.robotBoxes())
+    EXPECT_EQ(box->getRobotData(), robot.getRobotData());
+  EXPECT_FALSE(QApplication::overrideCursor() != nullptr);
+}
+
+// --- Robots that become ready ---
+
+TEST_F(MainWindowRobotTest, FirstRobotToFinishInitializingWhileNoneIsCurrentBecomesCurrent)
+{
+  makeWindow(9903);
+  ASSERT_EQ(OvQEnv::getIt()->getCurrentRobotId(), 0);
+  const int firstId = OvQEnv::getIt()->getNextRobotId();
+  TestFleetRobot &first = robots().add(firstId, QStringLiteral("First"), false, true);
+  EXPECT_EQ(OvQEnv::getIt()->getCurrentRobotId(), 0) << "not ready yet";
+
+  first.setInit(true);
+  processPostedEvents();
+  EXPECT_EQ(OvQEnv::getIt()->getCurrentRobotId(), firstId);
+
+  const int laterId = OvQEnv::getIt()->getNextRobotId();
+  robots().add(laterId, QStringLiteral("Later"), true, true);
+  EXPECT_EQ(OvQEnv::getIt()->getCurrentRobotId(), firstId);
+}
+
+TEST_F(MainWindowRobotTest, RobotReadyBeforeItsConnectionIsReportedBecomesCurrentAtOnce)
+{
+  makeWindow(9904);
+  ASSERT_EQ(OvQEnv::getIt()->getCurrentRobotId(), 0);
+  const int robotId = OvQEnv::getIt()->getNextRobotId();
+
+  robots().add(robotId, QStringLiteral("Ready"), true, true);
+
+  EXPECT_EQ(OvQEnv::getIt()->getCurrentRobotId(), robotId);
+}
+
+// --- Lost connections of direct robots ---
+
+TEST_F(MainWindowRobotTest, DisconnectedTextNamesTheRobotOrTheServer)
+{
+  CorvanMainWindow &made = makeWindow(9905);
+  struct Case
+  {
+    QString name;
+    bool isServer;
+    QString text;
+  };
+  const Case cases[] = {
+      {QString(), false, QStringLiteral("The robot has been disconnected.")},
+      {QString(), true, QStringLiteral("The server has been disconnected.")},
+      {QStringLiteral("r1"), false, QStringLiteral("Robot r1 has been disconnected.")},
+      {QStringLiteral("hq"), true, QStringLiteral("Server hq has been disconnected.")},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(made.getDisconnectedText(c.name, c.isServer), c.text) << c.name.toStdString() << c.isServer;
+}
+
+TEST_F(MainWindowRobotTest, LostRobotAsksFromTheEventLoopAndOkOnlyShutsItDown)
+{
+  ScriptedRobotToolkit *robot = connectScripted(QStringLiteral("robotA"));
+  ASSERT_NE(robot, nullptr);
+  showFor(robot->robotId());
+  LostBoxAnswers answers(2);
+
+  robot->dropConnection();
+  // Reported now, asked later.
+  EXPECT_TRUE(answers.texts.isEmpty());
+
+  ASSERT_TRUE(waitGui([&answers] { return answers.texts.size() == 1; }));
+  EXPECT_EQ(answers.texts.front(), QStringLiteral("Robot robotA has been disconnected."));
+  EXPECT_EQ(answers.captions.front(), OvQEnv::getIt()->getAppName());
+  EXPECT_EQ(answers.buttons, (QStringList{QStringLiteral("Re-&Connect"), QStringLiteral("&Quit"), QStringLiteral("OK")}));
+  EXPECT_EQ(answers.checkBoxTexts.front(), QStringLiteral("Always attempt to reconnect"));
+  EXPECT_EQ(robot->shutdownCount(), 1);
+  processPostedEvents();
+  EXPECT_EQ(initializer->madeCount(QStringLiteral("robotA")), 1);
+  EXPECT_EQ(serverActions()->loginDialog(), nullptr);
+}
+
+TEST_F(MainWindowRobotTest, ServerErrorTextIsShownAsPlainText)
+{
+  ScriptedRobotToolkit *robot = connectScripted(QStringLiteral("robotA"));
+  ASSERT_NE(robot, nullptr);
+  showFor(robot->robotId());
+  LostBoxAnswers answers(2);
+  const QString errorText = QStringLiteral("<b>Lost</b> & <img src=x> gone");
+  robot->setErrorMessage(errorText);
+
+  robot->dropConnection();
+
+  ASSERT_TRUE(waitGui([&answers] { return answers.texts.size() == 1; }));
+  EXPECT_EQ(answers.texts.front(), errorText);
+  ASSERT_FALSE(answers.formats.isEmpty());
+  EXPECT_EQ(answers.formats.front(), Qt::PlainText);
+}
+
+TEST_F(MainWindowRobotTest, ReconnectConnectsAgainAtOnceWithoutAPasswordAndAsksForOneOtherwise)
+{
+  struct Case
+  {
+    OvQUserInfo user;
+    bool isConnectedAgain;
+  };
+  const Case cases[] = {{NO_PASSWORD, true}, {WITH_PASSWORD, false}};
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.isConnectedAgain);
+    ScriptedRobotToolkit *robot = connectScripted(QStringLiteral("robotB"), c.user);
+    ASSERT_NE(robot, nullptr);
+    const int madeBefore = initializer->madeCount(QStringLiteral("robotB"));
+    showFor(robot->robotId());
+    LostBoxAnswers answers(0);
+
+    robot->dropConnection();
+
+    ASSERT_TRUE(waitGui([this] { return serverActions()->loginDialog() != nullptr; }));
+    CorvanRobotLoginDialog *dialog = serverActions()->loginDialog();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->isAutoConnect(), c.isConnectedAgain);
+    if (c.isConnectedAgain)
+    {
+      ASSERT_TRUE(waitGui([this, madeBefore] {
+        ScriptedRobotToolkit *again = initializer->scripted(QStringLiteral("robotB"));
+        return initializer->madeCount(QStringLiteral("robotB")) == madeBefore + 1 && again != nullptr &&
+               again->isConnected();
+      }));
+    }
+    else
+    {
+      processPostedEvents();
+      EXPECT_EQ(initializer->madeCount(QStringLiteral("robotB")), madeBefore);
+    }
+    EXPECT_EQ(answers.texts.size(), 1);
+    window.reset();
+  }
+}
+
+TEST_F(MainWindowRobotTest, AlwaysAttemptToReconnectShutsALostRobotDownAndReconnectsWithoutABox)
+{
+  ScriptedRobotToolkit *robot = connectScripted(QStringLiteral("robotC"));
+  ASSERT_NE(robot, nullptr);
+  showFor(robot->robotId());
+  {
+    // The operator ticks the check box once, answering OK.
+    LostBoxAnswers answers(2, true);
+    robot->dropConnection();
+    ASSERT_TRUE(waitGui([&answers] { return answers.texts.size() == 1; }));
+  }
+  ScriptedRobotToolkit *second = connectScripted(QStringLiteral("robotC"));
+  ASSERT_NE(second, nullptr);
+  makeCurrent(second->robotId());
+  LostBoxAnswers answers(2);
+
+  second->dropConnection();
+
+  ASSERT_TRUE(waitGui([this] {
+    ScriptedRobotToolkit *again = initializer->scripted(QStringLiteral("robotC"));
+    return initializer->madeCount(QStringLiteral("robotC")) == 3 && again != nullptr && again->isConnected();
+  }));
+  EXPECT_TRUE(answers.texts.isEmpty());
+  EXPECT_EQ(second->shutdownCount(), 1);
+}
+
+TEST_F(MainWindowRobotTest, QuitHidesEveryOtherWindowOnceAndClosesTheMainWindow)
+{
+  ScriptedRobotToolkit *robot = connectScripted(QStringLiteral("robotD"));
+  ASSERT_NE(robot, nullptr);
+  CloseRecordingWindow &made = makeWindow<CloseRecordingWindow>(robot->robotId());
+  showWindow();
+  makeCurrent(robot->robotId());
+  QWidget otherWindow;
+  otherWindow.show();
+  QDialog dialog(&made);
+  dialog.show();
+  dialog.activateWindow();
+  int hideCount = 0;
+  struct HideCounter : QObject
+  {
+    int *count;
+    explicit HideCounter(int *counter) : count(counter) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+      if (event->type() == QEvent::Hide)
+        ++*count;
+      return false;
+    }
+  } counter(&hideCount);
+  otherWindow.installEventFilter(&counter);
+  dialog.installEventFilter(&counter);
+  LostBoxAnswers answers(1);
+
+  robot->dropConnection();
+
+  ASSERT_TRUE(waitGui([&made] { return made.closeCount == 1; }));
+  EXPECT_FALSE(otherWindow.isVisible());
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(hideCount, 2);
+  EXPECT_EQ(robot->shutdownCount(), 1);
+}
+
+// --- Lost robots behind a central server ---
+
+TEST_F(MainWindowRobotTest, LostSubRobotNobodyWantsToHearOfGoesAndIsQueuedAgainWhileListed)
+{
+  ScriptedRobotToolkit *central = connectCentral({subRobot("hostA", "robotA"), subRobot("hostE", "robotE")});
+  ASSERT_NE(central, nullptr);
+  ASSERT_TRUE(waitGui([this] {
+    return initializer->scripted(QStringLiteral("robotA")) != nullptr &&
+           initializer->scripted(QStringLiteral("robotE")) != nullptr;
+  }));
+  ScriptedRobotToolkit *robot = initializer->scripted(QStringLiteral("robotA"));
+  CorvanMainWindow &made = showFor(initializer->scripted(QStringLiteral("robotE"))->robotId());
+  ASSERT_NE(OvQEnv::getIt()->getCurrentRobotId(), robot->robotId());
+  made.multiRobotPrefs()->setNotifyDisconnect(false);
+  LostBoxAnswers answers(0);
+
+  robot->dropConnection();
+
+  ASSERT_TRUE(waitGui([robot] { return robot->shutdownCount() == 1; }));
+  EXPECT_TRUE(answers.texts.isEmpty());
+  EXPECT_FALSE(made.robotMessages()->findMessageInfo(robot->robotId(), CorvanRobotMessages::SUB_ROBOT_SHUTDOWN));
+  EXPECT_TRUE(initializer->getReconnectNames().contains(QStringLiteral("robotA")));
+}
+
+TEST_F(MainWindowRobotTest, LostCurrentSubRobotWaitsForItsMessageButtonThenGoesAndComesBackOnlyWhileListed)
+{
+  struct Case
+  {
+    bool isWithdrawnBeforeClick;
+    bool isQueued;
+  };
+  for (const Case &c : {Case{false, true}, Case{true, false}})
+  {
+    SCOPED_TRACE(c.isWithdrawnBeforeClick);
+    const OvQRobotServerInfo listed = subRobot("hostB", "robotB");
+    ScriptedRobotToolkit *central = connectCentral({listed});
+    ASSERT_NE(central, nullptr);
+    ASSERT_TRUE(waitGui([this] { return initializer->scripted(QStringLiteral("robotB")) != nullptr; }));
+    QPointer<ScriptedRobotToolkit> robot = initializer->scripted(QStringLiteral("robotB"));
+    const int robotId = robot->robotId();
+    CorvanMainWindow &made = showFor(robotId);
+    made.multiRobotPrefs()->setNotifyDisconnect(false);
+
+    robot->dropConnection();
+    ASSERT_TRUE(waitGui([&made, robotId] {
+      return made.robotMessages()->findMessageInfo(robotId, CorvanRobotMessages::SUB_ROBOT_SHUTDOWN) != nullptr;
+    }));
+    QPointer<OvQMessageBox> box =
+        made.robotMessages()->findMessageInfo(robotId, CorvanRobotMessages::SUB_ROBOT_SHUTDOWN)->myBox;
+    ASSERT_FALSE(box.isNull());
+    EXPECT_EQ(box->text(), QStringLiteral("Robot robotB has been disconnected."));
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(robot->shutdownCount(), 0) << "waits for the button";
+
+    if (c.isWithdrawnBeforeClick)
+    {
+      central->withdraw(listed);
+      processPostedEvents();
+    }
+    box->button(0)->click();
+    processPostedEvents();
+
+    EXPECT_TRUE(robot.isNull() || robot->shutdownCount() == 1);
+    EXPECT_EQ(initializer->getReconnectNames().contains(QStringLiteral("robotB")), c.isQueued);
+    // The robot's messages went with its toolkit.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(box.isNull());
+    EXPECT_EQ(made.robotMessages()->findMessageInfo(robotId, CorvanRobotMessages::SUB_ROBOT_SHUTDOWN), nullptr);
+    window.reset();
+    central->shutdown();
+    processPostedEvents();
+    initializer->removeFromReconnect(listed);
+  }
+}
+
+// --- Screenshots ---
+
+TEST_F(MainWindowRobotTest, ScreenshotRequestIsServedOnlyWhileAccepted)
+{
+  OvQMapData *map = addMap(QStringLiteral("shot.map"), 50);
+  TestFleetRobot &robot = addRobot(QStringLiteral("Rover"), map);
+  CorvanMainWindow &made = showFor(robot.robotId());
+  const QString path = QString::fromStdString(folder.file("requested.jpg"));
+
+  made.handleScreenshotRequested(path);
+  EXPECT_FALSE(QFile::exists(path));
+
+  made.setAcceptMapScreenshots(true);
+  made.handleScreenshotRequested(path);
+  EXPECT_TRUE(QFile::exists(path));
+  EXPECT_EQ(made.statusBar()->currentMessage(), QStringLiteral("Saved file requested.jpg"));
+}

@@ -1,0 +1,328 @@
+// The map screenshot: the picture's size and orientation from the map's
+// bounds and the image preferences, and a real JPEG file drawn from a map
+// view.
+
+#include "CorvanMapScreenshot.h"
+#include "OvQEnv.h"
+#include "OvQImageUserPrefs.h"
+#include "OvQMap.h"
+#include "OvQMapData.h"
+#include "OvQMapView.h"
+
+#include "MessageBoxAnswers.h"
+#include "QtMessageCapture.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QPalette>
+#include <QPolygon>
+#include <QStatusBar>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace
+{
+OvQ::DoubleRect rect(double left, double top, double right, double bottom)
+{
+  OvQ::DoubleRect result;
+  result.left = left;
+  result.top = top;
+  result.right = right;
+  result.bottom = bottom;
+  return result;
+}
+
+TEST(MapScreenshotSizeTest, PictureCoversTheBoundsAtTheResolutionWithTheMarginAround)
+{
+  struct Case
+  {
+    const char *name;
+    OvQ::DoubleRect bounds;
+    int resolution;
+    int margin;
+    QSize size;
+  };
+  const Case cases[] = {
+    {"wide map", rect(0, 0, 4999, 1999), 50, 10, QSize(121, 61)},
+    {"larger map", rect(0, 0, 9999, 4999), 50, 10, QSize(221, 121)},
+    {"no margin with the scale in the name", rect(0, 0, 4999, 1999), 50, 0, QSize(101, 41)},
+    {"negative corner", rect(-2500, -1000, 2499, 999), 50, 10, QSize(121, 61)},
+    {"halves go up", rect(0, 0, 74, 24), 50, 0, QSize(3, 2)},
+    {"below a half goes down", rect(0, 0, 73, 23), 50, 0, QSize(2, 1)},
+    {"resolution 0 counts as the default", rect(0, 0, 4999, 1999), 0, 10, QSize(121, 61)},
+    {"negative resolution counts as the default", rect(0, 0, 4999, 1999), -20, 10, QSize(121, 61)},
+    {"finest resolution", rect(0, 0, 99, 49), 1, 10, QSize(121, 71)},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(CorvanMapScreenshot::pictureSize(c.bounds, c.resolution, c.margin), c.size);
+  }
+}
+
+TEST(MapScreenshotSizeTest, BoundsTooLargeForAPictureGiveAnEmptySize)
+{
+  const double huge = std::numeric_limits<int>::max();
+  EXPECT_TRUE(CorvanMapScreenshot::pictureSize(rect(-huge, 0, huge, 10), 1, 10).isEmpty());
+  EXPECT_TRUE(CorvanMapScreenshot::pictureSize(rect(0, -huge, 10, huge), 1, 10).isEmpty());
+  const double infinite = std::numeric_limits<double>::infinity();
+  EXPECT_TRUE(CorvanMapScreenshot::pictureSize(rect(0, 0, infinite, 10), 50, 10).isEmpty());
+}
+
+TEST(MapScreenshotSizeTest, LandscapeExchangesTheAxesInAscendingOrder)
+{
+  const OvQ::DoubleRect bounds = rect(-100, 300, 500, 20);
+  const OvQ::DoubleRect portrait = CorvanMapScreenshot::toPictureRect(bounds, false);
+  EXPECT_EQ(portrait.left, -100);
+  EXPECT_EQ(portrait.top, 300);
+  EXPECT_EQ(portrait.right, 500);
+  EXPECT_EQ(portrait.bottom, 20);
+
+  const OvQ::DoubleRect landscape = CorvanMapScreenshot::toPictureRect(bounds, true);
+  EXPECT_EQ(landscape.left, 20);
+  EXPECT_EQ(landscape.right, 300);
+  EXPECT_EQ(landscape.top, -100);
+  EXPECT_EQ(landscape.bottom, 500);
+}
+
+TEST(MapScreenshotSizeTest, OnlyQuarterTurnsOfTheViewAreKept)
+{
+  struct Case
+  {
+    double degrees;
+    int rotation;
+  };
+  const Case cases[] = {{0, 0},     {90, 90},   {89.6, 90}, {180.4, 180}, {270, 270},
+                        {45, 0},    {89.4, 0},  {359, 0},   {360, 360},   {-90, -90},
+                        {std::nan(""), 0}};
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.degrees);
+    EXPECT_EQ(CorvanMapScreenshot::toPictureRotation(c.degrees), c.rotation);
+  }
+}
+
+TEST(MapScreenshotSizeTest, PathEndsInJpgOnce)
+{
+  EXPECT_EQ(CorvanMapScreenshot::toJpegPath("/home/u/Screenshots/map1"), "/home/u/Screenshots/map1.jpg");
+  EXPECT_EQ(CorvanMapScreenshot::toJpegPath("/home/u/Screenshots/a.jpg"), "/home/u/Screenshots/a.jpg");
+}
+
+TEST(MapScreenshotSizeTest, PixmapFallsBackToBlackAndWhiteThenToNone)
+{
+  bool isBlackAndWhite = true;
+  QPixmap small = CorvanMapScreenshot::makePixmap(QSize(12, 8), &isBlackAndWhite);
+  EXPECT_FALSE(small.isNull());
+  EXPECT_FALSE(isBlackAndWhite);
+  EXPECT_EQ(small.size(), QSize(12, 8));
+
+  EXPECT_TRUE(CorvanMapScreenshot::makePixmap(QSize(), &isBlackAndWhite).isNull());
+  EXPECT_FALSE(isBlackAndWhite);
+}
+
+/// A map with a solid block of points at (0, 0)-(40, 40) on the default
+/// scan and bounds (0, 0)-(4999, 1999), a view on it (never shown) in a
+/// known background colour, image preferences at their defaults, and a
+/// folder for the files.
+class MapScreenshotTest : public ::testing::Test
+{
+protected:
+  static constexpr QRgb BACKGROUND = 0xff2040c0;
+
+  void SetUp() override
+  {
+    mapData = new OvQMapData();
+    QPolygon points;
+    for (int x = 0; x <= 40; ++x)
+      for (int y = 0; y <= 40; ++y)
+        points << QPoint(x, y);
+    mapData->addPoints(points, "");
+    mapData->setMinPos(QPoint(0, 0), "");
+    mapData->setMaxPos(QPoint(4999, 1999), "");
+    mapData->setInitialized(true);
+    map = new OvQMap(mapData);
+    view = std::make_unique<OvQMapView>(map);
+    view->resize(200, 150);
+    QPalette palette = view->palette();
+    palette.setColor(view->backgroundRole(), QColor::fromRgb(BACKGROUND));
+    view->setPalette(palette);
+  }
+
+  void TearDown() override
+  {
+    view.reset();
+    map->destroy();
+    mapData->destroy();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  QString path(const QString &name) const { return QString::fromStdString(dir.path()) + "/" + name; }
+
+  /// Whether the colours are alike within what JPEG compression changes.
+  static bool isNear(QRgb actual, QRgb expected)
+  {
+    const int tolerance = 40;
+    return std::abs(qRed(actual) - qRed(expected)) <= tolerance &&
+           std::abs(qGreen(actual) - qGreen(expected)) <= tolerance &&
+           std::abs(qBlue(actual) - qBlue(expected)) <= tolerance;
+  }
+
+  TempDir dir{"screenshot"};
+  OvQImageUserPrefs imagePrefs{false};
+  OvQMapData *mapData = nullptr; // released with destroy()
+  OvQMap *map = nullptr;         // released with destroy()
+  std::unique_ptr<OvQMapView> view;
+};
+
+TEST_F(MapScreenshotTest, WritesAJpegOfTheWholeMapAtTheResolution)
+{
+  const CorvanMapScreenshot::Result result =
+    CorvanMapScreenshot::take(view.get(), &imagePrefs, path("map1"), "robot: ");
+
+  EXPECT_EQ(result.outcome, CorvanMapScreenshot::WRITTEN);
+  EXPECT_FALSE(result.isBlackAndWhite);
+  EXPECT_EQ(result.filePath, path("map1.jpg"));
+  EXPECT_EQ(result.fileName, "map1.jpg");
+  QImageReader reader(path("map1.jpg"));
+  EXPECT_EQ(reader.format(), "jpeg");
+  const QImage picture = reader.read();
+  ASSERT_FALSE(picture.isNull());
+  EXPECT_EQ(picture.size(), QSize(121, 61));
+  EXPECT_EQ(result.size, QSize(121, 61));
+
+  // The view's background fills the picture away from the points.
+  const QRgb farCorner = picture.pixel(picture.width() - 3, 2);
+  EXPECT_TRUE(isNear(farCorner, BACKGROUND)) << std::hex << farCorner;
+}
+
+TEST_F(MapScreenshotTest, ScanPointsAreInThePictureOnlyWhenTheViewShowsThem)
+{
+  // A small map at a millimetre a pixel, so that the points' block is solid:
+  // 200 x 100 world units in a 221 x 121 picture.
+  mapData->setMaxPos(QPoint(199, 99), "");
+  imagePrefs.setJpegResolution(1);
+  for (bool isShown : {true, false})
+  {
+    SCOPED_TRACE(isShown);
+    view->setLayerVisible(OvQMap::FIRST_SCAN_POINTS_LAYER, isShown);
+    const QString name = isShown ? "shown" : "hidden";
+    ASSERT_EQ(CorvanMapScreenshot::take(view.get(), &imagePrefs, path(name), QString()).outcome,
+              CorvanMapScreenshot::WRITTEN);
+    const QImage picture(path(name + ".jpg"));
+    ASSERT_EQ(picture.size(), QSize(221, 121));
+    // World (20, 20), the middle of the block, with y upward.
+    const QRgb block = picture.pixel(22, 93);
+    EXPECT_EQ(isNear(block, qRgb(0, 0, 0)), isShown) << std::hex << block;
+    EXPECT_EQ(isNear(block, BACKGROUND), !isShown) << std::hex << block;
+    const QRgb away = picture.pixel(180, 20);
+    EXPECT_TRUE(isNear(away, BACKGROUND)) << std::hex << away;
+  }
+}
+
+TEST_F(MapScreenshotTest, PreferencesDecideTheSizeAndAResolutionBelowOneIsTheDefault)
+{
+  struct Case
+  {
+    const char *name;
+    bool isLandscape;
+    int resolution;
+    bool isScaleInName;
+    QSize size;
+  };
+  const Case cases[] = {
+    {"coarser", false, 100, false, QSize(71, 41)},
+    {"landscape", true, 50, false, QSize(61, 121)},
+    {"scale in the name: no margin", false, 50, true, QSize(101, 41)},
+    {"resolution 0", false, 0, false, QSize(121, 61)},
+  };
+  int index = 0;
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    imagePrefs.setLandscape(c.isLandscape);
+    imagePrefs.setJpegResolution(c.resolution);
+    imagePrefs.setIncludeScaleInName(c.isScaleInName);
+    const QString name = QStringLiteral("case%1.jpg").arg(index++);
+    const CorvanMapScreenshot::Result result = CorvanMapScreenshot::take(view.get(), &imagePrefs, path(name));
+    ASSERT_EQ(result.outcome, CorvanMapScreenshot::WRITTEN);
+    EXPECT_EQ(QImage(path(name)).size(), c.size);
+  }
+
+  // Without preferences the defaults hold.
+  ASSERT_EQ(CorvanMapScreenshot::take(view.get(), nullptr, path("defaults")).outcome,
+            CorvanMapScreenshot::WRITTEN);
+  EXPECT_EQ(QImage(path("defaults.jpg")).size(), QSize(121, 61));
+}
+
+TEST_F(MapScreenshotTest, SavedFileIsToldInTheStatusBarAndAFailedWriteInAWarningBox)
+{
+  QStatusBar statusBar;
+  const CorvanMapScreenshot::Result written =
+    CorvanMapScreenshot::take(view.get(), &imagePrefs, path("a.jpg"));
+  ASSERT_EQ(written.outcome, CorvanMapScreenshot::WRITTEN);
+  EXPECT_TRUE(QFile::exists(path("a.jpg")));
+  EXPECT_FALSE(QFile::exists(path("a.jpg.jpg")));
+
+  MessageBoxAnswers answers;
+  CorvanMapScreenshot::report(written, &statusBar);
+  EXPECT_EQ(statusBar.currentMessage(), "Saved file a.jpg");
+  EXPECT_EQ(answers.count(), 0);
+
+  // A folder that does not exist cannot take the file.
+  const CorvanMapScreenshot::Result failed =
+    CorvanMapScreenshot::take(view.get(), &imagePrefs, path("missing/b"));
+  EXPECT_EQ(failed.outcome, CorvanMapScreenshot::WRITE_FAILED);
+  EXPECT_EQ(failed.fileName, "b.jpg");
+
+  statusBar.clearMessage();
+  CorvanMapScreenshot::report(failed, &statusBar);
+  ASSERT_EQ(answers.count(), 1);
+  EXPECT_EQ(answers.lastText(),
+            "An error occurred while attempting to take a screenshot.  The file b.jpg could not be written.");
+  EXPECT_EQ(answers.lastCaption(), OvQEnv::getIt()->getAppName());
+  EXPECT_EQ(answers.lastButtons(), QStringList{"&OK"});
+  EXPECT_TRUE(statusBar.currentMessage().isEmpty());
+}
+
+TEST_F(MapScreenshotTest, MapTooLargeForMemoryIsDroppedWithTheLogLineOnly)
+{
+  // Bounds no picture can hold.
+  mapData->setMinPos(QPoint(-2000000000, -2000000000), "");
+  mapData->setMaxPos(QPoint(2000000000, 2000000000), "");
+  imagePrefs.setJpegResolution(1);
+  QtMessageCapture capture;
+  MessageBoxAnswers answers;
+  QStatusBar statusBar;
+
+  const CorvanMapScreenshot::Result result =
+    CorvanMapScreenshot::take(view.get(), &imagePrefs, path("huge"), "robot: ");
+  CorvanMapScreenshot::report(result, &statusBar);
+
+  EXPECT_EQ(result.outcome, CorvanMapScreenshot::NO_MEMORY);
+  EXPECT_TRUE(capture.contains(
+    "robot: CorvanMainWindow::handleScreenshotRequested(" + path("huge") + ") insufficient memory"));
+  EXPECT_FALSE(QFile::exists(path("huge.jpg")));
+  EXPECT_EQ(answers.count(), 0);
+  EXPECT_TRUE(statusBar.currentMessage().isEmpty());
+}
+
+TEST_F(MapScreenshotTest, ViewWithoutAMapTakesNothing)
+{
+  OvQMapView empty(nullptr);
+  QtMessageCapture capture;
+  EXPECT_EQ(CorvanMapScreenshot::take(&empty, &imagePrefs, path("none")).outcome,
+            CorvanMapScreenshot::NO_MAP);
+  EXPECT_EQ(CorvanMapScreenshot::take(nullptr, &imagePrefs, path("none")).outcome,
+            CorvanMapScreenshot::NO_MAP);
+  EXPECT_TRUE(capture.contains("ASSERT:"));
+  EXPECT_FALSE(QFile::exists(path("none.jpg")));
+}
+} // namespace

@@ -1,0 +1,266 @@
+#ifndef TOLVANE_TESTS_APP_WINDOW_MAINWINDOWTESTSUPPORT_H
+#define TOLVANE_TESTS_APP_WINDOW_MAINWINDOWTESTSUPPORT_H
+
+// What the main window's tests share: main-window preferences of the test's
+// own (their dock layout file in a folder of the test), stand-ins for the
+// panes the window does not make itself, robots with maps in the
+// environment's registry, the scripted toolkit initializer, and the window,
+// shown offscreen.
+
+#include "CorvanMainSplitterPane.h"
+#include "CorvanMainWindow.h"
+#include "CorvanMainWindowUserPrefs.h"
+#include "CorvanToolkitInitializer.h"
+#include "InitializerTestSupport.h"
+#include "OvQEnv.h"
+#include "OvQMapData.h"
+#include "OvQMapId.h"
+#include "OvQMessageBox.h"
+#include "OvQRobotData.h"
+
+#include "QtWaitFor.h"
+#include "TempDir.h"
+#include "TestRobotFleet.h"
+
+#include <gtest/gtest.h>
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QList>
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <QTest>
+
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+/// A pane of the given id with nothing in it, for the ids whose panes the
+/// window does not make itself: it records the robots and the focus it is
+/// given.
+class StandInPane : public CorvanMainSplitterPane
+{
+public:
+  StandInPane(int paneId, int robotId, CorvanMainWindowUserPrefs *prefs, QWidget *parent)
+    : CorvanMainSplitterPane(robotId, prefs, parent), myPaneId(paneId)
+  {
+    setMinimumWidth(1);
+  }
+
+  int paneId() const override { return myPaneId; }
+  QString caption() const override { return QStringLiteral("Pane %1").arg(myPaneId); }
+  QString iconDir() const override { return QString(); }
+  QString iconFile() const override { return QString(); }
+  void setRobotId(int robotId) override { robotIds << robotId; }
+  void setInitialFocus() override { ++focusCount; }
+  void saveState() override { ++saveCount; }
+
+  QList<int> robotIds;
+  int focusCount = 0;
+  int saveCount = 0;
+
+private:
+  int myPaneId;
+};
+
+/// A main window whose close only records that it happened: closing the real
+/// one shuts the whole environment down, which the rest of the run needs.
+class CloseRecordingWindow : public CorvanMainWindow
+{
+public:
+  using CorvanMainWindow::CorvanMainWindow;
+  int closeCount = 0;
+
+protected:
+  void closeEvent(QCloseEvent *event) override
+  {
+    ++closeCount;
+    event->accept();
+  }
+};
+
+/// Each test gets fresh main-window preferences (not read from the settings)
+/// in the environment, a scripted initializer installed as the instance, and
+/// leaves the environment as it found it: the window goes first, then every
+/// toolkit the initializer made, the fleet's robots and the maps.
+class MainWindowFixture : public ::testing::Test
+{
+protected:
+  static constexpr int WAIT_MS = 10000;
+
+  MainWindowFixture() : myPreviousRobotId(OvQEnv::getIt()->getCurrentRobotId()) {}
+
+  void SetUp() override
+  {
+    myPreviousPrefs = OvQEnv::getIt()->getMainWindowUserPrefs();
+    prefs = std::make_unique<CorvanMainWindowUserPrefs>(false);
+    prefs->setSettingsFileName(QString::fromStdString(folder.file("layout")));
+    OvQEnv::getIt()->setMainWindowUserPrefs(prefs.get());
+    initializer = std::make_unique<ScriptedInitializer>();
+    CorvanToolkitInitializer::setIt(initializer.get());
+  }
+
+  void TearDown() override
+  {
+    window.reset();
+    CorvanMainWindow::setPaneMaker(CorvanMainWindow::PaneMaker());
+    OvQMessageBox::setAnswerHook(nullptr);
+    shutDownMadeToolkits();
+    fleet.reset();
+    for (const OvQMapId &mapId : mapIds)
+      OvQEnv::getIt()->deleteMapData(mapId);
+    OvQEnv::getIt()->setMultiRobot(false);
+    OvQEnv::getIt()->setCurrentRobotId(myPreviousRobotId);
+    processPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    processPostedEvents();
+    CorvanToolkitInitializer::setIt(nullptr);
+    initializer.reset();
+    OvQEnv::getIt()->setMainWindowUserPrefs(myPreviousPrefs);
+    prefs.reset();
+  }
+
+  /// The routes, audio/video and delivery panes become stand-ins in windows
+  /// made from now on.
+  void useStandInPanes()
+  {
+    CorvanMainWindow::setPaneMaker(
+        [this](int paneId, int robotId, CorvanMainWindowUserPrefs *panePrefs, QWidget *parent) {
+          auto *pane = new StandInPane(paneId, robotId, panePrefs, parent);
+          standIns << pane;
+          return pane;
+        });
+  }
+
+  /// The window for the robot (of the given class), not shown.
+  template <class Window = CorvanMainWindow> Window &makeWindow(int robotId)
+  {
+    auto made = std::make_unique<Window>(robotId);
+    Window &result = *made;
+    window = std::move(made);
+    return result;
+  }
+
+  /// Shows the window offscreen at the size and lets its first show run.
+  void showWindow(const QSize &size = QSize(800, 500))
+  {
+    window->resize(size);
+    window->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    processPostedEvents();
+  }
+
+  /// The fleet of robots without a connection, made on first use.
+  TestRobotFleet &robots()
+  {
+    if (!fleet)
+      fleet = std::make_unique<TestRobotFleet>();
+    return *fleet;
+  }
+
+  /// A robot of the fleet (initialized and connected) with robot data, on
+  /// the map when one is given: its server offers map data then.
+  TestFleetRobot &addRobot(const QString &name, OvQMapData *mapData = nullptr)
+  {
+    const int robotId = OvQEnv::getIt()->getNextRobotId();
+    TestFleetRobot &robot = robots().add(robotId, name, false, false);
+    auto *robotData = new OvQRobotData(robotId, nullptr);
+    robotData->setType(QStringLiteral("robotData"));
+    robotData->setName(QStringLiteral("robot"));
+    robotData->setInitialized(true);
+    robot.stockRobotData(robotData);
+    if (mapData != nullptr)
+    {
+      robot.setDataTypes({QStringLiteral("mapData")});
+      robot.setMapData(mapData);
+      mapData->addRobotId(robotId);
+    }
+    robot.setInit(true);
+    robot.setConnected(true);
+    processPostedEvents();
+    return robot;
+  }
+
+  /// A map registered under the name with that many points in one scan;
+  /// initialized unless asked not to be.
+  OvQMapData *addMap(const QString &name, int pointCount, bool isInitialized = true)
+  {
+    OvQMapId mapId(name);
+    OvQMapData *mapData = OvQEnv::getIt()->createMapData(mapId, nullptr);
+    mapIds.push_back(mapId);
+    mapData->lock("test");
+    mapData->setScanTypes(std::list<std::string>{"SickLaser"});
+    mapData->setNumPoints(pointCount, "SickLaser");
+    mapData->setMinPos(QPoint(0, 0), "SickLaser");
+    mapData->setMaxPos(QPoint(qMax(pointCount, 1000), 1000), "SickLaser");
+    mapData->setResolution(10, "SickLaser");
+    for (int i = 0; i < pointCount; ++i)
+      mapData->addPointToScan(QPoint(i * 10, (i * 37) % 1000), "SickLaser");
+    mapData->unlock("test");
+    if (isInitialized)
+      mapData->setInitialized(true);
+    processPostedEvents();
+    return mapData;
+  }
+
+  /// Makes the robot the program's current robot, as the robot list would.
+  static void makeCurrent(int robotId)
+  {
+    OvQEnv::getIt()->setCurrentRobotId(robotId);
+    processPostedEvents();
+  }
+
+  static bool waitGui(const std::function<bool()> &condition, int timeoutMs = WAIT_MS)
+  {
+    return processEventsUntil(condition, timeoutMs);
+  }
+
+  TempDir folder{"tolvane-window"};
+  std::unique_ptr<CorvanMainWindowUserPrefs> prefs;
+  std::unique_ptr<ScriptedInitializer> initializer;
+  std::unique_ptr<CorvanMainWindow> window;
+  QList<QPointer<StandInPane>> standIns;
+  std::unique_ptr<TestRobotFleet> fleet;
+  std::vector<OvQMapId> mapIds;
+
+private:
+  /// Shuts down what the initializer made and waits until the environment
+  /// has deleted it.
+  void shutDownMadeToolkits()
+  {
+    QList<QPointer<OvQRobotToolkit>> made;
+    for (const ScriptedInitializer::Made &entry : initializer->made)
+      made << entry.toolkit;
+    for (const QPointer<OvQRobotToolkit> &toolkit : made)
+    {
+      if (toolkit.isNull())
+        continue;
+      if (!toolkit->isShuttingDown())
+        toolkit->shutdown();
+      if (!toolkit.isNull() && OvQEnv::getIt()->getToolkit(toolkit->robotId()) == toolkit.data())
+        OvQEnv::getIt()->removeToolkit(toolkit->robotId());
+    }
+    processEventsUntil(
+        [&made] {
+          OvQEnv::getIt()->deleteToolkits();
+          QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+          for (const QPointer<OvQRobotToolkit> &toolkit : made)
+          {
+            if (!toolkit.isNull())
+              return false;
+          }
+          return true;
+        },
+        WAIT_MS);
+    for (const QPointer<OvQRobotToolkit> &toolkit : made)
+      delete toolkit.data();
+  }
+
+  int myPreviousRobotId;
+  OvQMainWindowUserPrefs *myPreviousPrefs = nullptr;
+};
+
+#endif // TOLVANE_TESTS_APP_WINDOW_MAINWINDOWTESTSUPPORT_H
