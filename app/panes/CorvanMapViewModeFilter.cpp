@@ -134,9 +134,11 @@ bool CorvanMapViewModeFilter::eventFilter(QObject *, QEvent *evt)
     return false;
   }
 
+  // The state before a modifier's release still holds the modifier itself;
+  // what counts is whether the other one stays held.
   if (key == myRobotControlKey)
   {
-    if (state == myZoomState)
+    if ((state & ~myRobotControlState) == myZoomState)
       enter(modeManager, Modes::ZOOM_MODE);
     else
     {
@@ -154,7 +156,7 @@ bool CorvanMapViewModeFilter::eventFilter(QObject *, QEvent *evt)
   }
   else if (key == myZoomKey)
   {
-    if (state == myRobotControlState)
+    if ((state & ~myZoomState) == myRobotControlState)
       enter(modeManager, Modes::ROBOT_CONTROL_MODE);
     else
     {

@@ -129,6 +129,11 @@ TEST_F(ModeFilterTest, ModifierKeysSwitchTheModesAsTheirTableSays)
       {"releasing S alone clears", {M::PICK_ROBOT_MODE}, RELEASE, Qt::Key_S, NONE, {}, true},
       {"releasing Control clears", {M::ROBOT_CONTROL_MODE}, RELEASE, Qt::Key_Control, NONE, {}, true},
       {"releasing Shift clears", {M::ZOOM_MODE}, RELEASE, Qt::Key_Shift, NONE, {}, true},
+      // Qt reports the modifiers left held after a modifier's release.
+      {"releasing Control with Shift held zooms", {M::LOCALIZE_ONCE_MODE}, RELEASE, Qt::Key_Control, SHIFT,
+       {M::ZOOM_MODE, M::LOCALIZE_ONCE_MODE}, false},
+      {"releasing Shift with Control held drives", {M::LOCALIZE_ONCE_MODE}, RELEASE, Qt::Key_Shift, CTRL,
+       {M::ROBOT_CONTROL_MODE}, false},
       {"other keys change nothing", {M::ROBOT_CONTROL_MODE}, PRESS, Qt::Key_A, CTRL,
        {M::ROBOT_CONTROL_MODE}, false},
       {"other releases change nothing", {M::ZOOM_MODE}, RELEASE, Qt::Key_Alt, SHIFT, {M::ZOOM_MODE}, false},
@@ -176,6 +181,8 @@ TEST_F(ModeFilterTest, TheModifiersFollowTheKeyboardPreferences)
   key(PRESS, Qt::Key_Control, ALT | CTRL);
   EXPECT_EQ(activeKeyModes(), std::set<int>{M::LOCALIZE_ONCE_MODE});
   key(RELEASE, Qt::Key_Control, ALT);
+  EXPECT_EQ(activeKeyModes(), std::set<int>{M::ROBOT_CONTROL_MODE});
+  key(RELEASE, Qt::Key_Alt, NONE);
   EXPECT_EQ(activeKeyModes(), std::set<int>{});
   key(PRESS, Qt::Key_Control, CTRL);
   EXPECT_EQ(activeKeyModes(), std::set<int>{M::ZOOM_MODE});
