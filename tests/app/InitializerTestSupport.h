@@ -24,6 +24,25 @@
 #include <map>
 #include <memory>
 
+/// Has the environment delete the toolkits that have shut down until none of
+/// the list is left (gone ones count as deleted) or the time is up; whether
+/// all went.
+inline bool waitUntilToolkitsDeleted(const QList<QPointer<OvQRobotToolkit>> &toolkits, int timeoutMs)
+{
+  return processEventsUntil(
+      [&toolkits] {
+        OvQEnv::getIt()->deleteToolkits();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (const QPointer<OvQRobotToolkit> &toolkit : toolkits)
+        {
+          if (!toolkit.isNull())
+            return false;
+        }
+        return true;
+      },
+      timeoutMs);
+}
+
 /// How a scripted robot answers its connection.
 struct RobotScript
 {
@@ -208,6 +227,14 @@ public:
         return dynamic_cast<ScriptedRobotToolkit *>(made[i].toolkit.data());
     }
     return nullptr;
+  }
+  /// Every toolkit made so far, guarded.
+  QList<QPointer<OvQRobotToolkit>> madeToolkits() const
+  {
+    QList<QPointer<OvQRobotToolkit>> toolkits;
+    for (const Made &entry : made)
+      toolkits << entry.toolkit;
+    return toolkits;
   }
   int madeCount(const QString &serverText) const
   {

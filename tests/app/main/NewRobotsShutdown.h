@@ -2,6 +2,7 @@
 #define TOLVANE_TESTS_APP_MAIN_NEWROBOTSSHUTDOWN_H
 
 #include "CorvanToolkitInitializer.h"
+#include "InitializerTestSupport.h"
 #include "OvQEnv.h"
 #include "OvQRobotToolkit.h"
 
@@ -48,18 +49,7 @@ public:
         myInitializer->shutdownToolkit(toolkit);
       }
     }
-    EXPECT_TRUE(processEventsUntil(
-        [&] {
-          env->deleteToolkits();
-          QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-          for (const QPointer<OvQRobotToolkit> &toolkit : going)
-          {
-            if (!toolkit.isNull())
-              return false;
-          }
-          return true;
-        },
-        WAIT_MS))
+    EXPECT_TRUE(waitUntilToolkitsDeleted(going, WAIT_MS))
         << "a robot of the test was not deleted";
   }
 

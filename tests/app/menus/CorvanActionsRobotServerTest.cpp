@@ -38,26 +38,13 @@ protected:
   void TearDown() override
   {
     mainWindow.reset();
-    QList<QPointer<OvQRobotToolkit>> made;
-    for (const ScriptedInitializer::Made &entry : initializer->made)
-      made << entry.toolkit;
+    const QList<QPointer<OvQRobotToolkit>> made = initializer->madeToolkits();
     for (const QPointer<OvQRobotToolkit> &toolkit : made)
     {
       if (!toolkit.isNull() && !toolkit->isShuttingDown())
         toolkit->shutdown();
     }
-    processEventsUntil(
-        [&made] {
-          OvQEnv::getIt()->deleteToolkits();
-          QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-          for (const QPointer<OvQRobotToolkit> &toolkit : made)
-          {
-            if (!toolkit.isNull())
-              return false;
-          }
-          return true;
-        },
-        WAIT_MS);
+    waitUntilToolkitsDeleted(made, WAIT_MS);
     CorvanToolkitInitializer::setIt(nullptr);
     initializer.reset();
     OvQEnv::getIt()->setCurrentRobotId(0);

@@ -231,9 +231,7 @@ private:
   /// has deleted it.
   void shutDownMadeToolkits()
   {
-    QList<QPointer<OvQRobotToolkit>> made;
-    for (const ScriptedInitializer::Made &entry : initializer->made)
-      made << entry.toolkit;
+    const QList<QPointer<OvQRobotToolkit>> made = initializer->madeToolkits();
     for (const QPointer<OvQRobotToolkit> &toolkit : made)
     {
       if (toolkit.isNull())
@@ -243,18 +241,7 @@ private:
       if (!toolkit.isNull() && OvQEnv::getIt()->getToolkit(toolkit->robotId()) == toolkit.data())
         OvQEnv::getIt()->removeToolkit(toolkit->robotId());
     }
-    processEventsUntil(
-        [&made] {
-          OvQEnv::getIt()->deleteToolkits();
-          QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-          for (const QPointer<OvQRobotToolkit> &toolkit : made)
-          {
-            if (!toolkit.isNull())
-              return false;
-          }
-          return true;
-        },
-        WAIT_MS);
+    waitUntilToolkitsDeleted(made, WAIT_MS);
     for (const QPointer<OvQRobotToolkit> &toolkit : made)
       delete toolkit.data();
   }
