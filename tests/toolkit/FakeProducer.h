@@ -2,6 +2,7 @@
 #define TOLVANE_TESTS_TOOLKIT_FAKEPRODUCER_H
 
 #include "OvQCameraCollectionProducer.h"
+#include "OvQCameraProducer.h"
 #include "OvQCommMonitorProducer.h"
 #include "OvQDataProducer.h"
 #include "OvQRobotAuxPolyProducer.h"
@@ -54,6 +55,13 @@ class ProducerStub<OvQCameraCollectionProducer> : public OvQCameraCollectionProd
 {
 public:
   void setCameraCollectionData(OvQCameraCollectionData *) override {}
+};
+
+template <>
+class ProducerStub<OvQCameraProducer> : public OvQCameraProducer
+{
+public:
+  void setCameraData(OvQCameraData *) override {}
 };
 
 template <>

@@ -53,6 +53,8 @@ public:
   }
   /// Not owned; getCameraData() answers it for the camera.
   void setCameraData(const QString &cameraName, OvQCameraData *data) { myCameraData[cameraName] = data; }
+  /// Not owned; getVideoData() answers it for the camera.
+  void setVideoData(const QString &cameraName, OvQVideoData *data) { myVideoData[cameraName] = data; }
   /// Not owned; getMapData() answers it.
   void setMapData(OvQMapData *mapData) { myMapData = mapData; }
 
@@ -61,6 +63,11 @@ public:
   {
     auto found = myCameraData.find(cameraName);
     return found != myCameraData.end() ? found->second : OvQRobotToolkit::getCameraData(cameraName);
+  }
+  OvQVideoData *getVideoData(const QString &cameraName) override
+  {
+    auto found = myVideoData.find(cameraName);
+    return found != myVideoData.end() ? found->second : OvQRobotToolkit::getVideoData(cameraName);
   }
   OvQMapData *getMapData(QObject *receiver = nullptr, const char *member = nullptr) override
   {
@@ -109,6 +116,7 @@ private:
   QStringList myAuxDataNames;
   QStringList myDataTypes;
   std::map<QString, OvQCameraData *> myCameraData; // not owned
+  std::map<QString, OvQVideoData *> myVideoData;   // not owned
   OvQMapData *myMapData = nullptr;                 // not owned
 };
 

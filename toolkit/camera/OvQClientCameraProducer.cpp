@@ -226,11 +226,11 @@ void OvQClientCameraProducer::handleRanges(OvNetPacket *packet, double scale)
   double values[6];
   for (double &value : values)
     value = packet->bufToByte2() / scale;
-  // The flag that ends the reply is kept by nothing.
-  packet->bufToByte();
+  const bool flag = packet->bufToByte() != 0;
   if (packet->isValid())
   {
-    myCameraData->setRanges(values[0], values[1], values[2], values[3], values[4], values[5]);
+    myCameraData->setCameraInfo(values[0], values[1], values[2], values[3], values[4], values[5],
+                                flag);
     myIsReceived[RANGES] = true;
   }
   unlock();
@@ -256,7 +256,7 @@ void OvQClientCameraProducer::handleModeListPacket(OvNetPacket *packet)
     if (packet->isValid())
       modes << QString::fromLatin1(myBuffer);
   }
-  myCameraData->setModes(modes);
+  myCameraData->setCameraModeList(modes);
   myIsReceived[MODE_LIST] = true;
   unlock();
 }
@@ -267,7 +267,7 @@ void OvQClientCameraProducer::handleModeUpdatedPacket(OvNetPacket *packet)
     return;
   packet->bufToStr(myBuffer, sizeof(myBuffer));
   const QString mode = QString::fromLatin1(myBuffer);
-  if (mode == QLatin1String(LOOK_AT_POINT_MODE))
+  if (mode == OvQCameraData::LOOK_AT_POINT_MODE)
   {
     const int x = packet->bufToByte4();
     const int y = packet->bufToByte4();

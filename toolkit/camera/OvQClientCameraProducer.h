@@ -38,8 +38,6 @@ class OvQClientCameraProducer : public OvQCameraProducer
 public:
   /// Bytes of the buffer every string of a packet is read into.
   static constexpr int STRING_BUFFER_SIZE = 512;
-  /// The mode whose reply carries a point.
-  static constexpr const char *LOOK_AT_POINT_MODE = "LookAtPoint";
 
   OvQClientCameraProducer(const QString &cameraName, OvQCameraCollectionData *collection,
                           OvClientBase *client);

@@ -3,6 +3,8 @@
 #include "OvNetPacket.h"
 #include "OvQCameraCollectionData.h"
 #include "OvQCameraData.h"
+#include "OvQClientRobotProducer.h"
+#include "OvQRobotData.h"
 
 #include "LogCapture.h"
 #include "ProducerTestSupport.h"
@@ -119,6 +121,126 @@ TEST_F(OvQClientCameraProducerTest, HundredthsAreDividedByOneHundred)
   EXPECT_TRUE(repeatingIntervals("frontDataInt").empty());
 }
 
+TEST_F(OvQClientCameraProducerTest, TheSameBytesAreHundredthsUnderThePlainRequestsAndWholeUnitsUnderTheIntOnes)
+{
+  struct Case
+  {
+    const char *camera;
+    const char *dataCommand;
+    const char *infoCommand;
+    double unit;
+  };
+  const std::vector<Case> cases = {
+      {"plain", "getCameraData", "getCameraInfo", 0.01},
+      {"whole", "getCameraDataInt", "getCameraInfoInt", 1.0},
+  };
+  const WireWriter position = WireWriter().i16(-2550).i16(4500).i16(10);
+  const WireWriter ranges =
+      WireWriter().i16(-17000).i16(17000).i16(-3000).i16(9000).i16(0).i16(2000).i8(1);
+
+  struct Camera
+  {
+    std::unique_ptr<ExposedCameraProducer> producer;
+    std::unique_ptr<OvQCameraData> data;
+  };
+  std::vector<Camera> started;
+  for (const Case &c : cases)
+  {
+    const QString name = QString::fromLatin1(c.camera);
+    cameras.addCamera(name, QStringLiteral("VCC4"), QString(), QString());
+    cameras.addCommand(name, QString::fromLatin1(c.dataCommand), name + "Data", 100);
+    cameras.addCommand(name, QString::fromLatin1(c.infoCommand), name + "Info", -1);
+    offer(std::string(c.camera) + "Data");
+    offer(std::string(c.camera) + "Info");
+    setInterval(name + "_CameraData", 300);
+  }
+  ASSERT_NO_FATAL_FAILURE(connect());
+  for (const Case &c : cases)
+  {
+    const QString name = QString::fromLatin1(c.camera);
+    Camera camera;
+    camera.producer = std::make_unique<ExposedCameraProducer>(name, &cameras, &client);
+    camera.data = std::make_unique<OvQCameraData>(ROBOT_ID, name, camera.producer.get());
+    camera.producer->setCameraData(camera.data.get());
+    ASSERT_TRUE(waitForSent(std::string(c.camera) + "Info"));
+    sendToClient(std::string(c.camera) + "Info", ranges);
+    sendToClient(std::string(c.camera) + "Data", position);
+    started.push_back(std::move(camera));
+  }
+  for (size_t i = 0; i < cases.size(); ++i)
+  {
+    const Case &c = cases[i];
+    OvQCameraData *data = started[i].data.get();
+    SCOPED_TRACE(c.camera);
+    ASSERT_TRUE(waitGui([&] { return data->isInitialized(); }));
+    EXPECT_DOUBLE_EQ(data->getPan(), -2550 * c.unit);
+    EXPECT_DOUBLE_EQ(data->getTilt(), 4500 * c.unit);
+    EXPECT_DOUBLE_EQ(data->getZoom(), 10 * c.unit);
+    EXPECT_TRUE(data->hasCameraInfo());
+    EXPECT_DOUBLE_EQ(data->getMinPan(), -17000 * c.unit);
+    EXPECT_DOUBLE_EQ(data->getMaxPan(), 17000 * c.unit);
+    EXPECT_DOUBLE_EQ(data->getMinTilt(), -3000 * c.unit);
+    EXPECT_DOUBLE_EQ(data->getMaxTilt(), 9000 * c.unit);
+    EXPECT_DOUBLE_EQ(data->getMinZoom(), 0);
+    EXPECT_DOUBLE_EQ(data->getMaxZoom(), 2000 * c.unit);
+    EXPECT_TRUE(data->isZoomAvailable());
+  }
+  EXPECT_DOUBLE_EQ(started[0].data->getPan(), -25.5);
+  EXPECT_DOUBLE_EQ(started[1].data->getPan(), -2550);
+  for (Camera &camera : started)
+    camera.producer->stopProduction();
+}
+
+TEST_F(OvQClientCameraProducerTest, RangesNeverAnsweredKeepTheDataUninitializedWhilePositionsGoOn)
+{
+  setInterval(QStringLiteral("front_CameraData"), 300);
+  addCommand("getCameraData", "frontData");
+  addCommand("getCameraInfo", "frontInfo");
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_TRUE(waitForSent("frontInfo"));
+  for (int pan : {100, 200, 300})
+  {
+    sendToClient("frontData", WireWriter().i16(pan).i16(0).i16(0));
+    ASSERT_TRUE(waitGui([&] { return data->getPan() == pan / 100.0; }));
+  }
+  ASSERT_TRUE(flushToClient(MARKER));
+  EXPECT_FALSE(data->isInitialized());
+  EXPECT_FALSE(data->hasCameraInfo());
+  EXPECT_TRUE(flushClient(MARKER));
+  EXPECT_EQ(sentUnder("frontInfo").size(), 1u);
+}
+
+TEST_F(OvQClientCameraProducerTest, EachPositionPutsTheCameraWhereTheRobotIs)
+{
+  // The robot's pose comes from its own data, which the robot makes on first
+  // use from the connection it is lent, once it knows the server offers it.
+  offer(OvQClientRobotProducer::getPacketName());
+  setInterval(QStringLiteral("front_CameraData"), 300);
+  addCommand("getCameraData", "frontData");
+  ASSERT_NO_FATAL_FAILURE(connect());
+  robot->lendClient(&client);
+  robot->checkDataExists();
+  OvQRobotData *robotData = robot->getRobotData();
+  ASSERT_NE(robotData, nullptr);
+  robotData->setPose(1500, -2500, 90);
+
+  producer = std::make_unique<ExposedCameraProducer>(QString::fromLatin1(CAMERA), &cameras, &client);
+  data = std::make_unique<OvQCameraData>(ROBOT_ID, QString::fromLatin1(CAMERA), producer.get());
+  producer->setCameraData(data.get());
+  sendToClient("frontData", WireWriter().i16(100).i16(0).i16(0));
+  ASSERT_TRUE(waitGui([&] { return data->isInitialized(); }));
+  EXPECT_EQ(data->x(), 1500);
+  EXPECT_EQ(data->y(), -2500);
+  EXPECT_DOUBLE_EQ(data->th(), 90);
+
+  robotData->setPose(-700, 300, -45);
+  sendToClient("frontData", WireWriter().i16(200).i16(0).i16(0));
+  ASSERT_TRUE(waitGui([&] { return data->getPan() == 2.0; }));
+  EXPECT_EQ(data->x(), -700);
+  EXPECT_EQ(data->y(), 300);
+  EXPECT_DOUBLE_EQ(data->th(), -45);
+}
+
 TEST_F(OvQClientCameraProducerTest, WithoutAPositiveIntervalNothingIsAskedAndTheDataIsReadyAtOnce)
 {
   offer("camData");
@@ -157,13 +279,13 @@ TEST_F(OvQClientCameraProducerTest, TheDataWaitsForEveryOneTimeReplyAskedFor)
   ASSERT_TRUE(waitGui([&] { return data->getPan() == 1.0; }));
   sendToClient("frontInfo",
                WireWriter().i16(-17000).i16(17000).i16(-3000).i16(9000).i16(0).i16(2000).i8(1));
-  ASSERT_TRUE(waitGui([&] { return data->hasRanges(); }));
+  ASSERT_TRUE(waitGui([&] { return data->hasCameraInfo(); }));
   sendToClient("frontData", WireWriter().i16(150).i16(200).i16(300));
   ASSERT_TRUE(waitGui([&] { return data->getPan() == 1.5; }));
   EXPECT_FALSE(data->isInitialized());
 
   sendToClient("frontModes", WireWriter().u16(2).str("Position").str("LookAtPoint"));
-  ASSERT_TRUE(waitGui([&] { return data->hasModes(); }));
+  ASSERT_TRUE(waitGui([&] { return data->hasCameraModes(); }));
   EXPECT_FALSE(data->isInitialized());
   sendToClient("frontData", WireWriter().i16(150).i16(200).i16(300));
   ASSERT_TRUE(waitGui([&] { return data->isInitialized(); }));
@@ -194,7 +316,7 @@ TEST_F(OvQClientCameraProducerTest, RepliesThatComeBeforeTheSetterReturnsAreAppl
   eager.setCameraData(&eagerData);
   eager.repliesFirst = nullptr;
 
-  EXPECT_TRUE(waitGui([&] { return eagerData.hasRanges() && eagerData.hasModes(); }));
+  EXPECT_TRUE(waitGui([&] { return eagerData.hasCameraInfo() && eagerData.hasCameraModes(); }));
   // With both replies in, a position completes the data.
   sendToClient("frontData", WireWriter().i16(100).i16(200).i16(300));
   EXPECT_TRUE(waitGui([&] { return eagerData.isInitialized(); }));
@@ -222,6 +344,25 @@ TEST_F(OvQClientCameraProducerTest, TheModeInForceIsAskedOnceAndOnEveryChangeWit
   EXPECT_TRUE(data->getCameraModeParams().isEmpty());
 }
 
+TEST_F(OvQClientCameraProducerTest, AModeTheCameraDoesNotListIsLoggedAndLeavesTheMode)
+{
+  setInterval(QStringLiteral("front_CameraData"), 0);
+  addCommand("getCameraData", "frontData");
+  addCommand("getCameraModeList", "frontModes");
+  addCommand("cameraModeUpdated", "frontMode");
+  ASSERT_NO_FATAL_FAILURE(start());
+  sendToClient("frontModes", WireWriter().u16(2).str("Position").str("LookAtPoint"));
+  sendToClient("frontMode", WireWriter().str("Position"));
+  ASSERT_TRUE(waitGui([&] { return data->getCameraMode() == QStringLiteral("Position"); }));
+
+  QtMessageCapture messages;
+  sendToClient("frontMode", WireWriter().str("LookAtGoal"));
+  ASSERT_TRUE(flushToClient(MARKER));
+  EXPECT_TRUE(messages.contains(
+      QStringLiteral("OvQCameraData::setCameraMode() camera front mode LookAtGoal is not available")));
+  EXPECT_EQ(data->getCameraMode(), QStringLiteral("Position"));
+}
+
 TEST_F(OvQClientCameraProducerTest, AModeListLongerThanItsPacketEndsWithThePacket)
 {
   setInterval(QStringLiteral("front_CameraData"), 0);
@@ -229,7 +370,7 @@ TEST_F(OvQClientCameraProducerTest, AModeListLongerThanItsPacketEndsWithThePacke
   addCommand("getCameraModeList", "frontModes");
   ASSERT_NO_FATAL_FAILURE(start());
   sendToClient("frontModes", WireWriter().u16(60000).str("Position").str("LookAtGoal"));
-  ASSERT_TRUE(waitGui([&] { return data->hasModes(); }));
+  ASSERT_TRUE(waitGui([&] { return data->hasCameraModes(); }));
   data->setCameraMode(QStringLiteral("LookAtGoal"));
   EXPECT_EQ(data->getCameraMode(), QStringLiteral("LookAtGoal"));
   data->setCameraMode(QStringLiteral("LookAtPoint"));

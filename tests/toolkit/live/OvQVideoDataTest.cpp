@@ -1,6 +1,7 @@
 #include "OvQVideoData.h"
 #include "OvQVideoProducer.h"
 
+#include "ClockedVideoData.h"
 #include "FakeProducer.h"
 #include "QtMessageCapture.h"
 #include "WorkerThreadSetters.h"
@@ -18,17 +19,6 @@ class FakeVideoProducer : public CountingProducer<OvQVideoProducer>
 {
 public:
   void setVideoData(OvQVideoData *) override {}
-};
-
-/// Video data on a clock the test sets.
-class ClockedVideoData : public OvQVideoData
-{
-public:
-  using OvQVideoData::OvQVideoData;
-  std::atomic<qint64> myNow{0};
-
-protected:
-  qint64 clockMSecs() const override { return myNow; }
 };
 
 /// Writes one frame as the video producer does; whether it fitted.

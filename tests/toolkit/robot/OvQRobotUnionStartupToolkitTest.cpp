@@ -566,8 +566,8 @@ TEST_F(StartupToolkitTest, CameraDataPrefersTheMostCompleteCamera)
   Member *second = addMember(QStringLiteral("Two"));
   first->cameras()->addCamera(QStringLiteral("front"), true);
   OvQCameraData *complete = second->cameras()->addCamera(QStringLiteral("front"), true);
-  complete->setRanges(-90, 90, -30, 30, 0, 100);
-  complete->setModes(QStringList({QStringLiteral("day")}));
+  complete->setCameraInfo(-90, 90, -30, 30, 0, 100, true);
+  complete->setCameraModeList(QStringList({QStringLiteral("day")}));
   OvQRobotUnionStartupToolkit *toolkit = startup();
   toolkit->addRobot(first->robotId());
   toolkit->addRobot(second->robotId());

@@ -1,0 +1,570 @@
+#include "OvQVideoControls.h"
+
+#include "OvQCameraBox.h"
+#include "OvQCameraCollectionData.h"
+#include "OvQCameraData.h"
+#include "OvQCameraMousePanTiltHandler.h"
+#include "OvQCameraMousePointHandler.h"
+#include "OvQCameraSliderBox.h"
+#include "OvQCameraWheelZoomHandler.h"
+#include "OvQCustomizeToolBarDialog.h"
+#include "OvQEnv.h"
+#include "OvQInputCodes.h"
+#include "OvQMainWindowUserPrefs.h"
+#include "OvQMiniToolBarVideo.h"
+#include "OvQPopupMenu.h"
+#include "OvQRobotCommands.h"
+#include "OvQScrollView.h"
+#include "OvQVideoKeyToggleAxisHandler.h"
+#include "OvQVideoStatusLabel.h"
+#include "OvQVideoWindow.h"
+#include "OvQVideoWindowModeFilter.h"
+
+#include "PrefsTestStore.h"
+#include "QtMessageCapture.h"
+#include "QtWaitFor.h"
+#include "TestCommandedRobot.h"
+#include "TestIconFolders.h"
+#include "VideoTestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr int ROBOT_ID = 4701;
+constexpr int OTHER_ROBOT_ID = 4702;
+const QString FRONT = QStringLiteral("front");
+const QString REAR = QStringLiteral("rear");
+
+/// One robot in the registry with a camera collection and, per camera, the
+/// video and camera data the test chooses.
+class CameraRobot
+{
+public:
+  explicit CameraRobot(int robotId) : myRobot(robotId)
+  {
+    myCollection = new OvQCameraCollectionData(robotId, nullptr);
+    myRobot.toolkit().stockCameraCollectionData(myCollection);
+  }
+
+  /// A camera with its caption; with video and camera data unless told not.
+  void addCamera(const QString &name, const QString &caption, bool hasVideo = true, bool hasCameraData = true)
+  {
+    myCollection->addCamera(name, QStringLiteral("VCC4"), caption, QStringLiteral("PTZ"));
+    if (hasVideo)
+    {
+      myVideoProducers.push_back(std::make_unique<TestVideoProducer>());
+      myVideoData.push_back(
+          std::make_unique<OvQVideoData>(myRobot.toolkit().robotId(), name, myVideoProducers.back().get()));
+      myRobot.toolkit().setVideoData(name, myVideoData.back().get());
+    }
+    if (hasCameraData)
+    {
+      myCameraData.push_back(std::make_unique<OvQCameraData>(myRobot.toolkit().robotId(), name));
+      myRobot.toolkit().setCameraData(name, myCameraData.back().get());
+    }
+  }
+  void offer(int command, const QString &camera) { myRobot.commander().setCameraCommand(command, camera); }
+
+  TestCommander &commander() { return myRobot.commander(); }
+  OvQVideoData *videoData(const QString &camera) { return myRobot.toolkit().getVideoData(camera); }
+  OvQCameraData *cameraData(const QString &camera) { return myRobot.toolkit().getCameraData(camera); }
+
+private:
+  TestCommandedRobot myRobot;
+  OvQCameraCollectionData *myCollection; // the toolkit's
+  std::vector<std::unique_ptr<TestVideoProducer>> myVideoProducers;
+  std::vector<std::unique_ptr<OvQVideoData>> myVideoData;
+  std::vector<std::unique_ptr<OvQCameraData>> myCameraData;
+};
+
+/// The camera tool bar keeps its hidden buttons in a settings store of the
+/// test's own.
+class OvQVideoControlsTest : public PrefsStoreTest
+{
+protected:
+  OvQVideoControlsTest() : prefs(false)
+  {
+    icons.addIcon(QStringLiteral("cursors/"), QStringLiteral("camera_point_cursor.bmp"));
+    icons.addIcon(QStringLiteral("cursors/"), QStringLiteral("camera_point_cursor_mask.bmp"));
+    icons.use(TestIconFolders::FIRST);
+    parent = std::make_unique<QWidget>();
+  }
+
+  ~OvQVideoControlsTest() override
+  {
+    // The widgets go before the robots whose data they show.
+    parent.reset();
+  }
+
+  OvQVideoControls *makeControls(const QString &camera, OvQMainWindowUserPrefs *mainWindowPrefs = nullptr)
+  {
+    return new OvQVideoControls(ROBOT_ID, camera, mainWindowPrefs, parent.get());
+  }
+
+  /// Opens the video menu as a right click would, and finds an item of the
+  /// buttons menu by its text.
+  QAction *buttonsMenuItem(OvQVideoControls *controls, const QString &text)
+  {
+    emit controls->videoPopup()->aboutToShow();
+    for (QAction *action : controls->buttonsPopup()->actions())
+      if (action->text() == text)
+        return action;
+    return nullptr;
+  }
+
+  /// Where the layout holds the widget: row, column, rows, columns.
+  static std::vector<int> gridPlace(OvQVideoControls *controls, QWidget *widget)
+  {
+    QGridLayout *grid = qobject_cast<QGridLayout *>(controls->getVideoWidget()->layout());
+    const int index = grid != nullptr ? grid->indexOf(widget) : -1;
+    if (index < 0)
+      return {};
+    int row, column, rowSpan, columnSpan;
+    grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+    return {row, column, rowSpan, columnSpan};
+  }
+
+  static void hideAllButtons(OvQMiniToolBarVideo *toolBar)
+  {
+    for (int i = 0; i < toolBar->getButtonCount(); ++i)
+      toolBar->setButtonHiddenByUser(i, true);
+  }
+
+  TestIconFolders icons;
+  OvQMainWindowUserPrefs prefs;
+  CameraRobot robot{ROBOT_ID};
+  std::unique_ptr<QWidget> parent;
+};
+
+TEST_F(OvQVideoControlsTest, RobotWithoutToolkitOrCamerasLeavesTheControlsEmpty)
+{
+  QtMessageCapture capture;
+  OvQVideoControls withoutRobot(ROBOT_ID + 50, FRONT, nullptr, parent.get());
+  EXPECT_TRUE(capture.contains(QStringLiteral("(toolkit != NULL) && (commander != NULL)")));
+  EXPECT_EQ(nullptr, withoutRobot.getVideoWidget());
+  EXPECT_EQ(nullptr, withoutRobot.getControlsContainer());
+  EXPECT_EQ(QStringLiteral("VideoControls"), withoutRobot.objectName());
+
+  TestCommandedRobot bare(ROBOT_ID + 51);
+  OvQVideoControls withoutCollection(ROBOT_ID + 51, FRONT, nullptr, parent.get());
+  EXPECT_TRUE(capture.contains(QStringLiteral("cameraCollection != NULL")));
+  EXPECT_EQ(nullptr, withoutCollection.getVideoWidget());
+  EXPECT_EQ(nullptr, withoutCollection.getControlsContainer());
+}
+
+TEST_F(OvQVideoControlsTest, AreasFollowTheDataTheRobotOffers)
+{
+  struct Case
+  {
+    const char *what;
+    bool hasVideo;
+    bool hasCameraData;
+  };
+  const std::vector<Case> cases = {
+      {"video and camera data", true, true},
+      {"video only", true, false},
+      {"camera data only", false, true},
+      {"neither", false, false},
+  };
+  int index = 0;
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    const QString camera = QStringLiteral("cam%1").arg(index++);
+    robot.addCamera(camera, QStringLiteral("Camera"), c.hasVideo, c.hasCameraData);
+    robot.offer(OvQRobotCommands::DRIVE_CAMERA, camera);
+    robot.offer(OvQRobotCommands::SET_CAMERA_PERCENT, camera);
+    std::unique_ptr<OvQVideoControls> controls(makeControls(camera));
+
+    EXPECT_EQ(c.hasVideo, controls->getVideoWidget() != nullptr);
+    EXPECT_EQ(c.hasVideo, controls->getVideoWindow() != nullptr);
+    EXPECT_EQ(c.hasVideo, controls->getToolBar() != nullptr);
+    // No video area, no handlers and no help.
+    EXPECT_EQ(c.hasVideo, controls->keyPanTiltHandler() != nullptr);
+    EXPECT_EQ(c.hasVideo, controls->modeFilter() != nullptr);
+    EXPECT_EQ(c.hasCameraData, controls->getControlsContainer() != nullptr);
+    EXPECT_EQ(c.hasCameraData, controls->cameraBox() != nullptr);
+    if (c.hasVideo)
+    {
+      EXPECT_EQ(robot.videoData(camera), controls->getVideoWindow()->videoData());
+      EXPECT_EQ(robot.videoData(camera), controls->statusLabel()->videoData());
+      EXPECT_EQ(controls->getVideoWindow(), controls->statusLabel()->videoWindow());
+      EXPECT_FALSE(controls->getVideoWindow()->whatsThis().isEmpty());
+    }
+    if (c.hasCameraData)
+      EXPECT_EQ(robot.cameraData(camera), controls->cameraBox()->cameraData());
+  }
+}
+
+TEST_F(OvQVideoControlsTest, OfferedCameraCommandsChooseHandlersAndHelp)
+{
+  struct Case
+  {
+    const char *what;
+    bool canDrive;
+    bool canPoint;
+  };
+  const std::vector<Case> cases = {
+      {"drive and point", true, true},
+      {"drive without point", true, false},
+      {"point without drive", false, true},
+      {"neither", false, false},
+  };
+  int index = 0;
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    const QString camera = QStringLiteral("cam%1").arg(index++);
+    robot.addCamera(camera, QStringLiteral("Camera"));
+    if (c.canDrive)
+      robot.offer(OvQRobotCommands::DRIVE_CAMERA, camera);
+    if (c.canPoint)
+      robot.offer(OvQRobotCommands::SET_CAMERA_PERCENT, camera);
+    std::unique_ptr<OvQVideoControls> controls(makeControls(camera));
+
+    EXPECT_EQ(c.canDrive, controls->keyPanTiltHandler() != nullptr);
+    EXPECT_EQ(c.canDrive, controls->keyZoomHandler() != nullptr);
+    EXPECT_EQ(c.canDrive, controls->keyResetHandler() != nullptr);
+    EXPECT_EQ(c.canDrive, controls->wheelZoomHandler() != nullptr);
+    EXPECT_EQ(c.canPoint, controls->ctrlPointHandler() != nullptr);
+    EXPECT_EQ(c.canPoint, controls->mousePointHandler() != nullptr);
+    EXPECT_EQ(c.canPoint, controls->mousePanTiltHandler() != nullptr);
+    EXPECT_EQ(c.canPoint, controls->modeFilter() != nullptr);
+    EXPECT_NE(nullptr, controls->axisHandler());
+    EXPECT_EQ(c.canPoint, controls->getToolBar()->pointButton() != nullptr);
+    const QString help = controls->getVideoWindow()->whatsThis();
+    EXPECT_EQ(c.canPoint, help.contains(QStringLiteral("Special Video Modes")));
+    EXPECT_EQ(c.canPoint, help.contains(QStringLiteral("\"Point Camera\" Mode")));
+
+    // The key handlers hear the window's keys and steer this camera.
+    robot.commander().clearSent();
+    QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    QApplication::sendEvent(controls->getVideoWindow(), &up);
+    QKeyEvent reset(QEvent::KeyPress, Qt::Key_R, Qt::ControlModifier, QStringLiteral("r"));
+    QApplication::sendEvent(controls->getVideoWindow(), &reset);
+    const auto &sent = robot.commander().sent();
+    if (c.canDrive)
+    {
+      ASSERT_EQ(2u, sent.size());
+      EXPECT_EQ(OvQRobotCommands::DRIVE_CAMERA, sent[0].commandId);
+      EXPECT_EQ(camera, sent[0].cameraName);
+      EXPECT_EQ((std::vector<double>{0, 1, 0}), sent[0].doubleValues);
+      EXPECT_EQ(OvQRobotCommands::RESET_CAMERA, sent[1].commandId);
+    }
+    else
+    {
+      EXPECT_TRUE(sent.empty());
+    }
+
+    // The axis toggle is there whatever the camera offers.
+    const bool wereAxesShown = controls->getVideoWindow()->isAxesShown();
+    QKeyEvent axes(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, QStringLiteral("a"));
+    QApplication::sendEvent(controls->getVideoWindow(), &axes);
+    EXPECT_NE(wereAxesShown, controls->getVideoWindow()->isAxesShown());
+  }
+}
+
+TEST_F(OvQVideoControlsTest, SliderBoxOnlyForACameraThatReportedItsRanges)
+{
+  struct Case
+  {
+    const char *what;
+    bool hasCameraInfo;
+    bool canSetAbsolute;
+  };
+  const std::vector<Case> cases = {
+      {"ranges and absolute moves", true, true},
+      {"ranges without absolute moves", true, false},
+      {"no ranges yet", false, true},
+  };
+  int index = 0;
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    const QString camera = QStringLiteral("cam%1").arg(index++);
+    robot.addCamera(camera, QStringLiteral("Camera"));
+    if (c.hasCameraInfo)
+      robot.cameraData(camera)->setCameraInfo(-100, 100, -30, 90, 0, 10, true);
+    if (c.canSetAbsolute)
+      robot.offer(OvQRobotCommands::SET_CAMERA_ABSOLUTE, camera);
+    std::unique_ptr<OvQVideoControls> controls(makeControls(camera));
+
+    ASSERT_EQ(c.hasCameraInfo, controls->sliderBox() != nullptr);
+    EXPECT_EQ(!c.hasCameraInfo, controls->cameraBox() != nullptr);
+    if (c.hasCameraInfo)
+    {
+      EXPECT_EQ(c.canSetAbsolute, controls->sliderBox()->isEnabled());
+      EXPECT_EQ(robot.cameraData(camera), controls->sliderBox()->cameraData());
+    }
+    else
+    {
+      // Ranges that arrive later keep the read-out box.
+      robot.cameraData(camera)->setCameraInfo(-100, 100, -30, 90, 0, 10, true);
+      controls->setRobotId(ROBOT_ID);
+      EXPECT_EQ(nullptr, controls->sliderBox());
+      EXPECT_NE(nullptr, controls->cameraBox());
+    }
+  }
+}
+
+TEST_F(OvQVideoControlsTest, KeyboardHelpNamesTheZoomModifier)
+{
+  robot.addCamera(FRONT, QStringLiteral("Front"));
+  robot.offer(OvQRobotCommands::DRIVE_CAMERA, FRONT);
+  robot.offer(OvQRobotCommands::SET_CAMERA_PERCENT, FRONT);
+  std::unique_ptr<OvQVideoControls> controls(makeControls(FRONT));
+  const QString help = controls->getVideoWindow()->whatsThis();
+  EXPECT_TRUE(help.startsWith(QStringLiteral("<p align=center><b>Video</b></p>The camera may be panned")));
+  EXPECT_TRUE(help.contains(
+      QStringLiteral("<li>Zoom in by pressing Shift-Up arrow; zoom out by pressing Shift-Down arrow.</li></ol><p>")));
+  EXPECT_TRUE(help.contains(QStringLiteral("<p><img src=\"camera_point_cursor.png\"><b>  \"Point Camera\" Mode</b>")));
+  EXPECT_TRUE(help.contains(QStringLiteral("pressing the Ctrl key and holding it down.")));
+  EXPECT_TRUE(help.contains(QStringLiteral("Exit the mode by releasing the Ctrl key.</p>")));
+}
+
+TEST_F(OvQVideoControlsTest, TitleShowsTheCaptionAsPlainText)
+{
+  robot.addCamera(FRONT, QStringLiteral("<img src=x>Front & Back"));
+  std::unique_ptr<OvQVideoControls> controls(makeControls(FRONT));
+  EXPECT_EQ(Qt::PlainText, controls->titleLabel()->textFormat());
+  EXPECT_EQ(QStringLiteral("<img src=x>Front & Back: "), controls->titleLabel()->text());
+}
+
+TEST_F(OvQVideoControlsTest, ButtonLayoutMenuFollowsAndSetsTheMainWindowPreference)
+{
+  robot.addCamera(FRONT, QStringLiteral("Front"));
+  robot.offer(OvQRobotCommands::SET_CAMERA_PERCENT, FRONT);
+  std::unique_ptr<OvQVideoControls> controls(makeControls(FRONT, &prefs));
+  EXPECT_EQ(0, controls->layoutMode());
+  EXPECT_EQ((std::vector<int>{0, 4, 1, 1}), gridPlace(controls.get(), controls->getToolBar()));
+
+  QAction *onSide = buttonsMenuItem(controls.get(), QStringLiteral("On Side"));
+  ASSERT_NE(nullptr, onSide);
+  EXPECT_EQ(QStringLiteral("Button Layout"), controls->buttonsPopup()->title());
+  EXPECT_EQ(controls->buttonsPopup()->menuAction(), controls->videoPopup()->actions().value(0));
+  EXPECT_TRUE(buttonsMenuItem(controls.get(), QStringLiteral("On Top"))->isChecked());
+
+  buttonsMenuItem(controls.get(), QStringLiteral("On Side"))->trigger();
+  EXPECT_FALSE(prefs.isHorizontalCameraButtons());
+  EXPECT_EQ(1, controls->layoutMode());
+  EXPECT_EQ(Qt::Vertical, controls->getToolBar()->orientation());
+
+  // The same choice again changes nothing; the menu marks it.
+  buttonsMenuItem(controls.get(), QStringLiteral("On Side"))->trigger();
+  EXPECT_EQ(1, controls->layoutMode());
+  EXPECT_TRUE(buttonsMenuItem(controls.get(), QStringLiteral("On Side"))->isChecked());
+  EXPECT_FALSE(buttonsMenuItem(controls.get(), QStringLiteral("On Top"))->isChecked());
+  EXPECT_EQ(1, controls->videoPopup()->actions().count(controls->buttonsPopup()->menuAction()));
+
+  buttonsMenuItem(controls.get(), QStringLiteral("On Top"))->trigger();
+  EXPECT_TRUE(prefs.isHorizontalCameraButtons());
+  EXPECT_EQ(0, controls->layoutMode());
+  EXPECT_EQ(Qt::Horizontal, controls->getToolBar()->orientation());
+}
+
+TEST_F(OvQVideoControlsTest, HideInTheCameraTitleMenuMovesToButtonsOnTheSide)
+{
+  robot.addCamera(FRONT, QStringLiteral("Front"));
+  std::unique_ptr<OvQVideoControls> controls(makeControls(FRONT, &prefs));
+  parent->show();
+  hideAllButtons(controls->getToolBar());
+
+  QAction *hide = buttonsMenuItem(controls.get(), QStringLiteral("Hide"));
+  ASSERT_NE(nullptr, hide);
+  EXPECT_EQ(QStringLiteral("Camera Title"), controls->buttonsPopup()->title());
+  ASSERT_NE(nullptr, buttonsMenuItem(controls.get(), QStringLiteral("Show")));
+  hide = buttonsMenuItem(controls.get(), QStringLiteral("Hide"));
+  hide->trigger();
+
+  EXPECT_EQ(1, controls->layoutMode());
+  EXPECT_FALSE(controls->titleLabel()->isVisibleTo(controls->getVideoWidget()));
+  EXPECT_EQ((std::vector<int>{2, 0, 1, 1}), gridPlace(controls.get(), controls->statusLabel()));
+  EXPECT_EQ((std::vector<int>{0, 0, 1, 1}), gridPlace(controls.get(), controls->getToolBar()));
+  EXPECT_EQ(Qt::Vertical, controls->getToolBar()->orientation());
+
+  buttonsMenuItem(controls.get(), QStringLiteral("Show"))->trigger();
+  EXPECT_EQ(0, controls->layoutMode());
+  EXPECT_TRUE(controls->titleLabel()->isVisibleTo(controls->getVideoWidget()));
+  EXPECT_EQ((std::vector<int>{0, 0, 1, 2}), gridPlace(controls.get(), controls->titleLabel()));
+  EXPECT_EQ((std::vector<int>{0, 2, 1, 1}), gridPlace(controls.get(), controls->statusLabel()));
+}
+
+TEST_F(OvQVideoControlsTest, ToolBarHidesWhenNoButtonShows)
+{
+  robot.addCamera(FRONT, QStringLiteral("Front"));
+  std::unique_ptr<OvQVideoControls> controls(makeControls(FRONT, &prefs));
+  parent->show();
+  hideAllButtons(controls->getToolBar());
+  emit controls->getToolBar()->layoutChanged();
+  EXPECT_FALSE(controls->getToolBar()->isVisible());
+  controls->getToolBar()->setButtonHiddenByUser(0, false);
+  emit controls->getToolBar()->layoutChanged();
+  EXPECT_TRUE(controls->getToolBar()->isVisible());
+}
+
+TEST_F(OvQVideoControlsTest, ShowControlsButtonShowsAndHidesTheControlsArea)
+{
+  robot.addCamera(FRONT, QStringLiteral("Front"));
+  std::unique_ptr<OvQVideoControls> controls(makeControls(FRONT));
+  parent->show();
+  QSignalSpy visibility(controls.get(), &OvQVideoControls::controlsVisibleChanged);
+
+  controls->setControlsVisible(true);
+  EXPECT_TRUE(controls->getToolBar()->isShowControlsOn());
+  EXPECT_TRUE(controls->isControlsVisible());
+
+  controls->setControlsVisible(false);
+  EXPECT_FALSE(controls->isControlsVisible());
+  ASSERT_FALSE(visibility.isEmpty());
+  EXPECT_EQ(FRONT, visibility.last().at(0).toString());
+  EXPECT_FALSE(visibility.last().at(1).toBool());
+
+  controls->setControlsVisible(true);
+  emit controls->getControlsContainer()->collapsed();
+  EXPECT_FALSE(controls->getToolBar()->isShowControlsOn());
+  EXPECT_FALSE(controls->isControlsVisible());
+}
+
+TEST_F(OvQVideoControlsTest, PointModeHoldsThePointingCursorAndIgnoresARepeatedToggle)
+{
+  robot.addCamera(FRONT, QStringLiteral("Front"));
+  robot.offer(OvQRobotCommands::SET_CAMERA_PERCENT, FRONT);
+  std::unique_ptr<OvQVideoControls> controls(makeControls(FRONT));
+  QToolButton *point = controls->getToolBar()->pointButton();
+  ASSERT_NE(nullptr, point);
+
+  OvQVideoWindow *window = controls->getVideoWindow();
+  window->resize(200, 100);
+  auto click = [window]() {
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(150, 50), window->mapToGlobal(QPointF(150, 50)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(150, 50), window->mapToGlobal(QPointF(150, 50)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &release);
+  };
+  click();
+  EXPECT_TRUE(robot.commander().sent().empty());
+
+  point->setChecked(true);
+  EXPECT_TRUE(controls->mousePointHandler()->isEnabled());
+  EXPECT_TRUE(controls->modeFilter()->isPointCursorOn());
+  EXPECT_EQ(Qt::BitmapCursor, controls->getVideoWindow()->cursor().shape());
+  controls->handlePointToggled(true);
+  EXPECT_TRUE(controls->mousePointHandler()->isEnabled());
+  EXPECT_TRUE(controls->modeFilter()->isPointCursorOn());
+
+  click();
+  ASSERT_EQ(1u, robot.commander().sent().size());
+  EXPECT_EQ(OvQRobotCommands::SET_CAMERA_PERCENT, robot.commander().sent()[0].commandId);
+  EXPECT_EQ((std::vector<double>{50, 0, 0}), robot.commander().sent()[0].doubleValues);
+
+  point->setChecked(false);
+  EXPECT_FALSE(controls->mousePointHandler()->isEnabled());
+  EXPECT_FALSE(controls->modeFilter()->isPointCursorOn());
+  EXPECT_EQ(Qt::ArrowCursor, controls->getVideoWindow()->cursor().shape());
+}
+
+TEST_F(OvQVideoControlsTest, ModeFilterLeavesWithTheControls)
+{
+  robot.addCamera(FRONT, QStringLiteral("Front"));
+  robot.offer(OvQRobotCommands::SET_CAMERA_PERCENT, FRONT);
+  std::unique_ptr<OvQVideoControls> controls(makeControls(FRONT));
+  QKeyEvent control(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+  QApplication::sendEvent(parent.get(), &control);
+  EXPECT_EQ(Qt::BitmapCursor, controls->getVideoWindow()->cursor().shape());
+
+  QtMessageCapture capture;
+  controls.reset();
+  parent.reset();
+  QWidget elsewhere;
+  for (int i = 0; i < 10; ++i)
+    QApplication::sendEvent(&elsewhere, &control);
+  EXPECT_TRUE(capture.messages(QtWarningMsg).filter(QStringLiteral("ASSERT")).isEmpty());
+}
+
+TEST_F(OvQVideoControlsTest, SetRobotIdMovesToTheSameCameraPositionOfAnotherRobot)
+{
+  robot.addCamera(FRONT, QStringLiteral("Front"));
+  robot.addCamera(REAR, QStringLiteral("Rear"));
+  std::unique_ptr<OvQVideoControls> controls(makeControls(REAR));
+  ASSERT_EQ(1, controls->cameraIndex());
+  EXPECT_EQ(QStringLiteral("Rear: "), controls->titleLabel()->text());
+
+  CameraRobot other(OTHER_ROBOT_ID);
+  other.addCamera(QStringLiteral("aft"), QStringLiteral("Aft"));
+  other.addCamera(QStringLiteral("bow"), QStringLiteral("Bow"));
+  controls->setRobotId(OTHER_ROBOT_ID);
+  EXPECT_EQ(QStringLiteral("bow"), controls->cameraName());
+  EXPECT_EQ(QStringLiteral("Bow: "), controls->titleLabel()->text());
+  EXPECT_EQ(other.videoData(QStringLiteral("bow")), controls->getVideoWindow()->videoData());
+  EXPECT_EQ(other.videoData(QStringLiteral("bow")), controls->statusLabel()->videoData());
+  EXPECT_EQ(other.cameraData(QStringLiteral("bow")), controls->cameraBox()->cameraData());
+  EXPECT_TRUE(controls->getControlsContainer()->isEnabled());
+
+  // A robot with fewer cameras than the position: nothing to show.
+  CameraRobot small(OTHER_ROBOT_ID + 1);
+  small.addCamera(QStringLiteral("only"), QStringLiteral("Only"));
+  controls->setRobotId(OTHER_ROBOT_ID + 1);
+  EXPECT_TRUE(controls->cameraName().isEmpty());
+  EXPECT_TRUE(controls->titleLabel()->text().isEmpty());
+  EXPECT_EQ(nullptr, controls->getVideoWindow()->videoData());
+  EXPECT_EQ(nullptr, controls->statusLabel()->videoData());
+  EXPECT_EQ(nullptr, controls->cameraBox()->cameraData());
+
+  controls->setRobotId(0);
+  EXPECT_FALSE(controls->getControlsContainer()->isEnabled());
+  EXPECT_FALSE(controls->getToolBar()->isEnabled());
+
+  controls->setRobotId(ROBOT_ID);
+  EXPECT_EQ(REAR, controls->cameraName());
+  EXPECT_EQ(QStringLiteral("Rear: "), controls->titleLabel()->text());
+  EXPECT_EQ(robot.videoData(REAR), controls->getVideoWindow()->videoData());
+}
+} // namespace
+
+namespace
+{
+TEST_F(OvQVideoControlsTest, CustomizeDialogHidesChosenButtonsOfTheCameraToolBar)
+{
+  robot.addCamera(FRONT, QStringLiteral("Front"));
+  std::unique_ptr<OvQVideoControls> controls(makeControls(FRONT, &prefs));
+  parent->show();
+  QAction *customize = controls->popupAction(OvQVideoControls::POPUP_CUSTOMIZE);
+  ASSERT_NE(nullptr, customize);
+  EXPECT_EQ(QStringLiteral("Customize..."), customize->text());
+
+  customize->trigger();
+  OvQCustomizeToolBarDialog *dialog = controls->customizeDialog();
+  ASSERT_NE(nullptr, dialog);
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(OvQEnv::getIt()->getAppName() + QStringLiteral(" - Customize Front Buttons"), dialog->windowTitle());
+  ASSERT_EQ(controls->getToolBar()->getButtonCount(), dialog->buttonList()->count());
+
+  for (int row = 0; row < dialog->buttonList()->count(); ++row)
+    dialog->buttonList()->item(row)->setCheckState(Qt::Unchecked);
+  dialog->accept();
+  EXPECT_FALSE(controls->getToolBar()->isVisible());
+  EXPECT_EQ(QStringLiteral("Camera Title"), (buttonsMenuItem(controls.get(), QStringLiteral("Hide")),
+                                             controls->buttonsPopup()->title()));
+
+  customize->trigger();
+  EXPECT_EQ(dialog, controls->customizeDialog());
+  dialog->buttonList()->item(0)->setCheckState(Qt::Checked);
+  dialog->accept();
+  EXPECT_TRUE(controls->getToolBar()->isVisible());
+}
+} // namespace
