@@ -1,5 +1,7 @@
 #include "OvQMiniToolBarVideo.h"
 
+#include "OvQActionsJoystick.h"
+
 #include "OvQRobotCommander.h"
 #include "OvQRobotCommands.h"
 
@@ -62,4 +64,20 @@ void OvQMiniToolBarVideo::setShowControlsOn(bool on)
 {
   if (myShowControlsButton != nullptr)
     myShowControlsButton->setChecked(on);
+}
+
+void OvQMiniToolBarVideo::setActions(QObject *cameraActions, OvQActionsJoystick *joystickActions)
+{
+  myCameraActions = cameraActions;
+  myJoystickActions = joystickActions;
+}
+
+QObject *OvQMiniToolBarVideo::cameraActions() const
+{
+  return myCameraActions.data();
+}
+
+OvQActionsJoystick *OvQMiniToolBarVideo::joystickActions() const
+{
+  return myJoystickActions.data();
 }

@@ -18,6 +18,8 @@ class QToolButton;
 ///   bar->readState();
 ///
 /// GUI thread only.
+class OvQActionsJoystick;
+
 class OvQMiniToolBarVideo : public OvQMiniToolBar
 {
   Q_OBJECT
@@ -44,6 +46,12 @@ public:
 
   virtual bool isShowControlsOn() const;
 
+  /// The camera's action set and the joystick's, whose camera actions the
+  /// bar offers; not owned, null once gone.
+  virtual void setActions(QObject *cameraActions, OvQActionsJoystick *joystickActions);
+  QObject *cameraActions() const;
+  OvQActionsJoystick *joystickActions() const;
+
 public slots:
   /// Puts the show-controls button into the state; showControlsToggled()
   /// follows when that changes it.
@@ -58,6 +66,8 @@ private:
   QString myCameraName;
   QPointer<QToolButton> myShowControlsButton;
   QPointer<QToolButton> myPointButton;
+  QPointer<QObject> myCameraActions;
+  QPointer<OvQActionsJoystick> myJoystickActions;
 };
 
 #endif // OVQMINITOOLBARVIDEO_H

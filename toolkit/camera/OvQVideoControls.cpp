@@ -319,6 +319,12 @@ QAction *OvQVideoControls::popupAction(int id) const
   return nullptr;
 }
 
+void OvQVideoControls::setActions(QObject *cameraActions, OvQActionsJoystick *joystickActions)
+{
+  if (!myToolBar.isNull())
+    myToolBar->setActions(cameraActions, joystickActions);
+}
+
 int OvQVideoControls::robotId() const
 {
   return myRobotId;

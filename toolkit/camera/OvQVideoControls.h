@@ -63,6 +63,8 @@ class QWidget;
 /// The widgets are children of the parent widget; the key and mouse
 /// handlers and the mode filter belong to the controls, the wheel and axis
 /// handlers to the video window. GUI thread only.
+class OvQActionsJoystick;
+
 class OvQVideoControls : public QObject, public OvQHasModifiableRobotId, public OvQHasCameraName
 {
   Q_OBJECT
@@ -86,6 +88,8 @@ public:
                    QWidget *parent, const char *name = "VideoControls", int initialVideoWidth = 0);
   ~OvQVideoControls() override;
 
+  /// Hands the camera's action set and the joystick's to the tool bar.
+  virtual void setActions(QObject *cameraActions, OvQActionsJoystick *joystickActions);
   int robotId() const override;
   QString cameraName() override;
   /// Null when the robot had no video data for the camera.

@@ -209,6 +209,20 @@ TEST_F(OvQVideoControlsTest, AreasFollowTheDataTheRobotOffers)
   }
 }
 
+TEST_F(OvQVideoControlsTest, TheActionSetsGoToTheToolBarAndAreForgottenWhenGone)
+{
+  robot.addCamera(QStringLiteral("cam"), QStringLiteral("Camera"), true, true);
+  std::unique_ptr<OvQVideoControls> controls(makeControls(QStringLiteral("cam")));
+  ASSERT_NE(nullptr, controls->getToolBar());
+
+  auto cameraActions = std::make_unique<QObject>();
+  controls->setActions(cameraActions.get(), nullptr);
+  EXPECT_EQ(cameraActions.get(), controls->getToolBar()->cameraActions());
+  EXPECT_EQ(nullptr, controls->getToolBar()->joystickActions());
+  cameraActions.reset();
+  EXPECT_EQ(nullptr, controls->getToolBar()->cameraActions());
+}
+
 TEST_F(OvQVideoControlsTest, OfferedCameraCommandsChooseHandlersAndHelp)
 {
   struct Case
