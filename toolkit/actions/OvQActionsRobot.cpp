@@ -47,21 +47,6 @@ QWidget *mainWidget()
   return app != nullptr ? app->mainWidget() : nullptr;
 }
 
-/// Sizes a shown message box so that its word-wrapped message and its
-/// buttons show whole: as tall as they need at the box's width. (Before the
-/// box is shown its layout leaves out the buttons.)
-void fitToText(QWidget *box)
-{
-  QLayout *layout = box->layout();
-  if (layout == nullptr)
-    return;
-  layout->activate();
-  const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(box->width())
-                                                 : layout->totalSizeHint().height();
-  if (height > box->height())
-    box->resize(box->width(), height);
-}
-
 /// A modal warning with one OK button over the main widget, captioned with
 /// the application name.
 void showWarning(const QString &text, Qt::TextFormat format)
@@ -75,10 +60,6 @@ void showWarning(const QString &text, Qt::TextFormat format)
   box->setDefaultButton(0);
   box->setEscapeButton(0);
   box->adjustSize();
-  QTimer::singleShot(0, box, [box]() {
-    if (!box.isNull())
-      fitToText(box);
-  });
   box->exec();
   delete box.data();
 }
@@ -846,7 +827,6 @@ void OvQActionsRobot::showPauseBox()
     d.myPauseBox = box;
   }
   d.myPauseBox->show();
-  fitToText(d.myPauseBox);
   d.myPauseBox->raise();
 }
 
