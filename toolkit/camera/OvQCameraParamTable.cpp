@@ -94,8 +94,12 @@ void OvQCameraParamTable::handleTimeout()
     myChangedRows.clear();
     return;
   }
-  // The set is ordered: lower rows go first.
-  for (int row : myChangedRows)
+  // The set is ordered: lower rows go first. It is taken before sending,
+  // since refusing a value raises a box whose event loop can run edits
+  // and this slot again.
+  std::set<int> rows;
+  rows.swap(myChangedRows);
+  for (int row : rows)
   {
     const QString paramName = rowText(row);
     if (paramName.isEmpty())
@@ -106,7 +110,6 @@ void OvQCameraParamTable::handleTimeout()
     if (readValue(row, param->getType(), param, true))
       myCameraCollection->setParam(myCameraName, *param);
   }
-  myChangedRows.clear();
 }
 
 void OvQCameraParamTable::handleParamUpdated(const QString &cameraName, const QString &paramName)

@@ -185,6 +185,31 @@ TEST_F(OvQCameraParamTableTest, AValueOutsideItsBoundsIsRefusedAndOnlyTheOthersA
   EXPECT_TRUE(table.changedRows().empty());
 }
 
+TEST_F(OvQCameraParamTableTest, TheEditTimerFiringWhileARefusalIsShownSendsEachRowOnce)
+{
+  MessageBoxAnswers answers;
+  OvQCameraParamTable table(QStringLiteral("front"), cameras);
+  QSignalSpy changed(cameras, SIGNAL(paramChanged(const QString &, const QString &)));
+  typeValue(table, EXPOSURE, QStringLiteral("5000"));
+  typeValue(table, GAIN, QStringLiteral("9"));
+  // The refusal's box runs events; the edit timer going off there runs the
+  // send again before the first one has finished its rows.
+  int boxes = 0;
+  OvQMessageBox::setAnswerHook([&](OvQMessageBox *box) {
+    ++boxes;
+    table.handleTimeout();
+    box->button(0)->click();
+  });
+  table.handleTimeout();
+  processPostedEvents();
+
+  EXPECT_EQ(1, boxes);
+  EXPECT_EQ(500, intParam("front", "Exposure"));
+  EXPECT_EQ(9, intParam("front", "Gain"));
+  EXPECT_EQ(1, changed.count());
+  EXPECT_TRUE(table.changedRows().empty());
+}
+
 TEST_F(OvQCameraParamTableTest, ValuesTheRobotReportsAreWrittenIntoTheirRows)
 {
   OvQCameraParamTable table(QStringLiteral("front"), cameras);
