@@ -229,7 +229,11 @@ void OvQTable::setItem(int row, int column, QTableWidgetItem *item)
     if (editor != nullptr)
       setCellWidget(row, column, editor);
   }
+  // Fitted to its contents, but never lower than the rows of plain text
+  // around it.
   resizeRowToContents(row);
+  if (rowHeight(row) < verticalHeader()->defaultSectionSize())
+    setRowHeight(row, verticalHeader()->defaultSectionSize());
 }
 
 void OvQTable::sortColumn(int column, bool ascending, bool wholeRows)

@@ -127,6 +127,8 @@ TEST_F(OvQCameraParamTableTest, ShowsNameAndValueWithSlidersForSmallBoundedInteg
   ASSERT_NE(nullptr, sliderAt(table, BRIGHTNESS)->getSlider());
   EXPECT_EQ(0, sliderAt(table, BRIGHTNESS)->getSlider()->minimum());
   EXPECT_EQ(255, sliderAt(table, BRIGHTNESS)->getSlider()->maximum());
+  // Slider rows are as high as the text rows around them.
+  EXPECT_GE(table.rowHeight(BRIGHTNESS), table.rowHeight(EXPOSURE));
 }
 
 TEST_F(OvQCameraParamTableTest, EditsCloseTogetherGoOutTogetherLowerRowFirst)
