@@ -198,25 +198,27 @@ QList<OvQRobotBox *> CorvanMainWindow::robotBoxes() const
   return boxes;
 }
 
+// The window's own tool button style and icon size are the state: the view
+// actions and the customise dialog switch them directly.
 bool CorvanMainWindow::usesTextLabel() const
 {
-  return myIsUsingTextLabel;
+  const Qt::ToolButtonStyle style = toolButtonStyle();
+  return style == Qt::ToolButtonTextUnderIcon || style == Qt::ToolButtonTextBesideIcon ||
+         style == Qt::ToolButtonTextOnly;
 }
 
 void CorvanMainWindow::setUsesTextLabel(bool isUsed)
 {
-  myIsUsingTextLabel = isUsed;
   setToolButtonStyle(isUsed ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
 }
 
 bool CorvanMainWindow::usesBigPixmaps() const
 {
-  return myIsUsingBigPixmaps;
+  return iconSize().width() > style()->pixelMetric(QStyle::PM_ToolBarIconSize, nullptr, this);
 }
 
 void CorvanMainWindow::setUsesBigPixmaps(bool isUsed)
 {
-  myIsUsingBigPixmaps = isUsed;
   const int small = style()->pixelMetric(QStyle::PM_ToolBarIconSize, nullptr, this);
   const int large = style()->pixelMetric(QStyle::PM_LargeIconSize, nullptr, this);
   const int side = isUsed ? qMax(small, large) : small;

@@ -319,8 +319,6 @@ private:
   bool myIsFirstShow = true;
   QPointer<OvQMapData> myMapData;
   bool myIsAcceptMapScreenshots = false;
-  bool myIsUsingTextLabel = true;
-  bool myIsUsingBigPixmaps = false;
 
   static CorvanMainWindow *ourInstance;
   static bool ourIsConstructing;

@@ -7,8 +7,10 @@
 #include "ToolkitTestSupport.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <map>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -18,12 +20,13 @@
 /// server does not offer).
 ///
 /// The forms with integer arguments, the ratio drive's form with four
-/// doubles and the camera commands without a mode are recorded (sent(), in
-/// the order sent) and answered as a networked commander does: the command
-/// becomes the last one sent and robotCommandSent() follows on the GUI
-/// thread. Made to refuse (setRefusing), they record nothing and answer
-/// false, as a networked commander does whose connection will not take the
-/// command. Camera commands are offered per camera (setCameraCommand).
+/// doubles, the form with two texts and the camera commands (with their
+/// mode) are recorded (sent(), in the order sent) and answered as a
+/// networked commander does: the command becomes the last one sent and
+/// robotCommandSent() follows on the GUI thread. Made to refuse
+/// (setRefusing), they record nothing and answer false, as a networked
+/// commander does whose connection will not take the command. Camera
+/// commands are offered per camera (setCameraCommand).
 class TestCommander : public OvQRobotCommander
 {
 public:
@@ -36,11 +39,19 @@ public:
     std::vector<double> doubleValues = {};
     /// The camera of a camera command; empty for the others.
     QString cameraName = QString();
+    /// The mode of a camera mode command; empty for the others.
+    QString mode = QString();
+    /// The texts of the form with two texts; empty for the others.
+    std::vector<QString> texts = {};
   };
 
   explicit TestCommander(int robotId) : OvQRobotCommander(robotId) {}
 
   using OvQRobotCommander::sendCommand;
+  bool sendCommand(int commandId, const QString &text, const QString &text2) override
+  {
+    return record(commandId, {}, {}, QString(), QString(), {text, text2});
+  }
   bool sendCommand(int commandId, int value, int value2) override
   {
     return record(commandId, {value, value2});
@@ -62,6 +73,14 @@ public:
                          double zoom) override
   {
     return record(commandId, {}, {pan, tilt, zoom}, cameraName);
+  }
+  /// The mode form owns its two points, whatever it answers.
+  bool sendCameraCommand(int commandId, const QString &cameraName, const QString &mode, QVariant *x,
+                         QVariant *y) override
+  {
+    std::unique_ptr<QVariant> ownedX(x);
+    std::unique_ptr<QVariant> ownedY(y);
+    return record(commandId, {}, {}, cameraName, mode);
   }
   const std::vector<SentCommand> &sent() const { return mySent; }
   void clearSent() { mySent.clear(); }
@@ -100,11 +119,13 @@ public:
 
 private:
   bool record(int commandId, std::vector<int> values, std::vector<double> doubleValues = {},
-              const QString &cameraName = QString())
+              const QString &cameraName = QString(), const QString &mode = QString(),
+              std::vector<QString> texts = {})
   {
     if (myIsRefusing)
       return false;
-    mySent.push_back(SentCommand{commandId, std::move(values), std::move(doubleValues), cameraName});
+    mySent.push_back(
+        SentCommand{commandId, std::move(values), std::move(doubleValues), cameraName, mode, std::move(texts)});
     if (cameraName.isEmpty())
       setLastCommandSent(commandId);
     else

@@ -1,6 +1,7 @@
 #ifndef TOLVANE_TESTS_TESTJOYSTICK_H
 #define TOLVANE_TESTS_TESTJOYSTICK_H
 
+#include "OvQActionsJoystick.h"
 #include "OvQJoystick.h"
 
 #include <QTimer>
@@ -18,6 +19,17 @@ public:
   ~TestJoystick() override = default;
 
   QTimer *timer() { return myTimer; }
+};
+
+/// The joystick actions working with a poller of the test's own (or none),
+/// not following the current robot.
+class TestJoystickActions : public OvQActionsJoystick
+{
+public:
+  TestJoystickActions(int robotId, QObject *parent, OvQJoystick *joystick)
+    : OvQActionsJoystick(robotId, parent, false, joystick)
+  {
+  }
 };
 
 #endif // TOLVANE_TESTS_TESTJOYSTICK_H

@@ -18,8 +18,9 @@
 /// A test may stock it with subjects, as a connected robot's getters would
 /// have made them (name and type them as the toolkit does: "robot", "path",
 /// "localization", a drawing after itself). The robot, path, localization,
-/// drawing, camera collection and auxiliary text data become the toolkit's
-/// and go with it; camera data and map data stay the test's.
+/// drawing, camera collection, auxiliary text, mapping status and robot
+/// status data become the toolkit's and go with it; camera data and map data
+/// stay the test's.
 class TestRobotToolkit : public OvQRobotToolkit
 {
 public:
@@ -30,6 +31,8 @@ public:
 
   void setName(const QString &name) { myName = name; }
   void setCentralServer(bool isCentral) { myIsCentralServer = isCentral; }
+  /// The central server the robot is reached through (0: none).
+  void setParentRobotId(int robotId) { myParentRobotId = robotId; }
   void setConnectFinished(bool isFinished) { myIsConnectFinished = isFinished; }
   /// The data types the robot's server offers (dataExists()); none at first.
   void setDataTypes(const QStringList &types) { myDataTypes = types; }
@@ -42,6 +45,8 @@ public:
     publishMember(myCameraCollectionData, data);
   }
   void stockAuxTextData(OvQRobotAuxTextData *data) { publishMember(myAuxTextData, data); }
+  void stockMappingStatusData(OvQMappingStatusData *data) { publishMember(myMappingStatusData, data); }
+  void stockRobotStatusData(OvQRobotStatusData *data) { publishMember(myRobotStatusData, data); }
   /// A drawing the server listed, after those listed so far; a name is
   /// stocked once.
   void stockAuxData(const QString &name, OvQRobotAuxPolyData *data)
@@ -83,6 +88,7 @@ public:
 
   QString robotName() const override { return myName; }
   bool isCentralServer() const override { return myIsCentralServer; }
+  int parentRobotId() const override { return myParentRobotId; }
   bool isConnectFinished() const override { return myIsConnectFinished; }
 
   void init() override {}
@@ -112,6 +118,7 @@ public:
 private:
   QString myName;
   std::atomic<bool> myIsCentralServer{false};
+  std::atomic<int> myParentRobotId{0};
   std::atomic<bool> myIsConnectFinished{true};
   QStringList myAuxDataNames;
   QStringList myDataTypes;

@@ -139,7 +139,7 @@ void OvQVideoControls::createVideoArea(int initialVideoWidth)
 
   myStatusLabel = new OvQVideoStatusLabel(videoData, videoWarning, myVideoWidget);
 
-  myToolBar = new OvQMiniToolBarVideo(myRobotId, myCameraName, myVideoWidget);
+  myToolBar = new OvQMiniToolBarVideo(myRobotId, myCameraName, 0, myVideoWidget);
   connect(myToolBar.data(), SIGNAL(layoutChanged()), this, SLOT(handleToolBarLayoutChanged()));
   connect(myToolBar.data(), SIGNAL(showControlsToggled(bool)), this, SLOT(handleShowControlsToggled(bool)));
   connect(myToolBar.data(), SIGNAL(pointToggled(bool)), this, SLOT(handlePointToggled(bool)));
@@ -307,6 +307,51 @@ QAction *OvQVideoControls::addPopupItem(OvQPopupMenu *menu, const QString &text,
   return action;
 }
 
+QLabel *OvQVideoControls::titleLabel() const
+{
+  return myTitleLabel;
+}
+
+OvQVideoStatusLabel *OvQVideoControls::statusLabel() const
+{
+  return myStatusLabel;
+}
+
+OvQCameraBox *OvQVideoControls::cameraBox() const
+{
+  return myCameraBox;
+}
+
+OvQCameraSliderBox *OvQVideoControls::sliderBox() const
+{
+  return mySliderBox;
+}
+
+OvQPopupMenu *OvQVideoControls::videoPopup() const
+{
+  return myVideoPopup;
+}
+
+OvQPopupMenu *OvQVideoControls::buttonsPopup() const
+{
+  return myButtonsPopup;
+}
+
+OvQCustomizeToolBarDialog *OvQVideoControls::customizeDialog() const
+{
+  return myCustomizeDialog;
+}
+
+OvQCameraWheelZoomHandler *OvQVideoControls::wheelZoomHandler() const
+{
+  return myWheelZoomHandler;
+}
+
+OvQVideoKeyToggleAxisHandler *OvQVideoControls::axisHandler() const
+{
+  return myAxisHandler;
+}
+
 QAction *OvQVideoControls::popupAction(int id) const
 {
   if (id == POPUP_BUTTONS_MENU)
@@ -319,7 +364,7 @@ QAction *OvQVideoControls::popupAction(int id) const
   return nullptr;
 }
 
-void OvQVideoControls::setActions(QObject *cameraActions, OvQActionsJoystick *joystickActions)
+void OvQVideoControls::setActions(OvQActionsCamera *cameraActions, OvQActionsJoystick *joystickActions)
 {
   if (!myToolBar.isNull())
     myToolBar->setActions(cameraActions, joystickActions);

@@ -63,6 +63,7 @@ class QWidget;
 /// The widgets are children of the parent widget; the key and mouse
 /// handlers and the mode filter belong to the controls, the wheel and axis
 /// handlers to the video window. GUI thread only.
+class OvQActionsCamera;
 class OvQActionsJoystick;
 
 class OvQVideoControls : public QObject, public OvQHasModifiableRobotId, public OvQHasCameraName
@@ -89,7 +90,7 @@ public:
   ~OvQVideoControls() override;
 
   /// Hands the camera's action set and the joystick's to the tool bar.
-  virtual void setActions(QObject *cameraActions, OvQActionsJoystick *joystickActions);
+  virtual void setActions(OvQActionsCamera *cameraActions, OvQActionsJoystick *joystickActions);
   int robotId() const override;
   QString cameraName() override;
   /// Null when the robot had no video data for the camera.
@@ -107,25 +108,25 @@ public:
   /// 0 buttons on top, 1 buttons on the side.
   int layoutMode() const { return myLayoutMode; }
   int cameraIndex() const { return myCameraIndex; }
-  QLabel *titleLabel() const { return myTitleLabel; }
-  OvQVideoStatusLabel *statusLabel() const { return myStatusLabel; }
-  OvQCameraBox *cameraBox() const { return myCameraBox; }
-  OvQCameraSliderBox *sliderBox() const { return mySliderBox; }
-  OvQPopupMenu *videoPopup() const { return myVideoPopup; }
-  OvQPopupMenu *buttonsPopup() const { return myButtonsPopup; }
+  QLabel *titleLabel() const;
+  OvQVideoStatusLabel *statusLabel() const;
+  OvQCameraBox *cameraBox() const;
+  OvQCameraSliderBox *sliderBox() const;
+  OvQPopupMenu *videoPopup() const;
+  OvQPopupMenu *buttonsPopup() const;
   OvQVideoWindowModeFilter *modeFilter() const { return myModeFilter.get(); }
   /// Null until "Customize..." was first chosen.
-  OvQCustomizeToolBarDialog *customizeDialog() const { return myCustomizeDialog; }
+  OvQCustomizeToolBarDialog *customizeDialog() const;
   OvQCameraKeyPanTiltHandler *keyPanTiltHandler() const { return myKeyPanTiltHandler.get(); }
   OvQCameraKeyZoomHandler *keyZoomHandler() const { return myKeyZoomHandler.get(); }
   OvQCameraKeyResetHandler *keyResetHandler() const { return myKeyResetHandler.get(); }
-  OvQCameraWheelZoomHandler *wheelZoomHandler() const { return myWheelZoomHandler; }
+  OvQCameraWheelZoomHandler *wheelZoomHandler() const;
   /// Left button with Ctrl.
   OvQCameraMousePointHandler *ctrlPointHandler() const { return myCtrlPointHandler.get(); }
   /// Left button alone, enabled while the tool bar's point mode is on.
   OvQCameraMousePointHandler *mousePointHandler() const { return myMousePointHandler.get(); }
   OvQCameraMousePanTiltHandler *mousePanTiltHandler() const { return myMousePanTiltHandler.get(); }
-  OvQVideoKeyToggleAxisHandler *axisHandler() const { return myAxisHandler; }
+  OvQVideoKeyToggleAxisHandler *axisHandler() const;
   /// The action of a menu id in the video or buttons menu; null when absent.
   QAction *popupAction(int id) const;
 

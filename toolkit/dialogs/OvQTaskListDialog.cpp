@@ -1,9 +1,11 @@
 #include "OvQTaskListDialog.h"
 
 #include "OvQAssert.h"
+#include "OvQLabel.h"
 #include "OvQPushButton.h"
 #include "OvQPushButtonBar.h"
 #include "OvQTaskListBox.h"
+#include "OvQTaskListData.h"
 
 #include <QGridLayout>
 
@@ -14,13 +16,64 @@ OvQTaskListDialog::OvQTaskListDialog(const QString &caption, OvQTaskListData *ta
   if (name != nullptr)
     setObjectName(QString::fromLatin1(name));
   setModal(isModal);
+  setWindowTitle(caption);
   if (!OVQ_ASSERT(myTaskListData != NULL))
     return;
-  setWindowTitle(caption);
   createWidgets();
+  followDataEnd();
 }
 
 OvQTaskListDialog::~OvQTaskListDialog() = default;
+
+OvQTaskListData *OvQTaskListDialog::taskListData() const
+{
+  return myTaskListData.data();
+}
+
+void OvQTaskListDialog::setTaskListData(OvQTaskListData *taskListData)
+{
+  if (taskListData == myTaskListData.data())
+    return;
+  if (!myTaskListData.isNull())
+    disconnect(myTaskListData.data(), nullptr, this, nullptr);
+  myTaskListData = taskListData;
+  if (myTaskListBox == nullptr)
+  {
+    if (taskListData == nullptr)
+      return;
+    createWidgets();
+  }
+  else
+  {
+    showList(taskListData);
+  }
+  followDataEnd();
+}
+
+void OvQTaskListDialog::showList(OvQTaskListData *taskListData)
+{
+  // First empty: the list before leaves neither tasks nor a highlight.
+  myTaskListBox->setTaskListData(nullptr);
+  myTaskListBox->reload();
+  myTaskListBox->descriptionLabel()->clear();
+  myTaskListBox->setEnabled(false);
+  // The box fills (and is enabled) once the list is initialized.
+  myTaskListBox->setTaskListData(taskListData);
+}
+
+void OvQTaskListDialog::followDataEnd()
+{
+  if (!myTaskListData.isNull())
+    connect(myTaskListData.data(), &QObject::destroyed, this, &OvQTaskListDialog::handleDataDestroyed);
+}
+
+void OvQTaskListDialog::handleDataDestroyed()
+{
+  myTaskListData = nullptr;
+  if (myTaskListBox != nullptr)
+    showList(nullptr);
+  close();
+}
 
 void OvQTaskListDialog::createWidgets()
 {

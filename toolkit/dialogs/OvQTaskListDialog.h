@@ -2,6 +2,7 @@
 #define OVQTASKLISTDIALOG_H
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 
 class OvQPushButton;
@@ -14,8 +15,10 @@ class QWidget;
 /// (OvQTaskListBox) over one task list, with OK below it.
 ///
 /// Its owner makes it once and shows it again when asked; OK only hides it,
-/// and the box follows its list's changes meanwhile. At least 600 x 400.
-/// A dialog made without a list stays empty. GUI thread only.
+/// and the box follows its list's changes meanwhile. The owner may hand it
+/// another list (another robot's) at any time; the dialog closes when the
+/// list it shows is destroyed. At least 600 x 400. A dialog without a list
+/// stays empty. GUI thread only.
 class OvQTaskListDialog : public QDialog
 {
   Q_OBJECT
@@ -32,11 +35,24 @@ public:
   /// Null in a dialog made without a list.
   OvQTaskListBox *taskListBox() const { return myTaskListBox; }
   OvQPushButton *okButton() const { return myOKButton; }
+  /// The list shown; null without one and once it was destroyed.
+  OvQTaskListData *taskListData() const;
+  /// Shows this list (not owned) from now on, nothing of the list before
+  /// staying; null empties the dialog.
+  virtual void setTaskListData(OvQTaskListData *taskListData);
+
+public slots:
+  /// The list shown is gone: forgets it and closes.
+  virtual void handleDataDestroyed();
 
 protected:
   virtual void createWidgets();
+  /// Connects the list's end to handleDataDestroyed().
+  void followDataEnd();
+  /// Puts the list (or none) in the box, nothing of the list before kept.
+  void showList(OvQTaskListData *taskListData);
 
-  OvQTaskListData *myTaskListData; // not owned; the box follows its end
+  QPointer<OvQTaskListData> myTaskListData; // not owned
   OvQTaskListBox *myTaskListBox;   // child of the dialog
   OvQPushButton *myOKButton;       // child of the button bar
 };

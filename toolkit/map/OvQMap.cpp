@@ -48,6 +48,7 @@ OvQMap::OvQMap(OvQMapData *mapData, QObject *parent, const char *name, bool free
     myIsUpdatesEnabled(true),
     myScheduledUpdateTimer(nullptr),
     myIsBoundsDirty(true),
+    myUsesItemBounds(true),
     myIsWaitCursor(false),
     myIsSleeping(false),
     myIsDestroying(false)

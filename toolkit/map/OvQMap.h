@@ -199,6 +199,10 @@ public:
   virtual void repaintViews();
   virtual void setBoundsDirty(bool dirty);
   virtual bool isBoundsDirty();
+  /// Whether fitting the map into a view goes by the extent of its shown
+  /// items rather than by the map data's scan extent; true from construction.
+  virtual bool usesItemBounds();
+  virtual void setUsesItemBounds(bool isUsing);
   /// The union of the visible items' rects of the layers from lowestLayer up
   /// (the user-interface layer left out). With OvQ::NULL_LAYER_ID it also
   /// becomes the extent of every scan type of the map data.
@@ -316,6 +320,7 @@ protected:
   OvQ::DoubleRect myScheduledRect;
   QTimer *myScheduledUpdateTimer; // a Qt child; made on first use
   bool myIsBoundsDirty;
+  bool myUsesItemBounds;
   OvQ::DoubleRect myPendingRect;
   bool myIsWaitCursor;
   bool myIsSleeping;

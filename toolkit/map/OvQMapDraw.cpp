@@ -189,6 +189,16 @@ bool OvQMap::isBoundsDirty()
   return myIsBoundsDirty;
 }
 
+bool OvQMap::usesItemBounds()
+{
+  return myUsesItemBounds;
+}
+
+void OvQMap::setUsesItemBounds(bool isUsing)
+{
+  myUsesItemBounds = isUsing;
+}
+
 OvQ::DoubleRect OvQMap::itemsBoundingRect(int lowestLayer)
 {
   OvQ::DoubleRect result;

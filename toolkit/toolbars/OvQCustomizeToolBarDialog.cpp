@@ -1,75 +1,227 @@
 #include "OvQCustomizeToolBarDialog.h"
 
+#include "OvQApplication.h"
+#include "OvQAssert.h"
+#include "OvQCheckBox.h"
+#include "OvQHBox.h"
 #include "OvQHasToolButtons.h"
+#include "OvQListBox.h"
+#include "OvQListBoxToolButton2.h"
+#include "OvQListDefnBox.h"
+#include "OvQPushButton.h"
+#include "OvQPushButtonBar.h"
 
-#include <QDialogButtonBox>
-#include <QIcon>
-#include <QListWidget>
+#include <QMainWindow>
+#include <QShowEvent>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace
 {
-constexpr int BAR_ROLE = Qt::UserRole;
-constexpr int BUTTON_ROLE = Qt::UserRole + 1;
+constexpr int DIALOG_WIDTH = 440;
+constexpr int DIALOG_HEIGHT = 360;
+constexpr int LAYOUT_MARGIN = 5;
+constexpr int LAYOUT_SPACING = 8;
+constexpr int CHOOSER_WIDTH = 420;
+constexpr int CHOOSER_HEIGHT = 200;
+constexpr int OPTION_MARGIN = 5;
+constexpr int OPTION_SPACING = 5;
+
+/// Whether a main window's tool buttons show their text labels.
+bool isTextShown(Qt::ToolButtonStyle style)
+{
+  return style == Qt::ToolButtonTextUnderIcon || style == Qt::ToolButtonTextBesideIcon ||
+         style == Qt::ToolButtonTextOnly;
+}
+
+/// The side of a main window's small tool bar icons, and of its large ones
+/// (never below the small side).
+int smallIconSide(const QMainWindow *window)
+{
+  return window->style()->pixelMetric(QStyle::PM_ToolBarIconSize, nullptr, window);
+}
+
+int largeIconSide(const QMainWindow *window)
+{
+  return std::max(smallIconSide(window), window->style()->pixelMetric(QStyle::PM_LargeIconSize, nullptr, window));
+}
+
+bool isUsingBigPixmaps(const QMainWindow *window)
+{
+  return window->iconSize().width() > smallIconSide(window);
+}
+
+void setUsingBigPixmaps(QMainWindow *window, bool isBig)
+{
+  const int side = isBig ? largeIconSide(window) : smallIconSide(window);
+  window->setIconSize(QSize(side, side));
+}
 } // namespace
 
 OvQCustomizeToolBarDialog::OvQCustomizeToolBarDialog(const QString &caption,
                                                      const QList<OvQHasToolButtons *> &toolBars,
-                                                     QWidget *parent, const char *name)
-  : QDialog(parent), myToolBars(toolBars), myButtonList(new QListWidget(this))
+                                                     QWidget *parent, const char *name,
+                                                     bool isMainWindowOptions)
+  : QDialog(parent),
+    myCaption(caption),
+    myToolBars(toolBars),
+    myIsMainWindowOptions(isMainWindowOptions),
+    myListDefnBox(nullptr),
+    myLabelsCheckBox(nullptr),
+    myLargeIconsCheckBox(nullptr)
 {
   if (name != nullptr)
     setObjectName(QString::fromLatin1(name));
-  setWindowTitle(caption);
+  setModal(true);
+  resize(DIALOG_WIDTH, DIALOG_HEIGHT);
+  setWindowTitle(myCaption);
+  setSizeGripEnabled(true);
 
-  for (int bar = 0; bar < myToolBars.size(); ++bar)
+  QVBoxLayout *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(LAYOUT_MARGIN, LAYOUT_MARGIN, LAYOUT_MARGIN, LAYOUT_MARGIN);
+  layout->setSpacing(LAYOUT_SPACING);
+
+  // Entries moved between the lists come back to their place among their
+  // neighbours: the lists keep the order of the bars.
+  myListDefnBox = new OvQListDefnBox(tr("Available toolbar buttons:"), tr("Current toolbar buttons:"), this,
+                                     "listDefnBox", Qt::WindowFlags(), true);
+  myListDefnBox->resize(CHOOSER_WIDTH, CHOOSER_HEIGHT);
+  layout->addWidget(myListDefnBox);
+
+  QMainWindow *window = findMainWindow();
+  if (myIsMainWindowOptions && window != nullptr)
   {
-    OvQHasToolButtons *toolBar = myToolBars.at(bar);
-    if (toolBar == nullptr)
+    OvQVBox *optionBox = new OvQVBox(this, "optionBox");
+    optionBox->setMargin(OPTION_MARGIN);
+    optionBox->setSpacing(OPTION_SPACING);
+    myLabelsCheckBox = new OvQCheckBox(tr("Show toolbar labels"), optionBox, "labelsCheckBox");
+    myLabelsCheckBox->setChecked(isTextShown(window->toolButtonStyle()));
+    myLargeIconsCheckBox = new OvQCheckBox(tr("Show large icons"), optionBox, "largeIconsCheckBox");
+    myLargeIconsCheckBox->setChecked(isUsingBigPixmaps(window));
+    layout->addWidget(optionBox);
+
+    connect(window, &QMainWindow::toolButtonStyleChanged, this,
+            [this](Qt::ToolButtonStyle style) { handleUsesTextLabel(isTextShown(style)); });
+    connect(window, &QMainWindow::iconSizeChanged, this, [this, window](const QSize &) {
+      handlePixmapSizeChanged(isUsingBigPixmaps(window));
+    });
+  }
+
+  adjustSize();
+  fillLists();
+
+  OvQPushButtonBar *buttonBar = new OvQPushButtonBar(this, "buttonBar", true, true);
+  OvQPushButton *okButton = new OvQPushButton(tr("&OK"), buttonBar, "okButton");
+  okButton->setDefault(true);
+  connect(okButton, &QPushButton::clicked, this, &OvQCustomizeToolBarDialog::accept);
+  OvQPushButton *cancelButton = new OvQPushButton(tr("&Cancel"), buttonBar, "cancelButton");
+  cancelButton->setAutoDefault(false);
+  connect(cancelButton, &QPushButton::clicked, this, &OvQCustomizeToolBarDialog::reject);
+  layout->addWidget(buttonBar);
+
+  resize(DIALOG_WIDTH, DIALOG_HEIGHT);
+}
+
+OvQCustomizeToolBarDialog::~OvQCustomizeToolBarDialog() = default;
+
+QMainWindow *OvQCustomizeToolBarDialog::findMainWindow()
+{
+  OvQApplication *app = OvQApplication::getApp();
+  return app != nullptr ? qobject_cast<QMainWindow *>(app->mainWidget()) : nullptr;
+}
+
+void OvQCustomizeToolBarDialog::fillLists()
+{
+  if (myListDefnBox == nullptr)
+  {
+    ovqAssertFailed("myListDefnBox != NULL", __FILE__, __LINE__);
+    return;
+  }
+  for (OvQHasToolButtons *toolBar : myToolBars)
+  {
+    if (!OVQ_ASSERT(toolBar != NULL))
       continue;
     for (int i = 0; i < toolBar->getButtonCount(); ++i)
     {
       if (!toolBar->isButtonCustomizable(i))
         continue;
-      QListWidgetItem *item = new QListWidgetItem(QIcon(toolBar->getButtonPixmap(i)), toolBar->getButtonName(i),
-                                                  myButtonList);
-      item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-      item->setCheckState(toolBar->isButtonHiddenByUser(i) ? Qt::Unchecked : Qt::Checked);
-      item->setData(BAR_ROLE, bar);
-      item->setData(BUTTON_ROLE, i);
+      OvQListBoxToolButton2 *item =
+          new OvQListBoxToolButton2(toolBar->getButtonPixmap(i), toolBar->getButtonName(i), toolBar, i);
+      myListDefnBox->insertItem(toolBar->isButtonVisible(i) ? OvQListDefnBox::TO_LIST : OvQListDefnBox::FROM_LIST,
+                                item);
     }
   }
-
-  QDialogButtonBox *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  connect(buttons, &QDialogButtonBox::accepted, this, &OvQCustomizeToolBarDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  QVBoxLayout *layout = new QVBoxLayout(this);
-  layout->addWidget(myButtonList);
-  layout->addWidget(buttons);
 }
 
-OvQCustomizeToolBarDialog::~OvQCustomizeToolBarDialog() = default;
+void OvQCustomizeToolBarDialog::showEvent(QShowEvent *event)
+{
+  if (myListDefnBox == nullptr)
+  {
+    ovqAssertFailed("myListDefnBox != NULL", __FILE__, __LINE__);
+    return;
+  }
+  // Edits of an earlier, cancelled showing are gone.
+  myListDefnBox->clear();
+  fillLists();
+  if (QMainWindow *window = findMainWindow())
+  {
+    handleUsesTextLabel(isTextShown(window->toolButtonStyle()));
+    handlePixmapSizeChanged(isUsingBigPixmaps(window));
+  }
+  QDialog::showEvent(event);
+}
 
 void OvQCustomizeToolBarDialog::accept()
 {
-  QList<OvQHasToolButtons *> changed;
-  for (int row = 0; row < myButtonList->count(); ++row)
+  if (myListDefnBox == nullptr)
   {
-    QListWidgetItem *item = myButtonList->item(row);
-    OvQHasToolButtons *toolBar = myToolBars.value(item->data(BAR_ROLE).toInt());
-    if (toolBar == nullptr)
-      continue;
-    const int index = item->data(BUTTON_ROLE).toInt();
-    if (index < 0 || index >= toolBar->getButtonCount())
-      continue;
-    toolBar->setButtonHiddenByUser(index, item->checkState() != Qt::Checked);
-    if (!changed.contains(toolBar))
-      changed << toolBar;
+    ovqAssertFailed("myListDefnBox != NULL", __FILE__, __LINE__);
+    return;
   }
-  for (OvQHasToolButtons *toolBar : changed)
+  for (int list : {OvQListDefnBox::FROM_LIST, OvQListDefnBox::TO_LIST})
   {
+    const bool isHidden = list == OvQListDefnBox::FROM_LIST;
+    for (int row = 0; row < myListDefnBox->count(list); ++row)
+    {
+      OvQListBoxToolButton2 *item = dynamic_cast<OvQListBoxToolButton2 *>(myListDefnBox->item(list, row));
+      if (item == nullptr || item->getToolButtons() == nullptr)
+        continue;
+      item->getToolButtons()->setButtonHiddenByUser(item->getButtonIndex(), isHidden);
+    }
+  }
+  for (OvQHasToolButtons *toolBar : myToolBars)
+  {
+    if (!OVQ_ASSERT(toolBar != NULL))
+      continue;
     toolBar->updateSeparators();
     toolBar->saveState();
   }
+  if (QMainWindow *window = findMainWindow())
+  {
+    if (myLabelsCheckBox != nullptr)
+      window->setToolButtonStyle(myLabelsCheckBox->isChecked() ? Qt::ToolButtonTextUnderIcon
+                                                                : Qt::ToolButtonIconOnly);
+    if (myLargeIconsCheckBox != nullptr)
+      setUsingBigPixmaps(window, myLargeIconsCheckBox->isChecked());
+  }
   QDialog::accept();
+}
+
+void OvQCustomizeToolBarDialog::reject()
+{
+  QDialog::reject();
+}
+
+void OvQCustomizeToolBarDialog::handleUsesTextLabel(bool isOn)
+{
+  if (myLabelsCheckBox != nullptr && myLabelsCheckBox->isChecked() != isOn)
+    myLabelsCheckBox->setChecked(isOn);
+}
+
+void OvQCustomizeToolBarDialog::handlePixmapSizeChanged(bool isBig)
+{
+  if (myLargeIconsCheckBox != nullptr && myLargeIconsCheckBox->isChecked() != isBig)
+    myLargeIconsCheckBox->setChecked(isBig);
 }

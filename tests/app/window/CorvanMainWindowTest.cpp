@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 
@@ -352,6 +353,28 @@ TEST_F(MainWindowTest, SavingStoresTheGeometryAndZeroForPanesNotMade)
   EXPECT_EQ(prefs->currentRobot(), QString());
   makeCurrent(robot.robotId());
   EXPECT_EQ(prefs->currentRobot(), QStringLiteral("Rover"));
+}
+
+TEST_F(MainWindowTest, SavingStoresTheLabelsAndIconSizeTheWindowShowsHoweverTheyWereSwitched)
+{
+  TestFleetRobot &robot = addRobot(QStringLiteral("Rover"));
+  CorvanMainWindow &made = makeWindow(robot.robotId());
+  // The view actions and the customise dialog switch the window's own tool
+  // button style and icon size.
+  for (bool isOn : {true, false})
+  {
+    SCOPED_TRACE(isOn);
+    made.setToolButtonStyle(isOn ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+    const int small = made.style()->pixelMetric(QStyle::PM_ToolBarIconSize, nullptr, &made);
+    const int side = isOn ? small + 8 : small;
+    made.setIconSize(QSize(side, side));
+    EXPECT_EQ(isOn, made.usesTextLabel());
+    EXPECT_EQ(isOn, made.usesBigPixmaps());
+
+    made.saveState();
+    EXPECT_EQ(isOn, prefs->isShowToolBarLabels());
+    EXPECT_EQ(isOn, prefs->isShowLargeIcons());
+  }
 }
 
 TEST_F(MainWindowTest, DockLayoutIsWrittenToThePreferencesFileAndReadBack)

@@ -36,16 +36,6 @@ namespace {
 
 typedef OvQRobotCommands C;
 
-/// The joystick actions working with the test's poller (or none).
-class TestJoystickActions : public OvQActionsJoystick
-{
-public:
-  TestJoystickActions(int robotId, QObject *parent, OvQJoystick *joystick)
-    : OvQActionsJoystick(robotId, parent, false, joystick)
-  {
-  }
-};
-
 /// Robot ROBOT_ID with a recording commander, robot data and the cameras
 /// "front" ("Front") and "rear" (no display name); a poller on a scripted
 /// joystick with the three drive modes and a mode for each camera; the

@@ -20,6 +20,7 @@
 #include "FakeProducer.h"
 #include "QtMessageCapture.h"
 #include "QtWaitFor.h"
+#include "SimpleCommander.h"
 #include "TempDir.h"
 #include "TestCommandedRobot.h"
 #include "ToolkitTestSupport.h"
@@ -44,35 +45,6 @@ namespace {
 typedef OvQRobotCommands C;
 typedef OvQAction *(OvQActionsRobot::*Getter)();
 typedef bool (OvQActionsRobot::*AvailabilityTest)();
-
-/// A TestCommander that also records the commands sent without arguments
-/// ("26") and with a text ("10 Lobby"), in the order sent. Made to refuse,
-/// it records nothing and answers false, as a commander whose connection
-/// will not take a command does.
-class SimpleCommander : public TestCommander
-{
-public:
-  explicit SimpleCommander(int robotId) : TestCommander(robotId) {}
-
-  using OvQRobotCommander::sendCommand;
-  bool sendCommand(int commandId) override
-  {
-    if (isRefusing)
-      return false;
-    commands << QString::number(commandId);
-    return true;
-  }
-  bool sendCommand(int commandId, const QString &text) override
-  {
-    if (isRefusing)
-      return false;
-    commands << QStringLiteral("%1 %2").arg(commandId).arg(text);
-    return true;
-  }
-
-  QStringList commands;
-  bool isRefusing = false;
-};
 
 /// Audio data whose abilities the test sets.
 class SettableAudio : public OvQAudioData

@@ -1,5 +1,6 @@
 #include "OvQVideoControls.h"
 
+#include "OvQActionsCamera.h"
 #include "OvQCameraBox.h"
 #include "OvQCameraCollectionData.h"
 #include "OvQCameraData.h"
@@ -8,6 +9,9 @@
 #include "OvQCameraSliderBox.h"
 #include "OvQCameraWheelZoomHandler.h"
 #include "OvQCustomizeToolBarDialog.h"
+#include "OvQListBox.h"
+#include "OvQListDefnBox.h"
+#include "OvQPushButton.h"
 #include "OvQEnv.h"
 #include "OvQInputCodes.h"
 #include "OvQMainWindowUserPrefs.h"
@@ -215,7 +219,7 @@ TEST_F(OvQVideoControlsTest, TheActionSetsGoToTheToolBarAndAreForgottenWhenGone)
   std::unique_ptr<OvQVideoControls> controls(makeControls(QStringLiteral("cam")));
   ASSERT_NE(nullptr, controls->getToolBar());
 
-  auto cameraActions = std::make_unique<QObject>();
+  auto cameraActions = std::make_unique<OvQActionsCamera>(ROBOT_ID, nullptr, false);
   controls->setActions(cameraActions.get(), nullptr);
   EXPECT_EQ(cameraActions.get(), controls->getToolBar()->cameraActions());
   EXPECT_EQ(nullptr, controls->getToolBar()->joystickActions());
@@ -566,10 +570,13 @@ TEST_F(OvQVideoControlsTest, CustomizeDialogHidesChosenButtonsOfTheCameraToolBar
   ASSERT_NE(nullptr, dialog);
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_EQ(OvQEnv::getIt()->getAppName() + QStringLiteral(" - Customize Front Buttons"), dialog->windowTitle());
-  ASSERT_EQ(controls->getToolBar()->getButtonCount(), dialog->buttonList()->count());
+  OvQListDefnBox *lists = dialog->listDefnBox();
+  ASSERT_EQ(controls->getToolBar()->getButtonCount(), lists->count(OvQListDefnBox::TO_LIST));
+  ASSERT_EQ(0, lists->count(OvQListDefnBox::FROM_LIST));
 
-  for (int row = 0; row < dialog->buttonList()->count(); ++row)
-    dialog->buttonList()->item(row)->setCheckState(Qt::Unchecked);
+  // Every button moved to the available list.
+  lists->getToList()->selectAll();
+  lists->getRemoveButton()->click();
   dialog->accept();
   EXPECT_FALSE(controls->getToolBar()->isVisible());
   EXPECT_EQ(QStringLiteral("Camera Title"), (buttonsMenuItem(controls.get(), QStringLiteral("Hide")),
@@ -577,7 +584,9 @@ TEST_F(OvQVideoControlsTest, CustomizeDialogHidesChosenButtonsOfTheCameraToolBar
 
   customize->trigger();
   EXPECT_EQ(dialog, controls->customizeDialog());
-  dialog->buttonList()->item(0)->setCheckState(Qt::Checked);
+  ASSERT_EQ(0, lists->count(OvQListDefnBox::TO_LIST));
+  lists->item(OvQListDefnBox::FROM_LIST, 0)->setSelected(true);
+  lists->getAddButton()->click();
   dialog->accept();
   EXPECT_TRUE(controls->getToolBar()->isVisible());
 }

@@ -201,3 +201,55 @@ TEST_F(TaskListDialogTest, ItCannotBeMadeSmallerThan600By400AndShowsEveryWidgetW
   OvQArgTable *table = box->argTable();
   EXPECT_GE(table->viewport()->width(), table->horizontalHeader()->length());
 }
+
+TEST_F(TaskListDialogTest, HandedAnotherListItShowsOnlyThatOneAndClosesWhenTheListGoes)
+{
+  makeAndShow();
+  OvQTaskListBox *box = dialog->taskListBox();
+  box->taskListBox()->setCurrentRow(1);
+  ASSERT_EQ(box->selectedTaskName(), QStringLiteral("Patrol"));
+
+  // Another robot's list, not yet initialized: nothing of the first stays.
+  OvQTaskListData *other = new OvQTaskListData(QStringLiteral("Other"), OvQTaskListData::TASK_LIST_UNIQUE_NAMES, 0);
+  ASSERT_TRUE(other->append(new OvQTaskData(QStringLiteral("Charge"), QStringLiteral("Charges")), false));
+  dialog->setTaskListData(other);
+  EXPECT_EQ(dialog->taskListData(), other);
+  EXPECT_EQ(box->taskListBox()->count(), 0);
+  EXPECT_TRUE(box->selectedTaskName().isNull());
+  EXPECT_TRUE(box->descriptionLabel()->text().isEmpty());
+  EXPECT_FALSE(box->isEnabled());
+  other->setInitialized(true);
+  ASSERT_TRUE(processEventsUntil([&] { return box->taskListBox()->count() == 1; }));
+  EXPECT_TRUE(box->isEnabled());
+  // The first list no longer reaches the box.
+  addTask("Wander", "Roams", "minutes", true);
+  processPostedEvents();
+  EXPECT_EQ(box->taskListBox()->count(), 1);
+
+  // The list going away closes the dialog, empty.
+  other->destroy();
+  processPostedEvents();
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_EQ(dialog->taskListData(), nullptr);
+  EXPECT_EQ(box->taskListBox()->count(), 0);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  dialog->show();
+  EXPECT_EQ(box->taskListBox()->count(), 0);
+  EXPECT_FALSE(box->isEnabled());
+}
+
+TEST(TaskListDialogNullTest, MadeWithoutAListItFillsOnceHandedOne)
+{
+  QtMessageCapture messages;
+  OvQTaskListDialog dialog(QStringLiteral("Tolvane - Robot Task List"), nullptr);
+  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Tolvane - Robot Task List"));
+  OvQTaskListData list(QStringLiteral("Tasks"), OvQTaskListData::TASK_LIST_UNIQUE_NAMES, 0);
+  ASSERT_TRUE(list.append(new OvQTaskData(QStringLiteral("Dock"), QStringLiteral("Goes home")), false));
+  list.setInitialized(true);
+  processPostedEvents();
+  dialog.setTaskListData(&list);
+  ASSERT_NE(dialog.taskListBox(), nullptr);
+  ASSERT_NE(dialog.okButton(), nullptr);
+  EXPECT_EQ(dialog.taskListBox()->taskListBox()->count(), 1);
+  dialog.setTaskListData(nullptr);
+}
