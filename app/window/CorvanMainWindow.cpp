@@ -9,7 +9,10 @@
 #include "CorvanMainSplitterPane.h"
 #include "CorvanMainWindowUserPrefs.h"
 #include "CorvanMultiRobotUserPrefs.h"
+#include "CorvanPaneAudioVideo.h"
+#include "CorvanPaneDelivery.h"
 #include "CorvanPaneMap.h"
+#include "CorvanPaneRouteSchedule.h"
 #include "CorvanPaneRobots.h"
 #include "CorvanRobotMessages.h"
 #include "CorvanToolkitInitializer.h"
@@ -471,9 +474,21 @@ CorvanMainSplitterPane *CorvanMainWindow::createPane(int paneId, int robotId, QW
   case MAP_PANE:
     return new CorvanPaneMap(robotId, prefs, parent);
   default:
-    // The routes and schedule, audio/video and delivery panes are made here
-    // once they exist; until then the window lays out without them.
-    return ourPaneMaker ? ourPaneMaker(paneId, robotId, prefs, parent) : nullptr;
+    break;
+  }
+  // Tests put panes of their own in place of these three.
+  if (ourPaneMaker)
+    return ourPaneMaker(paneId, robotId, prefs, parent);
+  switch (paneId)
+  {
+  case ROUTE_SCHEDULE_PANE:
+    return new CorvanPaneRouteSchedule(robotId, prefs, parent);
+  case AUDIO_VIDEO_PANE:
+    return new CorvanPaneAudioVideo(robotId, prefs, parent);
+  case DELIVERY_PANE:
+    return new CorvanPaneDelivery(robotId, prefs, parent);
+  default:
+    return nullptr;
   }
 }
 

@@ -116,12 +116,13 @@ public:
   /// size.
   static constexpr int SCREEN_MARGIN = 10;
 
-  /// Makes one of the panes the window does not make itself yet (routes and
-  /// schedule, audio/video, delivery) for the position's parent; null for
-  /// none. Tests lay out stand-ins with it.
+  /// Makes the routes and schedule, audio/video or delivery pane for the
+  /// position's parent, in place of the window's own; null for none. Tests
+  /// lay out stand-ins with it.
   using PaneMaker =
       std::function<CorvanMainSplitterPane *(int paneId, int robotId, CorvanMainWindowUserPrefs *prefs, QWidget *parent)>;
-  /// For windows made from now on; an empty maker makes none (the default).
+  /// For windows made from now on; an empty maker (the default) leaves the
+  /// window to make its own panes.
   static void setPaneMaker(const PaneMaker &maker);
 
   /// The window; made for the robot id by the first call, never deleted

@@ -5,6 +5,7 @@
 #include "MainWindowTestSupport.h"
 
 #include "CorvanPaneMap.h"
+#include "CorvanPaneRouteSchedule.h"
 #include "CorvanPaneRobots.h"
 #include "CorvanToolkitInitStatusMonitor.h"
 #include "CorvanRobotMessages.h"
@@ -233,22 +234,27 @@ TEST_F(MainWindowTest, VideoAboveOrBelowStacksTheRoutesAndCameraPanesInOneColumn
   }
 }
 
-TEST_F(MainWindowTest, OnlyTheRobotsAndMapPanesAreMadeForARobotOfItsOwn)
+TEST_F(MainWindowTest, ARobotOfItsOwnGetsTheRoutesAndMapPanesAndAFleetAddsTheRobotsPane)
 {
   TestFleetRobot &first = addRobot(QStringLiteral("Rover"));
   CorvanMainWindow &single = makeWindow(first.robotId());
-  EXPECT_EQ(splitterLayout(), QStringLiteral("3"));
+  EXPECT_EQ(splitterLayout(), QStringLiteral("1 3"));
   EXPECT_NE(qobject_cast<CorvanPaneMap *>(single.getPane(CorvanMainWindow::MAP_PANE)), nullptr);
+  EXPECT_NE(qobject_cast<CorvanPaneRouteSchedule *>(single.getPane(CorvanMainWindow::ROUTE_SCHEDULE_PANE)),
+            nullptr);
   EXPECT_EQ(single.getPane(CorvanMainWindow::ROBOTS_PANE), nullptr);
-  EXPECT_EQ(single.availablePaneCount(), 1);
+  EXPECT_EQ(single.availablePaneCount(), 2);
+  // Without routes, a schedule or goals there is nothing to show in it.
+  EXPECT_FALSE(prefs->isPaneVisible(CorvanMainWindow::ROUTE_SCHEDULE_PANE));
   window.reset();
 
   addRobot(QStringLiteral("Scout"));
   CorvanMainWindow &multi = makeWindow(first.robotId());
-  EXPECT_EQ(splitterLayout(), QStringLiteral("0 3"));
+  EXPECT_EQ(splitterLayout(), QStringLiteral("0 1 3"));
   EXPECT_NE(qobject_cast<CorvanPaneRobots *>(multi.getPane(CorvanMainWindow::ROBOTS_PANE)), nullptr);
-  EXPECT_EQ(multi.availablePaneCount(), 2);
-  for (int paneId : {1, 2, 4, -1, 5})
+  EXPECT_EQ(multi.availablePaneCount(), 3);
+  // No cameras, no audio and no delivery command: neither of their panes.
+  for (int paneId : {2, 4, -1, 5})
     EXPECT_EQ(multi.getPane(paneId), nullptr) << paneId;
 }
 
@@ -348,7 +354,9 @@ TEST_F(MainWindowTest, SavingStoresTheGeometryAndZeroForPanesNotMade)
   EXPECT_EQ(prefs->getY(), made.y());
   EXPECT_FALSE(prefs->isMaximized());
   EXPECT_EQ(prefs->paneWidth(CorvanMainWindow::DELIVERY_PANE), 0);
-  EXPECT_EQ(prefs->paneWidth(CorvanMainWindow::MAP_PANE), made.splitter()->sizes().front());
+  const int mapIndex = made.splitter()->indexOf(made.getPane(CorvanMainWindow::MAP_PANE));
+  ASSERT_GE(mapIndex, 0);
+  EXPECT_EQ(prefs->paneWidth(CorvanMainWindow::MAP_PANE), made.splitter()->sizes().at(mapIndex));
   // The robot that was current is what the preferences remember.
   EXPECT_EQ(prefs->currentRobot(), QString());
   makeCurrent(robot.robotId());

@@ -1,0 +1,183 @@
+#ifndef CORVANPANEDELIVERY_H
+#define CORVANPANEDELIVERY_H
+
+#include "CorvanMainSplitterPane.h"
+
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
+
+class CorvanFixedHeightLabel;
+class OvQDockingStatusData;
+class OvQGoalListBox;
+class OvQLabel;
+class OvQMapData;
+class OvQMessageBox;
+class OvQPushButton;
+class OvQRobotStatusData;
+
+/// The main window's delivery pane (pane 4), for a person at a fixed station:
+/// this station's pickup location is a goal of the robot's map (the
+/// main-window preferences' location()); the person picks another goal as
+/// the destination and calls the current robot, which comes here, is
+/// loaded, carries the load there and is unloaded. The robot server runs the
+/// delivery; the pane sends its three commands (Call 17, Change 18,
+/// Cancel 19, each with the pickup location and the destination), shows the
+/// delivery state the robot status data reports, answers the server's reply
+/// to each request, and raises (and later closes) the notices that ask the
+/// person here to load or unload the robot, playing the delivery sound.
+///
+///   pane.handleMainWindowPrefsChanged();   // reads the location
+///   OvQEnv::getIt()->setCurrentRobotId(id); // the pane follows
+///
+/// A request of this pane: Call sets the pending flag (Call stays disabled
+/// until the request ends); the server accepts it (the accepted flag) or
+/// refuses it (a warning); the delivery states follow; Change and Cancel are
+/// possible only while the pane's own request is pending and the state
+/// allows; deliveryComplete() ends it.
+///
+/// The pane follows the current robot. Each switch drops every connection
+/// from the robot left (its toolkit's map notice, its status, docking and
+/// map data) before the new robot's are made, so a handler runs once per
+/// notice and only for the robot now bound.
+///
+/// Names from the map and the robot server (goals, the robot's name, the
+/// location) are shown as plain text. The data objects are not owned.
+/// GUI thread only.
+class CorvanPaneDelivery : public CorvanMainSplitterPane
+{
+  Q_OBJECT
+
+public:
+  /// The delivery states the robot status data reports.
+  enum DeliveryState
+  {
+    STATE_IDLE = 0,
+    STATE_PREPARING = 1,
+    STATE_TO_PICKUP = 2,
+    STATE_WAITING_FOR_PICKUP = 3,
+    STATE_TO_DESTINATION = 4,
+    STATE_WAITING_FOR_DELIVERY = 5,
+    STATE_UNEXPECTED_MASK = 6,
+    STATE_MISSING_MASK = 7,
+    STATE_MASK_BUMPED = 8
+  };
+  /// Docking states of the docking status data that explain an idle robot.
+  static constexpr int DOCKING_STATE_DOCKING = 1;
+  static constexpr int DOCKING_STATE_DOCKED = 2;
+  /// The delivery sound, under the icon directory.
+  static const char *const SOUND_FILE;
+
+  /// A null name gives "Delivery Pane". Follows the current robot from its
+  /// next change on.
+  CorvanPaneDelivery(int robotId, CorvanMainWindowUserPrefs *mainWindowPrefs, QWidget *parent = nullptr,
+                     const char *name = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+  ~CorvanPaneDelivery() override;
+
+  CorvanPaneDelivery(const CorvanPaneDelivery &) = delete;
+  CorvanPaneDelivery &operator=(const CorvanPaneDelivery &) = delete;
+
+  /// 4.
+  int paneId() const override;
+  /// "&Deliveries".
+  QString caption() const override;
+  QString iconDir() const override;
+  QString iconFile() const override;
+
+  /// The status label's text for the state, from the robot status data and
+  /// the docking status data; empty for a state outside 0 to 8.
+  QString statusText(int state) const;
+
+  // The pane's parts and state, for the window and for tests.
+  CorvanFixedHeightLabel *statusLabel() const { return myStatusLabel; }
+  OvQLabel *destinationLabel() const { return myDestinationLabel; }
+  OvQGoalListBox *goalListBox() const { return myGoalListBox; }
+  OvQPushButton *callButton() const { return myCallButton; }
+  OvQPushButton *changeButton() const { return myChangeButton; }
+  OvQPushButton *cancelButton() const { return myCancelButton; }
+  /// Null until first needed.
+  OvQMessageBox *pickupBox() const { return myPickupBox; }
+  OvQMessageBox *deliveryBox() const { return myDeliveryBox; }
+  QString pickupLocation() const { return myPickupLocation; }
+  QString destination() const { return myDestination; }
+  /// The list entry that carries the destination marker; empty for none.
+  QString currentDestination() const { return myCurrentDestination; }
+  bool isLocationValid() const { return myIsLocationValid; }
+  bool isRequestPending() const { return myIsRequestPending; }
+  bool isRequestAccepted() const { return myIsRequestAccepted; }
+  bool isNotifyAvailable() const { return myIsNotifyAvailable; }
+  /// The sound file played; empty when the platform plays no sounds or the
+  /// file is missing.
+  QString soundFile() const { return mySoundFile; }
+  OvQMapData *mapData() const;
+
+public slots:
+  void setRobotId(int robotId) override;
+  void setInitialFocus() override;
+  virtual void setLocationValid(bool isValid);
+  void handleMainWindowPrefsChanged() override;
+  virtual void handleGoalHighlighted(int index);
+  /// A double click or Return in the list: Call when it is enabled, else a
+  /// beep.
+  virtual void handleDestinationClicked();
+  virtual void handleCallButtonClicked();
+  virtual void handleChangeButtonClicked();
+  virtual void handleCancelButtonClicked();
+  virtual void handleGoalListBoxInitialized();
+  virtual void handleMapDataLoaded(const QString &mapName, bool isReload);
+  virtual void handleRobotRemovedFromMapData(const QString &mapName, int robotId);
+  virtual void handleDeliveryStateChanged(int state);
+  virtual void handleDeliveryComplete(bool isComplete);
+  virtual void handleDeliveryRequestStatus(int command, int status);
+  virtual void handleDockingStatusChanged();
+
+protected:
+  /// Moves the destination marker to the list entry of the goal name (any
+  /// letter case); an empty name only takes it away.
+  virtual void setCurrentDestination(const QString &goalName);
+  virtual void updateCallButton();
+  virtual void updateCallToolTip(bool isValid);
+  /// Fits the list's height to its entries.
+  void updateGoalListSize();
+  void setPickupLocation(const QString &location, bool isValid);
+
+private:
+  void createWidgets();
+  void createWhatsThis();
+  /// Drops every connection from the bound robot's toolkit and data.
+  void disconnectRobot();
+  /// The robot status data's current state, when there is status data.
+  void rerunDeliveryState();
+  /// Plays the delivery sound when there is one.
+  void playSound();
+  /// A notice box made on first use, shown without blocking.
+  void showNotice(OvQMessageBox *&box, const QString &text);
+  /// The warning of a refused request, with one "OK" button.
+  void showWarning(const QString &text);
+
+  QPointer<OvQMapData> myMapDataPtr;
+  QPointer<OvQRobotStatusData> myRobotStatusPtr;
+  QPointer<OvQDockingStatusData> myDockingStatusPtr;
+  /// The toolkit whose map notice reaches the pane.
+  QPointer<QObject> myToolkitPtr;
+  bool myIsLocationValid = true;
+  CorvanFixedHeightLabel *myStatusLabel = nullptr; // children of the pane
+  OvQLabel *myDestinationLabel = nullptr;
+  OvQGoalListBox *myGoalListBox = nullptr;
+  OvQPushButton *myCallButton = nullptr;
+  OvQPushButton *myChangeButton = nullptr;
+  OvQPushButton *myCancelButton = nullptr;
+  QString myPickupLocation;
+  QString myDestination;
+  QPixmap myDestinationPixmap;
+  QPixmap myBlankPixmap;
+  QString myCurrentDestination;
+  bool myIsRequestPending = false;
+  bool myIsRequestAccepted = false;
+  bool myIsNotifyAvailable = false;
+  OvQMessageBox *myPickupBox = nullptr;   // child of the pane, made on first use
+  OvQMessageBox *myDeliveryBox = nullptr; // child of the pane, made on first use
+  QString mySoundFile;
+};
+
+#endif // CORVANPANEDELIVERY_H

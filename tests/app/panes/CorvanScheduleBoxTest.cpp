@@ -1,0 +1,312 @@
+#include "CorvanScheduleBox.h"
+
+#include "CorvanCalendarDayView.h"
+#include "CorvanMainWindowUserPrefs.h"
+#include "OvQButtonWithPopup.h"
+#include "OvQHasSchedTime.h"
+#include "OvQSchedRouteData.h"
+#include "OvQToolButton.h"
+
+#include "MessageBoxAnswers.h"
+#include "QtWaitFor.h"
+#include "ScheduleTestSupport.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QStringList>
+
+#include <memory>
+
+namespace
+{
+
+const QDateTime START(QDate(2025, 6, 2), QTime(9, 0));
+
+class ScheduleBoxTest : public ::testing::Test
+{
+protected:
+  ScheduleBoxTest() : robot(QStringLiteral("R2 <i>x</i>")) {}
+
+  void SetUp() override
+  {
+    prefs = std::make_unique<CorvanMainWindowUserPrefs>(false);
+    prefs->setSettingsFileName(QString::fromStdString(folder.file("prefs")));
+    makeBox();
+  }
+
+  void TearDown() override
+  {
+    box.reset();
+    processPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  void makeBox()
+  {
+    spy.reset();
+    box = std::make_unique<CorvanScheduleBox>(0, prefs.get());
+    box->resize(400, 400);
+    spy = std::make_unique<QSignalSpy>(box.get(), &CorvanScheduleBox::itemsOverdue);
+  }
+
+  /// The itemsOverdue() signals so far, as "overdue,pausedByUser".
+  QStringList announcements() const
+  {
+    QStringList result;
+    for (const QList<QVariant> &arguments : *spy)
+      result << QStringLiteral("%1,%2").arg(arguments.at(0).toBool()).arg(arguments.at(1).toBool());
+    return result;
+  }
+
+  /// Sets the item's status and lets the schedule relay it.
+  void setStatus(OvQSchedRouteData *entry, int status)
+  {
+    entry->setStatus(status);
+    processPostedEvents();
+  }
+
+  OvQToolButton *pause() const { return box->pauseButton(); }
+  OvQButtonWithPopup *resume() const { return box->resumeButton(); }
+
+  TempDir folder{"schedule-box"};
+  ScheduleTestIcons icons;
+  ScheduledRobot robot;
+  std::unique_ptr<CorvanMainWindowUserPrefs> prefs;
+  std::unique_ptr<CorvanScheduleBox> box;
+  std::unique_ptr<QSignalSpy> spy;
+};
+
+TEST_F(ScheduleBoxTest, PauseSendsThePauseAndTheServersNoticeKeepsItPressed)
+{
+  box->setRobotId(robot.id());
+  ASSERT_TRUE(pause()->isEnabled());
+  EXPECT_FALSE(resume()->isEnabled());
+
+  pause()->click();
+  EXPECT_EQ(robot.commander().commands, QStringList({QStringLiteral("20")}));
+  EXPECT_TRUE(box->isPausedByUser());
+
+  robot.schedule()->setSchedulerState(true);
+  EXPECT_TRUE(pause()->isChecked());
+  EXPECT_TRUE(pause()->isEnabled());
+  EXPECT_TRUE(resume()->isEnabled());
+  EXPECT_TRUE(box->isPausedByUser());
+  EXPECT_TRUE(announcements().isEmpty());
+}
+
+TEST_F(ScheduleBoxTest, ReleasingPauseWithNothingOverdueResumesAtOnce)
+{
+  MessageBoxAnswers answers(2);
+  box->setRobotId(robot.id());
+  robot.schedule()->setSchedulerState(true);
+  ASSERT_TRUE(pause()->isChecked());
+
+  pause()->click();
+  EXPECT_EQ(robot.commander().commands, QStringList({QStringLiteral("21 0")}));
+  EXPECT_EQ(answers.count(), 0);
+}
+
+TEST_F(ScheduleBoxTest, ReleasingPauseWithAnInterruptedItemAsksHowToResume)
+{
+  struct Case
+  {
+    int answer;
+    QStringList commands;
+    bool isPressedAfter;
+  };
+  const Case cases[] = {
+      {0, {QStringLiteral("21 1")}, false},
+      {1, {QStringLiteral("21 0")}, false},
+      {2, {}, true},
+  };
+  robot.schedule()->addRoute(QStringLiteral("Lobby"), START, 60, OvQHasSchedTime::STATUS_INTERRUPTED);
+  for (const Case &testCase : cases)
+  {
+    SCOPED_TRACE(testCase.answer);
+    robot.commander().commands.clear();
+    makeBox();
+    MessageBoxAnswers answers(testCase.answer);
+    box->setRobotId(robot.id());
+    robot.schedule()->setSchedulerState(true);
+    ASSERT_TRUE(pause()->isChecked());
+    QSignalSpy toggled(pause(), &QToolButton::toggled);
+
+    pause()->click();
+    ASSERT_EQ(answers.count(), 1);
+    EXPECT_TRUE(answers.lastText().contains(QStringLiteral("<p>Robot R2 &lt;i&gt;x&lt;/i&gt; is behind schedule.")));
+    EXPECT_EQ(answers.lastButtons(),
+              QStringList({QStringLiteral("Continue"), QStringLiteral("Skip"), QStringLiteral("Cancel")}));
+    EXPECT_EQ(robot.commander().commands, testCase.commands);
+    // The answer is for this resume only.
+    EXPECT_EQ(box->resumeMode(), CorvanScheduleBox::RESUME_NO_CHOICE);
+    // Only the click itself toggled the button; a Cancel puts it back
+    // silently.
+    EXPECT_EQ(toggled.count(), 1);
+    if (testCase.isPressedAfter)
+      EXPECT_TRUE(pause()->isChecked());
+  }
+}
+
+TEST_F(ScheduleBoxTest, APopupChoiceIsStoredAndResumesWithoutAsking)
+{
+  MessageBoxAnswers answers(2);
+  robot.schedule()->addRoute(QStringLiteral("Lobby"), START, 60, OvQHasSchedTime::STATUS_OVERDUE);
+  box->setRobotId(robot.id());
+  robot.schedule()->setSchedulerState(true);
+  ASSERT_TRUE(box->isNotifying());
+
+  box->resumeAction(CorvanScheduleBox::SKIP_ID)->trigger();
+  EXPECT_EQ(prefs->resSched(), QStringLiteral("skip"));
+  EXPECT_EQ(resume()->text(), QStringLiteral("&Resume (Skip)"));
+  EXPECT_EQ(resume()->toolTip(), QStringLiteral("Resume scheduling, skip overdue routes"));
+  EXPECT_TRUE(box->resumeAction(CorvanScheduleBox::SKIP_ID)->isChecked());
+  EXPECT_FALSE(box->resumeAction(CorvanScheduleBox::CONTINUE_ID)->isChecked());
+  ASSERT_TRUE(processEventsUntil([&] { return !robot.commander().commands.isEmpty(); }));
+  EXPECT_EQ(robot.commander().commands, QStringList({QStringLiteral("21 0")}));
+
+  resume()->click();
+  EXPECT_EQ(robot.commander().commands, QStringList({QStringLiteral("21 0"), QStringLiteral("21 0")}));
+  EXPECT_EQ(answers.count(), 0);
+
+  // A new box reads the stored choice.
+  prefs->setResSched(QStringLiteral("cont"));
+  makeBox();
+  EXPECT_EQ(box->resumeMode(), CorvanScheduleBox::RESUME_CONTINUE);
+  EXPECT_EQ(resume()->text(), QStringLiteral("&Resume (Cont.)"));
+  EXPECT_TRUE(box->resumeAction(CorvanScheduleBox::CONTINUE_ID)->isChecked());
+}
+
+TEST_F(ScheduleBoxTest, TheButtonsFollowTheKindOfPauseTheServerReports)
+{
+  struct Case
+  {
+    const char *what;
+    bool isResumable;
+    bool isAutoResume;
+    bool isPausePressed;
+    bool isPauseEnabled;
+    bool isResumeEnabled;
+  };
+  const Case cases[] = {
+      {"resumable", true, false, true, true, true},
+      {"automatic resume", true, true, false, true, true},
+      {"not for the user to resume", false, false, true, false, false},
+      {"automatic, not for the user", false, true, false, true, false},
+  };
+  box->setRobotId(robot.id());
+  for (const Case &testCase : cases)
+  {
+    SCOPED_TRACE(testCase.what);
+    robot.schedule()->setSchedulerState(true, testCase.isResumable, testCase.isAutoResume);
+    EXPECT_EQ(pause()->isChecked(), testCase.isPausePressed);
+    EXPECT_EQ(pause()->isEnabled(), testCase.isPauseEnabled);
+    EXPECT_EQ(resume()->isEnabled(), testCase.isResumeEnabled);
+
+    // When the pause ends, Pause is up and usable again, Resume is not.
+    robot.schedule()->setSchedulerState(false);
+    EXPECT_FALSE(pause()->isChecked());
+    EXPECT_TRUE(pause()->isEnabled());
+    EXPECT_FALSE(resume()->isEnabled());
+  }
+  EXPECT_TRUE(robot.commander().commands.isEmpty());
+}
+
+TEST_F(ScheduleBoxTest, APausedScheduleAnnouncesOverdueItemsOnceAndWithdrawsWhenTheLastCompletes)
+{
+  OvQSchedRouteData *first = robot.schedule()->addRoute(QStringLiteral("First"), START);
+  OvQSchedRouteData *second = robot.schedule()->addRoute(QStringLiteral("Second"), START.addSecs(3600));
+  box->setRobotId(robot.id());
+  robot.schedule()->setSchedulerState(true);
+  ASSERT_TRUE(announcements().isEmpty());
+
+  setStatus(first, OvQHasSchedTime::STATUS_OVERDUE);
+  EXPECT_EQ(announcements(), QStringList({QStringLiteral("1,0")}));
+  setStatus(second, OvQHasSchedTime::STATUS_OVERDUE);
+  setStatus(first, OvQHasSchedTime::STATUS_COMPLETED);
+  EXPECT_EQ(announcements(), QStringList({QStringLiteral("1,0")}));
+
+  setStatus(second, OvQHasSchedTime::STATUS_COMPLETED);
+  EXPECT_EQ(announcements(), QStringList({QStringLiteral("1,0"), QStringLiteral("0,0")}));
+  EXPECT_FALSE(box->isNotifying());
+}
+
+TEST_F(ScheduleBoxTest, AnItemEndingWithErrorsDoesNotReevaluate)
+{
+  OvQSchedRouteData *entry = robot.schedule()->addRoute(QStringLiteral("Only"), START);
+  box->setRobotId(robot.id());
+  robot.schedule()->setSchedulerState(true);
+  setStatus(entry, OvQHasSchedTime::STATUS_OVERDUE);
+  ASSERT_EQ(announcements(), QStringList({QStringLiteral("1,0")}));
+
+  setStatus(entry, OvQHasSchedTime::STATUS_COMPLETED_WITH_ERRORS);
+  EXPECT_EQ(announcements(), QStringList({QStringLiteral("1,0")}));
+  EXPECT_TRUE(box->isNotifying());
+}
+
+TEST_F(ScheduleBoxTest, TheAnnouncementSaysWhetherThisOperatorPaused)
+{
+  robot.schedule()->addRoute(QStringLiteral("Lobby"), START, 60, OvQHasSchedTime::STATUS_OVERDUE);
+  box->setRobotId(robot.id());
+  pause()->click();
+  robot.schedule()->setSchedulerState(true);
+  EXPECT_EQ(announcements(), QStringList({QStringLiteral("1,1")}));
+
+  // The server resumes: the announcement is withdrawn.
+  robot.schedule()->setSchedulerState(false);
+  EXPECT_EQ(announcements(), QStringList({QStringLiteral("1,1"), QStringLiteral("0,0")}));
+  EXPECT_FALSE(box->isPausedByUser());
+}
+
+TEST_F(ScheduleBoxTest, SwitchingToAnotherRobotsOverdueScheduleRepeatsTheAnnouncement)
+{
+  ScheduledRobot other(QStringLiteral("Other"));
+  for (ScheduledRobot *each : {&robot, &other})
+  {
+    each->schedule()->addRoute(QStringLiteral("Lobby"), START, 60, OvQHasSchedTime::STATUS_INTERRUPTED);
+    each->schedule()->setSchedulerState(true);
+  }
+  box->setRobotId(robot.id());
+  ASSERT_EQ(announcements(), QStringList({QStringLiteral("1,0")}));
+
+  box->setRobotId(other.id());
+  EXPECT_EQ(announcements(), QStringList({QStringLiteral("1,0"), QStringLiteral("1,0")}));
+  EXPECT_TRUE(box->isNotifying());
+}
+
+TEST_F(ScheduleBoxTest, ASendTheRobotRefusesLeavesTheButtonAsTheSchedulerIs)
+{
+  box->setRobotId(robot.id());
+  robot.commander().isRefusing = true;
+  pause()->click();
+  EXPECT_FALSE(pause()->isChecked());
+  EXPECT_FALSE(box->isPausedByUser());
+
+  robot.schedule()->setSchedulerState(true);
+  pause()->click();
+  EXPECT_TRUE(pause()->isChecked());
+}
+
+TEST_F(ScheduleBoxTest, ARobotWithoutAScheduleLeavesTheButtonsDisabled)
+{
+  ScheduledRobot withoutSchedule(QStringLiteral("Plain"), false);
+
+  box->setRobotId(withoutSchedule.id());
+  EXPECT_FALSE(pause()->isEnabled());
+  EXPECT_FALSE(resume()->isEnabled());
+  EXPECT_EQ(box->dayView()->scheduleData(), nullptr);
+
+  box->setRobotId(robot.id());
+  EXPECT_TRUE(pause()->isEnabled());
+  EXPECT_EQ(box->dayView()->scheduleData(), robot.schedule());
+
+  box->setRobotId(0);
+  EXPECT_FALSE(pause()->isEnabled());
+  EXPECT_FALSE(resume()->isEnabled());
+}
+
+} // namespace

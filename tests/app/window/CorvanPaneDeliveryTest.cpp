@@ -1,0 +1,889 @@
+// The delivery pane: the station's pickup location and the destination list,
+// Call, Change and Cancel with what they send, the status text of every
+// delivery state, the server's answers, the notices and the sound, and the
+// robot switch.
+
+#include "CorvanPaneDelivery.h"
+
+#include "CorvanFixedHeightLabel.h"
+#include "CorvanMainWindowUserPrefs.h"
+#include "OvQCheckBox.h"
+#include "OvQDockingStatusData.h"
+#include "OvQDockingStatusProducer.h"
+#include "OvQEnv.h"
+#include "OvQGoalListBox.h"
+#include "OvQLabel.h"
+#include "OvQListBox.h"
+#include "OvQListBoxRefreshablePixmap.h"
+#include "OvQMapData.h"
+#include "OvQMapId.h"
+#include "OvQMessageBox.h"
+#include "OvQPushButton.h"
+#include "OvQRobotCommands.h"
+#include "OvQRobotStatusData.h"
+#include "OvQRobotStatusProducer.h"
+
+#include "FakeProducer.h"
+#include "MessageBoxAnswers.h"
+#include "PrefsTestStore.h"
+#include "QtMessageCapture.h"
+#include "QtWaitFor.h"
+#include "RecordingSoundPlayer.h"
+#include "TestCommandedRobot.h"
+#include "TestIconFolders.h"
+#include "mapinfo/MapProducerTestSupport.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QListWidgetItem>
+#include <QTest>
+#include <QTextDocument>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using C = OvQRobotCommands;
+
+/// A map with the goals "Kitchen", "Lab", "Office" and one whose name
+/// looks like markup.
+std::string stationMapText()
+{
+  return "2D-Map-Ex2\n"
+         "Sources: SickLaser\n"
+         "MinPos: -3000 -3000\n"
+         "MaxPos: 3000 3000\n"
+         "NumPoints: 0\n"
+         "PointsAreSorted: false\n"
+         "Resolution: 100\n"
+         "MapInfo: GoalType \"Name=Goal\"\n"
+         "Vivaz: Goal -1500 0 0.000000 \"\" ICON \"Kitchen\"\n"
+         "Vivaz: Goal 1500 0 0.000000 \"\" ICON \"Lab\"\n"
+         "Vivaz: Goal 0 1500 0.000000 \"\" ICON \"Office\"\n"
+         "Vivaz: Goal 0 -1500 0.000000 \"\" ICON \"<b>Bay</b>\"\n"
+         "DATA\n";
+}
+
+/// A robot in the registry with a recording commander that offers and
+/// enables the three delivery commands, status and docking data the test
+/// drives (idle and available at first), and the map.
+class DeliveryRobot : public TestRobotToolkit
+{
+public:
+  DeliveryRobot(int robotId, const QString &name, OvQMapData *mapData)
+    : TestRobotToolkit(robotId, name), myCommander(robotId),
+      myStatus(new OvQRobotStatusData(robotId, &myStatusProducer)),
+      myDocking(new OvQDockingStatusData(robotId, &myDockingProducer))
+  {
+    for (int command : {C::CALL_TO_DELIVER, C::CHANGE_DELIVERY, C::CANCEL_DELIVERY})
+      myCommander.setState(command, true);
+    // Idle and available for pickups.
+    myStatus->setDeliveryState(true, 0, "", "");
+    setDataTypes({QStringLiteral("mapData")});
+    if (mapData != nullptr)
+    {
+      setMapData(mapData);
+      mapData->addRobotId(robotId);
+    }
+    OvQEnv::getIt()->addToolkit(this);
+    setInit(true);
+    setConnected(true);
+    processPostedEvents();
+  }
+  ~DeliveryRobot() override
+  {
+    if (OvQEnv::getIt()->getToolkit(robotId()) == this)
+      OvQEnv::getIt()->removeToolkit(robotId());
+    myStatus->destroy();
+    myDocking->destroy();
+  }
+
+  OvQRobotCommander *getRobotCommander() override { return &myCommander; }
+  OvQRobotStatusData *getRobotStatusData() override { return myStatus; }
+  OvQDockingStatusData *getDockingStatusData() override { return myDocking; }
+
+  TestCommander &commander() { return myCommander; }
+  OvQRobotStatusData &status() { return *myStatus; }
+  OvQDockingStatusData &docking() { return *myDocking; }
+
+  /// What the server reports, delivered on the GUI thread.
+  void report(int state, const char *pickup = "", const char *destination = "", bool isAvailable = false)
+  {
+    myStatus->setDeliveryState(isAvailable, state, pickup, destination);
+    processPostedEvents();
+  }
+  void answer(int command, int status)
+  {
+    myStatus->notifyDeliveryRequestStatus(command, status);
+    processPostedEvents();
+  }
+  void complete()
+  {
+    myStatus->notifyDeliveryComplete(true);
+    processPostedEvents();
+  }
+  void dock(int state, bool isForced)
+  {
+    myDocking->setDockInfo(state, isForced, 0);
+    processPostedEvents();
+  }
+
+  /// The delivery commands received: "<id> <pickup> > <destination>".
+  QStringList deliveries() const
+  {
+    QStringList result;
+    for (const TestCommander::SentCommand &sent : myCommander.sent())
+    {
+      if (sent.texts.size() == 2)
+        result << QStringLiteral("%1 %2 > %3").arg(sent.commandId).arg(sent.texts[0], sent.texts[1]);
+    }
+    return result;
+  }
+
+private:
+  TestCommander myCommander;
+  CountingProducer<OvQRobotStatusProducer> myStatusProducer;
+  CountingProducer<OvQDockingStatusProducer> myDockingProducer;
+  OvQRobotStatusData *myStatus;   // released with destroy()
+  OvQDockingStatusData *myDocking; // released with destroy()
+};
+
+/// Settings of the test's own (the pane's questions remember "do not ask
+/// again" there), the station map, the robot "Rover" on it, the
+/// preferences with the station at "Kitchen", icons with the delivery sound,
+/// and a recording sound player.
+class DeliveryPaneTest : public PrefsStoreTest
+{
+protected:
+  DeliveryPaneTest() : prefs(false) {}
+
+  void SetUp() override
+  {
+    PrefsStoreTest::SetUp();
+    icons.addIcon(QStringLiteral("delivery/"), QStringLiteral("destination.png"));
+    icons.addIcon(QStringLiteral("delivery/"), QStringLiteral("blank.png"));
+    const QString soundPath = icons.path(TestIconFolders::FIRST) + QStringLiteral("sounds/delivery_available.wav");
+    QDir().mkpath(QFileInfo(soundPath).path());
+    QFile sound(soundPath);
+    ASSERT_TRUE(sound.open(QIODevice::WriteOnly));
+    sound.write("RIFF");
+    sound.close();
+    icons.use(TestIconFolders::FIRST);
+
+    mapData = addMap(QStringLiteral("station.map"));
+    prefs.setLocation(QStringLiteral("Kitchen"));
+    rover = addRobot(QStringLiteral("Rover"));
+  }
+
+  void TearDown() override
+  {
+    OvQMessageBox::setAnswerHook(nullptr);
+    pane.reset();
+    OvQEnv::getIt()->setCurrentRobotId(0);
+    processPostedEvents();
+    robots.clear();
+    producers.clear();
+    for (const OvQMapId &mapId : mapIds)
+      OvQEnv::getIt()->deleteMapData(mapId);
+    processPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    processPostedEvents();
+    PrefsStoreTest::TearDown();
+  }
+
+  OvQMapData *addMap(const QString &name)
+  {
+    OvQMapId mapId(name);
+    OvQMapData *map = OvQEnv::getIt()->createMapData(mapId, nullptr);
+    mapIds.push_back(mapId);
+    producers.push_back(std::make_unique<TestMapProducer>());
+    producers.back()->bind(map, false);
+    QString error;
+    EXPECT_TRUE(producers.back()->processMapText(stationMapText(), &error)) << qPrintable(error);
+    processPostedEvents();
+    return map;
+  }
+
+  DeliveryRobot *addRobot(const QString &name)
+  {
+    robots.push_back(std::make_unique<DeliveryRobot>(OvQEnv::getIt()->getNextRobotId(), name, mapData));
+    return robots.back().get();
+  }
+
+  /// The pane made for the robot, shown, bound to it as the current robot
+  /// and told the preferences, as the main window does once the map is in.
+  CorvanPaneDelivery &makePane(DeliveryRobot *robot)
+  {
+    pane = std::make_unique<CorvanPaneDelivery>(robot->robotId(), &prefs);
+    pane->resize(300, 500);
+    pane->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(pane.get()));
+    makeCurrent(robot);
+    pane->handleMainWindowPrefsChanged();
+    processPostedEvents();
+    return *pane;
+  }
+
+  static void makeCurrent(DeliveryRobot *robot)
+  {
+    OvQEnv::getIt()->setCurrentRobotId(robot != nullptr ? robot->robotId() : 0);
+    processPostedEvents();
+  }
+
+  OvQListBox *list() { return pane->goalListBox()->listBox(); }
+
+  QStringList entries()
+  {
+    QStringList names;
+    for (int i = 0; i < list()->count(); ++i)
+      names << list()->item(i)->text();
+    return names;
+  }
+
+  /// The entries that carry the destination marker.
+  QStringList markedEntries()
+  {
+    QStringList names;
+    for (int i = 0; i < list()->count(); ++i)
+    {
+      auto *item = dynamic_cast<OvQListBoxRefreshablePixmap *>(list()->item(i));
+      if (item != nullptr && item->getFileName() == QStringLiteral("destination.png"))
+        names << item->text();
+    }
+    return names;
+  }
+
+  void choose(const QString &goalName)
+  {
+    const QList<QListWidgetItem *> found = list()->findItems(goalName, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << qPrintable(goalName);
+    list()->setCurrentItem(found.first());
+    processPostedEvents();
+  }
+
+  /// Calls the robot to deliver to the goal, and lets the server accept.
+  void callAccepted(const QString &goalName)
+  {
+    choose(goalName);
+    pane->callButton()->click();
+    rover->answer(C::CALL_TO_DELIVER, 0);
+  }
+
+  bool isCallEnabled() { return pane->callButton()->isEnabled(); }
+
+  TestIconFolders icons;
+  RecordingSoundPlayer sounds;
+  CorvanMainWindowUserPrefs prefs;
+  std::vector<std::unique_ptr<TestMapProducer>> producers;
+  std::vector<OvQMapId> mapIds;
+  OvQMapData *mapData = nullptr;
+  std::vector<std::unique_ptr<DeliveryRobot>> robots;
+  DeliveryRobot *rover = nullptr;
+  std::unique_ptr<CorvanPaneDelivery> pane;
+};
+
+/// What a text shows when it is read as a tool tip is.
+QString shownText(const QString &toolTip)
+{
+  QTextDocument document;
+  if (Qt::mightBeRichText(toolTip))
+    document.setHtml(toolTip);
+  else
+    document.setPlainText(toolTip);
+  return document.toPlainText();
+}
+} // namespace
+
+// ---- the pane and its station ------------------------------------------------------
+
+TEST_F(DeliveryPaneTest, IsPaneFourWithItsButtonsAndIsEnabledOnlyForARobot)
+{
+  CorvanPaneDelivery &deliveryPane = makePane(rover);
+
+  EXPECT_EQ(deliveryPane.paneId(), 4);
+  EXPECT_EQ(deliveryPane.caption(), QStringLiteral("&Deliveries"));
+  EXPECT_EQ(deliveryPane.iconDir(), QStringLiteral("delivery/"));
+  EXPECT_EQ(deliveryPane.iconFile(), QStringLiteral("delivery.png"));
+  EXPECT_EQ(deliveryPane.objectName(), QStringLiteral("Delivery Pane"));
+  EXPECT_EQ(deliveryPane.callButton()->text(), QStringLiteral("&Call"));
+  EXPECT_EQ(deliveryPane.changeButton()->text(), QStringLiteral("Chan&ge"));
+  EXPECT_EQ(deliveryPane.cancelButton()->text(), QStringLiteral("Cance&l"));
+  EXPECT_EQ(deliveryPane.changeButton()->toolTip(), QStringLiteral("Select a new destination"));
+  EXPECT_EQ(deliveryPane.cancelButton()->toolTip(), QStringLiteral("Cancel the pickup request"));
+  EXPECT_TRUE(deliveryPane.whatsThis().startsWith(QStringLiteral("<p align=center><b>Delivery</b></p>")));
+  EXPECT_TRUE(deliveryPane.isEnabled());
+  EXPECT_EQ(deliveryPane.robotId(), rover->robotId());
+  // The list took the focus when it filled; the window's first focus goes
+  // to Call.
+  EXPECT_EQ(deliveryPane.focusWidget(), list());
+  deliveryPane.setInitialFocus();
+  EXPECT_EQ(deliveryPane.focusWidget(), deliveryPane.callButton());
+
+  makeCurrent(nullptr);
+  EXPECT_FALSE(deliveryPane.isEnabled());
+  EXPECT_EQ(deliveryPane.mapData(), nullptr);
+  EXPECT_TRUE(deliveryPane.statusLabel()->text().isEmpty());
+}
+
+TEST_F(DeliveryPaneTest, TheStationsOwnGoalIsNeverADestination)
+{
+  // The location matches its goal in any letter case.
+  prefs.setLocation(QStringLiteral("kitchen"));
+  CorvanPaneDelivery &deliveryPane = makePane(rover);
+
+  EXPECT_EQ(entries(), (QStringList{QStringLiteral("<b>Bay</b>"), QStringLiteral("Lab"), QStringLiteral("Office")}));
+  EXPECT_EQ(list()->currentRow(), 0);
+  EXPECT_TRUE(deliveryPane.isLocationValid());
+  EXPECT_EQ(deliveryPane.destinationLabel()->text(), QStringLiteral("Pickup at kitchen for delivery to:"));
+  EXPECT_EQ(deliveryPane.callButton()->toolTip(), QStringLiteral("Pickup at kitchen and deliver to destination"));
+  EXPECT_TRUE(isCallEnabled());
+}
+
+TEST_F(DeliveryPaneTest, WithoutALocationCallStaysDisabledAndTheTextSaysWhy)
+{
+  prefs.setLocation(QString());
+  CorvanPaneDelivery &deliveryPane = makePane(rover);
+  rover->report(0, "", "", true);
+
+  EXPECT_FALSE(deliveryPane.isLocationValid());
+  EXPECT_FALSE(isCallEnabled());
+  EXPECT_EQ(deliveryPane.statusLabel()->text(),
+            QStringLiteral("Robot Rover is available, but pickups cannot be made here because Tolvane does not "
+                           "know the location."));
+  EXPECT_EQ(deliveryPane.destinationLabel()->text(), QStringLiteral("Pickup here for delivery to:"));
+  EXPECT_EQ(deliveryPane.callButton()->toolTip(), QStringLiteral("Pickup and deliver to destination"));
+
+  // A double click on a destination then beeps and sends nothing.
+  choose(QStringLiteral("Lab"));
+  QListWidgetItem *lab = list()->currentItem();
+  emit list()->itemDoubleClicked(lab);
+  EXPECT_TRUE(rover->deliveries().isEmpty());
+}
+
+TEST_F(DeliveryPaneTest, ALocationThatIsNoGoalOfTheMapDisablesPickups)
+{
+  prefs.setLocation(QStringLiteral("Attic"));
+  CorvanPaneDelivery &deliveryPane = makePane(rover);
+  // Made with the location as valid, the pane checks it on the next change.
+  prefs.setLocation(QStringLiteral("Loft"));
+  deliveryPane.handleMainWindowPrefsChanged();
+  rover->report(0, "", "", true);
+
+  EXPECT_FALSE(deliveryPane.isLocationValid());
+  EXPECT_FALSE(isCallEnabled());
+  EXPECT_EQ(deliveryPane.statusLabel()->text(),
+            QStringLiteral("Robot Rover is available, but pickups cannot be made at Loft because the current map "
+                           "does not contain a goal named Loft."));
+  EXPECT_EQ(deliveryPane.destinationLabel()->text(), QStringLiteral("Pickup here for delivery to:"));
+
+  // Back at a goal of the map, pickups can be made again.
+  prefs.setLocation(QStringLiteral("Office"));
+  deliveryPane.handleMainWindowPrefsChanged();
+  EXPECT_TRUE(deliveryPane.isLocationValid());
+  EXPECT_TRUE(isCallEnabled());
+  EXPECT_FALSE(entries().contains(QStringLiteral("Office")));
+  EXPECT_EQ(deliveryPane.statusLabel()->text(), QStringLiteral("Robot Rover is available for pickups."));
+}
+
+TEST_F(DeliveryPaneTest, NamesThatLookLikeMarkupAreShownAsWritten)
+{
+  prefs.setLocation(QStringLiteral("<b>Bay</b>"));
+  CorvanPaneDelivery &deliveryPane = makePane(rover);
+  prefs.setLocation(QStringLiteral("Kitchen"));
+  deliveryPane.handleMainWindowPrefsChanged();
+  prefs.setLocation(QStringLiteral("<b>Bay</b>"));
+  deliveryPane.handleMainWindowPrefsChanged();
+  rover->report(2, "<b>Bay</b>", "<i>Lab</i>");
+
+  ASSERT_TRUE(deliveryPane.isLocationValid());
+  EXPECT_EQ(shownText(deliveryPane.callButton()->toolTip()),
+            QStringLiteral("Pickup at <b>Bay</b> and deliver to destination"));
+  EXPECT_EQ(deliveryPane.destinationLabel()->textFormat(), Qt::PlainText);
+  EXPECT_EQ(deliveryPane.destinationLabel()->text(), QStringLiteral("Pickup at <b>Bay</b> for delivery to:"));
+  EXPECT_EQ(deliveryPane.statusLabel()->textFormat(), Qt::PlainText);
+  EXPECT_TRUE(deliveryPane.statusLabel()->text().contains(QStringLiteral("<i>Lab</i>")));
+}
+
+// ---- status texts ----------------------------------------------------------------
+
+TEST_F(DeliveryPaneTest, EveryDeliveryStateHasItsStatusText)
+{
+  CorvanPaneDelivery &deliveryPane = makePane(rover);
+  struct Case
+  {
+    int state;
+    const char *pickup;
+    const char *destination;
+    const char *text;
+  };
+  const std::vector<Case> cases = {
+      {1, "Kitchen", "Lab", "Robot Rover is preparing to pickup at\n        Kitchen\nto deliver to\n        Lab."},
+      {2, "Kitchen", "Lab", "Robot Rover is en route for a pickup at\n        Kitchen\nto deliver to\n        Lab."},
+      {3, "Kitchen", "Lab", "Robot Rover is waiting to be loaded at\n        Kitchen\nfor a delivery to\n        Lab."},
+      {4, "Kitchen", "Lab", "Robot Rover is making a delivery from\n        Kitchen\nto\n        Lab."},
+      {5, "Kitchen", "Lab", "Robot Rover is waiting to be unloaded at\n        Lab."},
+      {6, "Kitchen", "Lab", "Robot Rover needs attention.\n\nAn unexpected mask has been detected."},
+      {7, "Kitchen", "Lab", "Robot Rover needs attention.\n\nThe expected mask is missing."},
+      {8, "Kitchen", "Lab", "Robot Rover needs attention.\n\nThe mask has been bumped."},
+      {1, "", "", "Robot Rover is preparing to pickup at\n        \"unknown pickup location\"\nto deliver to\n"
+                  "        \"unknown destination\"."},
+  };
+  for (const Case &c : cases)
+  {
+    rover->report(c.state, c.pickup, c.destination);
+    EXPECT_EQ(deliveryPane.statusLabel()->text(), QString::fromUtf8(c.text)) << "state " << c.state;
+  }
+  // A state the pane does not know shows no text.
+  for (int state : {9, -1})
+  {
+    deliveryPane.handleDeliveryStateChanged(state);
+    EXPECT_TRUE(deliveryPane.statusLabel()->text().isEmpty()) << state;
+  }
+}
+
+TEST_F(DeliveryPaneTest, AnIdleRobotsTextTellsWhetherItTakesPickupsOrIsCharging)
+{
+  CorvanPaneDelivery &deliveryPane = makePane(rover);
+  struct Case
+  {
+    bool isAvailable;
+    int dockingState;
+    bool isForced;
+    const char *text;
+  };
+  const std::vector<Case> cases = {
+      {true, 2, true, "Robot Rover is available for pickups."},
+      {false, 0, false, "Robot Rover is idle but not available for pickups."},
+      {false, 1, false, "Robot Rover is idle but not available for pickups."},
+      {false, 1, true, "Robot Rover needs to recharge its batteries and is returning to dock."},
+      {false, 2, true, "Robot Rover is docked and recharging its batteries."},
+      {false, 3, true, "Robot Rover is idle but not available for pickups."},
+  };
+  for (const Case &c : cases)
+  {
+    rover->report(0, "", "", c.isAvailable);
+    // A change of the docking data alone updates the text.
+    rover->dock(c.dockingState, c.isForced);
+    EXPECT_EQ(deliveryPane.statusLabel()->text(), QString::fromUtf8(c.text))
+        << "available " << c.isAvailable << " docking " << c.dockingState << " forced " << c.isForced;
+  }
+}
+
+TEST_F(DeliveryPaneTest, TheStatusLabelKeepsTheTallestHeightItWasGiven)
+{
+  CorvanFixedHeightLabel label;
+  label.show();
+  label.resize(100, 40);
+  label.resize(100, 120);
+  EXPECT_EQ(label.minimumHeight(), 120);
+  label.resize(100, 60);
+  EXPECT_EQ(label.minimumHeight(), 120);
+  EXPECT_EQ(label.height(), 120);
+
+  // In a narrow pane a long text wraps beyond the label's four lines; a
+  // short text later leaves the label as tall, so nothing below it moves.
+  CorvanPaneDelivery &deliveryPane = makePane(rover);
+  deliveryPane.resize(160, 600);
+  CorvanFixedHeightLabel *status = deliveryPane.statusLabel();
+  const int fourLines = 4 * status->fontMetrics().height();
+  rover->report(3, "Kitchen", "the loading dock behind the second warehouse");
+  EXPECT_TRUE(processEventsUntil([&] { return status->height() > fourLines; }));
+  const int tallHeight = status->height();
+  const int listTop = deliveryPane.goalListBox()->y();
+  rover->report(0, "", "", true);
+  processPostedEvents();
+  EXPECT_EQ(status->height(), tallHeight);
+  EXPECT_EQ(deliveryPane.goalListBox()->y(), listTop);
+}
+
+// ---- a delivery from here ------------------------------------------------------------
+
+TEST_F(DeliveryPaneTest, CallSendsThePickupAndTheDestinationAndASecondCallWaits)
+{
+  CorvanPaneDelivery &deliveryPane = makePane(rover);
+  choose(QStringLiteral("Lab"));
+  deliveryPane.callButton()->click();
+
+  EXPECT_EQ(rover->deliveries(), QStringList{QStringLiteral("17 Kitchen > Lab")});
+  EXPECT_TRUE(deliveryPane.isRequestPending());
+  EXPECT_FALSE(isCallEnabled());
+
+  // Neither a click nor a double click nor Return calls again meanwhile.
+  choose(QStringLiteral("Office"));
+  EXPECT_FALSE(isCallEnabled());
+  deliveryPane.callButton()->click();
+  emit list()->itemDoubleClicked(list()->currentItem());
+  QKeyEvent returnKey(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QCoreApplication::sendEvent(list(), &returnKey);
+  rover->answer(C::CALL_TO_DELIVER, 0);
+  rover->report(2, "Kitchen", "Lab");
+  EXPECT_EQ(rover->deliveries().size(), 1);
+  EXPECT_TRUE(deliveryPane.isRequestAccepted());
+
+  // Completed, the next call may go.
+  rover->complete();
+  rover->report(0, "", "", true);
+  EXPECT_FALSE(deliveryPane.isRequestPending());
+  EXPECT_TRUE(isCallEnabled());
+  QCoreApplication::sendEvent(list(), &returnKey);
+  EXPECT_EQ(rover->deliveries(),
+            (QStringList{QStringLiteral("17 Kitchen > Lab"), QStringLiteral("17 Kitchen > Office")}));
+}
+
+TEST_F(DeliveryPaneTest, ADoubleClickOnADestinationCalls)
+{
+  makePane(rover);
+  choose(QStringLiteral("Office"));
+  emit list()->itemDoubleClicked(list()->currentItem());
+  EXPECT_EQ(rover->deliveries(), QStringList{QStringLiteral("17 Kitchen > Office")});
+}
+
+TEST_F(DeliveryPaneTest, ChangeAndCancelFollowTheStateOfThePanesOwnRequest)
+{
+  CorvanPaneDelivery &deliveryPane = makePane(rover);
+  // Without a request of this pane neither is possible in any state.
+  for (int state = 0; state <= 8; ++state)
+  {
+    rover->report(state, "Kitchen", "Lab");
+    EXPECT_FALSE(deliveryPane.changeButton()->isEnabled()) << state;
+    EXPECT_FALSE(deliveryPane.cancelButton()->isEnabled()) << state;
+  }
+  rover->report(0, "", "", true);
+  callAccepted(QStringLiteral("Lab"));
+  struct Case
+  {
+    int state;
+    bool isChange;
+    bool isCancel;
+  };
+  for (const Case &c : std::vector<Case>{
+           {1, true, true}, {2, true, true}, {3, true, false}, {4, true, false}, {5, false, false},
+           {6, false, false}, {7, false, false}, {8, false, false}, {2, true, true}})
+  {
+    rover->report(c.state, "Kitchen", "Lab");
+    EXPECT_EQ(deliveryPane.changeButton()->isEnabled(), c.isChange) << c.state;
+    EXPECT_EQ(deliveryPane.cancelButton()->isEnabled(), c.isCancel) << c.state;
+  }
+  // The server's own command state still has the last word.
+  rover->commander().report(C::CANCEL_DELIVERY, false);
+  EXPECT_FALSE(deliveryPane.cancelButton()->isEnabled());
+}
+
+TEST_F(DeliveryPaneTest, TheDestinationMarkerFollowsTheAcceptedDelivery)
+{
+  CorvanPaneDelivery &deliveryPane = makePane(rover);
+  // Another station's delivery marks nothing.
+  rover->report(2, "Lab", "Office");
+  EXPECT_TRUE(markedEntries().isEmpty());
+
+  rover->report(0, "", "", true);
+  callAccepted(QStringLiteral("Lab"));
+  choose(QStringLiteral("Office"));
+  rover->report(1, "Kitchen", "Lab");
+  EXPECT_EQ(markedEntries(), QStringList{QStringLiteral("Lab")});
+  // Marking keeps the person's choice current.
+  EXPECT_EQ(list()->currentItem()->text(), QStringLiteral("Office"));
+
+  // The server reports the destination in another letter case.
+  rover->report(4, "Kitchen", "OFFICE");
+  EXPECT_EQ(markedEntries(), QStringList{QStringLiteral("Office")});
+
+  // The list reloads when the station moves: the marker stays on its goal.
+  prefs.setLocation(QStringLiteral("Lab"));
+  deliveryPane.handleMainWindowPrefsChanged();
+  EXPECT_FALSE(entries().contains(QStringLiteral("Lab")));
+  EXPECT_EQ(markedEntries(), QStringList{QStringLiteral("Office")});
+
+  rover->report(0, "", "", true);
+  EXPECT_TRUE(markedEntries().isEmpty());
+}
+
+TEST_F(DeliveryPaneTest, ChangeAsksAndSendsTheNewDestination)
+{
+  CorvanPaneDelivery &deliveryPane = makePane(rover);
+  callAccepted(QStringLiteral("Lab"));
+  rover->report(2, "Kitchen", "Lab");
+  MessageBoxAnswers answers(1);
+
+  // The same destination: only the instruction.
+  deliveryPane.changeButton()->click();
+  EXPECT_EQ(answers.lastText(),
+            QStringLiteral("In order to change the delivery, select a different destination in the list and then "
+                           "click the Change button again."));
+  EXPECT_EQ(answers.lastButtons(), QStringList{QStringLiteral("&OK")});
+
+  // No: nothing is sent.
+  choose(QStringLiteral("Office"));
+  deliveryPane.changeButton()->click();
+  EXPECT_EQ(answers.lastText(), QStringLiteral("Are you sure you want to change the destination from Lab to Office?"));
+  EXPECT_EQ(answers.lastCaption(), QStringLiteral("Tolvane"));
+  EXPECT_EQ(answers.lastButtons(), (QStringList{QStringLiteral("&Yes"), QStringLiteral("&No")}));
+  EXPECT_EQ(rover->deliveries().size(), 1);
+
+  // Yes, and not to be asked again.
+  OvQMessageBox::setAnswerHook([](OvQMessageBox *box) {
+    if (box->doNotShowCheckBox() != nullptr)
+      box->doNotShowCheckBox()->setChecked(true);
+    box->button(0)->click();
+  });
+  deliveryPane.changeButton()->click();
+  EXPECT_EQ(rover->deliveries().last(), QStringLiteral("18 Kitchen > Office"));
+  EXPECT_EQ(deliveryPane.destination(), QStringLiteral("Office"));
+
+  // The next change goes without a question.
+  MessageBoxAnswers silent(1);
+  choose(QStringLiteral("<b>Bay</b>"));
+  deliveryPane.changeButton()->click();
+  EXPECT_EQ(silent.count(), 0);
+  EXPECT_EQ(rover->deliveries().last(), QStringLiteral("18 Kitchen > <b>Bay</b>"));
+}
+
+TEST_F(DeliveryPaneTest, CancelAsksAndSendsOnlyOnYes)
+{
+  CorvanPaneDelivery &deliveryPane = makePane(rover);
+  callAccepted(QStringLiteral("Lab"));
+  rover->report(1, "Kitchen", "Lab");
+
+  MessageBoxAnswers answers(1);
+  deliveryPane.cancelButton()->click();
+  EXPECT_EQ(answers.lastText(), QStringLiteral("Are you sure you want to cancel the delivery to Lab?"));
+  EXPECT_EQ(rover->deliveries().size(), 1);
+
+  answers.setAnswer(0);
+  deliveryPane.cancelButton()->click();
+  EXPECT_EQ(rover->deliveries().last(), QStringLiteral("19 Kitchen > Lab"));
+}
+
+TEST_F(DeliveryPaneTest, ACallTheCommanderDoesNotSendEndsAtOnce)
+{
+  CorvanPaneDelivery &deliveryPane = makePane(rover);
+  rover->commander().setRefusing(true);
+  choose(QStringLiteral("Lab"));
+  deliveryPane.callButton()->click();
+
+  EXPECT_FALSE(deliveryPane.isRequestPending());
+  EXPECT_TRUE(isCallEnabled());
+}
+
+TEST_F(DeliveryPaneTest, SmartDeliveryKeepsCallDisabledWhileTheRobotIsNotAvailable)
+{
+  prefs.setSmartDelivery(false);
+  CorvanPaneDelivery &deliveryPane = makePane(rover);
+  rover->report(0, "", "", false);
+  EXPECT_TRUE(isCallEnabled());
+
+  prefs.setSmartDelivery(true);
+  deliveryPane.handleMainWindowPrefsChanged();
+  rover->report(0, "", "", true);
+  rover->report(0, "", "", false);
+  EXPECT_FALSE(isCallEnabled());
+  rover->report(0, "", "", true);
+  EXPECT_TRUE(isCallEnabled());
+}
+
+// ---- the server's answers ----------------------------------------------------------
+
+TEST_F(DeliveryPaneTest, EveryRefusalHasItsWarningAndOtherAnswersAreOnlyLogged)
+{
+  CorvanPaneDelivery &deliveryPane = makePane(rover);
+  struct Case
+  {
+    int command;
+    int status;
+    const char *text; // null: no box, a warning line instead
+  };
+  const std::vector<Case> cases = {
+      {C::CALL_TO_DELIVER, 1, "Robot Rover is busy making another delivery.\n\nPlease try again later."},
+      {C::CALL_TO_DELIVER, 5,
+       "Robot Rover cannot make the delivery because its battery is too low.\n\nPlease try again later."},
+      {C::CALL_TO_DELIVER, 6,
+       "Robot Rover cannot make the delivery.\n\nThe pickup location does not appear to be valid.  Please see "
+       "your robot administrator for assistance."},
+      {C::CALL_TO_DELIVER, 7, "Robot Rover cannot make the delivery.\n\nThe selected destination does not appear "
+                              "to be valid."},
+      {C::CALL_TO_DELIVER, 2, nullptr},
+      {C::CALL_TO_DELIVER, 8, nullptr},
+      {C::CHANGE_DELIVERY, 2, "The delivery could not be changed.\n\nIt is not in progress."},
+      {C::CHANGE_DELIVERY, 3, "The delivery could not be changed.\n\nOnly the user that initially made the request "
+                              "can change it.  An authentication error occurred."},
+      {C::CHANGE_DELIVERY, 4,
+       "The delivery could not be changed.\n\nThe robot is currently waiting for user interaction."},
+      {C::CHANGE_DELIVERY, 7,
+       "The delivery could not be changed.\n\nThe selected destination does not appear to be valid."},
+      {C::CHANGE_DELIVERY, 1, nullptr},
+      {C::CANCEL_DELIVERY, 2, "The delivery could not be cancelled.\n\nIt is not in progress."},
+      {C::CANCEL_DELIVERY, 3, "The delivery could not be cancelled.\n\nOnly the user that initially made the "
+                              "request can cancel it.  An authentication error occurred."},
+      {C::CANCEL_DELIVERY, 4,
+       "The delivery could not be cancelled.\n\nThe robot is currently waiting for user interaction."},
+      {C::CANCEL_DELIVERY, 7, nullptr},
+      {C::STOP, 1, nullptr},
+  };
+  for (const Case &c : cases)
+  {
+    MessageBoxAnswers answers(0);
+    QtMessageCapture messages;
+    // Straight to the pane: the status data passes on only the answers it
+    // knows.
+    deliveryPane.handleDeliveryRequestStatus(c.command, c.status);
+    if (c.text != nullptr)
+    {
+      ASSERT_EQ(answers.count(), 1) << c.command << " " << c.status;
+      EXPECT_EQ(answers.lastText(), QString::fromUtf8(c.text));
+      EXPECT_EQ(answers.lastCaption(), QStringLiteral("Tolvane"));
+      EXPECT_EQ(answers.lastButtons(), QStringList{QStringLiteral("OK")});
+    }
+    else
+    {
+      EXPECT_EQ(answers.count(), 0) << c.command << " " << c.status;
+      EXPECT_TRUE(messages.contains(QStringLiteral(
+          "CorvanPaneDelivery::handleDeliveryRequestStatus() unexpected command (%1) status (%2) combination")
+                                        .arg(c.command)
+                                        .arg(c.status)));
+    }
+  }
+  // A success shows nothing.
+  MessageBoxAnswers answers(0);
+  rover->answer(C::CANCEL_DELIVERY, 0);
+  EXPECT_EQ(answers.count(), 0);
+  EXPECT_FALSE(deliveryPane.isRequestPending());
+}
+
+TEST_F(DeliveryPaneTest, ARefusedCallEndsTheRequestAndABusyRobotIsAnnouncedWhenFree)
+{
+  CorvanPaneDelivery &deliveryPane = makePane(rover);
+  MessageBoxAnswers answers(0);
+  rover->report(0, "", "", true);
+  EXPECT_TRUE(sounds.played.isEmpty());
+
+  choose(QStringLiteral("Lab"));
+  deliveryPane.callButton()->click();
+  rover->answer(C::CALL_TO_DELIVER, 1);
+  EXPECT_FALSE(deliveryPane.isRequestPending());
+  EXPECT_FALSE(deliveryPane.isRequestAccepted());
+  EXPECT_TRUE(deliveryPane.isNotifyAvailable());
+  // Refused, the next call may go at once.
+  EXPECT_TRUE(isCallEnabled());
+
+  rover->report(2, "Lab", "Office");
+  EXPECT_TRUE(sounds.played.isEmpty());
+  rover->report(0, "", "", true);
+  EXPECT_EQ(sounds.played, QStringList{deliveryPane.soundFile()});
+  EXPECT_TRUE(deliveryPane.soundFile().endsWith(QStringLiteral("sounds/delivery_available.wav")));
+}
+
+// ---- notices and sounds ------------------------------------------------------------
+
+TEST_F(DeliveryPaneTest, TheRobotWaitingHereToBeLoadedRaisesTheNoticeUntilItLeaves)
+{
+  CorvanPaneDelivery &deliveryPane = makePane(rover);
+  callAccepted(QStringLiteral("Lab"));
+  rover->report(3, "Kitchen", "Lab");
+
+  ASSERT_NE(deliveryPane.pickupBox(), nullptr);
+  EXPECT_TRUE(deliveryPane.pickupBox()->isVisible());
+  EXPECT_EQ(deliveryPane.pickupBox()->text(),
+            QStringLiteral("Waiting for pickup.\n\nPlace the mask on the robot and press the green Ready button."));
+  EXPECT_EQ(deliveryPane.pickupBox()->icon(), 1);
+  EXPECT_EQ(deliveryPane.pickupBox()->buttonText(0), QStringLiteral("OK"));
+  EXPECT_EQ(sounds.played.size(), 1);
+
+  rover->report(4, "Kitchen", "Lab");
+  EXPECT_EQ(deliveryPane.pickupBox()->text(), QStringLiteral("Pickup is complete."));
+  EXPECT_TRUE(processEventsUntil([&] { return !deliveryPane.pickupBox()->isVisible(); }, 10000));
+}
+
+TEST_F(DeliveryPaneTest, ADeliveryToThisStationRaisesTheNoticeWhoeverAskedForIt)
+{
+  CorvanPaneDelivery &deliveryPane = makePane(rover);
+  // Another station's call, to here.
+  rover->report(5, "Lab", "Kitchen");
+
+  ASSERT_NE(deliveryPane.deliveryBox(), nullptr);
+  EXPECT_TRUE(deliveryPane.deliveryBox()->isVisible());
+  EXPECT_EQ(deliveryPane.deliveryBox()->text(),
+            QStringLiteral("Waiting for delivery.\n\nRemove the mask from the robot and press the green Ready "
+                           "button."));
+  EXPECT_EQ(sounds.played.size(), 1);
+  EXPECT_EQ(deliveryPane.pickupBox(), nullptr);
+
+  rover->report(0, "", "", false);
+  EXPECT_EQ(deliveryPane.deliveryBox()->text(), QStringLiteral("Delivery is complete."));
+  EXPECT_TRUE(processEventsUntil([&] { return !deliveryPane.deliveryBox()->isVisible(); }, 10000));
+  // An idle robot is announced only after a busy answer.
+  EXPECT_EQ(sounds.played.size(), 1);
+}
+
+TEST_F(DeliveryPaneTest, WithoutAPlayerOrWithoutTheFileThereIsNoSound)
+{
+  {
+    RecordingSoundPlayer mute(false);
+    CorvanPaneDelivery silentPane(rover->robotId(), &prefs);
+    EXPECT_TRUE(silentPane.soundFile().isEmpty());
+  }
+  QFile::remove(icons.path(TestIconFolders::FIRST) + QStringLiteral("sounds/delivery_available.wav"));
+  CorvanPaneDelivery &deliveryPane = makePane(rover);
+  EXPECT_TRUE(deliveryPane.soundFile().isEmpty());
+  rover->report(5, "Lab", "Kitchen");
+  EXPECT_TRUE(deliveryPane.deliveryBox()->isVisible());
+  EXPECT_TRUE(sounds.played.isEmpty());
+}
+
+// ---- robot switches ----------------------------------------------------------------
+
+TEST_F(DeliveryPaneTest, ARobotLeftBehindNoLongerReachesThePane)
+{
+  DeliveryRobot *other = addRobot(QStringLiteral("Other"));
+  CorvanPaneDelivery &deliveryPane = makePane(rover);
+  makeCurrent(other);
+  other->report(0, "", "", true);
+  ASSERT_EQ(deliveryPane.statusLabel()->text(), QStringLiteral("Robot Other is available for pickups."));
+
+  // Everything the first robot reports now stays with it.
+  MessageBoxAnswers answers(0);
+  rover->report(2, "Lab", "Office");
+  rover->dock(2, true);
+  rover->answer(C::CALL_TO_DELIVER, 1);
+  emit mapData->robotRemoved(QStringLiteral("station.map"), rover->robotId());
+  processPostedEvents();
+  EXPECT_EQ(deliveryPane.statusLabel()->text(), QStringLiteral("Robot Other is available for pickups."));
+  EXPECT_EQ(answers.count(), 0);
+  EXPECT_FALSE(deliveryPane.isNotifyAvailable());
+  EXPECT_EQ(entries().size(), 3);
+
+  // Back and forth: each notice is handled once.
+  makeCurrent(rover);
+  makeCurrent(other);
+  makeCurrent(rover);
+  answers.clear();
+  rover->answer(C::CALL_TO_DELIVER, 7);
+  EXPECT_EQ(answers.count(), 1);
+  other->answer(C::CALL_TO_DELIVER, 7);
+  EXPECT_EQ(answers.count(), 1);
+}
+
+TEST_F(DeliveryPaneTest, ARobotLeavingTheMapEmptiesTheListUntilItHasAMapAgain)
+{
+  CorvanPaneDelivery &deliveryPane = makePane(rover);
+  ASSERT_EQ(entries().size(), 3);
+  rover->setMapData(nullptr);
+  rover->setDataTypes({});
+  emit mapData->robotRemoved(QStringLiteral("station.map"), rover->robotId());
+  processPostedEvents();
+  EXPECT_TRUE(entries().isEmpty());
+  EXPECT_FALSE(isCallEnabled());
+  EXPECT_EQ(deliveryPane.mapData(), nullptr);
+
+  // Its next map comes through the toolkit's notice.
+  rover->setDataTypes({QStringLiteral("mapData")});
+  rover->setMapData(mapData);
+  emit rover->mapDataLoaded(QStringLiteral("station.map"), false);
+  processPostedEvents();
+  EXPECT_EQ(deliveryPane.mapData(), mapData);
+  EXPECT_EQ(entries().size(), 3);
+}
