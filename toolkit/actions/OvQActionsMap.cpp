@@ -29,6 +29,7 @@
 #include <QWidget>
 #include <QtDebug>
 
+#include <functional>
 #include <map>
 
 namespace
@@ -233,6 +234,26 @@ OvQActionPlusString *findAction(const OvQActionsMapPrivate::StringActionMap &act
 {
   const auto found = actions.find(name);
   return found != actions.end() ? found->second.data() : nullptr;
+}
+
+/// Sets a layer's new action from the layer's visibility and the view's
+/// preferences (showing or hiding the layer through show) and gives it its
+/// tool tips.
+void initLayerAction(OvQActionPlusString *action, OvQMapRobotPrototypeMgr *prototypeMgr,
+                     OvQMapViewUserPrefs *prefs, const QString &layerName, const QString &lowerDisplay,
+                     const std::function<void(bool)> &show)
+{
+  const int visibility = prototypeMgr->visibility(layerName);
+  if (prefs != nullptr)
+  {
+    const bool isOn = prefs->isShowMapItem(layerName, prototypeMgr);
+    action->setOn(isOn);
+    action->setEnabled(isEnabledVisibility(visibility));
+    action->setVisible(visibility != OvQMapPrototypeMgr::ALWAYS_OFF);
+    show(isOn);
+  }
+  action->setToggleToolTips(plainToolTip(OvQActionsMap::tr("Hide %1").arg(lowerDisplay)),
+                            plainToolTip(OvQActionsMap::tr("Show %1 on map").arg(lowerDisplay)));
 }
 
 OvQActionPlusInt *findDataAction(const std::map<int, QPointer<OvQActionPlusInt>> &actions, int type)
@@ -485,18 +506,8 @@ OvQActionPlusString *OvQActionsMap::showRobotItemAction(const QString &layerName
       layerName, layerIconFile(display), ICON_FOLDER, menuText, plainToolTip(tr("Hide %1").arg(lowerDisplay)),
       SLOT(handleShowRobotItem(bool, const QString &)), QStringLiteral("/show") + layerName);
   d.myRobotItemActions[layerName] = action;
-
-  const int visibility = prototypeMgr->visibility(layerName);
-  if (OvQMapViewUserPrefs *prefs = d.prefs())
-  {
-    const bool isOn = prefs->isShowMapItem(layerName, prototypeMgr);
-    action->setOn(isOn);
-    action->setEnabled(isEnabledVisibility(visibility));
-    action->setVisible(visibility != OvQMapPrototypeMgr::ALWAYS_OFF);
-    handleShowRobotItem(isOn, layerName);
-  }
-  action->setToggleToolTips(plainToolTip(tr("Hide %1").arg(lowerDisplay)),
-                            plainToolTip(tr("Show %1 on map").arg(lowerDisplay)));
+  initLayerAction(action, prototypeMgr, d.prefs(), layerName, lowerDisplay,
+                  [this, &layerName](bool isOn) { handleShowRobotItem(isOn, layerName); });
   action->setWhatsThis(tr("<p>Turn on this button to show the robot's %1 data on the map.  </p>")
                            .arg(lowerDisplay.toHtmlEscaped()));
   return action;
@@ -526,18 +537,8 @@ OvQActionPlusString *OvQActionsMap::showCentralServerItemAction(const QString &l
       layerName, layerIconFile(display), ICON_FOLDER, menuText, plainToolTip(tr("Hide %1").arg(lowerDisplay)),
       SLOT(handleShowCentralServerItem(bool, const QString &)), QStringLiteral("/show") + layerName);
   d.myCentralServerItemActions[layerName] = action;
-
-  const int visibility = prototypeMgr->visibility(layerName);
-  if (OvQMapViewUserPrefs *prefs = d.prefs())
-  {
-    const bool isOn = prefs->isShowMapItem(layerName, prototypeMgr);
-    action->setOn(isOn);
-    action->setEnabled(isEnabledVisibility(visibility));
-    action->setVisible(visibility != OvQMapPrototypeMgr::ALWAYS_OFF);
-    handleShowCentralServerItem(isOn, layerName);
-  }
-  action->setToggleToolTips(plainToolTip(tr("Hide %1").arg(lowerDisplay)),
-                            plainToolTip(tr("Show %1 on map").arg(lowerDisplay)));
+  initLayerAction(action, prototypeMgr, d.prefs(), layerName, lowerDisplay,
+                  [this, &layerName](bool isOn) { handleShowCentralServerItem(isOn, layerName); });
   action->setWhatsThis(tr("<p>Turn on this button to show the central server's %1 data on the map.  </p>")
                            .arg(lowerDisplay.toHtmlEscaped()));
   return action;

@@ -48,7 +48,7 @@ class OvQActionsMap : public OvQActionSet, public OvQHasModifiableRobotId, publi
 
 public:
   /// How scans are drawn.
-  enum MapDataType
+  enum MapDataType : int
   {
     MAP_DATA_POINTS = 0,
     MAP_DATA_LINES = 1,

@@ -29,13 +29,7 @@ constexpr int ALL_MODIFIERS_MASK = 0x0F00;
 OvQTriangleButtonInfo arrowInfo(const char *iconFile, const QString &toolTip, QObject *receiver,
                                 const char *pressSlot)
 {
-  OvQTriangleButtonInfo info;
-  info.myIconFileName = QString::fromLatin1(iconFile);
-  info.myIconRelPathName = ICON_FOLDER;
-  info.myToolTip = toolTip;
-  info.myReceiver = receiver;
-  info.myPressedMember = QString::fromLatin1(pressSlot);
-  return info;
+  return OvQTriangleButtonInfo::make(QString::fromLatin1(iconFile), ICON_FOLDER, toolTip, receiver, pressSlot);
 }
 } // namespace
 

@@ -35,14 +35,8 @@ const double FULL_RATIO = 100.0;
 OvQTriangleButtonInfo arrowInfo(const char *iconFile, const QString &toolTip, QObject *receiver,
                                 const char *pressSlot)
 {
-  OvQTriangleButtonInfo info;
-  info.myIconFileName = QString::fromLatin1(iconFile);
-  info.myIconRelPathName = ICON_FOLDER;
-  info.myToolTip = toolTip;
-  info.myReceiver = receiver;
-  info.myPressedMember = QString::fromLatin1(pressSlot);
-  info.myReleasedMember = QString::fromLatin1(SLOT(handleCeaseMovingRobot()));
-  return info;
+  return OvQTriangleButtonInfo::make(QString::fromLatin1(iconFile), ICON_FOLDER, toolTip, receiver, pressSlot,
+                                     SLOT(handleCeaseMovingRobot()));
 }
 
 } // namespace

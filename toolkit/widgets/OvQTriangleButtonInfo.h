@@ -17,6 +17,22 @@ struct OvQTriangleButtonInfo
   QObject *myReceiver = nullptr;
   QString myPressedMember;
   QString myReleasedMember;
+
+  /// A button whose pressed() calls pressSlot of receiver, and whose
+  /// released() calls releaseSlot when one is given.
+  static OvQTriangleButtonInfo make(const QString &iconFile, const QString &iconFolder, const QString &toolTip,
+                                    QObject *receiver, const char *pressSlot, const char *releaseSlot = nullptr)
+  {
+    OvQTriangleButtonInfo info;
+    info.myIconFileName = iconFile;
+    info.myIconRelPathName = iconFolder;
+    info.myToolTip = toolTip;
+    info.myReceiver = receiver;
+    info.myPressedMember = QString::fromLatin1(pressSlot);
+    if (releaseSlot != nullptr)
+      info.myReleasedMember = QString::fromLatin1(releaseSlot);
+    return info;
+  }
 };
 
 #endif // OVQTRIANGLEBUTTONINFO_H
