@@ -1,6 +1,5 @@
 #include "CorvanStatusComm.h"
 
-#include "CorvanStatusGlyphs.h"
 #include "OvQCommMonitorData.h"
 #include "OvQEnv.h"
 #include "OvQRobotToolkit.h"
@@ -9,75 +8,92 @@
 
 namespace {
 
-/// The glyph level of a monitor status.
-int levelOf(int status)
-{
-  switch (status)
-  {
-  case OvQCommMonitorData::STATUS_GOOD:
-    return 3;
-  case OvQCommMonitorData::STATUS_DEGRADED:
-    return 2;
-  case OvQCommMonitorData::STATUS_FAILED:
-    return 1;
-  default:
-    return CorvanStatusGlyphs::LEVEL_UNKNOWN;
-  }
-}
+const char *const ICON_FILES[CorvanStatusComm::STATUS_COUNT] = {"unknown.png", "unknown.png", "good.png",
+                                                                 "degraded.png", "failed.png"};
 
 } // namespace
 
-CorvanStatusComm::CorvanStatusComm(int robotId, QWidget *parent, bool isFollowingCurrentRobot)
-  : OvQHBox(parent),
-    myRobotId(0),
-    myIsFollowingCurrentRobot(isFollowingCurrentRobot),
-    myIconLabel(new QLabel(this)),
-    myLevel(-1)
+CorvanStatusComm::CorvanStatusComm(int robotId, QWidget *parent, bool followsCurrentRobot)
+  : CorvanStatusIndicator(parent, followsCurrentRobot, "myCommMonitorData != NULL"),
+    myIconLabel(nullptr),
+    myShownStatus(0),
+    myStatus{{0, 0}, {0, 0}}
 {
-  myIconLabel->setFixedSize(CorvanStatusGlyphs::WIDTH, CorvanStatusGlyphs::HEIGHT);
-  setRobotId(robotId);
-  if (myIsFollowingCurrentRobot)
-    OvQEnv::getIt()->addRobotIdListener(this);
+  for (int status = 0; status < STATUS_COUNT; ++status)
+    myPixmaps[status] = OvQEnv::getIt()->getPixmap(QString::fromLatin1(ICON_FILES[status]), QStringLiteral("comm/"));
+  myIconLabel = new QLabel(this);
+  myIconLabel->setPixmap(myPixmaps[0]);
+  startFollowing(robotId);
 }
 
 CorvanStatusComm::~CorvanStatusComm() = default;
 
-int CorvanStatusComm::robotId() const
+OvQDataSubject *CorvanStatusComm::dataOf(OvQRobotToolkit *toolkit) const
 {
-  return myRobotId;
+  return toolkit->getCommMonitorData();
 }
 
-void CorvanStatusComm::setRobotId(int robotId)
+OvQCommMonitorData *CorvanStatusComm::commMonitorData() const
 {
-  myRobotId = robotId;
-  OvQRobotToolkit *toolkit = robotId != 0 ? OvQEnv::getIt()->getToolkit(robotId) : nullptr;
-  myCommMonitorData = toolkit != nullptr ? toolkit->getCommMonitorData() : nullptr;
-  refresh();
+  return static_cast<OvQCommMonitorData *>(boundData());
+}
+
+void CorvanStatusComm::handleRobotBound(bool hasData)
+{
+  if (!hasData)
+    setEnabled(false);
+  show();
 }
 
 void CorvanStatusComm::refresh()
 {
-  int level = CorvanStatusGlyphs::LEVEL_UNKNOWN;
-  if (!myCommMonitorData.isNull())
-  {
-    // The worst status among the combinations that report one.
-    int worst = OvQCommMonitorData::STATUS_UNKNOWN;
-    for (int comm : {OvQCommMonitorData::COMM_TCP, OvQCommMonitorData::COMM_UDP})
-    {
-      for (int monitor : {OvQCommMonitorData::MONITOR_HEARTBEAT, OvQCommMonitorData::MONITOR_CMD_RSP})
-      {
-        const int status = myCommMonitorData->getStatus(comm, monitor);
-        if (status >= OvQCommMonitorData::STATUS_GOOD && status > worst)
-          worst = status;
-      }
-    }
-    level = levelOf(worst);
-  }
-  if (level == myLevel)
+  OvQCommMonitorData *data = commMonitorData();
+  if (data == nullptr)
     return;
-  myLevel = level;
-  myIconLabel->setPixmap(CorvanStatusGlyphs::glyph(CorvanStatusGlyphs::COMM, level));
-  static const char *const TIPS[] = {QT_TR_NOOP("Communication: unknown"), QT_TR_NOOP("Communication: failed"),
-                                     QT_TR_NOOP("Communication: degraded"), QT_TR_NOOP("Communication: good")};
-  setToolTip(tr(TIPS[level]));
+  bool isChanged = false;
+  bool isAnyAvailable = false;
+  int worst = 0;
+  for (int comm = 0; comm < 2; ++comm)
+  {
+    if (!data->isTransportAvailable(comm))
+      continue;
+    isAnyAvailable = true;
+    for (int monitor = 0; monitor < 2; ++monitor)
+    {
+      const int status = data->getStatus(comm, monitor);
+      if (status != myStatus[comm][monitor])
+      {
+        isChanged = true;
+        myStatus[comm][monitor] = status;
+      }
+      worst = qMax(worst, status);
+    }
+  }
+  // Without any available transport nothing is known: the icon stays.
+  if (isAnyAvailable && worst != myShownStatus && worst >= 0 && worst < STATUS_COUNT)
+  {
+    myIconLabel->setPixmap(myPixmaps[worst]);
+    myShownStatus = worst;
+  }
+  if (isChanged)
+  {
+    QString tip;
+    for (int comm = 0; comm < 2; ++comm)
+    {
+      if (!data->isTransportAvailable(comm))
+        continue;
+      tip += tr("%1: %2 - %3\n")
+                 .arg(OvQCommMonitorData::commTypeText(comm),
+                      OvQCommMonitorData::monitorTypeText(OvQCommMonitorData::MONITOR_HEARTBEAT),
+                      OvQCommMonitorData::statusText(
+                          data->getStatus(comm, OvQCommMonitorData::MONITOR_HEARTBEAT)));
+      tip += tr("         %2 - %3\n")
+                 .arg(OvQCommMonitorData::monitorTypeText(OvQCommMonitorData::MONITOR_CMD_RSP),
+                      OvQCommMonitorData::statusText(
+                          data->getStatus(comm, OvQCommMonitorData::MONITOR_CMD_RSP)));
+    }
+    setToolTip(tip);
+  }
+  if (followsCurrentRobot())
+    update();
 }

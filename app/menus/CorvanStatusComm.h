@@ -1,45 +1,57 @@
 #ifndef CORVANSTATUSCOMM_H
 #define CORVANSTATUSCOMM_H
 
-#include "OvQHBox.h"
-#include "OvQHasModifiableRobotId.h"
+#include "CorvanStatusIndicator.h"
 
-#include <QPointer>
+#include <QPixmap>
 
 class OvQCommMonitorData;
 class QLabel;
 
-/// The quality of a robot's link, as bars: the worst status its
-/// communication monitor reports among the transports it watches (good,
-/// degraded, failed; grey while nothing is known).
+/// How well the client hears a robot: one icon for the worst state among the
+/// monitored links of the robot's communication monitor (failed over
+/// degraded over good over unknown), and a tool tip listing every link of an
+/// available transport with its state.
 ///
 /// Made for one robot by its owner, which calls refresh() when it wants the
-/// picture brought up to date (the robot list's items do so ten times a
-/// second). With the follow flag it also follows the current robot, taking
-/// the new robot at the next change of the current robot. GUI thread only.
-class CorvanStatusComm : public OvQHBox, public OvQHasModifiableRobotId
+/// display brought up to date (the robot list's items do so from their
+/// timers). With the follow flag it instead follows the current robot from
+/// the next change of the current robot on and redraws on every change of
+/// the monitor's data. Hidden without a robot; disabled for a robot whose
+/// toolkit has no communication monitor. GUI thread only.
+class CorvanStatusComm : public CorvanStatusIndicator
 {
   Q_OBJECT
 
 public:
-  CorvanStatusComm(int robotId, QWidget *parent, bool isFollowingCurrentRobot);
+  /// Icons per state, indexed by the monitor's state number.
+  static constexpr int STATUS_COUNT = 5;
+
+  CorvanStatusComm(int robotId, QWidget *parent, bool followsCurrentRobot);
   ~CorvanStatusComm() override;
 
-  int robotId() const override;
-  /// The level shown (CorvanStatusGlyphs' COMM levels).
-  int level() const { return myLevel; }
+  /// The state whose icon is shown.
+  int shownStatus() const { return myShownStatus; }
 
 public slots:
-  void setRobotId(int robotId) override;
-  /// Reads the monitor and changes the picture when the level changed.
-  virtual void refresh();
+  /// Reads the monitor; replaces the icon only when the worst state changed
+  /// and the tool tip only when some state changed.
+  void refresh() override;
+
+protected:
+  OvQDataSubject *dataOf(OvQRobotToolkit *toolkit) const override;
+  /// Shown for every robot with a toolkit; disabled when it has no monitor.
+  void handleRobotBound(bool hasData) override;
 
 private:
-  int myRobotId;
-  bool myIsFollowingCurrentRobot;
-  QPointer<OvQCommMonitorData> myCommMonitorData;
+  OvQCommMonitorData *commMonitorData() const;
+
+  QPixmap myPixmaps[STATUS_COUNT];
   QLabel *myIconLabel;
-  int myLevel;
+  int myShownStatus;
+  /// Last state read per transport (0 TCP, 1 UDP) and monitor kind (0
+  /// heartbeat, 1 command/response).
+  int myStatus[2][2];
 };
 
 #endif // CORVANSTATUSCOMM_H

@@ -1,57 +1,114 @@
 #include "CorvanStatusRobotVoltage.h"
 
-#include "CorvanStatusGlyphs.h"
+#include "CorvanMainWindow.h"
 #include "OvQRobotData.h"
 
 namespace {
 
-/// The battery level of a value against its thresholds: above the low
-/// threshold by more than the low-to-shutdown span is high, above low
-/// medium, above shutdown low, else empty; no value is unknown.
-int levelOf(double value, double low, double shutdown)
+const char *const LEVEL_ICONS[] = {"disabled_battery_empty.png", "battery_high.png", "battery_medium.png",
+                                   "battery_low.png"};
+
+const CorvanStatusRobotReading::Kind BATTERY = {"CorvanStatusRobotVoltage", "VoltageTimer",
+                                                CorvanStatusRobotVoltage::LEVEL_LOW, LEVEL_ICONS,
+                                                "battery_empty.png"};
+
+/// The value as the indicator writes it: field width 4, one decimal.
+QString valueText(double value)
 {
-  if (!(value > 0))
-    return CorvanStatusGlyphs::LEVEL_UNKNOWN;
-  const double span = low > shutdown ? low - shutdown : 0;
-  if (value > low + span)
-    return 4;
-  if (value > low)
-    return 3;
-  if (value > shutdown)
-    return 2;
-  return 1;
+  return QStringLiteral("%1").arg(value, 4, 'f', 1);
 }
 
 } // namespace
 
-CorvanStatusRobotVoltage::CorvanStatusRobotVoltage(int robotId, QWidget *parent, bool isFollowingCurrentRobot,
-                                                   bool isShowingDetails)
-  : CorvanStatusRobotReading(CorvanStatusGlyphs::BATTERY, parent, isFollowingCurrentRobot, isShowingDetails)
+CorvanStatusRobotVoltage::CorvanStatusRobotVoltage(int robotId, QWidget *parent, bool followsCurrentRobot,
+                                                   bool showsDetails)
+  : CorvanStatusRobotReading(BATTERY, parent, followsCurrentRobot, showsDetails),
+    myVoltageType(OvQRobotData::VOLTAGE),
+    myVoltage(-1.0),
+    myStateOfCharge(-1.0)
 {
-  setRobotId(robotId);
+  startFollowing(robotId);
 }
 
 CorvanStatusRobotVoltage::~CorvanStatusRobotVoltage() = default;
 
-void CorvanStatusRobotVoltage::read(OvQRobotData *data, int *level, QString *text) const
+int CorvanStatusRobotVoltage::getVoltageType() const
 {
-  if (data->getVoltageType() == OvQRobotData::STATE_OF_CHARGE)
+  return myVoltageType;
+}
+
+double CorvanStatusRobotVoltage::getVoltage() const
+{
+  return myVoltage;
+}
+
+double CorvanStatusRobotVoltage::getStateOfCharge() const
+{
+  return myStateOfCharge;
+}
+
+QString CorvanStatusRobotVoltage::toolTipText() const
+{
+  if (getVoltageType() == OvQRobotData::STATE_OF_CHARGE)
+    return tr(" %1%2   ").arg(valueText(getStateOfCharge()), tr("%"));
+  return tr(" %1%2   ").arg(valueText(getVoltage()), tr("V"));
+}
+
+void CorvanStatusRobotVoltage::clearReading()
+{
+  myVoltageType = OvQRobotData::VOLTAGE;
+  myVoltage = 0.0;
+  myStateOfCharge = 0.0;
+}
+
+void CorvanStatusRobotVoltage::refresh()
+{
+  OvQRobotData *data = robotData();
+  if (data == nullptr)
+    return;
+  const int kind = data->getVoltageType();
+  double value = 0;
+  double low = 0;
+  double shutdown = 0;
+  QString text;
+  if (kind == OvQRobotData::STATE_OF_CHARGE)
   {
-    const double charge = data->getStateOfCharge();
-    *level = levelOf(charge, data->getLowStateOfCharge(), data->getShutdownStateOfCharge());
-    if (*level != CorvanStatusGlyphs::LEVEL_UNKNOWN)
-      *text = tr("%1%").arg(qRound(charge));
+    value = data->getStateOfCharge();
+    if (value == myStateOfCharge && kind == myVoltageType)
+      return;
+    myVoltageType = kind;
+    myStateOfCharge = value;
+    low = data->getLowStateOfCharge();
+    shutdown = data->getShutdownStateOfCharge();
+    text = tr(" %1% ").arg(valueText(value));
   }
   else
   {
-    const double voltage = data->getVoltage();
-    *level = levelOf(voltage, data->getLowVoltage(), data->getShutdownVoltage());
-    if (*level != CorvanStatusGlyphs::LEVEL_UNKNOWN)
-      *text = tr("%1 V").arg(voltage, 0, 'f', 1);
+    value = data->getVoltage();
+    if (value == myVoltage && kind == myVoltageType)
+      return;
+    myVoltageType = kind;
+    myVoltage = value;
+    low = data->getLowVoltage();
+    shutdown = data->getShutdownVoltage();
+    text = tr(" %1V ").arg(valueText(value));
   }
+  showValueText(text);
+
+  const double mid = low - (low - shutdown) * 0.5f;
+  int level = LEVEL_LOW;
+  if (value > low)
+    level = LEVEL_HIGH;
+  else if (value > mid)
+    level = LEVEL_MEDIUM;
+  showLevel(level, data);
 }
 
-QString CorvanStatusRobotVoltage::toolTipFor(const QString &text) const
+void CorvanStatusRobotVoltage::warnOfAlarm(CorvanMainWindow *mainWindow, OvQRobotData *data)
 {
-  return text.isEmpty() ? tr("Battery: unknown") : tr("Battery: %1").arg(text);
+  // The warning names the shutdown level in the unit of the value shown.
+  const double shutdownLevel = myVoltageType == OvQRobotData::STATE_OF_CHARGE ? data->getShutdownStateOfCharge()
+                                                                              : data->getShutdownVoltage();
+  mainWindow->showLowVoltageMessage(data->robotId(), static_cast<OvQRobotData::VoltageType>(myVoltageType),
+                                    shutdownLevel);
 }

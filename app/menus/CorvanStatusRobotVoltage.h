@@ -3,25 +3,53 @@
 
 #include "CorvanStatusRobotReading.h"
 
-/// A robot's battery as a small battery filled to its level (high, medium,
-/// low, empty, judged against the thresholds the server gave), with the
-/// voltage or state of charge beside it while the details are shown.
+/// A robot's battery: an icon naming its level (high above the low
+/// threshold, medium down to midway between the low and shutdown thresholds,
+/// low below that), the voltage (" 12.1V ") or state of charge (" 27.0% ")
+/// beside it while the details are shown, and the same value as tool tip.
+/// Entering the low level blinks the icon for 15 seconds, colours the value
+/// red and asks the main window to warn the user.
 ///
 /// Made for one robot by its owner, which calls refresh() when it wants the
-/// picture brought up to date. With the follow flag it also follows the
-/// current robot from the next change of the current robot on. GUI thread
-/// only.
+/// display brought up to date. With the follow flag it instead follows the
+/// current robot from the next change of the current robot on and redraws on
+/// every change of the robot data. GUI thread only.
 class CorvanStatusRobotVoltage : public CorvanStatusRobotReading
 {
   Q_OBJECT
 
 public:
-  CorvanStatusRobotVoltage(int robotId, QWidget *parent, bool isFollowingCurrentRobot, bool isShowingDetails);
+  /// Icon levels.
+  enum Level
+  {
+    LEVEL_NONE = 0,
+    LEVEL_HIGH = 1,
+    LEVEL_MEDIUM = 2,
+    LEVEL_LOW = 3
+  };
+
+  CorvanStatusRobotVoltage(int robotId, QWidget *parent, bool followsCurrentRobot, bool showsDetails);
   ~CorvanStatusRobotVoltage() override;
 
+  /// The kind of the value last shown (OvQRobotData::VoltageType).
+  virtual int getVoltageType() const;
+  virtual double getVoltage() const;
+  virtual double getStateOfCharge() const;
+  QString toolTipText() const override;
+
+public slots:
+  /// Reads the robot data; does nothing while the value and its kind are the
+  /// ones last shown.
+  void refresh() override;
+
 protected:
-  void read(OvQRobotData *data, int *level, QString *text) const override;
-  QString toolTipFor(const QString &text) const override;
+  void clearReading() override;
+  void warnOfAlarm(CorvanMainWindow *mainWindow, OvQRobotData *data) override;
+
+private:
+  int myVoltageType;
+  double myVoltage;
+  double myStateOfCharge;
 };
 
 #endif // CORVANSTATUSROBOTVOLTAGE_H

@@ -1,64 +1,62 @@
 #include "CorvanStatusSafeDrive.h"
 
-#include "CorvanStatusGlyphs.h"
 #include "OvQEnv.h"
 #include "OvQRobotStatusData.h"
 #include "OvQRobotToolkit.h"
 
 #include <QLabel>
 
-CorvanStatusSafeDrive::CorvanStatusSafeDrive(int robotId, QWidget *parent, bool isFollowingCurrentRobot,
-                                             bool isShowingText)
-  : OvQHBox(parent),
-    myRobotId(0),
-    myIsFollowingCurrentRobot(isFollowingCurrentRobot),
-    myIconLabel(new QLabel(this)),
-    myTextLabel(nullptr),
-    myIsUnsafe(false)
+CorvanStatusSafeDrive::CorvanStatusSafeDrive(int robotId, QWidget *parent, bool followsCurrentRobot,
+                                             bool showsText)
+  : CorvanStatusIndicator(parent, followsCurrentRobot, "myStatusData != NULL"),
+    myIconLabel(nullptr),
+    myTextLabel(nullptr)
 {
-  setSpacing(2);
-  myIconLabel->setFixedSize(CorvanStatusGlyphs::WIDTH, CorvanStatusGlyphs::HEIGHT);
-  myIconLabel->setPixmap(CorvanStatusGlyphs::blank());
-  if (isShowingText)
+  myPixmap = OvQEnv::getIt()->getPixmap(QStringLiteral("robot_safe_drive.png"), QStringLiteral("robot/"), this,
+                                        QString::fromLatin1(SLOT(handleIconPathChanged())));
+  myIconLabel = new QLabel(this);
+  myIconLabel->setPixmap(myPixmap);
+  if (showsText)
   {
     myTextLabel = new QLabel(this);
     myTextLabel->setTextFormat(Qt::PlainText);
   }
-  setRobotId(robotId);
-  if (myIsFollowingCurrentRobot)
-    OvQEnv::getIt()->addRobotIdListener(this);
+  hide();
+  startFollowing(robotId);
 }
 
 CorvanStatusSafeDrive::~CorvanStatusSafeDrive() = default;
 
-int CorvanStatusSafeDrive::robotId() const
+OvQDataSubject *CorvanStatusSafeDrive::dataOf(OvQRobotToolkit *toolkit) const
 {
-  return myRobotId;
+  // Without status data nothing tells whether this robot drives safely: the
+  // indicator hides, so that the previous robot's warning does not stay.
+  return toolkit->getRobotStatusData();
 }
 
-void CorvanStatusSafeDrive::setRobotId(int robotId)
+OvQRobotStatusData *CorvanStatusSafeDrive::statusData() const
 {
-  myRobotId = robotId;
-  OvQRobotToolkit *toolkit = robotId != 0 ? OvQEnv::getIt()->getToolkit(robotId) : nullptr;
-  myStatusData = toolkit != nullptr ? toolkit->getRobotStatusData() : nullptr;
-  refresh();
+  return static_cast<OvQRobotStatusData *>(boundData());
 }
 
 void CorvanStatusSafeDrive::refresh()
 {
-  const bool isUnsafe = !myStatusData.isNull() &&
-                        myStatusData->isStatusAvailable(OvQRobotStatusData::STATUS_SAFE_DRIVE) &&
-                        !myStatusData->isSafeDriveEnabled();
-  if (isUnsafe != myIsUnsafe)
-    showUnsafe(isUnsafe);
+  OvQRobotStatusData *data = statusData();
+  if (data == nullptr)
+    return;
+  const bool isUnsafe = !data->isSafeDriveEnabled();
+  const QString text = isUnsafe ? tr(" UNSAFE Drive ") : QString();
+  if (myTextLabel != nullptr)
+    myTextLabel->setText(text);
+  else
+    setToolTip(text);
+  setVisible(isUnsafe);
+  update();
 }
 
-void CorvanStatusSafeDrive::showUnsafe(bool isUnsafe)
+void CorvanStatusSafeDrive::handleIconPathChanged()
 {
-  myIsUnsafe = isUnsafe;
-  myIconLabel->setPixmap(isUnsafe ? CorvanStatusGlyphs::glyph(CorvanStatusGlyphs::UNSAFE_DRIVE, 1)
-                                  : CorvanStatusGlyphs::blank());
-  if (myTextLabel != nullptr)
-    myTextLabel->setText(isUnsafe ? tr("Unsafe Drive") : QString());
-  setToolTip(isUnsafe ? tr("Safe drive is off: the robot does not avoid obstacles by itself") : QString());
+  myPixmap = OvQEnv::getIt()->getPixmap(QStringLiteral("robot_safe_drive.png"), QStringLiteral("robot/"));
+  if (myIconLabel != nullptr)
+    myIconLabel->setPixmap(myPixmap);
 }

@@ -1,48 +1,46 @@
 #ifndef CORVANSTATUSSAFEDRIVE_H
 #define CORVANSTATUSSAFEDRIVE_H
 
-#include "OvQHBox.h"
-#include "OvQHasModifiableRobotId.h"
+#include "CorvanStatusIndicator.h"
 
-#include <QPointer>
+#include <QPixmap>
 
 class OvQRobotStatusData;
 class QLabel;
 
-/// A warning sign while a robot drives without its safe-drive protection (its
-/// server reports the safe-drive status and it is off); an empty space of the
-/// same size otherwise. With the text flag the words "Unsafe Drive" follow the
-/// sign.
+/// The safe-drive icon, shown only while a robot drives without its
+/// safe-drive protection; hidden otherwise. With the text flag the words
+/// " UNSAFE Drive " follow the icon; without it they are the tool tip.
 ///
 /// Made for one robot by its owner, which calls refresh() when it wants the
-/// sign brought up to date. With the follow flag it also follows the current
-/// robot from the next change of the current robot on. GUI thread only.
-class CorvanStatusSafeDrive : public OvQHBox, public OvQHasModifiableRobotId
+/// display brought up to date. With the follow flag it instead follows the
+/// current robot from the next change of the current robot on and redraws on
+/// every change of the robot's status data. GUI thread only.
+class CorvanStatusSafeDrive : public CorvanStatusIndicator
 {
   Q_OBJECT
 
 public:
-  CorvanStatusSafeDrive(int robotId, QWidget *parent, bool isFollowingCurrentRobot, bool isShowingText);
+  CorvanStatusSafeDrive(int robotId, QWidget *parent, bool followsCurrentRobot, bool showsText);
   ~CorvanStatusSafeDrive() override;
 
-  int robotId() const override;
-  /// Whether the warning is shown.
-  bool isUnsafeShown() const { return myIsUnsafe; }
+  /// Whether the warning is shown (the indicator is not hidden).
+  bool isUnsafeShown() const { return !isHidden(); }
 
 public slots:
-  void setRobotId(int robotId) override;
   /// Reads the status data and shows or hides the warning.
-  virtual void refresh();
+  void refresh() override;
+  virtual void handleIconPathChanged();
+
+protected:
+  OvQDataSubject *dataOf(OvQRobotToolkit *toolkit) const override;
 
 private:
-  void showUnsafe(bool isUnsafe);
+  OvQRobotStatusData *statusData() const;
 
-  int myRobotId;
-  bool myIsFollowingCurrentRobot;
-  QPointer<OvQRobotStatusData> myStatusData;
+  QPixmap myPixmap;
   QLabel *myIconLabel;
   QLabel *myTextLabel; // null without the text flag
-  bool myIsUnsafe;
 };
 
 #endif // CORVANSTATUSSAFEDRIVE_H

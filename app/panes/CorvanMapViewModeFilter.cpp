@@ -1,5 +1,7 @@
 #include "CorvanMapViewModeFilter.h"
 
+#include "CorvanActionsRobotTools.h"
+#include "CorvanMainWindow.h"
 #include "CorvanMapViewModeManager.h"
 #include "OvQAssert.h"
 #include "OvQEnv.h"
@@ -63,8 +65,14 @@ CorvanMapViewModeFilter::CorvanMapViewModeFilter(QObject *parent)
     connect(keyboardPrefs, SIGNAL(prefsChanged()), this, SLOT(handleKeyboardPrefsChanged()));
     handleKeyboardPrefsChanged();
   }
-  // Both modifiers together localize once: the main window offers no
-  // robot-tools action set yet whose choice could say otherwise.
+  // Both modifiers switch the mode that "Localize to Point" switches.
+  if (CorvanMainWindow *mainWindow = CorvanMainWindow::findIt())
+  {
+    auto *toolActions =
+        qobject_cast<CorvanActionsRobotTools *>(mainWindow->getActionSet(CorvanMainWindow::ROBOT_TOOLS_ACTIONS));
+    if (toolActions != nullptr)
+      myLocalizeMode = toolActions->localizeMode();
+  }
 }
 
 CorvanMapViewModeFilter::~CorvanMapViewModeFilter() = default;

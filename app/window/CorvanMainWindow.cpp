@@ -17,6 +17,7 @@
 #include "CorvanRobotMessages.h"
 #include "CorvanToolkitInitializer.h"
 #include "Orvo.h"
+#include "OvQActionsMap.h"
 #include "OvQAssert.h"
 #include "OvQAudioData.h"
 #include "OvQCameraCollectionData.h"
@@ -31,6 +32,8 @@
 #include "OvQRobotToolkit.h"
 #include "OvQRouteListData.h"
 #include "OvQScheduleData.h"
+#include "OvQToolBar.h"
+#include "OvQToolBarRobotCommand.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -76,6 +79,12 @@ CorvanMainWindow *CorvanMainWindow::getIt(int robotId)
 CorvanMainWindow *CorvanMainWindow::findIt()
 {
   return ourIsConstructing ? nullptr : ourInstance;
+}
+
+void CorvanMainWindow::placeDialog(QWidget *dialog)
+{
+  if (CorvanMainWindow *window = findIt())
+    dialog->move(window->pos() + QPoint(DIALOG_OFFSET, DIALOG_OFFSET));
 }
 
 void CorvanMainWindow::setPaneMaker(const PaneMaker &maker)
@@ -287,8 +296,11 @@ void CorvanMainWindow::init()
   myHeader = createHeader(myRobotId, prefs);
   createSplitterPanes(myRobotId);
   createActionsMenusToolBars(myRobotId);
-  // The panes' action sets and the status-bar indicators are handed out and
-  // made here once their sets and indicators exist.
+  connectPaneActions();
+  createStatusIndicators();
+  addStatusWhatsThis();
+  // Esc reaches the window from wherever the keyboard focus is in it.
+  qApp->installEventFilter(this);
 
   // The dock layout of the last save.
   QFile layoutFile(dockLayoutFileName(false));
@@ -500,17 +512,6 @@ QWidget *CorvanMainWindow::splitterChildOf(CorvanMainSplitterPane *pane) const
   return child;
 }
 
-void CorvanMainWindow::createActionsMenusToolBars(int robotId)
-{
-  OvQRobotToolkit *toolkit = OvQEnv::getIt()->getToolkit(robotId);
-  if (!OVQ_ASSERT(toolkit != NULL))
-    return;
-  // The joystick, robot, robot tools, camera, map and view sets, the menus
-  // and the tool bars are made here in this order once they exist. The
-  // robot-server set offers the reconnection after a lost connection.
-  myActionSets[ROBOT_SERVER_ACTIONS] = new CorvanActionsRobotServer(this);
-}
-
 // --- Layout changes ---
 
 QString CorvanMainWindow::dockLayoutFileName(bool isForWriting)
@@ -574,7 +575,13 @@ void CorvanMainWindow::saveState()
   prefs->setShowLargeIcons(usesBigPixmaps());
   prefs->saveState();
   prefs->blockSignals(wasBlocked);
-  // The tool bars save their own state here once there are any.
+  for (OvQToolBar *bar : myToolBars)
+  {
+    if (bar != nullptr)
+      bar->saveState();
+  }
+  if (myCommandToolBar != nullptr)
+    myCommandToolBar->saveState();
 
   QFile layoutFile(dockLayoutFileName(true));
   if (!layoutFile.fileName().isEmpty() && layoutFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -612,18 +619,6 @@ void CorvanMainWindow::handlePaneVisibleChanged(int paneId, bool isVisible)
   }
 }
 
-void CorvanMainWindow::handleDriveToggled(bool isOn)
-{
-  Q_UNUSED(isOn);
-  // The drive palette shows and hides here once it exists.
-}
-
-void CorvanMainWindow::handlePanToggled(bool isOn)
-{
-  Q_UNUSED(isOn);
-  // The map-pan palette shows and hides here once it exists.
-}
-
 // --- Show and close ---
 
 void CorvanMainWindow::showEvent(QShowEvent *event)
@@ -634,8 +629,13 @@ void CorvanMainWindow::showEvent(QShowEvent *event)
     return;
   myIsFirstShow = false;
   CorvanToolkitInitializer::getIt()->setStartupComplete();
-  // Without map data the map actions learn here that the map items exist,
-  // once there are map actions.
+  // Without map data no map arrival tells the map actions that the map
+  // items exist.
+  if (myMapData == nullptr)
+  {
+    if (auto *mapActions = qobject_cast<OvQActionsMap *>(myActionSets[MAP_ACTIONS]))
+      mapActions->handleMapItemsCreated();
+  }
   setInitialFocus();
   startMessageTimer();
 }

@@ -12,19 +12,28 @@
 
 #include <functional>
 
+class CorvanLocationPrefsDialog;
+class CorvanMainPopupMenu;
 class CorvanMainSplitterPane;
 class CorvanMainWindowUserPrefs;
+class CorvanMotorsStatusDialog;
 class CorvanMultiRobotUserPrefs;
+class CorvanRobotDockingStatusDialog;
+class CorvanRobotLostStatusDialog;
 class CorvanRobotMessages;
 class OvQActionSet;
+class OvQCustomizeToolBarDialog;
 class OvQImageUserPrefs;
 class OvQHBox;
 class OvQMapData;
 class OvQRobotBox;
 class OvQRobotToolkit;
+class OvQToolBar;
+class OvQToolBarRobotCommand;
 class OvQVBox;
 class QCloseEvent;
 class QEvent;
+class QMenu;
 class QShowEvent;
 class QSplitter;
 class QTimer;
@@ -97,6 +106,45 @@ public:
   };
   static constexpr int ACTION_SET_COUNT = 7;
 
+  /// The menus of the menu bar by index (getMenu()), in menu-bar order.
+  enum MenuIndex
+  {
+    ROBOT_MENU = 0,
+    CAMERA_MENU = 1,
+    MAP_MENU = 2,
+    VIEW_MENU = 3,
+    TOOLS_MENU = 4,
+    HELP_MENU = 5
+  };
+  static constexpr int MENU_COUNT = 6;
+
+  /// The dockable tool bars by index (getToolBar()); the two palettes float.
+  enum ToolBarIndex
+  {
+    ROBOT_TOOLBAR = 0,
+    ROBOT_DRIVE_PALETTE = 1,
+    MAP_TOOLBAR = 2,
+    MAP_PAN_PALETTE = 3,
+    ROBOT_TOOLS_TOOLBAR = 4
+  };
+  static constexpr int TOOLBAR_COUNT = 5;
+
+  /// The status-bar indicators by index (getStatusIndicator()), in
+  /// status-bar order.
+  enum StatusIndicatorIndex
+  {
+    IDLE_PROCESSING_STATUS = 0,
+    SAFE_DRIVE_STATUS = 1,
+    MAPPING_STATUS = 2,
+    SCHEDULER_STATE_STATUS = 3,
+    TEMPERATURE_STATUS = 4,
+    VOLTAGE_STATUS = 5,
+    COMM_STATUS = 6,
+    JOYSTICK_STATUS = 7,
+    ARROW_KEYS_STATUS = 8
+  };
+  static constexpr int STATUS_INDICATOR_COUNT = 9;
+
   /// Emit-signal id of the connection-lost notice the window posts itself;
   /// its first parameter is the robot id.
   static constexpr int EMIT_ROBOT_CONNECTION_LOST = 79945;
@@ -115,6 +163,8 @@ public:
   /// Room left around the window when the screen is smaller than the stored
   /// size.
   static constexpr int SCREEN_MARGIN = 10;
+  /// Where placeDialog() puts a dialog, from the window's corner.
+  static constexpr int DIALOG_OFFSET = 100;
 
   /// Makes the routes and schedule, audio/video or delivery pane for the
   /// position's parent, in place of the window's own; null for none. Tests
@@ -132,6 +182,10 @@ public:
   /// The window when it exists and is built; null otherwise. Never makes
   /// one and never prints.
   static CorvanMainWindow *findIt();
+  /// Moves a dialog that pops up for a robot to its place beside the
+  /// window (DIALOG_OFFSET from the window's corner); nothing without a
+  /// window.
+  static void placeDialog(QWidget *dialog);
 
   /// A top-level window for the robot; init() builds it here.
   explicit CorvanMainWindow(int robotId);
@@ -156,6 +210,26 @@ public:
   /// The action set of the index; null for a set not made (or an index out
   /// of range).
   virtual OvQActionSet *getActionSet(int index) const;
+  /// The menu of the index; null for a menu not made (the Camera menu of a
+  /// robot without cameras) or an index out of range.
+  CorvanMainPopupMenu *getMenu(int index) const;
+  /// The tool bar of the index; null for a bar not made or removed for
+  /// having no button to show.
+  OvQToolBar *getToolBar(int index) const;
+  /// The custom command tool bar; null for a robot without custom commands.
+  OvQToolBarRobotCommand *commandToolBar() const { return myCommandToolBar; }
+  /// The status-bar indicator of the index; null for one the robot does not
+  /// offer.
+  QWidget *getStatusIndicator(int index) const;
+  /// Qt's tool bar menu, with "Customize..." at its end.
+  QMenu *createPopupMenu() override;
+  /// The tool bar customization dialog; null until customize() first runs.
+  OvQCustomizeToolBarDialog *customizeDialog() const { return myCustomizeDialog; }
+  /// The status dialogs and the Computer ID prompt; null until made.
+  CorvanMotorsStatusDialog *motorsStatusDialog() const { return myMotorsDialog; }
+  CorvanRobotLostStatusDialog *robotLostDialog() const { return myRobotLostDialog; }
+  CorvanRobotDockingStatusDialog *dockingStatusDialog() const { return myDockingDialog; }
+  CorvanLocationPrefsDialog *locationPrefsDialog() const { return myLocationPrefsDialog; }
 
   /// The pane ids from left to right.
   QList<int> paneOrder() const;
@@ -218,6 +292,9 @@ public slots:
   /// there are none.
   virtual void handleDriveToggled(bool isOn);
   virtual void handlePanToggled(bool isOn);
+  /// Shows the tool bar customization dialog, made on first use, for the
+  /// five dockable tool bars that exist.
+  virtual void customize();
 
   /// The toolkit's mapDataLoaded(): a new map (not a reload) is followed
   /// until its data is initialized.
@@ -258,6 +335,9 @@ signals:
   void messagePending(int robotId);
 
 protected:
+  /// Esc stops the current robot and Shift-Esc every robot, wherever the
+  /// key goes in the window or its palettes; the key is always taken.
+  bool eventFilter(QObject *watched, QEvent *event) override;
   void customEvent(QEvent *event) override;
   void showEvent(QShowEvent *event) override;
   /// Shuts every robot and the base runtime down; the window then closes.
@@ -284,6 +364,21 @@ private:
   /// does not make.
   CorvanMainSplitterPane *createPane(int paneId, int robotId, QWidget *parent);
   void createActionsMenusToolBars(int robotId);
+  /// The action sets to the panes; the panes the robot has nothing for
+  /// start hidden.
+  void connectPaneActions();
+  void createStatusIndicators();
+  void addStatusWhatsThis();
+  /// Takes the palette out of the dock areas as a floating tool window,
+  /// placed by the button that shows it when there is one.
+  void makeFloatingPalette(OvQToolBar *palette, QWidget *button);
+  /// Whether the widget belongs to this window or to one of its palettes.
+  bool isWindowWidget(const QWidget *widget) const;
+  /// The Esc keys; Shift-Esc with isShift.
+  void handleEscape(bool isShift);
+  /// Shows the palette with the keyboard focus, or hides it; nothing
+  /// without one.
+  void showPalette(OvQToolBar *palette, bool isOn);
   /// The toolkit of robot initialized, the signal's sender or the toolkit
   /// found ready.
   void doToolkitInitialized(OvQRobotToolkit *toolkit);
@@ -313,6 +408,15 @@ private:
   int myPaneOrder[PANE_COUNT] = {4, 4, 4, 4, 4};
   CorvanMainSplitterPane *myPanes[PANE_COUNT] = {};
   OvQActionSet *myActionSets[ACTION_SET_COUNT] = {};
+  CorvanMainPopupMenu *myMenus[MENU_COUNT] = {};
+  OvQToolBar *myToolBars[TOOLBAR_COUNT] = {};
+  OvQToolBarRobotCommand *myCommandToolBar = nullptr;
+  QWidget *myStatusIndicators[STATUS_INDICATOR_COUNT] = {};
+  OvQCustomizeToolBarDialog *myCustomizeDialog = nullptr;
+  CorvanMotorsStatusDialog *myMotorsDialog = nullptr;
+  CorvanRobotLostStatusDialog *myRobotLostDialog = nullptr;
+  CorvanRobotDockingStatusDialog *myDockingDialog = nullptr;
+  CorvanLocationPrefsDialog *myLocationPrefsDialog = nullptr;
   QTimer *myMessageTimer = nullptr;
   CorvanRobotMessages *myMessages = nullptr; // a child
   bool myIsFirstMapInit = true;

@@ -4,6 +4,7 @@
 
 #include "CorvanMainWindow.h"
 
+#include "CorvanLocationPrefsDialog.h"
 #include "CorvanMapScreenshot.h"
 #include "CorvanPaneMap.h"
 #include "CorvanRobotMessages.h"
@@ -11,6 +12,9 @@
 #include "OvQAssert.h"
 #include "OvQClientMessageMgr.h"
 #include "OvQEnv.h"
+#include "OvQLocationUserPrefs.h"
+#include "OvQRobotCommander.h"
+#include "OvQRobotCommands.h"
 #include "OvQRobotToolkit.h"
 
 #include <QStatusBar>
@@ -142,10 +146,33 @@ void CorvanMainWindow::handleMessageTimeout()
 
 void CorvanMainWindow::checkLocationPrefs()
 {
-  if (myIsFirstShow || myIsEmptyMapShown)
+  if (myIsFirstShow)
     return;
-  // The Computer ID prompt is offered here, once, when this station has
-  // neither a computer name nor a nearest goal and a robot can identify it.
+  OvQEnv *env = OvQEnv::getIt();
+  OvQLocationUserPrefs *locationPrefs = env->getLocationUserPrefs();
+  if (!OVQ_ASSERT(locationPrefs != NULL))
+    return;
+  if (myIsEmptyMapShown || locationPrefs->isUserPrompted())
+    return;
+  if (!locationPrefs->getComputerName().isEmpty() || !locationPrefs->getNearestGoalName().isEmpty())
+    return;
+  // Asked only where a robot can identify this station.
+  bool isIdentAvailable = false;
+  for (int robotId : env->getRobotIdList(true))
+  {
+    OvQRobotCommander *commander = OvQRobotCommander::getIt(robotId);
+    if (commander != nullptr && (commander->isCommandAvailable(OvQRobotCommands::SET_SELF_IDENTIFIER) ||
+                                 commander->isCommandAvailable(OvQRobotCommands::SET_HERE_GOAL)))
+    {
+      isIdentAvailable = true;
+      break;
+    }
+  }
+  if (!isIdentAvailable || myLocationPrefsDialog != nullptr)
+    return;
+  myLocationPrefsDialog = new CorvanLocationPrefsDialog(env->getAppName(), this);
+  myLocationPrefsDialog->show();
+  locationPrefs->setUserPrompted(true);
 }
 
 // --- Map screenshots ---

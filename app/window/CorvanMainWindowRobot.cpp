@@ -7,8 +7,11 @@
 #include "CorvanActionsRobotServer.h"
 #include "CorvanMainSplitterPane.h"
 #include "CorvanMainWindowUserPrefs.h"
+#include "CorvanMotorsStatusDialog.h"
 #include "CorvanMultiRobotUserPrefs.h"
 #include "CorvanPaneRobots.h"
+#include "CorvanRobotDockingStatusDialog.h"
+#include "CorvanRobotLostStatusDialog.h"
 #include "CorvanRobotMessages.h"
 #include "CorvanToolkitInitializer.h"
 #include "OvQ.h"
@@ -23,6 +26,7 @@
 #include "OvQMessageBox.h"
 #include "OvQRobotBox.h"
 #include "OvQRobotServerInfo.h"
+#include "OvQRobotStatusData.h"
 #include "OvQRobotToolkit.h"
 #include "OvQRouteListData.h"
 #include "OvQSubRobotListData.h"
@@ -481,20 +485,44 @@ void CorvanMainWindow::doSubRobotShutdown(QObject *senderObj, int button, bool i
 
 // --- Status dialogs ---
 
+namespace {
+/// The status data of the robot; null without a toolkit or status data.
+OvQRobotStatusData *robotStatusData(int robotId)
+{
+  OvQRobotToolkit *toolkit = robotId != 0 ? OvQEnv::getIt()->getToolkit(robotId) : nullptr;
+  return toolkit != nullptr ? toolkit->getRobotStatusData() : nullptr;
+}
+} // namespace
+
 void CorvanMainWindow::createMotorsStatusDialog()
 {
-  // The motors status dialog is made here, once, after the first show, for
-  // a robot whose status data offers the motors state.
+  if (myIsFirstShow || myMotorsDialog != nullptr)
+    return;
+  OvQRobotStatusData *statusData = robotStatusData(myRobotId);
+  if (statusData == nullptr || !statusData->isStatusAvailable(OvQRobotStatusData::STATUS_MOTORS))
+    return;
+  // A title bar without a system menu: the dialog closes only through its
+  // button or by itself.
+  myMotorsDialog = new CorvanMotorsStatusDialog(OvQEnv::getIt()->getAppName(), myRobotId, this, nullptr, false,
+                                                Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 }
 
 void CorvanMainWindow::createRobotLostDialog()
 {
-  // The robot lost dialog is made here, once, after the first show, for a
-  // robot whose status data offers the localization state.
+  if (myIsFirstShow || myRobotLostDialog != nullptr)
+    return;
+  OvQRobotStatusData *statusData = robotStatusData(myRobotId);
+  if (statusData == nullptr || !statusData->isStatusAvailable(OvQRobotStatusData::STATUS_LOCALIZATION))
+    return;
+  myRobotLostDialog = new CorvanRobotLostStatusDialog(OvQEnv::getIt()->getAppName(), myRobotId, this);
 }
 
 void CorvanMainWindow::createDockingStatusDialog()
 {
-  // The pending shutdown (docking) dialog is made here, once, after the
-  // first show, for a robot with docking status data.
+  if (myIsFirstShow || myDockingDialog != nullptr)
+    return;
+  OvQRobotToolkit *toolkit = myRobotId != 0 ? OvQEnv::getIt()->getToolkit(myRobotId) : nullptr;
+  if (toolkit == nullptr || toolkit->getDockingStatusData() == nullptr)
+    return;
+  myDockingDialog = new CorvanRobotDockingStatusDialog(OvQEnv::getIt()->getAppName(), myRobotId, this);
 }

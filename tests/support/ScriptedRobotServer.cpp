@@ -412,12 +412,17 @@ void ScriptedRobotServer::handleMotionRequest(const RobotRequest &request)
   {
     long last;
     Circle circle;
+    bool isTemperature;
     {
       std::lock_guard<std::mutex> lock(myMotionMutex);
       last = myMotionSteps > 0 ? myMotionSteps - 1 : 0;
       circle = myCircle;
+      isTemperature = myIsTemperatureInUpdates;
     }
-    send("update", circle.pose(last).encode());
+    WireWriter update = circle.pose(last).encode();
+    if (isTemperature)
+      update.i8(ROBOT_TEMPERATURE);
+    send("update", update);
     return;
   }
   const int connection = connections();
@@ -456,8 +461,14 @@ void ScriptedRobotServer::runMotion()
     const RobotUpdate pose = myCircle.pose(myMotionSteps);
     ++myMotionSteps;
     const auto interval = std::chrono::milliseconds(myMotionIntervalMs);
+    const bool isHeartbeat = myIsHeartbeatWithPoses;
+    WireWriter update = pose.encode();
+    if (myIsTemperatureInUpdates)
+      update.i8(ROBOT_TEMPERATURE);
     lock.unlock();
-    send("update", pose.encode());
+    send("update", update);
+    if (isHeartbeat)
+      send("heartbeatTcp");
     myMotionCondition.notify_all();
     lock.lock();
     // Woken early by a new request or the end; a changed interval applies
@@ -501,6 +512,63 @@ void ScriptedRobotServer::offerMap(const std::string &mapText, const std::string
   // changes, which it never does here.
 }
 
+std::vector<std::string> ScriptedRobotServer::everyFeatureCommands()
+{
+  return {"stop",         "home",          "wander",         "tourGoals",        "dock",
+          "undock",       "driveJoystick", "ratioDrive",     "gotoPose",         "gotoGoal",
+          "localizeToPose", "enableMotors", "setSafeDrive",  "setAutoDock",      "resetToHome",
+          "waitCancel",   "pauseCancel",   "mappingStart",   "mappingEnd",       "shutdownRobot",
+          "simpleCall",   "simpleCallChange", "simpleCallCancel"};
+}
+
+void ScriptedRobotServer::offerEveryFeature()
+{
+  for (const std::string &command : everyFeatureCommands())
+    offer(command);
+
+  // The status channels: each is answered at every request, or the client
+  // would wait for it before it counts the robot's status as known.
+  const std::pair<const char *, WireWriter> channels[] = {
+      {"getSafeDrive", WireWriter().u8(1)},
+      {"waitState", WireWriter().i32(0)},
+      {"pauseState", WireWriter().i32(0)},
+      {"pathPlannerStatus", WireWriter().str("Planning")},
+      {"goalName", WireWriter().str("Office")},
+      {"queryMotors", WireWriter().u8(0)},
+      {"getLocState", WireWriter().u8(0).u16(950)},
+      {"getAutoDock", WireWriter().u8(1)},
+      {"simpleCallState", WireWriter().u8(0).str("").str("").u8(1)},
+      {"modeBusyChanged", WireWriter().i8(0)},
+      {"idleProcessingPending", WireWriter().i8(0)},
+      {"dockInfo", WireWriter().u8(0).u8(0).u16(0)},
+      {"mappingStatus", WireWriter().str("")},
+      {"getHeartbeatInterval", WireWriter().u32(1000)},
+      {"heartbeatTcp", WireWriter()},
+      {"ackCommTcp", WireWriter()},
+  };
+  for (const auto &channel : channels)
+  {
+    offer(channel.first);
+    replyTo(channel.first, channel.second);
+  }
+
+  offer("temperatureInfo");
+  replyTo("temperatureInfo", WireWriter().i8(HIGH_TEMPERATURE).i8(SHUTDOWN_TEMPERATURE));
+  bool isMoving;
+  {
+    std::lock_guard<std::mutex> lock(myMotionMutex);
+    myIsHeartbeatWithPoses = true;
+    myIsTemperatureInUpdates = true;
+    isMoving = myMotionThread.joinable();
+  }
+  if (!isMoving)
+  {
+    offer("update");
+    WireWriter update = knownUpdate().encode();
+    replyTo("update", update.i8(ROBOT_TEMPERATURE));
+  }
+}
+
 void ScriptedRobotServer::offerRobotProfile(const Profile &profile)
 {
   if (profile.isMoving)
@@ -517,6 +585,8 @@ void ScriptedRobotServer::offerRobotProfile(const Profile &profile)
     for (const Drawing &drawing : knownDrawings())
       replyTo(drawing.name, pointList(knownRoomPoints()));
   }
+  if (profile.hasEveryFeature)
+    offerEveryFeature();
 }
 
 // --- Replies ----------------------------------------------------------------------

@@ -153,6 +153,9 @@ public:
     bool hasMap = false;
     /// The robot drives knownCircle() instead of standing at knownUpdate().
     bool isMoving = false;
+    /// The robot also offers what fills the client's tool bars and status
+    /// bar: offerEveryFeature().
+    bool hasEveryFeature = false;
   };
 
   /// The values the robot profile answers with.
@@ -219,10 +222,30 @@ public:
   void offerMap(const std::string &mapText = knownMapText(),
                 const std::string &mapName = knownMapName());
 
+  /// The commands the robot of offerEveryFeature() lists (it ignores them).
+  static std::vector<std::string> everyFeatureCommands();
+  /// A robot with all it can have of the features below, each in a calm
+  /// state: the commands of everyFeatureCommands(); the status channels
+  /// (safe drive on, no wait or pause, motors enabled, localized at 95%,
+  /// auto-docking on, no delivery, not busy, no idle processing pending),
+  /// each answered at every request; docking ("dockInfo": undocked, no
+  /// shutdown pending), mapping ("mappingStatus": not mapping), the comm
+  /// monitor ("getHeartbeatInterval" 1000 ms, "heartbeatTcp" answered at
+  /// request and, from a moving robot, sent with every pose; "ackCommTcp"
+  /// answered), and the temperature ("temperatureInfo": high at
+  /// HIGH_TEMPERATURE, shutdown at SHUTDOWN_TEMPERATURE; every "update"
+  /// then ends in the temperature byte, ROBOT_TEMPERATURE). A robot that
+  /// does not move answers "update" with knownUpdate() from then on.
+  /// Belongs after offerRobot() or offerMovingRobot().
+  void offerEveryFeature();
+  static constexpr std::int8_t ROBOT_TEMPERATURE = 34;
+  static constexpr std::int8_t HIGH_TEMPERATURE = 60;
+  static constexpr std::int8_t SHUTDOWN_TEMPERATURE = 70;
+
   /// The usual robot: offerRobot() (or offerMovingRobot()), offerDrawings()
   /// and offerCommandLists() with the known values, and offerMap() when the
   /// profile asks for a map, its drawings then answering with
-  /// knownRoomPoints().
+  /// knownRoomPoints(); offerEveryFeature() when it asks for every feature.
   void offerRobotProfile(const Profile &profile);
   void offerRobotProfile() { offerRobotProfile(Profile()); }
 
@@ -291,6 +314,8 @@ private:
   int myMotionConnection = 0;
   int myMotionIntervalMs = 100;
   long myMotionSteps = 0;
+  bool myIsHeartbeatWithPoses = false;
+  bool myIsTemperatureInUpdates = false;
 };
 
 #endif // TOLVANE_TESTS_SCRIPTEDROBOTSERVER_H

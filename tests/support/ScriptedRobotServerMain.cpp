@@ -1,7 +1,7 @@
 // A scripted robot server to run the client against, by hand or from the
 // start-up tests and benchmarks:
 //
-//   scripted_robot_server [--count N] [--user NAME --password TEXT] [--map] [--move]
+//   scripted_robot_server [--count N] [--user NAME --password TEXT] [--map] [--move] [--full]
 //
 // Starts N servers (1 by default) that each play the usual robot on a free
 // loopback port, prints "port <n>" for each and then "ready", and runs until
@@ -13,6 +13,9 @@
 //           and a dock (ScriptedRobotServer::knownMapText())
 //   --move  the robot drives a slow circle in that room, a new pose at every
 //           interval the client asks for (ScriptedRobotServer::knownCircle())
+//   --full  the robot offers every feature the scripted robot has: the
+//           commands, status channels, docking, mapping and comm monitor of
+//           ScriptedRobotServer::offerEveryFeature()
 #include "ScriptedRobotServer.h"
 
 #include <cstdio>
@@ -48,9 +51,11 @@ int main(int argc, char **argv)
       profile.hasMap = true;
     else if (arg == "--move")
       profile.isMoving = true;
+    else if (arg == "--full")
+      profile.hasEveryFeature = true;
     else
     {
-      std::fprintf(stderr, "usage: %s [--count N] [--user NAME --password TEXT] [--map] [--move]\n",
+      std::fprintf(stderr, "usage: %s [--count N] [--user NAME --password TEXT] [--map] [--move] [--full]\n",
                    argv[0]);
       return 2;
     }

@@ -48,6 +48,7 @@ public:
   explicit TestCommander(int robotId) : OvQRobotCommander(robotId) {}
 
   using OvQRobotCommander::sendCommand;
+  bool sendCommand(int commandId) override { return record(commandId, {}); }
   bool sendCommand(int commandId, const QString &text, const QString &text2) override
   {
     return record(commandId, {}, {}, QString(), QString(), {text, text2});

@@ -1147,7 +1147,9 @@ void OvQActionsMap::handleMappingStatusDataChanged()
   for (const auto &entry : d.myDataItemActions)
     if (!entry.second.isNull())
       entry.second->setEnabled(isEnabled);
-  setMapLayersVisible(!d.myIsMappingInProgress);
+  // A robot may be scanning before any map is shown: nothing to hide then.
+  if (d.viewMap() != nullptr)
+    setMapLayersVisible(!d.myIsMappingInProgress);
   if (OvQMapView *view = d.view())
     view->update();
 }

@@ -1,21 +1,28 @@
 // The robot-server actions: the login dialog they open to add a robot or to
 // reconnect a lost one, with the lost server chosen and, without a password,
-// connecting by itself.
+// connecting by itself; their actions; and the notice and clean-up of a
+// watched server that goes away, over a real loopback connection too.
 
 #include "CorvanActionsRobotServer.h"
 
 #include "CorvanRobotLoginDialog.h"
 #include "InitializerTestSupport.h"
+#include "MessageBoxAnswers.h"
+#include "OvQAction.h"
 #include "OvQActionPlusString.h"
 #include "OvQComboBox.h"
 #include "OvQEnv.h"
 #include "OvQLoginInfoBox.h"
 #include "OvQMessageBox.h"
+#include "OvQPushButton.h"
 
+#include "QtMessageCapture.h"
 #include "QtWaitFor.h"
+#include "ScriptedRobotServer.h"
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QPointer>
 #include <QWidget>
 
@@ -128,4 +135,246 @@ TEST_F(ActionsRobotServerTest, AddingARobotShowsTheOneDialogWithoutConnectingAnd
   EXPECT_EQ(action, actions->getSelectRobotAction());
   EXPECT_EQ(action->text(), QStringLiteral("&Select Robot..."));
   EXPECT_EQ(action->objectName(), QStringLiteral("/connect"));
+}
+
+TEST_F(ActionsRobotServerTest, TheActionsAreMadeOnceAndLeadToTheDialog)
+{
+  OvQAction *connectAction = actions->getConnectAction();
+  ASSERT_NE(connectAction, nullptr);
+  EXPECT_EQ(actions->getConnectAction(), connectAction);
+  EXPECT_EQ(connectAction->text(), QStringLiteral("&Select Robot..."));
+  EXPECT_EQ(connectAction->toolTip(), QStringLiteral("Select Robot"));
+  EXPECT_EQ(connectAction->getKey(), QStringLiteral("/connect"));
+  EXPECT_FALSE(connectAction->isToggleAction());
+
+  // Without a server text: the select-robot action, which carries no server.
+  OvQActionPlusString *selectAction = actions->getAction(QString());
+  EXPECT_EQ(selectAction, actions->getSelectRobotAction());
+  EXPECT_TRUE(selectAction->getString().isNull());
+
+  // With one: that server's own action, which carries it.
+  OvQActionPlusString *serverAction = actions->getAction(QStringLiteral("far:7300"));
+  ASSERT_NE(serverAction, nullptr);
+  EXPECT_NE(serverAction, selectAction);
+  EXPECT_EQ(actions->getAction(QStringLiteral("far:7300")), serverAction);
+  EXPECT_NE(actions->getAction(QStringLiteral("near")), serverAction);
+  EXPECT_EQ(serverAction->text(), QStringLiteral("far:7300"));
+  EXPECT_EQ(serverAction->getString(), QStringLiteral("far:7300"));
+  EXPECT_EQ(serverAction->parent(), mainWindow.get());
+
+  // The connect action opens the dialog without a server and without
+  // connecting; a server's action opens it with its server chosen.
+  connectAction->trigger();
+  CorvanRobotLoginDialog *dialog = actions->loginDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_FALSE(dialog->isAutoConnect());
+  EXPECT_EQ(dialog->windowTitle(), QStringLiteral("%1 - Robot Login").arg(OvQEnv::getIt()->getAppName()));
+  EXPECT_EQ(dialog->objectName(), QStringLiteral("loginDlg"));
+  dialog->reject();
+
+  serverAction->activate(serverAction->getString());
+  EXPECT_EQ(actions->loginDialog(), dialog);
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(chosenServer(), QStringLiteral("far:7300"));
+  EXPECT_FALSE(dialog->isAutoConnect());
+  dialog->reject();
+}
+
+TEST_F(ActionsRobotServerTest, ASecondRequestWhileTheDialogIsOpenShowsTheSameDialog)
+{
+  actions->handleAddRobot(QString());
+  CorvanRobotLoginDialog *first = actions->loginDialog();
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(first->isVisible());
+
+  actions->handleReconnect(QStringLiteral("again"), true);
+
+  EXPECT_EQ(actions->loginDialog(), first);
+  EXPECT_EQ(mainWindow->findChildren<CorvanRobotLoginDialog *>().size(), 1);
+  EXPECT_EQ(chosenServer(), QStringLiteral("again"));
+  first->reject();
+}
+
+TEST_F(ActionsRobotServerTest, MissingCollaboratorsAreReportedAndChangeNothing)
+{
+  QtMessageCapture capture;
+
+  actions->showLoginDialog(nullptr, actions->getSelectRobotAction(), false);
+  EXPECT_TRUE(capture.contains(QStringLiteral("loginDialog != NULL")));
+  EXPECT_EQ(actions->loginDialog(), nullptr);
+
+  EXPECT_EQ(actions->watchServerToolkit(QStringLiteral("nowhere")), 0);
+  EXPECT_EQ(actions->watchServerToolkit(QString()), 0);
+
+  capture.clear();
+  actions->handleAboutToShutdown(9876);
+  EXPECT_TRUE(capture.contains(QStringLiteral("CorvanActionsRobotServer::handleAboutToShutdown(9876)")));
+  EXPECT_TRUE(capture.contains(QStringLiteral("toolkit != NULL")));
+
+  capture.clear();
+  MessageBoxAnswers answers(0);
+  actions->handleConnectionChanged(9876, false);
+  EXPECT_TRUE(capture.contains(QStringLiteral("toolkit != NULL")));
+  EXPECT_EQ(answers.count(), 0);
+}
+
+TEST_F(ActionsRobotServerTest, RemovingAServerWindowClosesAndDeletesItOnce)
+{
+  struct Case
+  {
+    const char *label;
+    bool isDeletedOnClose;
+  };
+  for (const Case &c : {Case{"kept when closed", false}, Case{"deleted when closed", true}})
+  {
+    SCOPED_TRACE(c.label);
+    auto *serverWindow = new QWidget();
+    serverWindow->setAttribute(Qt::WA_DeleteOnClose, c.isDeletedOnClose);
+    serverWindow->show();
+    QPointer<QWidget> watched = serverWindow;
+    CorvanActionsRobotServer::ServerWindowMap windows;
+    windows[QStringLiteral("srv")] = serverWindow;
+    windows[QStringLiteral("other")] = nullptr;
+
+    actions->removeServerWindow(QStringLiteral("absent"), &windows);
+    EXPECT_EQ(windows.size(), 2);
+
+    actions->removeServerWindow(QStringLiteral("srv"), &windows);
+    EXPECT_FALSE(windows.contains(QStringLiteral("srv")));
+    if (!watched.isNull())
+    {
+      EXPECT_FALSE(watched->isVisible());
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watched.isNull());
+
+    actions->removeServerWindow(QStringLiteral("other"), &windows);
+    EXPECT_TRUE(windows.isEmpty());
+  }
+}
+
+namespace
+{
+struct DisconnectCase
+{
+  const char *label;
+  QString errorText;
+  bool isBoxShown;
+};
+} // namespace
+
+TEST_F(ActionsRobotServerTest, AWatchedDisconnectionShowsTheErrorAsWrittenAndItsOkShutsTheRobotDown)
+{
+  const DisconnectCase cases[] = {
+      {"no error", QString(), false},
+      {"plain error", QStringLiteral("Robot lost power."), true},
+      {"error with markup", QStringLiteral("<b>Lost</b> & <i>gone</i> %2"), true},
+  };
+  int index = 0;
+  for (const DisconnectCase &c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    const QString server = QStringLiteral("watched%1").arg(++index);
+    initializer->scripts[server] = RobotScript();
+    const int robotId =
+        initializer->connectToRobot(OvQUserInfo(QStringLiteral("op"), QString()), OvQRobotServerInfo(server));
+    ASSERT_NE(robotId, 0);
+    ScriptedRobotToolkit *toolkit = initializer->scripted(server);
+    ASSERT_NE(toolkit, nullptr);
+    ASSERT_TRUE(processEventsUntil([toolkit] { return toolkit->isConnected(); }, WAIT_MS));
+
+    EXPECT_EQ(actions->watchServerToolkit(server), robotId);
+    // Watching again does not double anything.
+    EXPECT_EQ(actions->watchServerToolkit(server), robotId);
+
+    Qt::TextFormat format = Qt::AutoText;
+    QString caption;
+    QString text;
+    QStringList buttons;
+    int boxCount = 0;
+    OvQMessageBox::setAnswerHook([&](OvQMessageBox *box) {
+      ++boxCount;
+      for (const QLabel *label : box->findChildren<QLabel *>())
+        if (label->text() == box->text())
+          format = label->textFormat();
+      caption = box->windowTitle();
+      text = box->text();
+      for (int i = 0; i < OvQMessageBox::MAX_BUTTON_COUNT; ++i)
+        if (!box->buttonText(i).isNull())
+          buttons << box->buttonText(i);
+      box->button(0)->click();
+    });
+    toolkit->setErrorMessage(c.errorText);
+    toolkit->dropConnection();
+    processPostedEvents();
+    OvQMessageBox::setAnswerHook(nullptr);
+
+    EXPECT_EQ(boxCount, c.isBoxShown ? 1 : 0);
+    EXPECT_EQ(toolkit->shutdownCount(), c.isBoxShown ? 1 : 0);
+    if (c.isBoxShown)
+    {
+      EXPECT_EQ(caption, QStringLiteral("%1 - Robot Disconnected").arg(OvQEnv::getIt()->getAppName()));
+      EXPECT_EQ(text, c.errorText + QStringLiteral("\n"));
+      EXPECT_EQ(format, Qt::PlainText);
+      EXPECT_EQ(buttons, QStringList{QStringLiteral("OK")});
+    }
+  }
+}
+
+namespace
+{
+struct LoopbackCase
+{
+  const char *label;
+  bool isOrderly;
+  const char *errorFormat;
+};
+} // namespace
+
+TEST_F(ActionsRobotServerTest, ALoopbackServerThatGoesAwayIsAnnouncedAndItsWindowsGoWithTheRobot)
+{
+  const LoopbackCase cases[] = {
+      {"server shut down", true, "Connection closed by robot %1."},
+      {"connection lost", false, "Robot %1 disconnected after an error."},
+  };
+  for (const LoopbackCase &c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    // A real networked robot logs in to the scripted server as the login
+    // dialog has it do.
+    ScriptedRobotServer server;
+    server.setCredentials("operator", "secret");
+    server.offerRobotProfile();
+    ASSERT_TRUE(server.start());
+    const QString serverText = QStringLiteral("127.0.0.1:%1").arg(server.port());
+    const int robotId = initializer->connectToRobot(OvQUserInfo(QStringLiteral("operator"), QStringLiteral("secret")),
+                                                    OvQRobotServerInfo(serverText));
+    ASSERT_NE(robotId, 0);
+    QPointer<OvQRobotToolkit> toolkit = OvQEnv::getIt()->getToolkit(robotId);
+    ASSERT_FALSE(toolkit.isNull());
+    ASSERT_TRUE(processEventsUntil([&toolkit] { return !toolkit.isNull() && toolkit->isConnected(); }, WAIT_MS));
+    const QString robotName = toolkit->robotName();
+    ASSERT_EQ(actions->watchServerToolkit(robotName), robotId);
+
+    auto *serverWindow = new QWidget();
+    serverWindow->show();
+    QPointer<QWidget> watchedWindow = serverWindow;
+    actions->serverWindows()[robotName] = serverWindow;
+
+    MessageBoxAnswers answers(0);
+    if (c.isOrderly)
+      server.shutdown();
+    else
+      server.closeClient();
+    ASSERT_TRUE(processEventsUntil([&answers] { return answers.count() > 0; }, WAIT_MS));
+
+    EXPECT_EQ(answers.count(), 1);
+    EXPECT_EQ(answers.lastText(), QString::fromLatin1(c.errorFormat).arg(robotName) + QStringLiteral("\n"));
+    // The OK shut the robot down, and its window went with it.
+    EXPECT_TRUE(toolkit.isNull() || toolkit->isShuttingDown());
+    EXPECT_FALSE(actions->serverWindows().contains(robotName));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watchedWindow.isNull());
+  }
 }

@@ -1,9 +1,16 @@
 // The scripted robot server's mapped and moving robot, as a real networked
 // toolkit receives it over loopback: the map that the program tests and the
-// screenshot script show, and the circle the robot drives on it.
+// screenshot script show, the circle the robot drives on it, and the robot
+// with every feature that fills the client's tool bars and status bar.
 
+#include "OvQCommMonitorData.h"
+#include "OvQDockingStatusData.h"
 #include "OvQMapData.h"
+#include "OvQMappingStatusData.h"
+#include "OvQRobotCommander.h"
+#include "OvQRobotCommands.h"
 #include "OvQRobotData.h"
+#include "OvQRobotStatusData.h"
 
 #include "RobotToolkitTestSupport.h"
 
@@ -202,6 +209,69 @@ TEST_F(ScriptedRobotServerProfileTest, TheMovingRobotStopsWithTheRequestAndGoesO
   // The robot data goes on from where the drive stopped.
   const Circle circle = ScriptedRobotServer::knownCircle();
   EXPECT_TRUE(waitGui([&] { return robotStep(circle) > stoppedAt; }));
+}
+
+TEST_F(ScriptedRobotServerProfileTest, TheFullProfileGivesTheClientEveryFeatureInACalmState)
+{
+  typedef OvQRobotCommands C;
+  typedef OvQRobotStatusData S;
+  ScriptedRobotServer::Profile profile;
+  profile.isMoving = true;
+  profile.hasEveryFeature = true;
+  server.offerRobotProfile(profile);
+  ASSERT_TRUE(connectAndWait());
+  ASSERT_TRUE(completeStartup());
+
+  OvQRobotCommander *commander = toolkit->getRobotCommander();
+  ASSERT_NE(commander, nullptr);
+  for (int command : {C::STOP, C::DRIVE, C::RATIO_DRIVE, C::GO_TO_GOAL, C::GO_TO_POINT, C::DOCK, C::UNDOCK,
+                      C::LOCALIZE_TO_POINT, C::ENABLE_MOTORS, C::SET_SAFE_DRIVE, C::SET_AUTO_DOCK,
+                      C::CALL_TO_DELIVER, C::CANCEL_DELIVERY, C::START_MAPPING, C::STOP_MAPPING, C::SHUTDOWN})
+    EXPECT_TRUE(commander->isCommandAvailable(command)) << "command " << command;
+
+  // Every status channel answers, so the status comes to count as known.
+  OvQRobotStatusData *status = toolkit->getRobotStatusData();
+  ASSERT_NE(status, nullptr);
+  ASSERT_TRUE(waitGui([&] { return status->isInitialized(); })) << requestText();
+  for (int type : {S::STATUS_SAFE_DRIVE, S::STATUS_WAIT, S::STATUS_PAUSE, S::STATUS_PATH_PLANNER, S::STATUS_GOAL_NAME,
+                   S::STATUS_MOTORS, S::STATUS_LOCALIZATION, S::STATUS_AUTO_DOCK, S::STATUS_DELIVERY, S::STATUS_BUSY,
+                   S::STATUS_IDLE_PROCESSING})
+    EXPECT_TRUE(status->isStatusAvailable(type)) << "status " << type;
+  EXPECT_TRUE(status->isSafeDriveEnabled());
+  EXPECT_EQ(status->getMotorsState(), 0);
+  EXPECT_EQ(status->getLocalizationState(), 0);
+  EXPECT_DOUBLE_EQ(status->getLocalizationScore(), 0.95);
+  EXPECT_TRUE(status->isDeliveryAvailable());
+
+  OvQDockingStatusData *docking = toolkit->getDockingStatusData();
+  ASSERT_NE(docking, nullptr);
+  ASSERT_TRUE(waitGui([&] { return docking->isInitialized(); })) << requestText();
+  EXPECT_FALSE(docking->isForced());
+  EXPECT_EQ(docking->getSecondsToShutdown(), 0);
+
+  OvQMappingStatusData *mapping = toolkit->getMappingStatusData();
+  ASSERT_NE(mapping, nullptr);
+  ASSERT_TRUE(waitGui([&] { return mapping->isInitialized(); })) << requestText();
+  EXPECT_FALSE(mapping->isMapping());
+
+  // The temperature comes in every pose.
+  OvQRobotData *robotData = toolkit->getRobotData();
+  ASSERT_NE(robotData, nullptr);
+  ASSERT_TRUE(waitGui([&] { return robotData->getTemperature() == ScriptedRobotServer::ROBOT_TEMPERATURE; }))
+      << requestText();
+  EXPECT_TRUE(robotData->hasTemperature());
+  EXPECT_EQ(robotData->getHighTemperature(), ScriptedRobotServer::HIGH_TEMPERATURE);
+  EXPECT_EQ(robotData->getShutdownTemperature(), ScriptedRobotServer::SHUTDOWN_TEMPERATURE);
+  EXPECT_GE(robotStep(ScriptedRobotServer::knownCircle()), 0) << "a pose read with its temperature lands on the circle";
+
+  // The heartbeats that come with the poses keep the connection rated good.
+  OvQCommMonitorData *comm = toolkit->getCommMonitorData();
+  ASSERT_NE(comm, nullptr);
+  ASSERT_TRUE(waitGui([&] { return comm->getHeartbeatInterval() == 1000; })) << requestText();
+  EXPECT_TRUE(waitGui([&] {
+    return comm->getStatus(OvQCommMonitorData::COMM_TCP, OvQCommMonitorData::MONITOR_HEARTBEAT) ==
+           OvQCommMonitorData::STATUS_GOOD;
+  })) << requestText();
 }
 
 } // namespace

@@ -26,6 +26,12 @@
 //   (a comma-separated list) in place of the one it shows.
 // TOLVANE_DRIVER_SCREENSHOT: when set, the main window is saved there (PNG)
 //   before the driver closes it ("screenshot: <path> <width>x<height>").
+// TOLVANE_DRIVER_SHOW_ALL: when set, watch shows everything the window can
+//   show before its picture: every pane, every tool bar and the floating
+//   palettes, in a window of 1280 x 960. The report names each
+//   ("pane: <class> <shown>", "toolbar: <name> <kind> <shown> <buttons>",
+//   "indicator: <class>"); each palette is saved beside the screenshot as
+//   <screenshot>-<palette name>.png.
 // TOLVANE_DRIVER_REPORT: the report file.
 #include "OvQMapData.h"
 #include "OvQMapRobot.h"
@@ -33,6 +39,7 @@
 #include "OvQRobotMapMgr.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -44,7 +51,10 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPoint>
+#include <QPointer>
+#include <QStatusBar>
 #include <QTimer>
+#include <QToolBar>
 #include <QWidget>
 
 #include <algorithm>
@@ -67,6 +77,7 @@ public:
     if (isNumber && poses > 0)
       myPosesWanted = poses;
     myScreenshotPath = qEnvironmentVariable("TOLVANE_DRIVER_SCREENSHOT");
+    myIsShowAll = !qEnvironmentVariableIsEmpty("TOLVANE_DRIVER_SHOW_ALL");
     // The map item moves at the robot's pace (10 poses a second): look
     // more often than that while watching it.
     myTimer.setInterval(myAction == QLatin1String("watch") ? 20 : 50);
@@ -133,6 +144,73 @@ private:
       report(QStringLiteral("screenshot: failed %1").arg(myScreenshotPath));
   }
 
+  /// The buttons a tool bar shows (separators and hidden entries aside).
+  static int shownButtonCount(QToolBar *bar)
+  {
+    int count = 0;
+    for (QAction *action : bar->actions())
+    {
+      if (!action->isSeparator() && action->isVisible())
+        ++count;
+    }
+    return count;
+  }
+
+  /// Shows every pane and tool bar of the window, and the palettes that
+  /// float beside it, and reports each and the status bar's indicators.
+  void showEverything(QWidget *window)
+  {
+    window->resize(1280, 960);
+    for (QWidget *pane : window->findChildren<QWidget *>())
+    {
+      if (!pane->inherits("CorvanMainSplitterPane"))
+        continue;
+      pane->show();
+      report(QStringLiteral("pane: %1 %2").arg(QString::fromLatin1(pane->metaObject()->className()),
+                                                QLatin1String(pane->isVisible() ? "shown" : "hidden")));
+    }
+    for (QToolBar *bar : window->findChildren<QToolBar *>())
+    {
+      bar->show();
+      if (bar->isWindow())
+        myPalettes.append(bar);
+      report(QStringLiteral("toolbar: %1 %2 %3 %4")
+                 .arg(bar->objectName().isEmpty() ? QString::fromLatin1(bar->metaObject()->className())
+                                                  : bar->objectName(),
+                      QLatin1String(bar->isWindow() ? "palette" : "docked"),
+                      QLatin1String(bar->isVisible() ? "shown" : "hidden"))
+                 .arg(shownButtonCount(bar)));
+    }
+    if (auto *bar = window->findChild<QStatusBar *>())
+    {
+      for (QWidget *widget : bar->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+      {
+        if (widget->isVisible() && QString::fromLatin1(widget->metaObject()->className()).startsWith(QLatin1String("Corvan")))
+          report(QStringLiteral("indicator: %1").arg(QString::fromLatin1(widget->metaObject()->className())));
+      }
+    }
+  }
+
+  /// Each palette beside the window's picture, named after it.
+  void savePalettes()
+  {
+    if (myScreenshotPath.isEmpty())
+      return;
+    const QFileInfo shot(myScreenshotPath);
+    for (QToolBar *palette : myPalettes)
+    {
+      if (palette == nullptr || !palette->isVisible())
+        continue;
+      const QString name = palette->objectName().isEmpty() ? QString::fromLatin1(palette->metaObject()->className())
+                                                           : palette->objectName();
+      const QString path = shot.absolutePath() + QLatin1Char('/') + shot.completeBaseName() + QLatin1Char('-')
+                           + QString(name).replace(QLatin1Char('/'), QLatin1Char('-')) + QStringLiteral(".png");
+      const QPixmap picture = palette->grab();
+      report(QStringLiteral("palette picture: %1 %2")
+                 .arg(path, QLatin1String(picture.save(path, "PNG") ? "saved" : "failed")));
+    }
+  }
+
   /// Once the window shows: the map and the robot on it, until enough poses
   /// were seen or the time is up; then the picture, and the window closes.
   void watch(QWidget *window)
@@ -181,10 +259,23 @@ private:
     }
     if (myPosesSeen < myPosesWanted && !isTimeUp)
       return;
+    if (myIsShowAll)
+    {
+      // Everything shown gets a moment to lay itself out and paint.
+      if (!myShowClock.isValid())
+      {
+        showEverything(window);
+        myShowClock.start();
+        return;
+      }
+      if (myShowClock.elapsed() < 1500)
+        return;
+    }
     myIsDone = true;
     if (myPosesSeen == 0)
       report(QStringLiteral("robot: none"));
     saveScreenshot(window);
+    savePalettes();
     QTimer::singleShot(0, window, &QWidget::close);
   }
 
@@ -274,6 +365,9 @@ private:
   QString myPassword;
   QElapsedTimer mySettle;
   QElapsedTimer myWatchClock;
+  QElapsedTimer myShowClock;
+  QList<QPointer<QToolBar>> myPalettes;
+  bool myIsShowAll = false;
   QString myScreenshotPath;
   OvQ::DoublePoint myLastPosition;
   double myLastHeading = 0;

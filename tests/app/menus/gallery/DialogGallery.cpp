@@ -1,0 +1,279 @@
+// Pictures of the status dialogs for the eye: each dialog of the menus is
+// made against the tests' robots in a state that shows what it is for and
+// saved as a PNG into the folder given:
+//
+//   tolvane_dialog_gallery <folder>
+//
+// It runs on whatever display Qt is given (scripts/screenshots.sh runs it on
+// its Xvfb display). It prints the path of every picture it saves and names
+// every picture it could not make; the exit status is 1 if any is missing.
+#include "CorvanHelpAboutDialog.h"
+#include "CorvanLocationPrefsDialog.h"
+#include "CorvanMapLocationsDialog.h"
+#include "CorvanMapViewModeManager.h"
+#include "CorvanMotorsStatusDialog.h"
+#include "CorvanRobotDockingStatusDialog.h"
+#include "CorvanRobotLostStatusDialog.h"
+#include "CorvanStartupOptions.h"
+#include "OvQApplication.h"
+#include "OvQCustomizeToolBarDialog.h"
+#include "OvQEnv.h"
+#include "OvQLocationUserPrefs.h"
+#include "OvQRobotCommands.h"
+#include "OvQRobotStatusData.h"
+
+#include "QtWaitFor.h"
+#include "StatusTestRobot.h"
+#include "TempDir.h"
+#include "window/MainWindowTestSupport.h"
+
+#include <QDir>
+#include <QPixmap>
+#include <QSettings>
+#include <QTest>
+#include <QWidget>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include <sys/stat.h>
+
+namespace
+{
+
+const QString APP_CAPTION = QStringLiteral("Tolvane");
+constexpr int ROBOT_ID = 471;
+
+/// Where the pictures go, and which could not be made.
+class Gallery
+{
+public:
+  explicit Gallery(const QString &folder) : myFolder(folder) {}
+
+  /// Shows the widget, lets it lay itself out and paint, and saves it as
+  /// <name>.png. A widget that is not shown by then is named as missing.
+  void save(QWidget *widget, const QString &name)
+  {
+    if (widget == nullptr)
+    {
+      missing(name, "not made");
+      return;
+    }
+    if (!widget->isVisible())
+      widget->show();
+    if (!QTest::qWaitForWindowExposed(widget))
+    {
+      missing(name, "never shown");
+      return;
+    }
+    widget->raise();
+    processPostedEvents();
+    const QString path = QDir(myFolder).filePath(name + QStringLiteral(".png"));
+    if (!widget->grab().save(path, "PNG"))
+    {
+      missing(name, "not written");
+      return;
+    }
+    std::printf("%s\n", qPrintable(path));
+    std::fflush(stdout);
+  }
+
+  void missing(const QString &name, const char *why)
+  {
+    std::fprintf(stderr, "dialog gallery: no picture of %s (%s)\n", qPrintable(name), why);
+    myIsComplete = false;
+  }
+
+  bool isComplete() const { return myIsComplete; }
+
+private:
+  QString myFolder;
+  bool myIsComplete = true;
+};
+
+/// A main window of the tests' own (stand-in panes, a scripted initializer,
+/// preferences of its own) for the dialogs that work with the window's map
+/// pane; it leaves the environment as it found it.
+class WindowScene : public MainWindowFixture
+{
+public:
+  WindowScene() { SetUp(); }
+  ~WindowScene() override { TearDown(); }
+
+  /// A robot offering the given commands, its window shown and current.
+  TestFleetRobot &openWindow(const QString &name, const QList<int> &commands, const QSize &size = QSize(800, 500))
+  {
+    useStandInPanes();
+    TestFleetRobot &robot = addRobot(name);
+    for (int command : commands)
+      robot.commander().setState(command, true);
+    makeWindow(robot.robotId());
+    showWindow(size);
+    makeCurrent(robot.robotId());
+    return robot;
+  }
+
+  using MainWindowFixture::window;
+
+private:
+  void TestBody() override {}
+};
+
+// --- The dialogs ---------------------------------------------------------------
+
+void motorsDisabled(Gallery &gallery)
+{
+  StatusTestRobot robot(ROBOT_ID, QStringLiteral("Ada"));
+  robot.offerEnable();
+  CorvanMotorsStatusDialog dialog(APP_CAPTION, ROBOT_ID);
+  robot.reportMotors(3);
+  gallery.save(&dialog, QStringLiteral("motors-disabled"));
+}
+
+void pendingShutdown(Gallery &gallery)
+{
+  struct Case
+  {
+    const char *name;
+    bool isForced;
+    int secs;
+  };
+  for (const Case &c : {Case{"shutdown-docking", true, 125}, Case{"shutdown-dock-unreachable", false, 47}})
+  {
+    StatusTestRobot robot(ROBOT_ID, QStringLiteral("Ada"), true, true);
+    CorvanRobotDockingStatusDialog dialog(APP_CAPTION, ROBOT_ID);
+    robot.reportShutdown(c.secs, c.isForced);
+    gallery.save(&dialog, QString::fromLatin1(c.name));
+  }
+}
+
+/// The lost robot: with "Localize to Point" offered the dialog shows its
+/// localize page, without it only OK.
+void robotLost(Gallery &gallery)
+{
+  struct Case
+  {
+    const char *name;
+    bool isLocalizeOffered;
+  };
+  for (const Case &c : {Case{"robot-lost-localize", true}, Case{"robot-lost-ok", false}})
+  {
+    WindowScene scene;
+    QList<int> commands;
+    if (c.isLocalizeOffered)
+      commands << OvQRobotCommands::LOCALIZE_TO_POINT;
+    TestFleetRobot &robot = scene.openWindow(QStringLiteral("Ada"), commands);
+    OvQRobotStatusData *status = robot.getRobotStatusData();
+    status->setStatusAvailable(OvQRobotStatusData::STATUS_LOCALIZATION, true);
+    status->setLocalizationState(0);
+    auto *dialog = new CorvanRobotLostStatusDialog(APP_CAPTION, robot.robotId(), scene.window.get());
+    processPostedEvents();
+    status->setLocalizationScore(0.375);
+    status->setLocalizationState(2);
+    processEventsUntil([dialog] { return dialog->isVisible(); });
+    if (dialog->isVisible())
+      gallery.save(dialog, QString::fromLatin1(c.name));
+    else
+      gallery.missing(QString::fromLatin1(c.name), "the lost robot did not open it");
+    delete dialog;
+  }
+}
+
+void mapLocations(Gallery &gallery)
+{
+  WindowScene scene;
+  TestFleetRobot &robot = scene.openWindow(QStringLiteral("Ada"), {OvQRobotCommands::CALL_TO_DELIVER});
+  auto *dialog = new CorvanMapLocationsDialog(APP_CAPTION, robot.robotId(), scene.window.get());
+  CorvanMapViewModeManager *modes = CorvanMapViewModeManager::getIt();
+  if (modes != nullptr && modes->isSupported(CorvanMapViewModeManager::MAP_LOCATIONS_MODE))
+  {
+    modes->activate(CorvanMapViewModeManager::MAP_LOCATIONS_MODE);
+    gallery.save(dialog, QStringLiteral("map-locations"));
+    modes->deactivate(CorvanMapViewModeManager::MAP_LOCATIONS_MODE);
+  }
+  else
+  {
+    gallery.missing(QStringLiteral("map-locations"), "the map pane has no map-locations mode");
+  }
+  delete dialog;
+}
+
+void computerId(Gallery &gallery)
+{
+  OvQLocationUserPrefs *live = OvQEnv::getIt()->getLocationUserPrefs();
+  if (live != nullptr)
+    live->setComputerName(QStringLiteral("Front desk"));
+  CorvanLocationPrefsDialog dialog(APP_CAPTION);
+  gallery.save(&dialog, QStringLiteral("computer-id"));
+}
+
+void about(Gallery &gallery)
+{
+  CorvanHelpAboutDialog dialog(QStringLiteral("About ") + APP_CAPTION);
+  gallery.save(&dialog, QStringLiteral("about"));
+}
+
+/// The window's tool bar customization, for a robot that offers what fills
+/// the robot and map bars.
+void customizeToolBars(Gallery &gallery)
+{
+  WindowScene scene;
+  scene.openWindow(QStringLiteral("Ada"),
+                   {OvQRobotCommands::STOP, OvQRobotCommands::DRIVE, OvQRobotCommands::GO_TO_GOAL,
+                    OvQRobotCommands::GO_TO_POINT, OvQRobotCommands::DOCK, OvQRobotCommands::LOCALIZE_TO_POINT},
+                   QSize(1000, 600));
+  scene.window->customize();
+  gallery.save(scene.window->customizeDialog(), QStringLiteral("customize-toolbars"));
+  if (scene.window->customizeDialog() != nullptr)
+    scene.window->customizeDialog()->hide();
+}
+
+/// Settings and Qt's runtime folder go into a folder of the run, so the
+/// pictures neither read nor change the user's settings.
+void useOwnSettings(const std::string &root)
+{
+  const std::string runtime = root + "/runtime";
+  mkdir(runtime.c_str(), 0700);
+  qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime));
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(root + "/user"));
+  for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+  {
+    QSettings::setPath(format, QSettings::UserScope, QString::fromStdString(root + "/user"));
+    QSettings::setPath(format, QSettings::SystemScope, QString::fromStdString(root + "/system"));
+  }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+  if (argc != 2)
+  {
+    std::fprintf(stderr, "usage: %s <folder for the pictures>\n", argv[0]);
+    return 2;
+  }
+  const QString folder = QString::fromLocal8Bit(argv[1]);
+  if (!QDir().mkpath(folder))
+  {
+    std::fprintf(stderr, "%s: cannot make %s\n", argv[0], argv[1]);
+    return 1;
+  }
+  TempDir settingsRoot("tolvane-gallery");
+  useOwnSettings(settingsRoot.path());
+  bool isComplete;
+  {
+    OvQApplication app(argc, argv);
+    // The name and version the program's start-up gives the environment.
+    OvQEnv::getIt()->setAppName(APP_CAPTION);
+    OvQEnv::getIt()->setAppVersion(QString::fromLatin1(CorvanStartupOptions::APP_VERSION));
+    Gallery gallery(folder);
+    const std::function<void(Gallery &)> pictures[] = {motorsDisabled, pendingShutdown, robotLost,
+                                                        mapLocations,   computerId,      about,
+                                                        customizeToolBars};
+    for (const auto &picture : pictures)
+      picture(gallery);
+    isComplete = gallery.isComplete();
+  }
+  return isComplete ? 0 : 1;
+}

@@ -1,0 +1,299 @@
+// The main window's command surface: the menus it puts in its menu bar,
+// its tool bars and palettes, the status-bar indicators, the panes it
+// starts hidden, and the Esc keys.
+
+#include "MainWindowTestSupport.h"
+
+#include "CorvanMainPopupMenu.h"
+#include "CorvanMenuView.h"
+#include "MessageBoxAnswers.h"
+#include "OvQAction.h"
+#include "OvQActionsRobot.h"
+#include "OvQCameraCollectionData.h"
+#include "OvQCustomizeToolBarDialog.h"
+#include "OvQRobotCommands.h"
+#include "OvQRobotStatusData.h"
+#include "OvQToolBar.h"
+#include "OvQToolBarRobotCommand.h"
+
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QStatusBar>
+
+namespace {
+using C = OvQRobotCommands;
+
+/// A widget that records the keys pressed on it (a modifier key included).
+class KeyProbe : public QWidget
+{
+public:
+  using QWidget::QWidget;
+  QList<int> keys;
+
+protected:
+  void keyPressEvent(QKeyEvent *event) override
+  {
+    keys << event->key();
+    event->accept();
+  }
+};
+
+class MainWindowActionsTest : public MainWindowFixture
+{
+protected:
+  void SetUp() override
+  {
+    MainWindowFixture::SetUp();
+    useStandInPanes();
+  }
+
+  /// A robot whose commander offers the commands, enabled.
+  TestFleetRobot &addCommandedRobot(const QString &name, std::initializer_list<int> commands)
+  {
+    TestFleetRobot &robot = addRobot(name);
+    TestCommander &commander = robot.commander();
+    for (int command : commands)
+      commander.setState(command, true);
+    return robot;
+  }
+
+  QStringList menuBarTitles() const
+  {
+    QStringList titles;
+    for (QAction *item : window->menuBar()->actions())
+      titles << item->text();
+    return titles;
+  }
+
+  /// A probe in the window's central area, with the keyboard focus.
+  KeyProbe *addProbe()
+  {
+    auto *probe = new KeyProbe(window->centralWidget());
+    probe->setFocusPolicy(Qt::StrongFocus);
+    probe->show();
+    return probe;
+  }
+
+  static std::vector<int> sentIds(const TestCommander &commander)
+  {
+    std::vector<int> ids;
+    for (const auto &sent : commander.sent())
+      ids.push_back(sent.commandId);
+    return ids;
+  }
+};
+} // namespace
+
+TEST_F(MainWindowActionsTest, MenuBarHoldsTheCameraMenuOnlyForARobotWithAUsableCamera)
+{
+  struct Case
+  {
+    const char *label;
+    bool hasCamera;
+    bool hasCommand;
+    QStringList titles;
+  };
+  const QStringList withoutCamera = {"&Robot", "&Map", "&View", "&Tools", "&Help"};
+  const QStringList withCamera = {"&Robot", "&Camera", "&Map", "&View", "&Tools", "&Help"};
+  const Case cases[] = {
+      {"no camera collection", false, false, withoutCamera},
+      {"a camera without data or commands", true, false, withoutCamera},
+      {"a camera with a command", true, true, withCamera},
+  };
+  int index = 0;
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    TestFleetRobot &robot = addRobot(QStringLiteral("Rover%1").arg(++index));
+    if (c.hasCamera)
+    {
+      auto *cameras = new OvQCameraCollectionData(robot.robotId(), nullptr);
+      cameras->addCamera(QStringLiteral("front"), QStringLiteral("VCC4"), QStringLiteral("Front"),
+                         QStringLiteral("PTZ"));
+      if (c.hasCommand)
+        cameras->addCommand(QStringLiteral("front"), QStringLiteral("reset"), QStringLiteral("resetCamera"), -1);
+      robot.stockCameraCollectionData(cameras);
+    }
+    makeWindow(robot.robotId());
+    EXPECT_EQ(menuBarTitles(), c.titles);
+    EXPECT_EQ(window->getMenu(CorvanMainWindow::CAMERA_MENU) != nullptr, c.hasCommand);
+    for (int menu = 0; menu < CorvanMainWindow::MENU_COUNT; ++menu)
+    {
+      if (CorvanMainPopupMenu *popup = window->getMenu(menu))
+        EXPECT_EQ(popup->menuBarItem(), popup->menuAction());
+    }
+    window.reset();
+  }
+}
+
+TEST_F(MainWindowActionsTest, StopActionsNameTheirKeys)
+{
+  TestFleetRobot &robot = addCommandedRobot(QStringLiteral("Rover"), {C::STOP, C::STOP_ALL_ROBOTS});
+  makeWindow(robot.robotId());
+  auto *robotActions = qobject_cast<OvQActionsRobot *>(window->getActionSet(CorvanMainWindow::ROBOT_ACTIONS));
+  ASSERT_NE(robotActions, nullptr);
+  EXPECT_EQ(robotActions->getStopRobotAction()->toolTip(), QStringLiteral("Stop robot (Esc)"));
+  EXPECT_TRUE(robotActions->getStopRobotAction()->whatsThis().contains(QStringLiteral("<b>Esc</b> key")));
+  EXPECT_EQ(robotActions->getStopAllRobotsAction()->toolTip(), QStringLiteral("Stop ALL robots (Shift-Esc)"));
+  for (int index = 0; index < CorvanMainWindow::ACTION_SET_COUNT; ++index)
+    EXPECT_NE(window->getActionSet(index), nullptr) << index;
+}
+
+TEST_F(MainWindowActionsTest, EscStopsTheRobotAndShiftEscStopsAllEvenWithTheRobotsStopDisabled)
+{
+  struct Case
+  {
+    const char *label;
+    bool isStopEnabled;
+    Qt::KeyboardModifiers modifiers;
+    std::vector<int> sent;
+  };
+  const Case cases[] = {
+      {"Esc", true, Qt::NoModifier, {C::STOP}},
+      {"Esc with the stop disabled", false, Qt::NoModifier, {}},
+      {"Shift-Esc with the stop disabled", false, Qt::ShiftModifier, {C::STOP_ALL_ROBOTS}},
+  };
+  MessageBoxAnswers answers(0); // "Yes" to stopping all robots
+  int index = 0;
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    TestFleetRobot &robot = addCommandedRobot(QStringLiteral("Rover%1").arg(++index), {C::STOP, C::STOP_ALL_ROBOTS});
+    robot.commander().setState(C::STOP, c.isStopEnabled);
+    makeWindow(robot.robotId());
+    showWindow();
+    makeCurrent(robot.robotId());
+    KeyProbe *probe = addProbe();
+    probe->setFocus();
+
+    QTest::keyClick(probe, Qt::Key_Escape, c.modifiers);
+    EXPECT_EQ(sentIds(robot.commander()), c.sent);
+    EXPECT_FALSE(probe->keys.contains(Qt::Key_Escape)); // taken by the window in every case
+    window.reset();
+  }
+}
+
+TEST_F(MainWindowActionsTest, EscWithoutAnythingToStopIsTakenAndOtherKeysPass)
+{
+  makeWindow(9911); // a robot the environment does not know: no commander, no action sets
+  showWindow();
+  EXPECT_EQ(window->getActionSet(CorvanMainWindow::ROBOT_ACTIONS), nullptr);
+  KeyProbe *probe = addProbe();
+  probe->setFocus();
+
+  QTest::keyClick(probe, Qt::Key_Escape);
+  QTest::keyClick(probe, Qt::Key_A);
+  EXPECT_EQ(probe->keys, QList<int>{Qt::Key_A});
+}
+
+TEST_F(MainWindowActionsTest, EscInAnotherWindowIsLeftToIt)
+{
+  TestFleetRobot &robot = addCommandedRobot(QStringLiteral("Rover"), {C::STOP});
+  makeWindow(robot.robotId());
+  showWindow();
+  KeyProbe dialog; // a top-level window of its own, as a dialog is
+  dialog.show();
+  QTest::keyClick(&dialog, Qt::Key_Escape);
+  EXPECT_EQ(dialog.keys, QList<int>{Qt::Key_Escape});
+  EXPECT_TRUE(robot.commander().sent().empty());
+}
+
+TEST_F(MainWindowActionsTest, DrivePaletteFollowsTheDriveActionBothWays)
+{
+  TestFleetRobot &robot = addCommandedRobot(QStringLiteral("Rover"), {C::STOP, C::RATIO_DRIVE});
+  makeWindow(robot.robotId());
+  showWindow();
+  OvQToolBar *palette = window->getToolBar(CorvanMainWindow::ROBOT_DRIVE_PALETTE);
+  ASSERT_NE(palette, nullptr);
+  EXPECT_TRUE(palette->isHidden());
+  EXPECT_TRUE(palette->isWindow()); // floats, outside the dock areas
+  auto *robotActions = qobject_cast<OvQActionsRobot *>(window->getActionSet(CorvanMainWindow::ROBOT_ACTIONS));
+  OvQAction *drive = robotActions->getDriveAction();
+
+  drive->setChecked(true);
+  EXPECT_TRUE(waitGui([&] { return palette->isVisible(); }));
+  palette->hide();
+  EXPECT_TRUE(waitGui([&] { return !drive->isChecked(); }));
+}
+
+TEST_F(MainWindowActionsTest, CommandToolBarOnlyForCustomCommandsAndEmptyBarsAreRemoved)
+{
+  TestFleetRobot &plain = addCommandedRobot(QStringLiteral("Plain"), {C::STOP});
+  makeWindow(plain.robotId());
+  EXPECT_EQ(window->commandToolBar(), nullptr);
+  // Nothing of the advanced tools is offered: the bar is gone, and the
+  // customize dialog lists the bars that are left.
+  EXPECT_EQ(window->getToolBar(CorvanMainWindow::ROBOT_TOOLS_TOOLBAR), nullptr);
+  ASSERT_NE(window->getToolBar(CorvanMainWindow::ROBOT_TOOLBAR), nullptr);
+  window->customize();
+  ASSERT_NE(window->customizeDialog(), nullptr);
+  EXPECT_EQ(window->customizeDialog()->windowTitle(), QStringLiteral("%1 - Customize Toolbar")
+                                                          .arg(OvQEnv::getIt()->getAppName()));
+  window->customizeDialog()->hide();
+  window.reset();
+
+  TestFleetRobot &custom = addCommandedRobot(QStringLiteral("Custom"), {C::STOP});
+  custom.commander().addCustomCommand(QStringLiteral("Beep"), QStringLiteral("Beeps"), false);
+  makeWindow(custom.robotId());
+  ASSERT_NE(window->commandToolBar(), nullptr);
+  EXPECT_TRUE(window->commandToolBar()->isHidden());
+}
+
+TEST_F(MainWindowActionsTest, StatusBarShowsWhatTheRobotOffersInItsOrder)
+{
+  TestFleetRobot &robot = addCommandedRobot(QStringLiteral("Rover"), {C::STOP, C::DRIVE});
+  robot.getRobotStatusData()->setStatusAvailable(OvQRobotStatusData::STATUS_SAFE_DRIVE, true);
+  makeWindow(robot.robotId());
+  showWindow(QSize(1000, 500));
+
+  QList<int> made;
+  for (int index = 0; index < CorvanMainWindow::STATUS_INDICATOR_COUNT; ++index)
+  {
+    if (window->getStatusIndicator(index) != nullptr)
+      made << index;
+  }
+  EXPECT_EQ(made, (QList<int>{CorvanMainWindow::SAFE_DRIVE_STATUS, CorvanMainWindow::VOLTAGE_STATUS,
+                               CorvanMainWindow::JOYSTICK_STATUS, CorvanMainWindow::ARROW_KEYS_STATUS}));
+  // Left to right in index order, each with its help.
+  int lastX = -1;
+  for (int index : made)
+  {
+    QWidget *indicator = window->getStatusIndicator(index);
+    EXPECT_EQ(indicator->parentWidget(), window->statusBar()) << index;
+    EXPECT_FALSE(indicator->whatsThis().isEmpty()) << index;
+    EXPECT_GT(indicator->x(), lastX) << index;
+    lastX = indicator->x();
+  }
+  EXPECT_TRUE(window->getStatusIndicator(CorvanMainWindow::ARROW_KEYS_STATUS)
+                  ->whatsThis()
+                  .startsWith(QStringLiteral("<p align=center><b>Arrow Key Status</b></p>")));
+}
+
+TEST_F(MainWindowActionsTest, PanesTheRobotHasNothingForStartHiddenAndUncheckedInTheViewMenu)
+{
+  // A robot on a map that takes deliveries: the delivery pane hides the
+  // routes pane.
+  OvQMapData *map = addMap(QStringLiteral("Depot.map"), 10);
+  TestFleetRobot &robot = addRobot(QStringLiteral("Rover"), map);
+  robot.commander().setState(C::CALL_TO_DELIVER, true);
+  makeWindow(robot.robotId());
+  showWindow();
+
+  CorvanMainSplitterPane *routes = window->getPane(CorvanMainWindow::ROUTE_SCHEDULE_PANE);
+  ASSERT_NE(window->getPane(CorvanMainWindow::DELIVERY_PANE), nullptr);
+  ASSERT_NE(routes, nullptr);
+  EXPECT_TRUE(routes->isHidden());
+  auto *viewMenu = qobject_cast<CorvanMenuView *>(window->getMenu(CorvanMainWindow::VIEW_MENU));
+  ASSERT_NE(viewMenu, nullptr);
+  int checkedRoutesEntries = 0;
+  int routesEntries = 0;
+  for (int itemId : viewMenu->paneItemIds())
+  {
+    if (viewMenu->getPane(itemId) != routes)
+      continue;
+    ++routesEntries;
+    checkedRoutesEntries += viewMenu->itemAction(itemId)->isChecked() ? 1 : 0;
+  }
+  EXPECT_EQ(routesEntries, 1);
+  EXPECT_EQ(checkedRoutesEntries, 0);
+}
