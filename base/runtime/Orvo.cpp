@@ -239,6 +239,19 @@ void Orvo::addExitCallback(OvFunctor *functor, int position)
   ourExitCallbacksMutex.unlock();
 }
 
+void Orvo::remExitCallback(OvFunctor *functor)
+{
+  ourExitCallbacksMutex.lock();
+  for (auto it = ourExitCallbacks.begin(); it != ourExitCallbacks.end();)
+  {
+    if (it->second == functor)
+      it = ourExitCallbacks.erase(it);
+    else
+      ++it;
+  }
+  ourExitCallbacksMutex.unlock();
+}
+
 void Orvo::addParseArgsCB(OvRetFunctor<bool> *functor, int priority)
 {
   ourParseArgCBs.insert(std::make_pair(priority, functor));

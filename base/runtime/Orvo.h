@@ -56,6 +56,8 @@ public:
   static void addInitCallBack(OvFunctor *functor, int position);
   static void addUninitCallBack(OvFunctor *functor, int position);
   static void addExitCallback(OvFunctor *functor, int position = 50);
+  /// Takes every registration of functor out of the exit callbacks.
+  static void remExitCallback(OvFunctor *functor);
 
   static void addParseArgsCB(OvRetFunctor<bool> *functor, int priority = 50);
   /// Runs the parse-args callbacks; false as soon as one returns false.
