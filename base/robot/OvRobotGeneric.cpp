@@ -1,0 +1,7 @@
+#include "OvRobotGeneric.h"
+
+OvRobotGeneric::OvRobotGeneric()
+{
+}
+
+OvRobotGeneric::~OvRobotGeneric() = default;

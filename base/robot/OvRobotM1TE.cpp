@@ -1,0 +1,36 @@
+#include "OvRobotM1TE.h"
+
+#include <cstring>
+
+OvRobotM1TE::OvRobotM1TE()
+{
+  strcpy(mySubclass, "m1te");
+  myRobotRadius = 330;
+  myAbsoluteMaxRVelocity = 100;
+  myAbsoluteMaxVelocity = 500;
+  myAngleConvFactor = 0.0061359;
+  myDistConvFactor = 0.07;
+  myVelConvFactor = 2.5332;
+  myRangeConvFactor = 0.1734;
+  myDiffConvFactor = 1.0/300;
+  myVel2Divisor = 4;
+  myHaveMoveCommand = false;
+  mySwitchToBaudRate = 0;
+  myNumFrontBumpers = 0;
+  myNumRearBumpers = 0;
+  strcpy(myLaserPort, "");
+  myTransVelMax = 400;
+  myRotVelMax = 100;
+  mySettableAccsDecs = false;
+  mySonarNum = 7;
+
+  setSonarUnit(0, 100, 100, 90);
+  setSonarUnit(1, 120, 80, 30);
+  setSonarUnit(2, 130, 40, 15);
+  setSonarUnit(3, 130, 0, 0);
+  setSonarUnit(4, 130, -40, -15);
+  setSonarUnit(5, 120, -80, -30);
+  setSonarUnit(6, 100, -100, -90);
+}
+
+OvRobotM1TE::~OvRobotM1TE() = default;
