@@ -1,5 +1,7 @@
 #include "OvRobotGreeterQ.h"
 
+#include "OvRobotSonarGroups.h"
+
 #include <cstring>
 
 OvRobotGreeterQ::OvRobotGreeterQ()
@@ -20,38 +22,10 @@ OvRobotGreeterQ::OvRobotGreeterQ()
   mySonarNum = 32;
   myIRNum = 4;
 
-  setSonarUnit(0, 69, 136, 90);
-  setSonarUnit(1, 114, 119, 50);
-  setSonarUnit(2, 148, 78, 30);
-  setSonarUnit(3, 166, 27, 10);
-  setSonarUnit(4, 166, -27, -10);
-  setSonarUnit(5, 148, -78, -30);
-  setSonarUnit(6, 114, -119, -50);
-  setSonarUnit(7, 69, -136, -90);
-  setSonarUnit(8, -157, -136, -90);
-  setSonarUnit(9, -203, -119, -130);
-  setSonarUnit(10, -237, -78, -150);
-  setSonarUnit(11, -255, -27, -170);
-  setSonarUnit(12, -255, 27, 170);
-  setSonarUnit(13, -237, 78, 150);
-  setSonarUnit(14, -203, 119, 130);
-  setSonarUnit(15, -157, 136, 90);
-  setSonarUnit(16, -20, 136, 90);
-  setSonarUnit(17, 24, 119, 50);
-  setSonarUnit(18, 58, 78, 30);
-  setSonarUnit(19, 77, 27, 10);
-  setSonarUnit(20, 77, -27, -10);
-  setSonarUnit(21, 58, -78, -30);
-  setSonarUnit(22, 24, -119, -50);
-  setSonarUnit(23, -20, -136, -90);
-  setSonarUnit(24, -191, -136, -90);
-  setSonarUnit(25, -237, -119, -130);
-  setSonarUnit(26, -271, -78, -150);
-  setSonarUnit(27, -290, -27, -170);
-  setSonarUnit(28, -290, 27, 170);
-  setSonarUnit(29, -271, 78, 150);
-  setSonarUnit(30, -237, 119, 130);
-  setSonarUnit(31, -191, 136, 90);
+  setSonarGroup(0, OvRobotSonarGroups::S5);
+  setSonarGroup(8, OvRobotSonarGroups::S6);
+  setSonarGroup(16, OvRobotSonarGroups::S7);
+  setSonarGroup(24, OvRobotSonarGroups::S8);
 
   setIRUnit(0, 1, 2, 333, -233);
   setIRUnit(1, 1, 2, 333, 233);

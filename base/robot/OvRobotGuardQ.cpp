@@ -1,5 +1,7 @@
 #include "OvRobotGuardQ.h"
 
+#include "OvRobotSonarGroups.h"
+
 #include <cstring>
 
 OvRobotGuardQ::OvRobotGuardQ()
@@ -22,22 +24,8 @@ OvRobotGuardQ::OvRobotGuardQ()
   mySonarNum = 16;
   strcpy(myLaserIgnore, "76 75 74 73 72 -72 -73 -74 -75 -76");
 
-  setSonarUnit(0, 83, 229, 90);
-  setSonarUnit(1, 169, 202, 55);
-  setSonarUnit(2, 232, 134, 30);
-  setSonarUnit(3, 263, 46, 10);
-  setSonarUnit(4, 263, -46, -10);
-  setSonarUnit(5, 232, -134, -30);
-  setSonarUnit(6, 169, -202, -55);
-  setSonarUnit(7, 83, -229, -90);
-  setSonarUnit(8, -83, -229, -90);
-  setSonarUnit(9, -169, -202, -125);
-  setSonarUnit(10, -232, -134, -150);
-  setSonarUnit(11, -263, -46, -170);
-  setSonarUnit(12, -263, 46, 170);
-  setSonarUnit(13, -232, 134, 150);
-  setSonarUnit(14, -169, 202, 125);
-  setSonarUnit(15, -83, 229, 90);
+  setSonarGroup(0, OvRobotSonarGroups::S14);
+  setSonarGroup(8, OvRobotSonarGroups::S15);
 }
 
 OvRobotGuardQ::~OvRobotGuardQ() = default;

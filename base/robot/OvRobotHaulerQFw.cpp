@@ -1,5 +1,7 @@
 #include "OvRobotHaulerQFw.h"
 
+#include "OvRobotSonarGroups.h"
+
 #include <cstring>
 
 OvRobotHaulerQFw::OvRobotHaulerQFw()
@@ -23,22 +25,8 @@ OvRobotHaulerQFw::OvRobotHaulerQFw()
   mySonarNum = 16;
   strcpy(myGPSPort, "COM3");
 
-  setSonarUnit(0, -298, -278, -90);
-  setSonarUnit(1, -347, -267, -115);
-  setSonarUnit(2, -388, -238, -135);
-  setSonarUnit(3, -420, -200, -145);
-  setSonarUnit(4, -447, -153, -155);
-  setSonarUnit(5, -467, -96, -165);
-  setSonarUnit(6, -478, -33, -175);
-  setSonarUnit(7, 0, 0, -180);
-  setSonarUnit(8, -478, 33, 175);
-  setSonarUnit(9, -467, 96, 165);
-  setSonarUnit(10, -447, 153, 155);
-  setSonarUnit(11, -420, 200, 145);
-  setSonarUnit(12, -388, 238, 135);
-  setSonarUnit(13, -347, 267, 115);
-  setSonarUnit(14, -298, 278, 90);
-  setSonarUnit(15, 0, 0, -180);
+  setSonarGroup(0, OvRobotSonarGroups::S12);
+  setSonarGroup(8, OvRobotSonarGroups::S13);
 }
 
 OvRobotHaulerQFw::~OvRobotHaulerQFw() = default;

@@ -1,5 +1,7 @@
 #include "OvRobotLumo.h"
 
+#include "OvRobotSonarGroups.h"
+
 #include <cstring>
 
 OvRobotLumo::OvRobotLumo()
@@ -18,14 +20,7 @@ OvRobotLumo::OvRobotLumo()
   strcpy(myLaserPort, "");
   mySonarNum = 8;
 
-  setSonarUnit(0, 76, 100, 90);
-  setSonarUnit(1, 125, 75, 41);
-  setSonarUnit(2, 150, 30, 15);
-  setSonarUnit(3, 150, -30, -15);
-  setSonarUnit(4, 125, -75, -41);
-  setSonarUnit(5, 76, -100, -90);
-  setSonarUnit(6, -140, -58, -145);
-  setSonarUnit(7, -140, 58, 145);
+  setSonarGroup(0, OvRobotSonarGroups::S1);
 }
 
 OvRobotLumo::~OvRobotLumo() = default;

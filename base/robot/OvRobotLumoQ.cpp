@@ -1,5 +1,7 @@
 #include "OvRobotLumoQ.h"
 
+#include "OvRobotSonarGroups.h"
+
 #include <cstring>
 
 OvRobotLumoQ::OvRobotLumoQ()
@@ -16,14 +18,7 @@ OvRobotLumoQ::OvRobotLumoQ()
   strcpy(myLaserPort, "");
   mySonarNum = 8;
 
-  setSonarUnit(0, 70, 100, 90);
-  setSonarUnit(1, 125, 75, 41);
-  setSonarUnit(2, 144, 30, 15);
-  setSonarUnit(3, 144, -30, -15);
-  setSonarUnit(4, 120, -75, -41);
-  setSonarUnit(5, 70, -100, -90);
-  setSonarUnit(6, -146, -58, -145);
-  setSonarUnit(7, -146, 58, 145);
+  setSonarGroup(0, OvRobotSonarGroups::S2);
 }
 
 OvRobotLumoQ::~OvRobotLumoQ() = default;

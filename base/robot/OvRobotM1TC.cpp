@@ -1,5 +1,7 @@
 #include "OvRobotM1TC.h"
 
+#include "OvRobotSonarGroups.h"
+
 #include <cstring>
 
 OvRobotM1TC::OvRobotM1TC()
@@ -25,13 +27,7 @@ OvRobotM1TC::OvRobotM1TC()
   mySettableAccsDecs = false;
   mySonarNum = 7;
 
-  setSonarUnit(0, 100, 100, 90);
-  setSonarUnit(1, 120, 80, 30);
-  setSonarUnit(2, 130, 40, 15);
-  setSonarUnit(3, 130, 0, 0);
-  setSonarUnit(4, 130, -40, -15);
-  setSonarUnit(5, 120, -80, -30);
-  setSonarUnit(6, 100, -100, -90);
+  setSonarGroup(0, OvRobotSonarGroups::S9, 7);
 }
 
 OvRobotM1TC::~OvRobotM1TC() = default;

@@ -1,5 +1,7 @@
 #include "OvRobotM2RB.h"
 
+#include "OvRobotSonarGroups.h"
+
 #include <cstring>
 
 OvRobotM2RB::OvRobotM2RB()
@@ -17,22 +19,8 @@ OvRobotM2RB::OvRobotM2RB()
   strcpy(myLaserPort, "");
   mySonarNum = 16;
 
-  setSonarUnit(0, 69, 136, 90);
-  setSonarUnit(1, 114, 119, 50);
-  setSonarUnit(2, 148, 78, 30);
-  setSonarUnit(3, 166, 27, 10);
-  setSonarUnit(4, 166, -27, -10);
-  setSonarUnit(5, 148, -78, -30);
-  setSonarUnit(6, 114, -119, -50);
-  setSonarUnit(7, 69, -136, -90);
-  setSonarUnit(8, -157, -136, -90);
-  setSonarUnit(9, -203, -119, -130);
-  setSonarUnit(10, -237, -78, -150);
-  setSonarUnit(11, -255, -27, -170);
-  setSonarUnit(12, -255, 27, 170);
-  setSonarUnit(13, -237, 78, 150);
-  setSonarUnit(14, -203, 119, 130);
-  setSonarUnit(15, -157, 136, 90);
+  setSonarGroup(0, OvRobotSonarGroups::S5);
+  setSonarGroup(8, OvRobotSonarGroups::S6);
 }
 
 OvRobotM2RB::~OvRobotM2RB() = default;

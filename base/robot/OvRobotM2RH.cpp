@@ -1,5 +1,7 @@
 #include "OvRobotM2RH.h"
 
+#include "OvRobotSonarGroups.h"
+
 #include <cstring>
 
 OvRobotM2RH::OvRobotM2RH()
@@ -19,22 +21,8 @@ OvRobotM2RH::OvRobotM2RH()
   myLaserY = 7;
   mySonarNum = 16;
 
-  setSonarUnit(0, 147, 136, 90);
-  setSonarUnit(1, 193, 119, 50);
-  setSonarUnit(2, 227, 79, 30);
-  setSonarUnit(3, 245, 27, 10);
-  setSonarUnit(4, 245, -27, -10);
-  setSonarUnit(5, 227, -79, -30);
-  setSonarUnit(6, 193, -119, -50);
-  setSonarUnit(7, 147, -136, -90);
-  setSonarUnit(8, -144, -136, -90);
-  setSonarUnit(9, -189, -119, -130);
-  setSonarUnit(10, -223, -79, -150);
-  setSonarUnit(11, -241, -27, -170);
-  setSonarUnit(12, -241, 27, 170);
-  setSonarUnit(13, -223, 79, 150);
-  setSonarUnit(14, -189, 119, 130);
-  setSonarUnit(15, -144, 136, 90);
+  setSonarGroup(0, OvRobotSonarGroups::S3);
+  setSonarGroup(8, OvRobotSonarGroups::S4);
 }
 
 OvRobotM2RH::~OvRobotM2RH() = default;

@@ -1,5 +1,7 @@
 #include "OvRobotM3RF.h"
 
+#include "OvRobotSonarGroups.h"
+
 #include <cstring>
 
 OvRobotM3RF::OvRobotM3RF()
@@ -20,22 +22,8 @@ OvRobotM3RF::OvRobotM3RF()
   myGPSPY = 120;
   strcpy(myGPSType, "novatel");
 
-  setSonarUnit(0, 147, 136, 90);
-  setSonarUnit(1, 193, 119, 50);
-  setSonarUnit(2, 227, 79, 30);
-  setSonarUnit(3, 245, 27, 10);
-  setSonarUnit(4, 245, -27, -10);
-  setSonarUnit(5, 227, -79, -30);
-  setSonarUnit(6, 193, -119, -50);
-  setSonarUnit(7, 147, -136, -90);
-  setSonarUnit(8, -144, -136, -90);
-  setSonarUnit(9, -189, -119, -130);
-  setSonarUnit(10, -223, -79, -150);
-  setSonarUnit(11, -241, -27, -170);
-  setSonarUnit(12, -241, 27, 170);
-  setSonarUnit(13, -223, 79, 150);
-  setSonarUnit(14, -189, 119, 130);
-  setSonarUnit(15, -144, 136, 90);
+  setSonarGroup(0, OvRobotSonarGroups::S3);
+  setSonarGroup(8, OvRobotSonarGroups::S4);
 }
 
 OvRobotM3RF::~OvRobotM3RF() = default;

@@ -437,6 +437,14 @@ void OvRobotParams::setSonarUnit(int number, int x, int y, int th)
   unit[2] = th;
 }
 
+void OvRobotParams::setSonarGroup(int firstUnit, const SonarGroup &group, int count)
+{
+  const int size = static_cast<int>(group.size());
+  const int entered = count < 0 || count > size ? size : count;
+  for (int i = 0; i < entered; ++i)
+    setSonarUnit(firstUnit + i, group[i].x, group[i].y, group[i].th);
+}
+
 void OvRobotParams::setIRUnit(int number, int type, int cycles, int x, int y)
 {
   std::map<int, int> &unit = myIRUnits[number];

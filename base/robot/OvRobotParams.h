@@ -3,6 +3,7 @@
 
 #include <list>
 #include <map>
+#include <vector>
 
 #include "OvArgumentBuilder.h"
 #include "OvConfig.h"
@@ -146,8 +147,21 @@ public:
   const std::list<OvArgumentBuilder *> *getIRUnits();
   const std::list<OvArgumentBuilder *> *getRangingIRUnits();
 
+  /// One sonar's mounting: x and y (mm) and heading (degrees).
+  struct SonarPosition
+  {
+    int x;
+    int y;
+    int th;
+  };
+  /// Sonar units in rising unit number.
+  typedef std::vector<SonarPosition> SonarGroup;
+
   /// Store a unit's values, replacing earlier values of that number.
   void setSonarUnit(int number, int x, int y, int th);
+  /// Stores the group's units as units firstUnit, firstUnit + 1, ...; only
+  /// the first count of them when count is not negative.
+  void setSonarGroup(int firstUnit, const SonarGroup &group, int count = -1);
   void setIRUnit(int number, int type, int cycles, int x, int y);
   void setRangingIRUnit(int number, int x, int y, int th, int tilt);
 
