@@ -23,13 +23,13 @@
 #include "OvQRobotStatusData.h"
 
 #include "QtWaitFor.h"
+#include "RedirectSettings.h"
 #include "StatusTestRobot.h"
 #include "TempDir.h"
 #include "window/MainWindowTestSupport.h"
 
 #include <QDir>
 #include <QPixmap>
-#include <QSettings>
 #include <QTest>
 #include <QWidget>
 
@@ -37,7 +37,6 @@
 #include <functional>
 #include <memory>
 
-#include <sys/stat.h>
 
 namespace
 {
@@ -229,21 +228,6 @@ void customizeToolBars(Gallery &gallery)
     scene.window->customizeDialog()->hide();
 }
 
-/// Settings and Qt's runtime folder go into a folder of the run, so the
-/// pictures neither read nor change the user's settings.
-void useOwnSettings(const std::string &root)
-{
-  const std::string runtime = root + "/runtime";
-  mkdir(runtime.c_str(), 0700);
-  qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime));
-  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(root + "/user"));
-  for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
-  {
-    QSettings::setPath(format, QSettings::UserScope, QString::fromStdString(root + "/user"));
-    QSettings::setPath(format, QSettings::SystemScope, QString::fromStdString(root + "/system"));
-  }
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -260,7 +244,7 @@ int main(int argc, char **argv)
     return 1;
   }
   TempDir settingsRoot("tolvane-gallery");
-  useOwnSettings(settingsRoot.path());
+  redirectSettings(settingsRoot.path());
   bool isComplete;
   {
     OvQApplication app(argc, argv);
