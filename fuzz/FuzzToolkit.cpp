@@ -9,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QSettings>
 #include <QString>
 #include <QtGlobal>
 
@@ -21,6 +20,7 @@
 #include "OvQRobotServerInfo.h"
 #include "OvQUserInfo.h"
 #include "OvSocket.h"
+#include "RedirectSettings.h"
 
 // The font configuration library that Qt loads keeps allocations that
 // LeakSanitizer sees as lost; they are its own, made once per process.
@@ -133,15 +133,7 @@ void startToolkit()
   qputenv("QT_QPA_PLATFORM", "offscreen");
   const std::string root = scratchDir() + "/settings";
   mkdir(root.c_str(), 0700);
-  const std::string runtime = root + "/runtime";
-  mkdir(runtime.c_str(), 0700);
-  qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime));
-  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(root + "/user"));
-  for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
-  {
-    QSettings::setPath(format, QSettings::UserScope, QString::fromStdString(root + "/user"));
-    QSettings::setPath(format, QSettings::SystemScope, QString::fromStdString(root + "/system"));
-  }
+  redirectSettings(root);
   const char *keep = getenv("FUZZ_LOG");
   if (keep == nullptr || keep[0] != '1')
     qInstallMessageHandler(dropMessage);
