@@ -7,17 +7,47 @@ OvInterpolation::OvInterpolation(int numberOfReadings) : myDataLength(numberOfRe
   myMutex.setLogName("OvInterpolation");
 }
 
-OvInterpolation::~OvInterpolation()
+OvInterpolation::~OvInterpolation() = default;
+
+void OvInterpolation::dropOldest()
 {
-  myReadings.clear();
+  ++myOldest;
+  if (myOldest == myRing.size())
+    myOldest = 0;
+  --myCount;
+}
+
+void OvInterpolation::straighten()
+{
+  std::vector<Reading> straight;
+  straight.reserve(myCount);
+  for (std::size_t age = myCount; age-- > 0;)
+    straight.push_back(reading(age));
+  myRing.swap(straight);
+  myOldest = 0;
 }
 
 bool OvInterpolation::addReading(OvTime timeOfReading, OvPose position)
 {
   myMutex.lock();
-  while (!myReadings.empty() && static_cast<long>(myReadings.size()) >= myDataLength)
-    myReadings.pop_back();
-  myReadings.emplace_front(timeOfReading, position);
+  // However few readings are asked for, the newest is kept.
+  const std::size_t kept = myDataLength > 1 ? static_cast<std::size_t>(myDataLength) : 1;
+  while (myCount > 0 && myCount >= kept)
+    dropOldest();
+  if (myCount < myRing.size())
+  {
+    std::size_t slot = myOldest + myCount;
+    if (slot >= myRing.size())
+      slot -= myRing.size();
+    myRing[slot] = Reading(timeOfReading, position);
+  }
+  else
+  {
+    if (myOldest != 0)
+      straighten();
+    myRing.emplace_back(timeOfReading, position);
+  }
+  ++myCount;
   myMutex.unlock();
   return true;
 }
@@ -25,16 +55,22 @@ bool OvInterpolation::addReading(OvTime timeOfReading, OvPose position)
 void OvInterpolation::setNumberOfReadings(int numberOfReadings)
 {
   myMutex.lock();
-  while (!myReadings.empty() && static_cast<long>(myReadings.size()) > numberOfReadings)
-    myReadings.pop_back();
+  while (myCount > 0 && static_cast<long>(myCount) > numberOfReadings)
+    dropOldest();
   myDataLength = numberOfReadings;
+  // A ring with room for more readings than are now kept gives it back.
+  const std::size_t kept = numberOfReadings > 1 ? static_cast<std::size_t>(numberOfReadings) : 1;
+  if (myRing.size() > kept)
+    straighten();
   myMutex.unlock();
 }
 
 void OvInterpolation::reset()
 {
   myMutex.lock();
-  myReadings.clear();
+  myRing.clear();
+  myOldest = 0;
+  myCount = 0;
   myMutex.unlock();
 }
 
@@ -46,16 +82,16 @@ int OvInterpolation::getPose(OvTime timeStamp, OvPose *position)
   // The first reading not after the asked time; the one before it in the
   // list (newer) bounds the interval, the present when there is none.
   size_t index = 0;
-  while (index < myReadings.size() && myReadings[index].first.msecUntil(timeStamp) < 0)
+  while (index < myCount && reading(index).first.msecUntil(timeStamp) < 0)
     ++index;
-  if (index == myReadings.size())
+  if (index == myCount)
   {
     myMutex.unlock();
     return TOO_OLD;
   }
 
-  const OvTime &thisTime = myReadings[index].first;
-  const OvPose &thisPose = myReadings[index].second;
+  const OvTime &thisTime = reading(index).first;
+  const OvPose &thisPose = reading(index).second;
   const int sinceThis = thisTime.msecUntil(timeStamp);
 
   // A reading taken at the asked time is the answer itself; interpolating
@@ -71,13 +107,13 @@ int OvInterpolation::getPose(OvTime timeStamp, OvPose *position)
   if (index == 0)
   {
     // Later than everything held: extend the last movement to the present.
-    if (myReadings.size() < 2)
+    if (myCount < 2)
     {
       myMutex.unlock();
       return CANNOT_PREDICT;
     }
-    const OvTime &olderTime = myReadings[1].first;
-    const OvPose &olderPose = myReadings[1].second;
+    const OvTime &olderTime = reading(1).first;
+    const OvPose &olderPose = reading(1).second;
     int interval = olderTime.msecUntil(thisTime);
     if (interval == 0)
       interval = 100;
@@ -98,8 +134,8 @@ int OvInterpolation::getPose(OvTime timeStamp, OvPose *position)
     return PREDICTED;
   }
 
-  const OvTime &lastTime = myReadings[index - 1].first;
-  const OvPose &lastPose = myReadings[index - 1].second;
+  const OvTime &lastTime = reading(index - 1).first;
+  const OvPose &lastPose = reading(index - 1).second;
   // The newer bound lies after the asked time, which lies after this reading:
   // the interval is never empty.
   const double ratio = static_cast<double>(sinceThis) / thisTime.msecUntil(lastTime);

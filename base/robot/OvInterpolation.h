@@ -1,8 +1,9 @@
 #ifndef OVINTERPOLATION_H
 #define OVINTERPOLATION_H
 
-#include <deque>
+#include <cstddef>
 #include <utility>
+#include <vector>
 
 #include "OvMutex.h"
 #include "OvPose.h"
@@ -51,9 +52,27 @@ public:
   void reset();
 
 private:
+  using Reading = std::pair<OvTime, OvPose>;
+
+  /// The reading age places from the newest (0 is the newest).
+  const Reading &reading(std::size_t age) const
+  {
+    std::size_t slot = myOldest + myCount - 1 - age;
+    if (slot >= myRing.size())
+      slot -= myRing.size();
+    return myRing[slot];
+  }
+  void dropOldest();
+  /// Moves the readings to the front of the ring, oldest first.
+  void straighten();
+
   OvMutex myMutex;
-  // Newest first.
-  std::deque<std::pair<OvTime, OvPose>> myReadings;
+  // A ring of readings: myCount of them from slot myOldest on, oldest first,
+  // wrapping at the end. It grows up to the number of readings kept, then
+  // each new reading takes the oldest one's slot.
+  std::vector<Reading> myRing;
+  std::size_t myOldest = 0;
+  std::size_t myCount = 0;
   int myDataLength;
 };
 

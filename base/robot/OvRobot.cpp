@@ -128,7 +128,10 @@ void *OvSyncLoop::runThread(void *arg)
 
 OvRobot::OvRobot(const char *name, bool obsolete, bool addToRobotList, bool doStandardInit,
                  bool addOrvoExitCallback)
-    : myConnected(false), myConnecting(false), myCycleTime(100), myCycleWarningTime(250),
+    : myMotorPacketCB(this, &OvRobot::processMotorPacket),
+      myEncoderPacketCB(this, &OvRobot::processEncoderPacket),
+      myIOPacketCB(this, &OvRobot::processIOPacket), myConnected(false), myConnecting(false),
+      myCycleTime(100), myCycleWarningTime(250),
       myConnectionCycleMultiplier(2), myCycleChained(true), myNoTimeWarningThisCycle(false),
       myCounter(1), myPacketHandlerCB(this, &OvRobot::packetHandler),
       myActionHandlerCB(this, &OvRobot::actionHandler),
@@ -143,6 +146,9 @@ OvRobot::OvRobot(const char *name, bool obsolete, bool addToRobotList, bool doSt
   myMutex.setLogName("OvRobot::myMutex");
   setName(name);
   myOrvoExitCB.setName("OvRobotExit");
+  myMotorPacketCB.setName("OvRobot::motorPacket");
+  myEncoderPacketCB.setName("OvRobot::encoderPacket");
+  myIOPacketCB.setName("OvRobot::IOPacket");
   resetState();
   if (doStandardInit)
     initStandardParts();
@@ -201,6 +207,9 @@ void OvRobot::initStandardParts()
 {
   if (mySyncTaskRoot != nullptr)
     return;
+  addPacketHandler(&myMotorPacketCB, 1);
+  addPacketHandler(&myEncoderPacketCB, 2);
+  addPacketHandler(&myIOPacketCB, 2);
   mySyncTaskRoot = new OvSyncTask("SyncTasks");
   mySyncTaskRoot->setWarningTimeCB(&myGetCycleWarningTimeCB);
   mySyncTaskRoot->setNoTimeWarningCB(&myGetNoTimeWarningThisCycleCB);
@@ -215,8 +224,8 @@ void OvRobot::initStandardParts()
 
 void OvRobot::resetState()
 {
-  myConnected = false;
-  myConnecting = false;
+  resetConnectionState();
+  resetSensorState();
 }
 
 // --- Running ---
@@ -257,17 +266,10 @@ void OvRobot::joinAsyncThread()
 void OvRobot::stopRunning(bool doDisconnect)
 {
   mySyncLoop.setRunning(false);
+  myBlockingConnectRun = false;
   if (doDisconnect && (myConnected || myConnecting))
     disconnect();
   wakeAllWaitingThreads();
-}
-
-void OvRobot::disconnect()
-{
-  OvLog::log(OvLog::Normal, "Disconnecting from robot.");
-  myNoTimeWarningThisCycle = true;
-  myConnected = false;
-  myConnecting = false;
 }
 
 void OvRobot::orvoExitCallback()
@@ -285,10 +287,6 @@ void OvRobot::loopOnce()
 }
 
 // --- Steps of the cycle ---
-
-void OvRobot::packetHandler()
-{
-}
 
 void OvRobot::actionHandler()
 {
@@ -363,8 +361,8 @@ OvRobot::WaitResult OvRobot::waitForRunExit(unsigned int msecs)
 
 void OvRobot::wakeAllWaitingThreads()
 {
-  myConnectCond.broadcast();
-  myConnOrFailCond.broadcast();
+  wakeAllConnWaitingThreads();
+  wakeAllConnOrFailWaitingThreads();
   myRunExitCond.broadcast();
 }
 

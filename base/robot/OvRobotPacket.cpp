@@ -40,13 +40,16 @@ std::int16_t OvRobotPacket::calcCheckSum()
   // which always lie inside the buffer.
   int remaining = bytes[2] - 2;
   int index = 3;
-  std::uint16_t sum = 0;
+  // The words are summed in 32 bits and cut to 16 at the end: the same sum
+  // modulo 2^16, without cutting after every word.
+  std::uint32_t wide = 0;
   while (remaining > 1)
   {
-    sum = static_cast<std::uint16_t>(sum + ((bytes[index] << 8) | bytes[index + 1]));
+    wide += (static_cast<std::uint32_t>(bytes[index]) << 8) | bytes[index + 1];
     remaining -= 2;
     index += 2;
   }
+  std::uint16_t sum = static_cast<std::uint16_t>(wide);
   if (remaining == 1)
     sum ^= bytes[index];
   return static_cast<std::int16_t>(sum);

@@ -1,7 +1,8 @@
 #ifndef OVRUNNINGAVERAGE_H
 #define OVRUNNINGAVERAGE_H
 
-#include <deque>
+#include <cstddef>
+#include <vector>
 
 /// Average of the most recent N values of a stream of doubles.
 class OvRunningAverage
@@ -21,11 +22,18 @@ public:
 
 protected:
   void removeOldest();
+  /// Moves the values held to the front of the ring, oldest first, and
+  /// gives back the slots beyond them.
+  void straighten();
 
   unsigned int myNumToAverage;
   double myTotal;
   unsigned int myNum;
-  std::deque<double> myVals; // newest at the front
+  // A ring of the values held: myNum of them from slot myOldest on, oldest
+  // first, wrapping at the end. It grows up to the window, then each new
+  // value takes the oldest one's slot.
+  std::vector<double> myVals;
+  std::size_t myOldest = 0;
 };
 
 #endif // OVRUNNINGAVERAGE_H

@@ -207,4 +207,66 @@ TEST(OvInterpolationTest, NoLimitStillHoldsTheNewestReading)
   expectPose(OvPose(2, 0, 0), pose);
 }
 
+// Reading i lies at i * 100 ms with x = i: the history holds exactly the
+// readings first .. last, in order, when each of them and each midpoint
+// between two of them comes back and nothing before the first does.
+void expectHolds(OvInterpolation &history, const Timeline &time, int first, int last)
+{
+  SCOPED_TRACE(testing::Message() << "readings " << first << " .. " << last);
+  OvPose pose = untouched;
+  EXPECT_EQ(OvInterpolation::TOO_OLD, history.getPose(time.at(first * 100 - 1), &pose));
+  for (int i = first; i <= last; ++i)
+  {
+    pose = untouched;
+    ASSERT_EQ(OvInterpolation::INTERPOLATED, history.getPose(time.at(i * 100), &pose)) << i;
+    expectPose(OvPose(i, 0, 0), pose);
+    if (i < last)
+    {
+      ASSERT_EQ(OvInterpolation::INTERPOLATED, history.getPose(time.at(i * 100 + 50), &pose)) << i;
+      expectPose(OvPose(i + 0.5, 0, 0), pose);
+    }
+  }
+}
+
+TEST(OvInterpolationTest, HistoryWrapsGrowsAndShrinksAtEveryPlaceOfItsOldestReading)
+{
+  Timeline time;
+  time.setNow(1000000);
+  // For each number of readings added before a change of limit, the oldest
+  // reading sits at another place of the history's storage.
+  for (int before = 4; before < 9; ++before)
+  {
+    SCOPED_TRACE(testing::Message() << before << " readings before the change");
+    OvInterpolation history(4);
+    int next = 0;
+    for (; next < before; ++next)
+      history.addReading(time.at(next * 100), OvPose(next, 0, 0));
+    expectHolds(history, time, next - 4, next - 1);
+
+    // Growing keeps the four and fills up to six.
+    history.setNumberOfReadings(6);
+    expectHolds(history, time, next - 4, next - 1);
+    for (int i = 0; i < 3; ++i, ++next)
+      history.addReading(time.at(next * 100), OvPose(next, 0, 0));
+    expectHolds(history, time, next - 6, next - 1);
+
+    // Shrinking keeps the newest three, which then wrap on.
+    history.setNumberOfReadings(3);
+    expectHolds(history, time, next - 3, next - 1);
+    for (int i = 0; i < 4; ++i, ++next)
+    {
+      history.addReading(time.at(next * 100), OvPose(next, 0, 0));
+      expectHolds(history, time, next - 2, next);
+    }
+
+    // After a reset the history starts again from nothing.
+    history.reset();
+    OvPose pose = untouched;
+    EXPECT_EQ(OvInterpolation::TOO_OLD, history.getPose(time.at(next * 100), &pose));
+    history.addReading(time.at(next * 100), OvPose(next, 0, 0));
+    history.addReading(time.at(next * 100 + 100), OvPose(next + 1, 0, 0));
+    expectHolds(history, time, next, next + 1);
+  }
+}
+
 } // namespace

@@ -220,6 +220,26 @@ TEST_F(ReceiverTest, ShortGapsInsideAPacketAreWaitedOut)
   EXPECT_EQ(COMMAND_11, bytesOf(*packet));
 }
 
+TEST_F(ReceiverTest, SilenceCountsFromTheReadNotFromTheDevicesArrivalStamp)
+{
+  // A device that stamps its bytes: the packet carries the stamp, however
+  // old, while the silence inside the packet is timed from the reads.
+  OvTime arrived;
+  arrived.addMsec(-5000);
+  myConnection.setTimeRead(arrived);
+  int idle = 0;
+  myConnection.setIdleHook([&](unsigned int) {
+    myClock.advance(1);
+    if (++idle % 90 == 0 && idle / 90 < static_cast<int>(COMMAND_11.size()))
+      myConnection.feed({COMMAND_11[static_cast<size_t>(idle / 90)]});
+  });
+  myConnection.feed({COMMAND_11[0]});
+  OvRobotPacket *packet = myReceiver.receivePacket(0);
+  ASSERT_NE(nullptr, packet);
+  EXPECT_EQ(COMMAND_11, bytesOf(*packet));
+  EXPECT_EQ(0, packet->getTimeReceived().msecUntil(arrived));
+}
+
 TEST_F(ReceiverTest, OwnPacketIsReusedUnlessPacketsAreAllocated)
 {
   myConnection.feed(join({KEEP_ALIVE, COMMAND_11}));
@@ -268,4 +288,50 @@ TEST_F(ReceiverTest, NothingIsReadWithoutAnOpenConnection)
   unconnected.setDeviceConnection(&myConnection);
   std::unique_ptr<OvRobotPacket> packet(unconnected.receivePacket(0));
   EXPECT_NE(nullptr, packet);
+}
+
+TEST_F(ReceiverTest, PacketSplitAtAnyByteIsFoundAndNothingAfterItIsTaken)
+{
+  // Noise, a packet split into two arrivals at every place, and the next
+  // packet behind it in the second arrival: the call returns the packet and
+  // leaves the next one, all of it, with the connection.
+  const Bytes stream = join({{0x00, 0xFA, 0x13}, COMMAND_11});
+  for (size_t split = 1; split < stream.size(); ++split)
+  {
+    SCOPED_TRACE(testing::Message() << "split after " << split << " bytes");
+    myConnection.feed(Bytes(stream.begin(), stream.begin() + static_cast<long>(split)));
+    myConnection.feed(join({Bytes(stream.begin() + static_cast<long>(split), stream.end()), KEEP_ALIVE}));
+    OvRobotPacket *packet = myReceiver.receivePacket(100);
+    ASSERT_NE(nullptr, packet);
+    EXPECT_EQ(COMMAND_11, bytesOf(*packet));
+    EXPECT_EQ(KEEP_ALIVE.size(), myConnection.pending());
+
+    packet = myReceiver.receivePacket(0);
+    ASSERT_NE(nullptr, packet);
+    EXPECT_EQ(KEEP_ALIVE, bytesOf(*packet));
+    EXPECT_EQ(0u, myConnection.pending());
+  }
+}
+
+TEST_F(ReceiverTest, SearchThatRunsOutOfTimeGoesOnWhereItStopped)
+{
+  // The wait is over when noise arrives together with the start of a packet:
+  // the call ends after the noise, and the next call finds the packet the
+  // bytes began, its arrival stamp included.
+  OvTime arrival;
+  arrival.addMsec(-25);
+  myConnection.setTimeRead(arrival);
+  myConnection.setIdleHook([this](unsigned int msWait) {
+    myClock.advance(msWait + 1);
+    myConnection.feed({0x42, COMMAND_11[0], COMMAND_11[1]});
+  });
+  EXPECT_EQ(nullptr, myReceiver.receivePacket(50));
+
+  myConnection.setIdleHook([this](unsigned int) { myClock.advance(1); });
+  myConnection.feed(Bytes(COMMAND_11.begin() + 2, COMMAND_11.end()));
+  OvRobotPacket *packet = myReceiver.receivePacket(0);
+  ASSERT_NE(nullptr, packet);
+  EXPECT_EQ(COMMAND_11, bytesOf(*packet));
+  EXPECT_EQ(0, packet->getTimeReceived().msecUntil(arrival));
+  EXPECT_EQ(0x0B, packet->getID());
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <deque>
+#include <vector>
 
 #include "OvRunningAverage.h"
 
@@ -58,4 +61,73 @@ TEST(OvRunningAverageTest, LongStreamKeepsTheTotalInStepWithTheWindow)
   // The last ten values, 991 .. 1000.
   EXPECT_EQ(10u, average.getCount());
   EXPECT_DOUBLE_EQ(995.5, average.getAverage());
+}
+
+// The average as a plain list works it out: the total takes each new value,
+// then gives up the oldest beyond the window, in that order.
+class ListAverage
+{
+public:
+  explicit ListAverage(unsigned int window) : myWindow(window) {}
+  void add(double value)
+  {
+    myTotal += value;
+    myValues.push_front(value);
+    if (myValues.size() > myWindow)
+      dropOldest();
+  }
+  void setWindowSize(unsigned int window)
+  {
+    myWindow = window;
+    while (myValues.size() > myWindow)
+      dropOldest();
+  }
+  double average() const { return myTotal / static_cast<double>(myValues.size()); }
+  unsigned int count() const { return static_cast<unsigned int>(myValues.size()); }
+
+private:
+  void dropOldest()
+  {
+    myTotal -= myValues.back();
+    myValues.pop_back();
+  }
+  unsigned int myWindow;
+  double myTotal = 0;
+  std::deque<double> myValues;
+};
+
+bool sameBits(double a, double b)
+{
+  if (std::isnan(a) && std::isnan(b))
+    return true;
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+TEST(OvRunningAverageTest, WindowWrapsAndResizesGiveTheSameAverageToTheLastBit)
+{
+  // Values whose sums round, through wrap-arounds of the window and window
+  // changes at every phase of the wrap, shrinking to none and growing back.
+  const std::vector<unsigned int> windows = {5, 3, 7, 7, 1, 0, 4, 20, 2, 6};
+  OvRunningAverage average(5);
+  ListAverage expected(5);
+  double value = 0.1;
+  int step = 0;
+  for (unsigned int window : windows)
+  {
+    for (int i = 0; i < 13; ++i, ++step)
+    {
+      value = value * 1.37 + 0.013 * step;
+      if (value > 1000)
+        value -= 999.77;
+      average.add(value);
+      expected.add(value);
+      ASSERT_EQ(expected.count(), average.getCount()) << "step " << step;
+      ASSERT_TRUE(sameBits(expected.average(), average.getAverage()))
+          << "step " << step << ": " << expected.average() << " vs " << average.getAverage();
+    }
+    average.setWindowSize(window);
+    expected.setWindowSize(window);
+    ASSERT_EQ(expected.count(), average.getCount()) << "window " << window;
+    ASSERT_TRUE(sameBits(expected.average(), average.getAverage())) << "window " << window;
+  }
 }
