@@ -566,6 +566,16 @@ public:
 
   // ==== end of connecting
 
+  // ==== Motion commands and the state reflector: OvRobotMotion.cpp,
+  // ==== OvRobotReflector.cpp
+  // ==== end of motion commands and the state reflector
+
+  // ==== The action list and the resolver: OvRobotActions.cpp
+  // ==== end of the action list and the resolver
+
+  // ==== The key handler: OvRobotKeys.cpp
+  // ==== end of the key handler
+
   // --- Steps of the cycle ---
 
   void packetHandler();
@@ -691,6 +701,15 @@ private:
   OvSonarTable mySonarTable;
   OvRangeSourceList myRangeSources;
   // ==== end of sensor state, poses and packet handling (private)
+
+  // ==== Motion commands and the state reflector (private)
+  // ==== end of motion commands and the state reflector (private)
+
+  // ==== The action list and the resolver (private)
+  // ==== end of the action list and the resolver (private)
+
+  // ==== The key handler (private)
+  // ==== end of the key handler (private)
 
   // ==== Connecting (private)
   // The handshake's sync steps, configuration wait and baud switch. Each
