@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ControllerPackets.h"
 #include "FuzzMap.h"
 #include "FuzzServer.h"
 #include "FuzzSupport.h"
@@ -124,6 +125,77 @@ void packetSeeds()
            .raw(std::string(300, 'a')).text());
   seed("fuzz_packet_fields", "no_terminator",
        Bytes().u8(2).raw(std::string("\xfb\x13", 2)).u8(0x32).raw("abcdefgh").text());
+}
+
+std::string controller(const ControllerPackets::Bytes &bytes)
+{
+  return std::string(bytes.begin(), bytes.end());
+}
+
+void robotSeeds()
+{
+  // The controller's line: an options byte (bits 0-1 the parameters, 2 a
+  // heading correction, 3 asking again for the configuration, 4 an
+  // allocating receiver, 5 reconnecting after a reset), the arrival size
+  // (0: one arrival) and the bytes.
+  using ControllerPackets::ConfigFields;
+  using ControllerPackets::MotorFields;
+  using ControllerPackets::Writer;
+  using ControllerPackets::frame;
+  MotorFields motor;
+  motor.x = 1000;
+  motor.y = 2000;
+  motor.th = 300;
+  motor.leftVel = 150;
+  motor.rightVel = 250;
+  motor.sonars = {{0, 500}, {7, 1200}, {15, 5000}};
+  const std::string config = controller(ControllerPackets::config(ConfigFields()));
+  const std::string io = controller(ControllerPackets::io({0x11, 0x22}, {0x33}, {100, 4095, 0x8001}));
+  const std::string encoder = controller(ControllerPackets::encoder(-123456, 7890123));
+  seed("fuzz_robot_packets", "config_motor_io_encoder",
+       Bytes().u8(0x02).u8(0).raw(config).raw(controller(ControllerPackets::motor(motor)))
+           .raw(io).raw(encoder).text());
+
+  // Junk before a packet, a bad checksum, a stray first sync byte, and a
+  // packet cut off at the end, one byte an arrival.
+  std::string bad = controller(ControllerPackets::motor(motor));
+  bad[bad.size() - 1] ^= 0x5a;
+  MotorFields second = motor;
+  second.id = 0x33;
+  second.optionalFields = 2;
+  const std::string cut = controller(ControllerPackets::motor(second)).substr(0, 20);
+  seed("fuzz_robot_packets", "junk_bad_checksum_and_cut",
+       Bytes().u8(0x11).u8(1).raw("úû junk").raw(bad).raw("úúû")
+           .raw(controller(ControllerPackets::motor(second))).raw(encoder).raw(cut).text());
+
+  // A reset in the middle; the robot reconnects and asks again.
+  std::vector<unsigned int> digitalIn(100, 0xa5);
+  std::vector<unsigned int> digitalOut(50, 0x5a);
+  std::vector<unsigned int> analogs(40, 1234);
+  ConfigFields other;
+  other.type = std::string(100, 't');
+  other.hasHighTemperatureShutdown = false;
+  seed("fuzz_robot_packets", "reset_and_reconnect",
+       Bytes().u8(0x2c).u8(7).raw(config).raw(controller(ControllerPackets::motor(motor)))
+           .raw(controller(frame(0xff))).raw(controller(ControllerPackets::config(other)))
+           .raw(controller(ControllerPackets::io(digitalIn, digitalOut, analogs))).raw(io)
+           .text());
+
+  // Counts that claim more than the data holds: a motor packet with a
+  // negative sonar count and no optional fields, IO counts past the data,
+  // a configuration cut after its texts, and packets of counts 0 to 3.
+  MotorFields bare = motor;
+  bare.negativeSonarCount = true;
+  bare.optionalFields = 0;
+  seed("fuzz_robot_packets", "counts_past_the_data",
+       Bytes().u8(0x03).u8(5).raw(controller(frame(0x20, Writer().str("Tarsel").str("m2re").data())))
+           .raw(controller(ControllerPackets::motor(bare)))
+           .raw(controller(frame(0xf0, Writer().u8(200).u8(1).u8(2).data())))
+           .raw(controller(frame(0xf0, Writer().u8(0).u8(0).u8(130).u16(7).data())))
+           .raw(controller(frame(0x90, Writer().u16(5).data())))
+           .raw(std::string("\xfa\xfb\x00\xfa\xfb\x01\x20\xfa\xfb\x02\x00\x00", 12))
+           .raw(controller(frame(0x32)))
+           .text());
 }
 
 void clientSeeds()
@@ -630,6 +702,7 @@ int main(int argc, char **argv)
   ourCorpus = argv[1];
   fuzz::quietStart();
   packetSeeds();
+  robotSeeds();
   clientSeeds();
   serverSeeds();
   mapChangeSeeds();

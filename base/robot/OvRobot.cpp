@@ -4,7 +4,9 @@
 #include <pthread.h>
 
 #include "Orvo.h"
+#include "OvKeyHandler.h"
 #include "OvLog.h"
+#include "OvPriorityResolver.h"
 #include "OvTime.h"
 #include "OvUtil.h"
 
@@ -170,6 +172,10 @@ OvRobot::~OvRobot()
   delete mySyncTaskRoot;
   mySyncTaskRoot = nullptr;
   Orvo::delRobot(this);
+  delete myKeyHandlerCB;
+  myKeyHandlerCB = nullptr;
+  // Actions outlive the robot and must not call it; an owned resolver goes.
+  detachActions();
   if (myAddedOrvoExitCB)
     Orvo::remExitCallback(&myOrvoExitCB);
 }
@@ -220,12 +226,15 @@ void OvRobot::initStandardParts()
   mySyncTaskRoot->addNewLeaf("State Reflector", 45, &myStateReflectorCB);
   mySyncTaskRoot->addNewBranch("User Tasks", 25);
   mySyncTaskRoot->addNewLeaf("Robot Unlocker", 20, &myRobotUnlockerCB);
+  myOwnsResolver = true;
+  setResolver(new OvPriorityResolver);
 }
 
 void OvRobot::resetState()
 {
   resetConnectionState();
   resetSensorState();
+  resetMotionState();
 }
 
 // --- Running ---
@@ -265,6 +274,8 @@ void OvRobot::joinAsyncThread()
 
 void OvRobot::stopRunning(bool doDisconnect)
 {
+  if (myKeyHandler != nullptr)
+    myKeyHandler->restore();
   mySyncLoop.setRunning(false);
   myBlockingConnectRun = false;
   if (doDisconnect && (myConnected || myConnecting))
@@ -287,14 +298,6 @@ void OvRobot::loopOnce()
 }
 
 // --- Steps of the cycle ---
-
-void OvRobot::actionHandler()
-{
-}
-
-void OvRobot::stateReflector()
-{
-}
 
 void OvRobot::robotLocker()
 {

@@ -13,6 +13,11 @@
 #include "OvRobotPacketSender.h"
 #include "OvTime.h"
 
+// The action list and the resolver.
+#include "OvAction.h"
+#include "OvActionDesired.h"
+#include "OvResolver.h"
+
 #include "OvASyncTask.h"
 #include "OvCondition.h"
 #include "OvFunctor.h"
@@ -28,6 +33,7 @@
 #include "OvTime.h"
 #include "OvTransform.h"
 
+class OvKeyHandler;
 class OvRobot;
 
 /// The robot's cycle thread: runs the robot's task tree once per cycle,
@@ -413,14 +419,7 @@ public:
   OvDeviceConnection *getDeviceConnection() const { return myConn; }
   OvRobotPacketReceiver *getPacketReceiver() { return &myReceiver; }
   OvRobotPacketSender *getPacketSender() { return &mySender; }
-  /// Commands to the controller; false when nothing could be sent. With
-  /// sent-packet logging on each is logged first.
-  bool com(unsigned char command);
-  bool comInt(unsigned char command, short argument);
-  bool com2Bytes(unsigned char command, char highByte, char lowByte);
-  bool comStr(unsigned char command, const char *text);
-  bool isLoggingSentPackets() const { return myLogSentPackets; }
-  void setLoggingSentPackets(bool logSent) { myLogSentPackets = logSent; }
+  // The commands (com, comInt, ...) are in the motion block below.
 
   // --- Connecting (callers hold the robot's lock, except blockingConnect,
   // --- which takes it, and the waits, which must not hold it) ---
@@ -494,6 +493,59 @@ public:
   void addDisconnectOnErrorCB(OvFunctor *functor, int position = 2);
   void remDisconnectOnErrorCB(OvFunctor *functor);
 
+  // The motion limits are in the motion block below.
+
+  // --- The robot model and its parameters ---
+
+  /// Chooses the parameter set for the reported subtype and reads the
+  /// model's and the robot's parameter files over it; false when no model
+  /// matches and no file was read.
+  bool setUpModel();
+  /// Applies the current parameters: sonar positions, absolute maximum
+  /// velocities, lengths to the front and rear.
+  void processParamFile();
+  /// Reads fresh generic parameters from fileName; false (keeping the
+  /// fresh set) when the file cannot be read.
+  bool loadParamFile(const char *fileName);
+  /// Takes ownership of params and applies them.
+  void setRobotParams(OvRobotParams *params);
+  /// Never null.
+  OvRobotParams *getRobotParams() const { return myParams.get(); }
+  /// The reader of the controller's configuration packet, made afresh by
+  /// every reset; never null.
+  OvRobotConfigPacketReader *getConfigPacketReader() { return myConfigReader.get(); }
+  double getRobotLengthFront() const { return myRobotLengthFront; }
+  double getRobotLengthRear() const { return myRobotLengthRear; }
+  /// Ask the controller for (or stop) its encoder and IO packet streams.
+  void startEncoderPackets();
+  void stopEncoderPackets();
+  void startIOPackets();
+  void stopIOPackets();
+
+  // ==== end of connecting
+
+  // ==== Motion commands and the state reflector: OvRobotMotion.cpp,
+  // ==== OvRobotReflector.cpp
+
+  // --- Commands to the controller (OvRobotReflector.cpp) ---
+
+  /// Commands to the controller; false when nothing could be sent. With
+  /// sent-packet logging on each is logged first.
+  bool com(unsigned char command);
+  bool comInt(unsigned char command, short argument);
+  bool com2Bytes(unsigned char command, char highByte, char lowByte);
+  bool comStr(unsigned char command, const char *text);
+  /// The first size characters of text.
+  bool comStrN(unsigned char command, const char *text, int size);
+  /// size bytes of data, as they are.
+  bool comDataN(unsigned char command, const char *data, int size);
+  bool isLoggingSentPackets() const { return myLogSentPackets; }
+  void setLoggingSentPackets(bool logSent) { myLogSentPackets = logSent; }
+  bool enableMotors() { return comInt(4, 1); }
+  bool disableMotors() { return comInt(4, 0); }
+  bool enableSonar() { return comInt(28, 1); }
+  bool disableSonar() { return comInt(28, 0); }
+
   // --- Motion limits ---
 
   /// Current maxima: a value over the channel's absolute maximum is capped
@@ -536,44 +588,100 @@ public:
   double getAbsoluteMaxLatVel() const { return myAbsoluteMaxLatVel; }
   double getAbsoluteMaxLatAccel() const { return myAbsoluteMaxLatAccel; }
   double getAbsoluteMaxLatDecel() const { return myAbsoluteMaxLatDecel; }
+  bool hasLatVelocity() const;
+  bool hasSettableVelMaxes() const;
+  bool hasSettableAccsDecs() const;
 
-  // --- The robot model and its parameters ---
+  // --- Direct motion (callers hold the robot's lock) ---
 
-  /// Chooses the parameter set for the reported subtype and reads the
-  /// model's and the robot's parameter files over it; false when no model
-  /// matches and no file was read.
-  bool setUpModel();
-  /// Applies the current parameters: sonar positions, absolute maximum
-  /// velocities, lengths to the front and rear.
-  void processParamFile();
-  /// Reads fresh generic parameters from fileName; false (keeping the
-  /// fresh set) when the file cannot be read.
-  bool loadParamFile(const char *fileName);
-  /// Takes ownership of params and applies them.
-  void setRobotParams(OvRobotParams *params);
-  /// Never null.
-  OvRobotParams *getRobotParams() const { return myParams.get(); }
-  /// The reader of the controller's configuration packet, made afresh by
-  /// every reset; never null.
-  OvRobotConfigPacketReader *getConfigPacketReader() { return myConfigReader.get(); }
-  double getRobotLengthFront() const { return myRobotLengthFront; }
-  double getRobotLengthRear() const { return myRobotLengthRear; }
-  /// Ask the controller for (or stop) its encoder and IO packet streams.
-  void startEncoderPackets();
-  void stopEncoderPackets();
-  void startIOPackets();
-  void stopIOPackets();
-
-  // ==== end of connecting
-
-  // ==== Motion commands and the state reflector: OvRobotMotion.cpp,
-  // ==== OvRobotReflector.cpp
+  /// Each command takes its channel from the actions (see
+  /// setDirectMotionPrecedenceTime); the state reflector sends it.
+  void setVel(double velocity);
+  /// Wheel velocities; the rotation is held without a command meanwhile.
+  void setVel2(double leftVelocity, double rightVelocity);
+  /// A relative move of distance mm from where the robot is now.
+  void move(double distance);
+  /// An absolute heading, degrees.
+  void setHeading(double heading);
+  /// A heading relative to the robot's heading now, degrees.
+  void setDeltaHeading(double deltaHeading);
+  void setRotVel(double velocity);
+  void setLatVel(double latVelocity);
+  /// Whether the last move has come within delta of its distance (0: the
+  /// move-done distance); true when no move is under way.
+  bool isMoveDone(double delta = 0.0) const;
+  /// Whether the heading is within delta of the commanded heading (0: the
+  /// heading-done angle); true when no heading is commanded.
+  bool isHeadingDone(double delta = 0.0) const;
+  double getMoveDoneDist() const { return myMoveDoneDist; }
+  double getHeadingDoneDiff() const { return myHeadingDoneDiff; }
+  /// Stops at once (translational, rotational and lateral velocity 0 sent
+  /// now) and keeps the robot stopped by direct command.
+  void stop();
+  /// Gives every channel back to the actions.
+  void clearDirectMotion();
+  bool isDirectMotion() const;
+  /// Holds every channel without commands until the next direct command or
+  /// clearDirectMotion; limits and pulses still go out.
+  void suspendMotionReflection();
+  /// Milliseconds a direct command keeps its channel from the actions; 0
+  /// (negative values are stored as 0) keeps it until cleared or replaced.
+  void setDirectMotionPrecedenceTime(int msec) { myDirectPrecedenceTime = (msec > 0) ? msec : 0; }
+  int getDirectMotionPrecedenceTime() const { return myDirectPrecedenceTime; }
+  /// Milliseconds after which the state reflector repeats a command, and
+  /// sends a pulse when nothing went out; negative values are stored as 0.
+  void setStateReflectionRefreshTime(int msec)
+  {
+    myStateReflectionRefreshTime = (msec > 0) ? msec : 0;
+  }
+  int getStateReflectionRefreshTime() const { return myStateReflectionRefreshTime; }
+  /// Whether the last reflection commanded any motion.
+  bool isTryingToMove() const { return myTryingToMove; }
+  /// Debug lines of the state reflector's sends and of the action handler.
+  void setLogMovementSent(bool logMovement) { myLogMovementSent = logMovement; }
+  bool getLogMovementSent() const { return myLogMovementSent; }
+  void setLogActions(bool logActions) { myLogActions = logActions; }
+  bool getLogActions() const { return myLogActions; }
   // ==== end of motion commands and the state reflector
 
   // ==== The action list and the resolver: OvRobotActions.cpp
+  // The robot's behaviours under integer priorities (not owned), and the
+  // resolver that combines the active ones each cycle into the robot's desire.
+  // Call every operation with the robot locked.
+  /// Attaches the action to this robot and files it under the priority; a
+  /// null action is refused.
+  bool addAction(OvAction *action, int priority);
+  /// Takes out the first entry (lowest priority first) with that name or
+  /// pointer; the action is neither deleted nor detached.
+  bool remAction(const char *actionName);
+  bool remAction(OvAction *action);
+  /// The first action with that name, highest priority first.
+  OvAction *findAction(const char *actionName);
+  /// The list itself: ascending priority, equal priorities in adding order.
+  OvResolver::ActionMap *getActionMap() { return &myActions; }
+  void deactivateActions();
+  void logActions(bool logDeactivated = false) const;
+  OvResolver *getResolver() { return myResolver; }
+  /// Deletes the current resolver when the robot owns it, then stores this one.
+  void setResolver(OvResolver *resolver);
+  /// The desire resolved in the current cycle.
+  OvActionDesired &getActionDesired() { return myActionDesired; }
+  const OvActionDesired &getActionDesired() const { return myActionDesired; }
   // ==== end of the action list and the resolver
 
   // ==== The key handler: OvRobotKeys.cpp
+  /// Checks keyHandler's keys once per cycle, as the sensor task "Key
+  /// Handler" at priority 50 (a handler attached earlier is detached). With
+  /// bindEscapeKey, escape runs keyHandlerExit; exitOnEscape chooses how
+  /// that ends the program. The key handler is not owned and must outlive
+  /// the robot (stopRunning gives its terminal back).
+  void useKeyHandler(OvKeyHandler *keyHandler, bool bindEscapeKey = true,
+                     bool exitOnEscape = true);
+  OvKeyHandler *getKeyHandler() const { return myKeyHandler; }
+  /// Bound to escape: logs, then either exits through the library
+  /// (Orvo::exit) or stops the robot and shuts the library down. Runs in the
+  /// cycle with the robot locked.
+  void keyHandlerExit();
   // ==== end of the key handler
 
   // --- Steps of the cycle ---
@@ -703,12 +811,118 @@ private:
   // ==== end of sensor state, poses and packet handling (private)
 
   // ==== Motion commands and the state reflector (private)
+  /// Direct motion, limits and the state reflector's records back as for a
+  /// new connection.
+  void resetMotionState();
+  /// Whether a direct command set at setTime holds its channel now.
+  bool directHolds(int type, const OvTime &setTime) const;
+  bool refreshDue(const OvTime &lastSent) const;
+  void reflectTransDirect();
+  void reflectTransActions();
+  void reflectRotDirect();
+  void reflectRotActions();
+  void reflectLatDirect();
+  void reflectLatActions();
+  /// The "last action" record, so the next action values go out at once.
+  void resetActionRecord();
+  /// Sends a limit with command when value differs from lastSent by 1 or
+  /// more (and its magnitude exceeds 1 when onlyAboveOne); the value sent is
+  /// cmd(value), negated when negate. The log line (with logMovement) takes
+  /// the value sent.
+  void sendLimitIfChanged(unsigned char command, double value, double *lastSent, bool negate,
+                          bool onlyAboveOne, const char *logFormat);
+  void logMovement(const char *format, ...) const;
+
+  bool myLogSentPackets = false;
+  bool myLogMovementSent = false;
+  bool myLogActions = false;
+
+  double myTransVelMax = 0;
+  double myTransAccel = 0;
+  double myTransDecel = 0;
+  double myRotVelMax = 0;
+  double myRotAccel = 0;
+  double myRotDecel = 0;
+  double myLatVelMax = 0;
+  double myLatAccel = 0;
+  double myLatDecel = 0;
+  double myAbsoluteMaxTransVel = 0;
+  double myAbsoluteMaxTransAccel = 0;
+  double myAbsoluteMaxTransDecel = 0;
+  double myAbsoluteMaxRotVel = 0;
+  double myAbsoluteMaxRotAccel = 0;
+  double myAbsoluteMaxRotDecel = 0;
+  double myAbsoluteMaxLatVel = 0;
+  double myAbsoluteMaxLatAccel = 0;
+  double myAbsoluteMaxLatDecel = 0;
+
+  // Direct-motion channels. Translational types: 0 the actions drive, 1
+  // held, 2 velocity, 3 wheel velocities, 4 move under way, 5 move
+  // requested. Rotational: 0, 1, 2 heading, 3 velocity. Lateral: 0, 1, 2
+  // velocity.
+  int myTransType = 0;
+  double myTransVal = 0;
+  double myTransVal2 = 0;
+  OvTime myTransSetTime;
+  OvPose myTransMoveStart;
+  int myRotType = 0;
+  double myRotVal = 0;
+  OvTime myRotSetTime;
+  int myLatType = 0;
+  double myLatVal = 0;
+  OvTime myLatSetTime;
+  int myDirectPrecedenceTime = 0;
+  double myMoveDoneDist = 40;
+  double myHeadingDoneDiff = 3;
+
+  // What the state reflector sent last, per channel.
+  int myLastTransType = 0;
+  int myLastTransVal = 0;
+  int myLastTransVal2 = 0;
+  OvTime myLastTransSent;
+  int myLastRotType = 0;
+  int myLastRotVal = 0;
+  OvTime myLastRotSent;
+  int myLastLatType = 0;
+  int myLastLatVal = 0;
+  OvTime myLastLatSent;
+  double myLastSentTransVelMax = 0;
+  double myLastSentTransAccel = 0;
+  double myLastSentTransDecel = 0;
+  double myLastSentRotVelMax = 0;
+  double myLastSentRotAccel = 0;
+  double myLastSentRotDecel = 0;
+  double myLastSentLatVelMax = 0;
+  double myLastSentLatAccel = 0;
+  double myLastSentLatDecel = 0;
+  bool myActionTransSet = false;
+  bool myActionRotSet = false;
+  bool myActionLatSet = false;
+  int myLastActionTransVal = 0;
+  int myLastActionRotVal = 0;
+  bool myLastActionRotStopped = false;
+  bool myLastActionRotHeading = false;
+  int myLastActionLatVal = 0;
+  OvTime myLastPulseSent;
+  bool myTryingToMove = false;
+  int myStateReflectionRefreshTime = 500;
   // ==== end of motion commands and the state reflector (private)
 
   // ==== The action list and the resolver (private)
+  /// Tells every listed action that it has no robot (run at destruction).
+  void detachActions();
+  OvResolver::ActionMap myActions;
+  OvResolver *myResolver = nullptr;
+  bool myOwnsResolver = false;
+  OvActionDesired myActionDesired;
   // ==== end of the action list and the resolver (private)
 
   // ==== The key handler (private)
+  OvKeyHandler *myKeyHandler = nullptr;
+  bool myKeyHandlerExitOnEscape = true;
+  // The "Key Handler" task's body, bound to the handler's checkKeys; owned.
+  OvFunctor *myKeyHandlerCB = nullptr;
+  OvFunctorC<OvRobot> myKeyHandlerExitCB{this, &OvRobot::keyHandlerExit};
   // ==== end of the key handler (private)
 
   // ==== Connecting (private)
@@ -728,7 +942,6 @@ private:
   OvDeviceConnection *myConn = nullptr;
   OvRobotPacketSender mySender{0xFA, 0xFB};
   OvRobotPacketReceiver myReceiver{false, 0xFA, 0xFB};
-  bool myLogSentPackets = false;
 
   // Counted up by every wake of the connection waits, so that a waiter
   // tells a wake from a time slice running out.
@@ -757,25 +970,6 @@ private:
   std::list<OvFunctor *> myFailedConnectCBList;
   std::list<OvFunctor *> myDisconnectNormallyCBList;
   std::list<OvFunctor *> myDisconnectOnErrorCBList;
-
-  double myTransVelMax = 0;
-  double myTransAccel = 0;
-  double myTransDecel = 0;
-  double myRotVelMax = 0;
-  double myRotAccel = 0;
-  double myRotDecel = 0;
-  double myLatVelMax = 0;
-  double myLatAccel = 0;
-  double myLatDecel = 0;
-  double myAbsoluteMaxTransVel = 0;
-  double myAbsoluteMaxTransAccel = 0;
-  double myAbsoluteMaxTransDecel = 0;
-  double myAbsoluteMaxRotVel = 0;
-  double myAbsoluteMaxRotAccel = 0;
-  double myAbsoluteMaxRotDecel = 0;
-  double myAbsoluteMaxLatVel = 0;
-  double myAbsoluteMaxLatAccel = 0;
-  double myAbsoluteMaxLatDecel = 0;
 
   std::unique_ptr<OvRobotParams> myParams{new OvRobotGeneric()};
   double myRobotLengthFront = 0;

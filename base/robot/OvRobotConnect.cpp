@@ -1,6 +1,5 @@
-// The robot's side of the controller connection: commands, the connect
-// handshake, disconnecting, the connection callbacks and waits, and the
-// motion limits the handshake fills in.
+// The robot's side of the controller connection: the connect handshake,
+// disconnecting, the connection callbacks and waits.
 
 #include "OvRobot.h"
 
@@ -20,36 +19,6 @@ void OvRobot::setDeviceConnection(OvDeviceConnection *connection)
   myConn = connection;
   mySender.setDeviceConnection(connection);
   myReceiver.setDeviceConnection(connection);
-}
-
-bool OvRobot::com(unsigned char command)
-{
-  if (myLogSentPackets)
-    OvLog::log(OvLog::Normal, "Sent: com(%d)", command);
-  return mySender.com(command);
-}
-
-bool OvRobot::comInt(unsigned char command, short argument)
-{
-  if (myLogSentPackets)
-    OvLog::log(OvLog::Normal, "Sent: comInt(%d, %d)", command, argument);
-  return mySender.comInt(command, argument);
-}
-
-bool OvRobot::com2Bytes(unsigned char command, char highByte, char lowByte)
-{
-  if (myLogSentPackets)
-    OvLog::log(OvLog::Normal, "Sent: com2Bytes(%d, %d, %d)", command,
-               static_cast<signed char>(highByte), static_cast<signed char>(lowByte));
-  return mySender.com2Bytes(command, highByte, lowByte);
-}
-
-bool OvRobot::comStr(unsigned char command, const char *text)
-{
-  if (myLogSentPackets)
-    OvLog::log(OvLog::Normal, "Sent: comStr(%d, '%s')", command,
-               (text != nullptr) ? text : "");
-  return mySender.comStr(command, text);
 }
 
 // --- Connecting ---
@@ -494,15 +463,6 @@ void OvRobot::resetConnectionState()
   myConnecting = false;
   myLastPacketReceivedTime.setToNow();
   myLastOdometryReceivedTime.setToNow();
-  myTransVelMax = 0;
-  myTransAccel = 0;
-  myTransDecel = 0;
-  myRotVelMax = 0;
-  myRotAccel = 0;
-  myRotDecel = 0;
-  myLatVelMax = 0;
-  myLatAccel = 0;
-  myLatDecel = 0;
   myRobotLengthFront = 0;
   myRobotLengthRear = 0;
   // The old reader leaves the robot's lists before the new one joins them.
@@ -662,168 +622,4 @@ void OvRobot::addDisconnectOnErrorCB(OvFunctor *functor, int position)
 void OvRobot::remDisconnectOnErrorCB(OvFunctor *functor)
 {
   myDisconnectOnErrorCBList.remove(functor);
-}
-
-// --- Motion limits ---
-
-namespace
-{
-// Caps a velocity or acceleration at its absolute maximum.
-double capped(double value, double absoluteMax, const char *setter)
-{
-  if (value > absoluteMax)
-  {
-    OvLog::log(OvLog::Terse, "OvRobot: %s of %g is over the absolute max of %g, capping it",
-               setter, value, absoluteMax);
-    return absoluteMax;
-  }
-  return value;
-}
-
-// Caps a deceleration by its magnitude; the result is a magnitude.
-double cappedDecel(double value, double absoluteMax, const char *setter)
-{
-  if (std::fabs(value) > absoluteMax)
-  {
-    OvLog::log(OvLog::Terse, "OvRobot: %s of %g is over the absolute max of %g, capping it",
-               setter, value, absoluteMax);
-    return std::fabs(absoluteMax);
-  }
-  return std::fabs(value);
-}
-} // namespace
-
-void OvRobot::setTransVelMax(double value)
-{
-  myTransVelMax = capped(value, myAbsoluteMaxTransVel, "setTransVelMax");
-}
-
-void OvRobot::setTransAccel(double value)
-{
-  myTransAccel = capped(value, myAbsoluteMaxTransAccel, "setTransAccel");
-}
-
-void OvRobot::setTransDecel(double value)
-{
-  myTransDecel = cappedDecel(value, myAbsoluteMaxTransDecel, "setTransDecel");
-}
-
-void OvRobot::setRotVelMax(double value)
-{
-  myRotVelMax = capped(value, myAbsoluteMaxRotVel, "rotVelMax");
-}
-
-void OvRobot::setRotAccel(double value)
-{
-  myRotAccel = capped(value, myAbsoluteMaxRotAccel, "setRotAccel");
-}
-
-void OvRobot::setRotDecel(double value)
-{
-  myRotDecel = cappedDecel(value, myAbsoluteMaxRotDecel, "setRotDecel");
-}
-
-void OvRobot::setLatVelMax(double value)
-{
-  myLatVelMax = capped(value, myAbsoluteMaxLatVel, "setLatVelMax");
-}
-
-void OvRobot::setLatAccel(double value)
-{
-  myLatAccel = capped(value, myAbsoluteMaxLatAccel, "setLatAccel");
-}
-
-void OvRobot::setLatDecel(double value)
-{
-  myLatDecel = cappedDecel(value, myAbsoluteMaxLatDecel, "setLatDecel");
-}
-
-bool OvRobot::setAbsoluteMaxTransVel(double value)
-{
-  if (value < 0)
-    return false;
-  myAbsoluteMaxTransVel = value;
-  if (myTransVelMax > value)
-    myTransVelMax = value;
-  return true;
-}
-
-bool OvRobot::setAbsoluteMaxTransAccel(double value)
-{
-  if (value < 0)
-    return false;
-  myAbsoluteMaxTransAccel = value;
-  if (myTransAccel > value)
-    myTransAccel = value;
-  return true;
-}
-
-bool OvRobot::setAbsoluteMaxTransDecel(double value)
-{
-  if (value < 0)
-    return false;
-  myAbsoluteMaxTransDecel = value;
-  if (myTransDecel > value)
-    myTransDecel = value;
-  return true;
-}
-
-bool OvRobot::setAbsoluteMaxRotVel(double value)
-{
-  if (value < 0)
-    return false;
-  myAbsoluteMaxRotVel = value;
-  if (myRotVelMax > value)
-    myRotVelMax = value;
-  return true;
-}
-
-bool OvRobot::setAbsoluteMaxRotAccel(double value)
-{
-  if (value < 0)
-    return false;
-  myAbsoluteMaxRotAccel = value;
-  if (myRotAccel > value)
-    myRotAccel = value;
-  return true;
-}
-
-bool OvRobot::setAbsoluteMaxRotDecel(double value)
-{
-  if (value < 0)
-    return false;
-  myAbsoluteMaxRotDecel = value;
-  if (myRotDecel > value)
-    myRotDecel = value;
-  return true;
-}
-
-bool OvRobot::setAbsoluteMaxLatVel(double value)
-{
-  if (value < 0)
-    return false;
-  myAbsoluteMaxLatVel = value;
-  if (myLatVelMax > value)
-    myLatVelMax = value;
-  return true;
-}
-
-bool OvRobot::setAbsoluteMaxLatAccel(double value)
-{
-  if (value < 0)
-    return false;
-  myAbsoluteMaxLatAccel = value;
-  if (myLatAccel > value)
-    myLatAccel = value;
-  return true;
-}
-
-bool OvRobot::setAbsoluteMaxLatDecel(double value)
-{
-  if (value < 0)
-    return false;
-  myAbsoluteMaxLatDecel = value;
-  if (myLatDecel > value)
-    myLatDecel = value;
-  return true;
 }

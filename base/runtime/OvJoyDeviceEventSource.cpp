@@ -4,6 +4,19 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstddef>
+
+#if defined(__has_include)
+#if __has_include(<linux/joystick.h>)
+#include <linux/joystick.h>
+// The records are read straight into OvJoyEvent.
+static_assert(sizeof(OvJoyEvent) == sizeof(struct js_event), "joystick record size");
+static_assert(offsetof(OvJoyEvent, value) == offsetof(struct js_event, value), "joystick value");
+static_assert(offsetof(OvJoyEvent, type) == offsetof(struct js_event, type), "joystick type");
+static_assert(offsetof(OvJoyEvent, number) == offsetof(struct js_event, number), "joystick number");
+#endif
+#endif
+
 #include "OvUtil.h"
 
 int OvJoyDeviceEventSource::openDevice(const char *deviceName, bool isReadWrite)

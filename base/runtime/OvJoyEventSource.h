@@ -3,19 +3,10 @@
 
 #include <stdint.h>
 
-#if defined(__has_include)
-#if __has_include(<linux/joystick.h>)
-#include <linux/joystick.h>
-#define OV_HAVE_LINUX_JOYSTICK_H 1
-#endif
-#endif
-
-#ifdef OV_HAVE_LINUX_JOYSTICK_H
-/// One record of the joystick event interface, as the driver writes it.
-typedef struct js_event OvJoyEvent;
-#else
 /// One record of the joystick event interface, laid out as the driver writes
-/// it: milliseconds, value, type bits, axis or button number.
+/// it: milliseconds, value, type bits, axis or button number. The kernel's
+/// own header is kept out of this one: it brings <linux/input.h>, whose KEY_*
+/// macros would clash with the key handler's key names.
 struct OvJoyEvent
 {
   uint32_t time;
@@ -23,7 +14,6 @@ struct OvJoyEvent
   uint8_t type;
   uint8_t number;
 };
-#endif
 
 static_assert(sizeof(OvJoyEvent) == 8, "joystick event records are 8 bytes");
 

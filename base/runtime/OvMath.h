@@ -18,6 +18,10 @@ public:
   static double normalizeAngle(double angle);
   static double sumAngles(double ang1, double ang2);
   static double angleDifference(double ang1, double ang2);
+  /// The smaller of the two; the second on a tie.
+  static double minOf(double first, double second) { return second > first ? first : second; }
+  /// The larger of the two; the second on a tie.
+  static double maxOf(double first, double second) { return first > second ? first : second; }
 
   /// Whether angle lies strictly inside the arc that runs counterclockwise
   /// from startAngle to endAngle; an empty arc (start equals end) holds nothing.
