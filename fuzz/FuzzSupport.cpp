@@ -83,6 +83,19 @@ std::string readFile(const std::string &path)
                      std::istreambuf_iterator<char>());
 }
 
+std::string hex(const std::string &bytes)
+{
+  static const char digits[] = "0123456789abcdef";
+  std::string text;
+  for (unsigned char c : bytes)
+  {
+    text += digits[c >> 4];
+    text += digits[c & 15];
+    text += ' ';
+  }
+  return text;
+}
+
 void fail(const char *target, const char *what, const std::string &expected,
           const std::string &actual)
 {

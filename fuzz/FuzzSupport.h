@@ -28,6 +28,10 @@ bool writeFile(const std::string &path, const std::string &bytes);
 /// The bytes of a file; empty when it cannot be read.
 std::string readFile(const std::string &path);
 
+/// The bytes as two lowercase hex digits each, every byte followed by a
+/// space, for the messages of fail.
+std::string hex(const std::string &bytes);
+
 /// Prints what differed and aborts, so the fuzzer keeps the input.
 [[noreturn]] void fail(const char *target, const char *what,
                        const std::string &expected, const std::string &actual);

@@ -33,19 +33,6 @@ constexpr size_t READ_BUFFER = 255;
 // A packet line is read this far.
 constexpr size_t LINE_KEPT = 4095;
 
-std::string hex(const std::string &bytes)
-{
-  static const char digits[] = "0123456789abcdef";
-  std::string text;
-  for (unsigned char c : bytes)
-  {
-    text += digits[c >> 4];
-    text += digits[c & 15];
-    text += ' ';
-  }
-  return text;
-}
-
 bool beginsWith(const std::string &line, const char *prefix)
 {
   return line.compare(0, std::strlen(prefix), prefix) == 0;
@@ -97,7 +84,7 @@ void checkPacket(OvRobotPacket *packet, const std::string &expected, size_t line
                std::to_string(packet->getLength()));
   if (bytes != expected)
     fuzz::fail(TARGET, ("the packet of line " + std::to_string(line) + " differs").c_str(),
-               hex(expected), hex(bytes));
+               fuzz::hex(expected), fuzz::hex(bytes));
   if (packet->getReadLength() != packet->getHeaderLength())
     fuzz::fail(TARGET, "a packet was handed over with its read position moved",
                std::to_string(packet->getHeaderLength()),
@@ -178,13 +165,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
       if (packet != nullptr)
         fuzz::fail(TARGET,
                    ("read " + std::to_string(call) + " should have given no packet").c_str(),
-                   "none", hex(std::string(packet->getBuf(), packet->getLength())));
+                   "none", fuzz::hex(std::string(packet->getBuf(), packet->getLength())));
     }
     else
     {
       if (packet == nullptr)
         fuzz::fail(TARGET, ("read " + std::to_string(call) + " gave no packet").c_str(),
-                   hex(packets[line]), "none");
+                   fuzz::hex(packets[line]), "none");
       checkPacket(packet, packets[line], first + line);
       robot.handlePacket(packet);
     }
@@ -222,7 +209,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
       continue;
     if (next >= packets.size())
       fuzz::fail(TARGET, "the second replay gave a packet too many", "none",
-                 hex(std::string(packet->getBuf(), packet->getLength())));
+                 fuzz::hex(std::string(packet->getBuf(), packet->getLength())));
     checkPacket(packet, packets[next], first + next);
     ++next;
   }

@@ -49,19 +49,6 @@ constexpr std::uint8_t REQUEST_AGAIN = 0x08;        // ask again after every dec
 constexpr std::uint8_t OWN_RECEIVER = 0x10;         // an allocating receiver of the target's own
 constexpr std::uint8_t RECONNECT = 0x20;            // reconnect after a reset packet
 
-std::string hex(const std::string &bytes)
-{
-  static const char digits[] = "0123456789abcdef";
-  std::string text;
-  for (unsigned char c : bytes)
-  {
-    text += digits[c >> 4];
-    text += digits[c & 15];
-    text += ' ';
-  }
-  return text;
-}
-
 /// The packets the receiver must hand over, whole, in order.
 std::vector<std::string> expectedPackets(const std::string &line)
 {
@@ -142,16 +129,16 @@ void checkHandedOver(OvRobotPacket *packet, const std::vector<std::string> &expe
   const std::string bytes(packet->getBuf(), packet->getLength());
   if (index >= expected.size())
     fuzz::fail(TARGET, "a packet came that the line does not hold",
-               std::to_string(expected.size()) + " packets", hex(bytes));
+               std::to_string(expected.size()) + " packets", fuzz::hex(bytes));
   if (bytes != expected[index])
     fuzz::fail(TARGET, ("packet " + std::to_string(index) + " differs").c_str(),
-               hex(expected[index]), hex(bytes));
+               fuzz::hex(expected[index]), fuzz::hex(bytes));
   if (packet->getLength() < OvRobotPacket::HEADER_LENGTH + OvRobotPacket::FOOTER_LENGTH ||
       packet->getLength() > 258 || packet->getLength() > packet->getMaxLength())
     fuzz::fail(TARGET, "a packet of impossible length came through", "6..258",
                std::to_string(packet->getLength()));
   if (!packet->verifyCheckSum())
-    fuzz::fail(TARGET, "the packet's own checksum test refuses a good packet", "", hex(bytes));
+    fuzz::fail(TARGET, "the packet's own checksum test refuses a good packet", "", fuzz::hex(bytes));
   if (packet->getReadLength() != OvRobotPacket::HEADER_LENGTH)
     fuzz::fail(TARGET, "a packet was handed over with its read position moved",
                std::to_string(OvRobotPacket::HEADER_LENGTH),
@@ -330,7 +317,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
     else if (id == OvRobotConfigPacketReader::PACKET_ID && configWanted)
     {
       if (!config->hasPacketArrived())
-        fuzz::fail(TARGET, "a requested configuration packet was not decoded", "", hex(bytes));
+        fuzz::fail(TARGET, "a requested configuration packet was not decoded", "", fuzz::hex(bytes));
       checkConfig(config, bytes);
       if (options & REQUEST_AGAIN)
         config->requestPacket();

@@ -1,6 +1,5 @@
 #include "OvActionJoydrive.h"
 
-#include "Orvo.h"
 #include "OvJoyHandler.h"
 
 OvActionJoydrive::OvActionJoydrive(const char *name, double transVelMax, double turnAmountMax,
@@ -10,13 +9,7 @@ OvActionJoydrive::OvActionJoydrive(const char *name, double transVelMax, double 
       myStopIfNoButtonPressed(stopIfNoButtonPressed), myUseOSCal(useOSCalibrationForJoystick),
       myPreviousUseOSCal(useOSCalibrationForJoystick)
 {
-  myJoyHandler = Orvo::getJoyHandler();
-  if (myJoyHandler == nullptr)
-  {
-    myJoyHandler = new OvJoyHandler(true, false);
-    myJoyHandler->init();
-    Orvo::setJoyHandler(myJoyHandler);
-  }
+  myJoyHandler = OvJoyHandler::getOrMakeLibraryHandler();
   setFullSpeeds(transVelMax, turnAmountMax);
 
   appendArgument(OvArg("trans vel max", &myTransVelMax,

@@ -134,12 +134,7 @@ void OvActionKeydrive::setRobot(OvRobot *robot)
   OvAction::setRobot(robot);
   if (robot == nullptr)
     return;
-  if (Orvo::getKeyHandler() == nullptr)
-  {
-    OvKeyHandler *keyHandler = new OvKeyHandler(false, true, nullptr, true);
-    Orvo::setKeyHandler(keyHandler);
-    robot->useKeyHandler(keyHandler, true, true);
-  }
+  OvKeyHandler::getOrMakeLibraryHandler(robot);
   takeKeys();
 }
 

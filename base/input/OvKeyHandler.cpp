@@ -4,6 +4,7 @@
 
 #include "Orvo.h"
 #include "OvLog.h"
+#include "OvRobot.h"
 
 OvKeyHandler::OvKeyHandler(bool blocking, bool addOrvoExitCallback, FILE *inputStream,
                            bool takeKeysInConstructor)
@@ -26,6 +27,18 @@ OvKeyHandler::~OvKeyHandler()
   if (myAddedToExitCallbacks)
     Orvo::remExitCallback(&myAddedExitCB);
   myMap.clear();
+}
+
+OvKeyHandler *OvKeyHandler::getOrMakeLibraryHandler(OvRobot *robot)
+{
+  OvKeyHandler *keyHandler = Orvo::getKeyHandler();
+  if (keyHandler != nullptr)
+    return keyHandler;
+  keyHandler = new OvKeyHandler(false, true, nullptr, true);
+  Orvo::setKeyHandler(keyHandler);
+  if (robot != nullptr)
+    robot->useKeyHandler(keyHandler, true, true);
+  return keyHandler;
 }
 
 void OvKeyHandler::enterRawMode(bool blocking)

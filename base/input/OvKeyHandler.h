@@ -9,6 +9,8 @@
 
 #include "OvFunctor.h"
 
+class OvRobot;
+
 /// Reads the keys of the terminal a console program runs in and runs the
 /// functor bound to each.
 ///
@@ -80,6 +82,13 @@ public:
   /// Gives the terminal back, leaves the library's exit callbacks and drops
   /// the bindings (the functors are not deleted).
   ~OvKeyHandler();
+
+  /// The library's key handler; when there is none yet, one is made on
+  /// standard input (taking the keys at once), installed with
+  /// Orvo::setKeyHandler and, for a robot given, attached to it with
+  /// OvRobot::useKeyHandler (the robot checks the keys every cycle and
+  /// escape stops it). It is never deleted.
+  static OvKeyHandler *getOrMakeLibraryHandler(OvRobot *robot);
 
   OvKeyHandler(const OvKeyHandler &) = delete;
   OvKeyHandler &operator=(const OvKeyHandler &) = delete;

@@ -1,6 +1,5 @@
 #include "OvRatioInputJoydrive.h"
 
-#include "Orvo.h"
 #include "OvActionRatioInput.h"
 #include "OvJoyHandler.h"
 
@@ -12,13 +11,7 @@ OvRatioInputJoydrive::OvRatioInputJoydrive(OvRobot *robot, OvActionRatioInput *i
 {
   myInput->addFireCallback(priority, &myFireCB);
   myFireCB.setName("Joydrive");
-  myJoyHandler = Orvo::getJoyHandler();
-  if (myJoyHandler == nullptr)
-  {
-    myJoyHandler = new OvJoyHandler(true, false);
-    myJoyHandler->init();
-    Orvo::setJoyHandler(myJoyHandler);
-  }
+  myJoyHandler = OvJoyHandler::getOrMakeLibraryHandler();
 }
 
 OvRatioInputJoydrive::~OvRatioInputJoydrive()

@@ -179,12 +179,6 @@ void OvRatioInputKeydrive::fireCallback()
 
   if (myHaveKeys)
     return;
-  if (Orvo::getKeyHandler() == nullptr)
-  {
-    OvKeyHandler *keyHandler = new OvKeyHandler(false, true, nullptr, true);
-    Orvo::setKeyHandler(keyHandler);
-    if (myRobot != nullptr)
-      myRobot->useKeyHandler(keyHandler, true, true);
-  }
+  OvKeyHandler::getOrMakeLibraryHandler(myRobot);
   takeKeys();
 }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "Orvo.h"
 #include "OvJoyDeviceEventSource.h"
 #include "OvJoyEventSource.h"
 #include "OvLog.h"
@@ -52,6 +53,17 @@ OvJoyHandler::OvJoyHandler(bool useOSCal, bool useOldJoystick)
 }
 
 OvJoyHandler::~OvJoyHandler() { closeDevices(); }
+
+OvJoyHandler *OvJoyHandler::getOrMakeLibraryHandler()
+{
+  OvJoyHandler *joyHandler = Orvo::getJoyHandler();
+  if (joyHandler != nullptr)
+    return joyHandler;
+  joyHandler = new OvJoyHandler(true, false);
+  joyHandler->init();
+  Orvo::setJoyHandler(joyHandler);
+  return joyHandler;
+}
 
 void OvJoyHandler::setEventDevicePrefix(const char *prefix)
 {

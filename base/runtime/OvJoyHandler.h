@@ -46,6 +46,11 @@ public:
   /// Opens a device of the chosen scheme; true when one opened.
   bool init();
 
+  /// The library's joystick handler; when there is none yet, one is made
+  /// (the driver's calibration, the event devices), initialised and
+  /// installed with Orvo::setJoyHandler. It is never deleted.
+  static OvJoyHandler *getOrMakeLibraryHandler();
+
   void setUseOSCalibration(bool useOSCal) { myUseOSCal = useOSCal; }
   bool getUseOSCalibration() const { return myUseOSCal; }
   bool hasJoystick() const { return myInitialized; }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "OvSerialConnection.h"
+#include "PseudoTerminal.h"
 
 /// A push-to-talk switch on a serial port, for tests: a real serial
 /// connection, opened through OvSerialConnection::open on the slave end of a
@@ -34,15 +35,9 @@ class FakeCarrierDetect : public OvSerialConnection
 public:
   FakeCarrierDetect()
   {
-    myMaster = posix_openpt(O_RDWR | O_NOCTTY);
+    myMaster = openPseudoTerminalMaster(&mySlaveName);
     if (myMaster < 0)
       return;
-    if (grantpt(myMaster) != 0 || unlockpt(myMaster) != 0)
-      return;
-    const char *name = ptsname(myMaster);
-    if (name == nullptr)
-      return;
-    mySlaveName = name;
     myOpenResult = open(mySlaveName.c_str());
   }
 

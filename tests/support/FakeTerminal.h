@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "PseudoTerminal.h"
 #include "WaitFor.h"
 
 /// A terminal a test types into: the slave end of a pseudo-terminal pair,
@@ -34,16 +35,10 @@ class FakeTerminal
 public:
   FakeTerminal()
   {
-    myMaster = posix_openpt(O_RDWR | O_NOCTTY);
+    myMaster = openPseudoTerminalMaster(&mySlaveName);
     if (myMaster < 0)
       return;
-    if (grantpt(myMaster) != 0 || unlockpt(myMaster) != 0)
-      return;
-    const char *name = ptsname(myMaster);
-    if (name == nullptr)
-      return;
-    mySlaveName = name;
-    const int slave = ::open(name, O_RDWR | O_NOCTTY);
+    const int slave = ::open(mySlaveName.c_str(), O_RDWR | O_NOCTTY);
     if (slave < 0)
       return;
     myStream = fdopen(slave, "r");
@@ -110,6 +105,44 @@ private:
   int myMaster = -1;
   std::string mySlaveName;
   FILE *myStream = nullptr;
+};
+
+/// Standard input is the terminal's slave end while this lives, for code
+/// that reads stdin (a key handler made without a stream); the standard
+/// input before it is put back on destruction, its stream's end-of-file and
+/// error marks cleared.
+///
+///   FakeTerminal terminal;
+///   StandardInputFrom input(terminal);
+///   ASSERT_TRUE(input.isInPlace());
+class StandardInputFrom
+{
+public:
+  explicit StandardInputFrom(const FakeTerminal &terminal)
+  {
+    mySaved = dup(STDIN_FILENO);
+    if (mySaved >= 0 && dup2(terminal.slaveFd(), STDIN_FILENO) != STDIN_FILENO)
+    {
+      ::close(mySaved);
+      mySaved = -1;
+    }
+  }
+  ~StandardInputFrom()
+  {
+    if (mySaved < 0)
+      return;
+    clearerr(stdin);
+    dup2(mySaved, STDIN_FILENO);
+    ::close(mySaved);
+  }
+
+  StandardInputFrom(const StandardInputFrom &) = delete;
+  StandardInputFrom &operator=(const StandardInputFrom &) = delete;
+
+  bool isInPlace() const { return mySaved >= 0; }
+
+private:
+  int mySaved = -1;
 };
 
 #endif // TOLVANE_TESTS_FAKETERMINAL_H

@@ -8,6 +8,7 @@
 
 #include "ControllerPackets.h"
 #include "FakeRangeSource.h"
+#include "OvAction.h"
 #include "OvRobot.h"
 #include "OvRobotGeneric.h"
 #include "RobotPacketSupport.h"
@@ -81,5 +82,17 @@ public:
 private:
   std::map<std::pair<double, double>, double> mySectors;
 };
+
+typedef std::vector<std::pair<int, std::string>> Listing;
+
+/// The robot's action list as (priority, name), highest priority first.
+inline Listing listing(OvRobot &robot)
+{
+  Listing entries;
+  OvResolver::ActionMap *actions = robot.getActionMap();
+  for (auto entry = actions->rbegin(); entry != actions->rend(); ++entry)
+    entries.emplace_back(entry->first, entry->second->getName());
+  return entries;
+}
 
 #endif // TOLVANE_TESTS_BASE_ACTIONS_ACTIONROBOTSUPPORT_H

@@ -11,8 +11,8 @@
 
 #include "ActionRobotSupport.h"
 #include "FakeRangeSource.h"
-#include "FakeTerminal.h"
 #include "HeldClockRobot.h"
+#include "KeyHandlerOnTerminal.h"
 #include "Orvo.h"
 #include "OvActionDeceleratingLimiter.h"
 #include "OvActionGroupRatioDriveUnsafe.h"
@@ -21,23 +21,11 @@
 #include "OvConfigArg.h"
 #include "OvConfigSection.h"
 #include "OvJoyHandler.h"
-#include "OvKeyHandler.h"
 #include "OvRobotJoyHandler.h"
-#include "ScriptedJoyEventSource.h"
+#include "ScriptedJoyHandler.h"
 
 namespace
 {
-
-typedef std::vector<std::pair<int, std::string>> Listing;
-
-Listing listing(OvRobot &robot)
-{
-  Listing entries;
-  OvResolver::ActionMap *actions = robot.getActionMap();
-  for (auto entry = actions->rbegin(); entry != actions->rend(); ++entry)
-    entries.emplace_back(entry->first, entry->second->getName());
-  return entries;
-}
 
 // A robot on the scripted controller, stepped on the held clock. The three
 // inputs use the library's keyboard, joystick and robot joystick handlers:
@@ -48,21 +36,16 @@ class RatioDriveGroupTest : public ::testing::Test
 protected:
   void SetUp() override
   {
-    ASSERT_TRUE(terminal.isOpen());
-    ASSERT_EQ(Orvo::getKeyHandler(), nullptr);
-    ASSERT_EQ(Orvo::getJoyHandler(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(keyboard.install());
+    ASSERT_NO_FATAL_FAILURE(joy.install());
     ASSERT_EQ(Orvo::getRobotJoyHandler(), nullptr);
-    joyHandler.setEventSource(&joystick);
-    ASSERT_TRUE(joyHandler.init());
-    Orvo::setKeyHandler(&keys);
-    Orvo::setJoyHandler(&joyHandler);
     robotJoyHandler = std::make_unique<OvRobotJoyHandler>(&held.robot);
     Orvo::setRobotJoyHandler(robotJoyHandler.get());
   }
   void TearDown() override
   {
-    Orvo::setKeyHandler(nullptr);
-    Orvo::setJoyHandler(nullptr);
+    keyboard.uninstall();
+    joy.uninstall();
     Orvo::setRobotJoyHandler(nullptr);
     if (source != nullptr)
       held.robot.remRangeSource(source.get());
@@ -76,25 +59,6 @@ protected:
     source = std::make_unique<FakeRangeSource>("laser", distance, nullptr);
     held.robot.addRangeSource(source.get());
   }
-  // Types the keys one at a time and lets the handler run their functors,
-  // as the robot's key handler task does before the actions fire.
-  void press(const std::string &keysTyped)
-  {
-    for (size_t at = 0; at < keysTyped.size();)
-    {
-      const size_t length = (keysTyped[at] == '\x1b') ? 3 : 1;
-      ASSERT_TRUE(terminal.type(keysTyped.substr(at, length)));
-      keys.checkKeys();
-      at += length;
-    }
-  }
-  static std::string times(int count, const std::string &key)
-  {
-    std::string all;
-    for (int i = 0; i < count; ++i)
-      all += key;
-    return all;
-  }
   // The velocity of the last velocity command (11) the controller got.
   int lastVelocityCommand()
   {
@@ -106,10 +70,8 @@ protected:
   }
 
   HeldClockRobot held;
-  FakeTerminal terminal;
-  OvKeyHandler keys{false, false, terminal.stream()};
-  ScriptedJoyEventSource joystick{10, 3};
-  OvJoyHandler joyHandler{true, false};
+  KeyHandlerOnTerminal keyboard;
+  ScriptedJoyHandler joy{3};
   std::unique_ptr<OvRobotJoyHandler> robotJoyHandler;
   std::unique_ptr<FakeRangeSource> source;
 };
@@ -196,7 +158,7 @@ TEST_F(RatioDriveGroupTest, KeysDriveTheRobotThroughItsLimitersToTheController)
   held.cycle(); // the keyboard input takes its keys when first fired
 
   // Twenty presses of 5 drive at full speed forwards.
-  press(times(20, "\x1b[A"));
+  keyboard.press(repeatKeys("\x1b[A", 20));
   held.cycle();
   const double fullSpeed = held.robot.getActionDesired().getVel();
   EXPECT_GT(fullSpeed, 0);
@@ -214,12 +176,12 @@ TEST_F(RatioDriveGroupTest, KeysDriveTheRobotThroughItsLimitersToTheController)
   readingAt(30000);
   held.cycle();
   EXPECT_GT(lastVelocityCommand(), 0);
-  press(" ");
+  keyboard.press(" ");
   held.cycle();
   EXPECT_EQ(lastVelocityCommand(), 0);
 
   // Deactivated, the group drives nothing.
-  press(times(4, "\x1b[A"));
+  keyboard.press(repeatKeys("\x1b[A", 4));
   held.robot.lock();
   group.deactivate();
   held.robot.unlock();

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ActionRobotSupport.h"
-#include "FakeTerminal.h"
+#include "KeyHandlerOnTerminal.h"
 #include "LogCapture.h"
 #include "ManualClock.h"
 #include "Orvo.h"
@@ -22,24 +22,11 @@
 #include "OvActionGroupWander.h"
 #include "OvActionInput.h"
 #include "OvJoyHandler.h"
-#include "OvKeyHandler.h"
 #include "ScriptedAction.h"
-#include "ScriptedJoyEventSource.h"
+#include "ScriptedJoyHandler.h"
 
 namespace
 {
-
-typedef std::vector<std::pair<int, std::string>> Listing;
-
-// The robot's action list as (priority, name), highest priority first.
-Listing listing(OvRobot &robot)
-{
-  Listing entries;
-  OvResolver::ActionMap *actions = robot.getActionMap();
-  for (auto entry = actions->rbegin(); entry != actions->rend(); ++entry)
-    entries.emplace_back(entry->first, entry->second->getName());
-  return entries;
-}
 
 std::vector<std::string> activeNames(OvRobot &robot)
 {
@@ -58,25 +45,18 @@ protected:
   ActionGroupTest() : robot("groups", true, false) { robot.setRobotParams(new ShapedParams()); }
   void SetUp() override
   {
-    ASSERT_TRUE(terminal.isOpen());
-    ASSERT_EQ(Orvo::getKeyHandler(), nullptr);
-    ASSERT_EQ(Orvo::getJoyHandler(), nullptr);
-    joyHandler.setEventSource(&joystick);
-    ASSERT_TRUE(joyHandler.init());
-    Orvo::setKeyHandler(&keys);
-    Orvo::setJoyHandler(&joyHandler);
+    ASSERT_NO_FATAL_FAILURE(keyboard.install());
+    ASSERT_NO_FATAL_FAILURE(joy.install());
   }
   void TearDown() override
   {
-    Orvo::setKeyHandler(nullptr);
-    Orvo::setJoyHandler(nullptr);
+    keyboard.uninstall();
+    joy.uninstall();
   }
 
   ManualClock clock;
-  FakeTerminal terminal;
-  OvKeyHandler keys{false, false, terminal.stream()};
-  ScriptedJoyEventSource joystick{10, 3};
-  OvJoyHandler joyHandler{true, false};
+  KeyHandlerOnTerminal keyboard;
+  ScriptedJoyHandler joy{3};
   OvRobot robot;
 };
 

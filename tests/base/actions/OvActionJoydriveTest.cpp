@@ -7,7 +7,7 @@
 #include "ManualClock.h"
 #include "Orvo.h"
 #include "OvJoyHandler.h"
-#include "ScriptedJoyEventSource.h"
+#include "ScriptedJoyHandler.h"
 
 namespace
 {
@@ -17,14 +17,8 @@ namespace
 class OvActionJoydriveTest : public ::testing::Test
 {
 protected:
-  void SetUp() override
-  {
-    ASSERT_EQ(Orvo::getJoyHandler(), nullptr);
-    myHandler.setEventSource(&myJoystick);
-    ASSERT_TRUE(myHandler.init());
-    Orvo::setJoyHandler(&myHandler);
-  }
-  void TearDown() override { Orvo::setJoyHandler(nullptr); }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(myJoy.install()); }
+  void TearDown() override { myJoy.uninstall(); }
 
   // Lets the handler read what the joystick did.
   OvActionDesired *fire(OvActionJoydrive &action)
@@ -34,8 +28,7 @@ protected:
   }
 
   ManualClock myClock;
-  ScriptedJoyEventSource myJoystick{10, 3};
-  OvJoyHandler myHandler{true, false};
+  ScriptedJoyHandler myJoy{3};
 };
 
 } // namespace
@@ -43,10 +36,10 @@ protected:
 TEST_F(OvActionJoydriveTest, ButtonOneDownAndFullForwardAsksForTheFullSpeed)
 {
   OvActionJoydrive joydrive("joydrive", 400, 15, true, true);
-  EXPECT_EQ(Orvo::getJoyHandler(), &myHandler);
+  EXPECT_EQ(Orvo::getJoyHandler(), &myJoy.handler);
   EXPECT_TRUE(joydrive.hasJoystick());
-  myJoystick.press(1);
-  myJoystick.moveAxis(2, 1.0);
+  myJoy.joystick.press(1);
+  myJoy.joystick.moveAxis(2, 1.0);
   OvActionDesired *desired = fire(joydrive);
   ASSERT_EQ(desired, joydrive.getDesired());
   EXPECT_NEAR(desired->getVel(), 400, 1e-6);
@@ -55,8 +48,8 @@ TEST_F(OvActionJoydriveTest, ButtonOneDownAndFullForwardAsksForTheFullSpeed)
   EXPECT_EQ(desired->getDeltaHeadingStrength(), OvActionDesired::MAX_STRENGTH);
 
   // Half back and full right: half speed backwards, turning clockwise.
-  myJoystick.moveAxis(2, -0.5);
-  myJoystick.moveAxis(1, 1.0);
+  myJoy.joystick.moveAxis(2, -0.5);
+  myJoy.joystick.moveAxis(1, 1.0);
   desired = fire(joydrive);
   EXPECT_NEAR(desired->getVel(), -200, 1e-6);
   EXPECT_NEAR(desired->getDeltaHeading(), -15, 1e-6);
@@ -66,20 +59,20 @@ TEST_F(OvActionJoydriveTest, TheThrottleAxisPicksTheFullSpeedWithinTheRange)
 {
   OvActionJoydrive joydrive("joydrive", 400, 15, true, true);
   joydrive.setThrottleRange(100, 500);
-  myJoystick.press(1);
-  myJoystick.moveAxis(2, 1.0);
-  myJoystick.moveAxis(3, 0.0);
+  myJoy.joystick.press(1);
+  myJoy.joystick.moveAxis(2, 1.0);
+  myJoy.joystick.moveAxis(3, 0.0);
   fire(joydrive);
-  ASSERT_TRUE(myHandler.hasZAxis());
+  ASSERT_TRUE(myJoy.handler.hasZAxis());
   EXPECT_NEAR(fire(joydrive)->getVel(), 300, 1e-6);
-  myJoystick.moveAxis(3, -1.0);
+  myJoy.joystick.moveAxis(3, -1.0);
   EXPECT_NEAR(fire(joydrive)->getVel(), 100, 1.0);
 }
 
 TEST_F(OvActionJoydriveTest, WithoutTheButtonItStopsOrLeavesTheRobotToOthers)
 {
   OvActionJoydrive joydrive("joydrive", 400, 15, true, true);
-  myJoystick.moveAxis(2, 1.0);
+  myJoy.joystick.moveAxis(2, 1.0);
   OvActionDesired *desired = fire(joydrive);
   ASSERT_NE(desired, nullptr);
   EXPECT_EQ(desired->getVel(), 0);
@@ -91,7 +84,7 @@ TEST_F(OvActionJoydriveTest, WithoutTheButtonItStopsOrLeavesTheRobotToOthers)
 
   // No joystick at all: nothing either, even when told to stop.
   joydrive.setStopWithoutButton(true);
-  myJoystick.unplug();
+  myJoy.joystick.unplug();
   fire(joydrive);
   EXPECT_FALSE(joydrive.hasJoystick());
   EXPECT_EQ(fire(joydrive), nullptr);
@@ -107,13 +100,13 @@ TEST_F(OvActionJoydriveTest, ArgumentsAndTheCalibrationChoice)
     EXPECT_STREQ(joydrive.getArgument(i)->getName(), names[i]);
 
   joydrive.setUseOSCalibration(false);
-  EXPECT_FALSE(myHandler.getUseOSCalibration());
+  EXPECT_FALSE(myJoy.handler.getUseOSCalibration());
   EXPECT_FALSE(joydrive.getUseOSCalibration());
   // A choice changed through the argument reaches the handler at the next fire.
   joydrive.getArgument(3)->setBool(true);
-  EXPECT_FALSE(myHandler.getUseOSCalibration());
+  EXPECT_FALSE(myJoy.handler.getUseOSCalibration());
   fire(joydrive);
-  EXPECT_TRUE(myHandler.getUseOSCalibration());
+  EXPECT_TRUE(myJoy.handler.getUseOSCalibration());
 }
 
 TEST(OvActionJoydriveAloneTest, WithoutALibraryHandlerItMakesAndInstallsOne)

@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "CallbackFunctor.h"
 #include "FakeTerminal.h"
+#include "KeyHandlerOnTerminal.h"
 #include "LogCapture.h"
 #include "Orvo.h"
 #include "OvKeyHandler.h"
@@ -23,45 +22,17 @@ const std::string DOWN = "\x1b[B";
 const std::string RIGHT = "\x1b[C";
 const std::string LEFT = "\x1b[D";
 
-std::string times(const std::string &key, int count)
-{
-  std::string keys;
-  for (int i = 0; i < count; ++i)
-    keys += key;
-  return keys;
-}
-
 // The library's key handler reads a terminal of the test's own; the robot
 // is not connected (its velocity stays 0). Actions made in a test body go
 // before the handler is uninstalled and the robot and handler destroyed.
 class OvActionKeydriveTest : public ::testing::Test
 {
 protected:
-  void SetUp() override
-  {
-    ASSERT_TRUE(myTerminal.isOpen());
-    ASSERT_EQ(Orvo::getKeyHandler(), nullptr);
-    Orvo::setKeyHandler(&myKeys);
-  }
-  void TearDown() override { Orvo::setKeyHandler(nullptr); }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(myKeyboard.install()); }
+  void TearDown() override { myKeyboard.uninstall(); }
+  void press(const std::string &keys) { myKeyboard.press(keys); }
 
-  // Types the keys one at a time (an arrow's escape sequence is three
-  // bytes) and lets the handler run their functors after each, as the
-  // robot's "Key Handler" task does before the actions fire. Keys typed
-  // together would be lost behind an escape sequence.
-  void press(const std::string &keys)
-  {
-    for (size_t at = 0; at < keys.size();)
-    {
-      const size_t length = (keys[at] == '\x1b') ? 3 : 1;
-      ASSERT_TRUE(myTerminal.type(keys.substr(at, length)));
-      myKeys.checkKeys();
-      at += length;
-    }
-  }
-
-  FakeTerminal myTerminal;
-  OvKeyHandler myKeys{false, false, myTerminal.stream()};
+  KeyHandlerOnTerminal myKeyboard;
   OvRobot myRobot{"keydriveRobot", true, false};
 };
 
@@ -71,7 +42,7 @@ TEST_F(OvActionKeydriveTest, UpPressesRaiseTheCommandedSpeedUpToTheMaximum)
 {
   OvActionKeydrive keydrive("keydrive", 400, 24, 25, 8);
   ASSERT_TRUE(myRobot.addAction(&keydrive, 50));
-  press(times(UP, 3));
+  press(repeatKeys(UP, 3));
   OvActionDesired *desired = keydrive.fire(OvActionDesired());
   ASSERT_EQ(desired, keydrive.getDesired());
   EXPECT_EQ(desired->getVel(), 75);
@@ -79,9 +50,9 @@ TEST_F(OvActionKeydriveTest, UpPressesRaiseTheCommandedSpeedUpToTheMaximum)
   // The speed is kept: a cycle without keys still asks for it.
   EXPECT_EQ(keydrive.fire(OvActionDesired())->getVel(), 75);
 
-  press(times(UP, 20));
+  press(repeatKeys(UP, 20));
   EXPECT_EQ(keydrive.fire(OvActionDesired())->getVel(), 400);
-  press(times(DOWN, 40));
+  press(repeatKeys(DOWN, 40));
   EXPECT_EQ(keydrive.fire(OvActionDesired())->getVel(), -400);
 }
 
@@ -104,7 +75,7 @@ TEST_F(OvActionKeydriveTest, AGuardAboveLimitsTheCommandedSpeedForGood)
 {
   OvActionKeydrive keydrive("keydrive", 400, 24, 25, 8);
   ASSERT_TRUE(myRobot.addAction(&keydrive, 50));
-  press(times(UP, 16));
+  press(repeatKeys(UP, 16));
   EXPECT_EQ(keydrive.fire(OvActionDesired())->getVel(), 400);
 
   OvActionDesired guarded;
@@ -115,7 +86,7 @@ TEST_F(OvActionKeydriveTest, AGuardAboveLimitsTheCommandedSpeedForGood)
 
   // Backwards the negative maximum holds the same way (it bounds the speed
   // kept, before the presses of the cycle are added).
-  press(times(DOWN, 24));
+  press(repeatKeys(DOWN, 24));
   EXPECT_EQ(keydrive.fire(OvActionDesired())->getVel(), -400);
   OvActionDesired backGuard;
   backGuard.setMaxTransNegVel(-100);
@@ -126,7 +97,7 @@ TEST_F(OvActionKeydriveTest, SpaceStopsButKeepsThePressesOfTheSameCycle)
 {
   OvActionKeydrive keydrive("keydrive", 400, 24, 25, 8);
   ASSERT_TRUE(myRobot.addAction(&keydrive, 50));
-  press(times(UP, 8) + LEFT);
+  press(repeatKeys(UP, 8) + LEFT);
   EXPECT_EQ(keydrive.fire(OvActionDesired())->getVel(), 200);
 
   // The turn pressed before the space is dropped; the speed presses stay.
@@ -140,7 +111,7 @@ TEST_F(OvActionKeydriveTest, AfterAnotherActionCommandedTheVelocityTheSpeedFollo
 {
   OvActionKeydrive keydrive("keydrive", 400, 24, 25, 8);
   ASSERT_TRUE(myRobot.addAction(&keydrive, 50));
-  press(times(UP, 12));
+  press(repeatKeys(UP, 12));
   EXPECT_EQ(keydrive.fire(OvActionDesired())->getVel(), 300);
 
   // A higher action drives; the robot stands still (velocity 0).
@@ -159,7 +130,7 @@ TEST_F(OvActionKeydriveTest, KeysAreTakenOnAttachAndGivenUpOnDeactivationAndDest
   {
     OvActionKeydrive keydrive("keydrive", 400, 24, 25, 8);
     ASSERT_TRUE(myRobot.addAction(&keydrive, 50));
-    EXPECT_FALSE(myKeys.bindKey(OvKeyHandler::KEY_UP, &otherUp));
+    EXPECT_FALSE(myKeyboard.keys.bindKey(OvKeyHandler::KEY_UP, &otherUp));
 
     LogCapture log(OvLog::Terse);
     keydrive.deactivate();
@@ -179,11 +150,11 @@ TEST_F(OvActionKeydriveTest, KeysAreTakenOnAttachAndGivenUpOnDeactivationAndDest
     EXPECT_EQ(log.count("already has a key"), 0u) << log.text();
   }
   // The destroyed action left no functor behind.
-  EXPECT_TRUE(myKeys.bindKey(OvKeyHandler::KEY_UP, &otherUp));
+  EXPECT_TRUE(myKeyboard.keys.bindKey(OvKeyHandler::KEY_UP, &otherUp));
   CallbackFunctor ignore([] {});
   for (int key : std::vector<int>{OvKeyHandler::KEY_DOWN, OvKeyHandler::KEY_LEFT,
                                   OvKeyHandler::KEY_RIGHT, OvKeyHandler::KEY_SPACE})
-    EXPECT_TRUE(myKeys.bindKey(key, &ignore)) << key;
+    EXPECT_TRUE(myKeyboard.keys.bindKey(key, &ignore)) << key;
   press(UP + LEFT + " ");
   EXPECT_EQ(otherUps, 1);
 }
@@ -191,7 +162,7 @@ TEST_F(OvActionKeydriveTest, KeysAreTakenOnAttachAndGivenUpOnDeactivationAndDest
 TEST_F(OvActionKeydriveTest, AKeyHeldByAnotherIsLoggedAndTheRestAreBound)
 {
   CallbackFunctor otherUp([] {});
-  ASSERT_TRUE(myKeys.bindKey(OvKeyHandler::KEY_UP, &otherUp));
+  ASSERT_TRUE(myKeyboard.keys.bindKey(OvKeyHandler::KEY_UP, &otherUp));
   LogCapture log(OvLog::Terse);
   OvActionKeydrive keydrive("keydrive", 400, 24, 25, 8);
   ASSERT_TRUE(myRobot.addAction(&keydrive, 50));
@@ -208,7 +179,7 @@ TEST_F(OvActionKeydriveTest, AKeyHeldByAnotherIsLoggedAndTheRestAreBound)
       "OvActionKeydrive: The key handler already didn't have a key for up, something is wrong."))
       << log.text();
   EXPECT_FALSE(log.contains("a key for down, something"));
-  myKeys.unbindKey(OvKeyHandler::KEY_UP);
+  myKeyboard.keys.unbindKey(OvKeyHandler::KEY_UP);
 }
 
 TEST_F(OvActionKeydriveTest, PublishedArguments)
@@ -235,13 +206,12 @@ TEST(OvActionKeydriveAloneTest, WithoutAKeyHandlerAttachingMakesOneOnStandardInp
   FakeTerminal terminal;
   ASSERT_TRUE(terminal.isOpen());
   // Standard input is the test's terminal for the while.
-  const int savedInput = dup(STDIN_FILENO);
-  ASSERT_GE(savedInput, 0);
-  ASSERT_EQ(dup2(terminal.slaveFd(), STDIN_FILENO), STDIN_FILENO);
+  StandardInputFrom input(terminal);
+  ASSERT_TRUE(input.isInPlace());
   {
     auto robot = std::make_unique<OvRobot>("stdinRobot", true, false);
-    OvActionKeydrive keydrive;
-    ASSERT_TRUE(robot->addAction(&keydrive, 50));
+    auto keydrive = std::make_unique<OvActionKeydrive>();
+    ASSERT_TRUE(robot->addAction(keydrive.get(), 50));
     OvKeyHandler *made = Orvo::getKeyHandler();
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(robot->getKeyHandler(), made);
@@ -251,18 +221,17 @@ TEST(OvActionKeydriveAloneTest, WithoutAKeyHandlerAttachingMakesOneOnStandardInp
     // The robot's cycle reads the key and the action drives.
     ASSERT_TRUE(terminal.type(UP));
     robot->loopOnce();
-    EXPECT_EQ(keydrive.fire(OvActionDesired())->getVel(), 25);
+    EXPECT_EQ(keydrive->fire(OvActionDesired())->getVel(), 25);
     // Escape is the robot's.
     CallbackFunctor other([] {});
     EXPECT_FALSE(made->bindKey(OvKeyHandler::KEY_ESCAPE, &other));
 
-    robot->remAction(&keydrive);
+    // A removed action keeps its robot: it goes first, then the robot, then
+    // the key handler both were using.
+    robot->remAction(keydrive.get());
+    keydrive.reset();
     robot.reset();
     Orvo::setKeyHandler(nullptr);
     delete made;
-    (void)keydrive;
   }
-  clearerr(stdin);
-  dup2(savedInput, STDIN_FILENO);
-  close(savedInput);
 }

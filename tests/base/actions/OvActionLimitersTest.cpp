@@ -46,6 +46,15 @@ protected:
     action.setRobot(&robot);
     return action.fire(OvActionDesired());
   }
+  // Fires with the one reading at this distance, or none for a negative one.
+  OvActionDesired *fireWithReading(OvAction &action, double reading)
+  {
+    if (reading < 0)
+      clearReadings();
+    else
+      readingAt(reading);
+    return fire(action);
+  }
 
   std::vector<std::string> journal;
   OvRobot robot;
@@ -66,11 +75,7 @@ TEST_F(LimitersTest, ForwardCapRisesFromStopToSlowDistance)
   for (const Case &c : cases)
   {
     SCOPED_TRACE(c.reading);
-    if (c.reading < 0)
-      clearReadings();
-    else
-      readingAt(c.reading);
-    OvActionDesired *desired = fire(limiter);
+    OvActionDesired *desired = fireWithReading(limiter, c.reading);
     if (c.cap == NONE)
     {
       EXPECT_EQ(desired, nullptr);
@@ -103,11 +108,7 @@ TEST_F(LimitersTest, BackwardCapAlwaysAnswersAndFallsToZeroNearTheStopDistance)
   for (const Case &c : cases)
   {
     SCOPED_TRACE(c.reading);
-    if (c.reading < 0)
-      clearReadings();
-    else
-      readingAt(c.reading);
-    OvActionDesired *desired = fire(limiter);
+    OvActionDesired *desired = fireWithReading(limiter, c.reading);
     ASSERT_NE(desired, nullptr);
     EXPECT_NEAR(desired->getMaxTransNegVel(), c.cap, 1e-9);
     EXPECT_DOUBLE_EQ(desired->getMaxTransNegVelStrength(), 1.0);

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "ControllerPackets.h"
+#include "ExpectRatios.h"
 #include "ManualClock.h"
 #include "Orvo.h"
 #include "OvActionRatioInput.h"
@@ -15,36 +16,7 @@
 #include "OvRobot.h"
 #include "OvRobotJoyHandler.h"
 #include "OvRobotPacket.h"
-#include "ScriptedJoyEventSource.h"
-
-namespace
-{
-
-struct Ratios
-{
-  double translation;
-  double rotation;
-  double lateral;
-  double throttle;
-};
-
-Ratios ratiosOf(const OvActionRatioInput &ratio)
-{
-  return Ratios{ratio.getTranslationRatio(), ratio.getRotationRatio(), ratio.getLateralRatio(),
-                ratio.getThrottle()};
-}
-
-#define EXPECT_RATIOS(ratio, t, r, l, th)                                                          \
-  do                                                                                               \
-  {                                                                                                \
-    const Ratios got = ratiosOf(ratio);                                                            \
-    EXPECT_DOUBLE_EQ(got.translation, (t));                                                        \
-    EXPECT_DOUBLE_EQ(got.rotation, (r));                                                           \
-    EXPECT_DOUBLE_EQ(got.lateral, (l));                                                            \
-    EXPECT_DOUBLE_EQ(got.throttle, (th));                                                          \
-  } while (0)
-
-} // namespace
+#include "ScriptedJoyHandler.h"
 
 namespace
 {
@@ -54,14 +26,8 @@ namespace
 class RatioInputJoydriveTest : public ::testing::Test
 {
 protected:
-  void SetUp() override
-  {
-    ASSERT_EQ(Orvo::getJoyHandler(), nullptr);
-    myHandler.setEventSource(&myJoystick);
-    ASSERT_TRUE(myHandler.init());
-    Orvo::setJoyHandler(&myHandler);
-  }
-  void TearDown() override { Orvo::setJoyHandler(nullptr); }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(myJoy.install()); }
+  void TearDown() override { myJoy.uninstall(); }
   void fire()
   {
     myClock.advance(10);
@@ -69,8 +35,7 @@ protected:
   }
 
   ManualClock myClock;
-  ScriptedJoyEventSource myJoystick{10, 2};
-  OvJoyHandler myHandler{true, false};
+  ScriptedJoyHandler myJoy{2};
   OvActionRatioInput myRatio;
 };
 
@@ -80,15 +45,15 @@ TEST_F(RatioInputJoydriveTest, ButtonDownFullForwardGivesFullTranslationAndThrot
 {
   OvRatioInputJoydrive joy(nullptr, &myRatio, 50, false, true);
   EXPECT_TRUE(joy.hasJoystick());
-  myJoystick.press(1);
-  myJoystick.moveAxis(2, 1.0);
+  myJoy.joystick.press(1);
+  myJoy.joystick.moveAxis(2, 1.0);
   fire();
   EXPECT_NEAR(myRatio.getTranslationRatio(), 100, 0.01);
   EXPECT_NEAR(myRatio.getRotationRatio(), 0, 1e-9);
   EXPECT_DOUBLE_EQ(myRatio.getThrottle(), 100);
 
   // Right turns clockwise.
-  myJoystick.moveAxis(1, 0.5);
+  myJoy.joystick.moveAxis(1, 0.5);
   fire();
   EXPECT_NEAR(myRatio.getRotationRatio(), -50, 0.01);
 }
@@ -96,11 +61,11 @@ TEST_F(RatioInputJoydriveTest, ButtonDownFullForwardGivesFullTranslationAndThrot
 TEST_F(RatioInputJoydriveTest, ReleasingTheButtonSendsOneStopThenLeavesTheRatios)
 {
   OvRatioInputJoydrive joy(nullptr, &myRatio, 50, false, true);
-  myJoystick.press(1);
-  myJoystick.moveAxis(2, 0.5);
+  myJoy.joystick.press(1);
+  myJoy.joystick.moveAxis(2, 0.5);
   fire();
   myRatio.setThrottle(60);
-  myJoystick.release(1);
+  myJoy.joystick.release(1);
   fire();
   EXPECT_RATIOS(myRatio, 0, 0, 0, 60);
   myRatio.setTranslationRatio(40);

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <memory>
 #include <string>
 
 #include "CallbackFunctor.h"
+#include "ExpectRatios.h"
 #include "FakeTerminal.h"
+#include "KeyHandlerOnTerminal.h"
 #include "LogCapture.h"
 #include "Orvo.h"
 #include "OvActionRatioInput.h"
@@ -30,61 +30,18 @@ public:
   LateralParams() { myHasLatVel = true; }
 };
 
-struct Ratios
-{
-  double translation;
-  double rotation;
-  double lateral;
-  double throttle;
-};
-
-Ratios ratiosOf(const OvActionRatioInput &ratio)
-{
-  return Ratios{ratio.getTranslationRatio(), ratio.getRotationRatio(), ratio.getLateralRatio(),
-                ratio.getThrottle()};
-}
-
-#define EXPECT_RATIOS(ratio, t, r, l, th)                                                          \
-  do                                                                                               \
-  {                                                                                                \
-    const Ratios got = ratiosOf(ratio);                                                            \
-    EXPECT_DOUBLE_EQ(got.translation, (t));                                                        \
-    EXPECT_DOUBLE_EQ(got.rotation, (r));                                                           \
-    EXPECT_DOUBLE_EQ(got.lateral, (l));                                                            \
-    EXPECT_DOUBLE_EQ(got.throttle, (th));                                                          \
-  } while (0)
-
 // The library's key handler reads a terminal of the test's own. Inputs made
 // in a test body are gone before the handler is uninstalled; the robot goes
 // before the handler.
 class RatioInputKeydriveTest : public ::testing::Test
 {
 protected:
-  void SetUp() override
-  {
-    ASSERT_TRUE(myTerminal.isOpen());
-    ASSERT_EQ(Orvo::getKeyHandler(), nullptr);
-    Orvo::setKeyHandler(&myKeys);
-  }
-  void TearDown() override { Orvo::setKeyHandler(nullptr); }
-
-  // Types the keys one at a time (an arrow is three bytes) and lets the
-  // handler run their functors after each, as the robot's "Key Handler"
-  // task does before the actions fire.
-  void press(const std::string &keys)
-  {
-    for (size_t at = 0; at < keys.size();)
-    {
-      const size_t length = (keys[at] == '\x1b') ? 3 : 1;
-      ASSERT_TRUE(myTerminal.type(keys.substr(at, length)));
-      myKeys.checkKeys();
-      at += length;
-    }
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(myKeyboard.install()); }
+  void TearDown() override { myKeyboard.uninstall(); }
+  void press(const std::string &keys) { myKeyboard.press(keys); }
   void fire() { myRatio.fire(OvActionDesired()); }
 
-  FakeTerminal myTerminal;
-  OvKeyHandler myKeys{false, false, myTerminal.stream()};
+  KeyHandlerOnTerminal myKeyboard;
   OvRobot myRobot{"ratioKeysRobot", true, false};
   OvActionRatioInput myRatio;
 };
@@ -97,8 +54,8 @@ TEST_F(RatioInputKeydriveTest, UpPressesStepTheTranslationUpToAHundredAndSpaceZe
   EXPECT_STREQ(keys.getFireCB()->getName(), "Keydrive");
   // The keys are taken at the first fire, not before.
   CallbackFunctor probe([] {});
-  EXPECT_TRUE(myKeys.bindKey(OvKeyHandler::KEY_UP, &probe));
-  myKeys.unbindKey(OvKeyHandler::KEY_UP);
+  EXPECT_TRUE(myKeyboard.keys.bindKey(OvKeyHandler::KEY_UP, &probe));
+  myKeyboard.keys.unbindKey(OvKeyHandler::KEY_UP);
   fire();
   EXPECT_RATIOS(myRatio, 0, 0, 0, 100);
 
@@ -145,8 +102,8 @@ TEST_F(RatioInputKeydriveTest, LateralKeysOnlyOnARobotThatMovesSideways)
     fire();
     EXPECT_RATIOS(myRatio, 0, 0, 0, 100);
     CallbackFunctor other([] {});
-    EXPECT_TRUE(myKeys.bindKey('z', &other));
-    myKeys.unbindKey('z');
+    EXPECT_TRUE(myKeyboard.keys.bindKey('z', &other));
+    myKeyboard.keys.unbindKey('z');
   }
 
   myRobot.setRobotParams(new LateralParams());
@@ -166,7 +123,7 @@ TEST_F(RatioInputKeydriveTest, LateralKeysOnlyOnARobotThatMovesSideways)
 TEST_F(RatioInputKeydriveTest, AKeyHeldByAnotherIsLoggedOnceAndTheOthersAreBound)
 {
   CallbackFunctor otherUp([] {});
-  ASSERT_TRUE(myKeys.bindKey(OvKeyHandler::KEY_UP, &otherUp));
+  ASSERT_TRUE(myKeyboard.keys.bindKey(OvKeyHandler::KEY_UP, &otherUp));
   OvRatioInputKeydrive keys(&myRobot, &myRatio, 25, 5);
   LogCapture log(OvLog::Terse);
   fire();
@@ -178,7 +135,7 @@ TEST_F(RatioInputKeydriveTest, AKeyHeldByAnotherIsLoggedOnceAndTheOthersAreBound
   press(DOWN + UP);
   fire();
   EXPECT_RATIOS(myRatio, -5, 0, 0, 100);
-  myKeys.unbindKey(OvKeyHandler::KEY_UP);
+  myKeyboard.keys.unbindKey(OvKeyHandler::KEY_UP);
 }
 
 TEST_F(RatioInputKeydriveTest, DeactivationGivesTheKeysUpAndTheNextActiveFireTakesThemAgain)
@@ -193,8 +150,8 @@ TEST_F(RatioInputKeydriveTest, DeactivationGivesTheKeysUpAndTheNextActiveFireTak
   myRatio.deactivate();
   EXPECT_EQ(log.count("something is wrong"), 0u) << log.text();
   CallbackFunctor other([] {});
-  EXPECT_TRUE(myKeys.bindKey(OvKeyHandler::KEY_SPACE, &other));
-  myKeys.unbindKey(OvKeyHandler::KEY_SPACE);
+  EXPECT_TRUE(myKeyboard.keys.bindKey(OvKeyHandler::KEY_SPACE, &other));
+  myKeyboard.keys.unbindKey(OvKeyHandler::KEY_SPACE);
 
   // Activation starts from rest; the first fire takes the keys again.
   myRatio.activate();
@@ -216,7 +173,7 @@ TEST_F(RatioInputKeydriveTest, ADestroyedInputLeavesNoKeyAndNoCallbackBehind)
   for (int key : {static_cast<int>(OvKeyHandler::KEY_UP), static_cast<int>(OvKeyHandler::KEY_DOWN),
                   static_cast<int>(OvKeyHandler::KEY_LEFT), static_cast<int>(OvKeyHandler::KEY_RIGHT),
                   static_cast<int>(OvKeyHandler::KEY_SPACE)})
-    EXPECT_TRUE(myKeys.bindKey(key, &other)) << key;
+    EXPECT_TRUE(myKeyboard.keys.bindKey(key, &other)) << key;
   press(UP + " ");
   myRatio.deactivate();
   myRatio.activate();
@@ -244,9 +201,8 @@ TEST(RatioInputKeydriveAloneTest, TheFirstFireMakesAKeyHandlerOnStandardInputFor
   FakeTerminal terminal;
   ASSERT_TRUE(terminal.isOpen());
   // Standard input is the test's terminal for the while.
-  const int savedInput = dup(STDIN_FILENO);
-  ASSERT_GE(savedInput, 0);
-  ASSERT_EQ(dup2(terminal.slaveFd(), STDIN_FILENO), STDIN_FILENO);
+  StandardInputFrom input(terminal);
+  ASSERT_TRUE(input.isInPlace());
   {
     auto robot = std::make_unique<OvRobot>("stdinRatioRobot", true, false);
     OvActionRatioInput ratio;
@@ -273,7 +229,4 @@ TEST(RatioInputKeydriveAloneTest, TheFirstFireMakesAKeyHandlerOnStandardInputFor
     Orvo::setKeyHandler(nullptr);
     delete made;
   }
-  clearerr(stdin);
-  dup2(savedInput, STDIN_FILENO);
-  close(savedInput);
 }
