@@ -115,8 +115,8 @@ struct OvServerModeClientTest : public ModeFixture
   void SetUp() override
   {
     // The client and the server's thread time their waits by OvTime.
-    clock.reset();
     connect();
+    releaseClock();
   }
 
   void TearDown() override

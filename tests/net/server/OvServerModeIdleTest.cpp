@@ -161,7 +161,7 @@ TEST_F(OvServerModeIdleTest, MotionInAnyDirectionKeepsIdleWorkWaiting)
   {
     SCOPED_TRACE(c.what);
     reportMotion(c.vel, c.rotVel, c.latVel);
-    clock->advance(3000);
+    clock.advance(3000);
     runUserTasks();
     ASSERT_EQ(OvServerMode::getActiveMode(), idle());
     if (c.moving)
@@ -210,7 +210,7 @@ TEST_F(OvServerModeIdleTest, WhenIdleWorkEndsNewestWaitingModeRunsOnTheSameCycle
   reportMotion(0, 0, 0);
   runUserTasks();
   EXPECT_STREQ(idle()->getStatus(), "Idle processing");
-  clock->advance(2500);
+  clock.advance(2500);
   ASSERT_TRUE(waitFor([&] { return !server->idleProcessingPending(); }, 10000));
   EXPECT_EQ(idleRuns, 1);
   EXPECT_EQ(OvServerMode::getActiveMode(), idle());

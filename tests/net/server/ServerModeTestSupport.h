@@ -12,10 +12,9 @@
 #include <vector>
 
 #include "ControllerPackets.h"
+#include "HeldClockRobot.h"
 #include "ManualClock.h"
 #include "OvRobot.h"
-#include "OvRobotGeneric.h"
-#include "RobotPacketSupport.h"
 #include "OvServerBase.h"
 #include "OvServerMode.h"
 #include "OvServerModeIdle.h"
@@ -80,14 +79,8 @@ public:
   std::atomic<bool> unlockWhenAsked{false};
 };
 
-/// Generic parameters, with or without sideways motion.
-class ModeTestParams : public OvRobotGeneric
-{
-public:
-  explicit ModeTestParams(bool lateral) { myHasLatVel = lateral; }
-};
-
-/// A robot on the held clock that takes the motion the test reports, a
+/// A robot connected to the scripted controller on the held clock, which
+/// reads the motion the controller reports through its own packet step, a
 /// server (not opened unless a test opens it) and the modes a test makes;
 /// the modes go first, so the shared mode state is clean for the next test.
 struct ModeFixture : public ::testing::Test
@@ -100,8 +93,18 @@ struct ModeFixture : public ::testing::Test
     EXPECT_EQ(OvServerMode::getActiveMode(), nullptr);
   }
 
-  /// Gives the robot its parameters, before the first mode is made.
-  void connect(bool lateral = false) { robot.setRobotParams(new ModeTestParams(lateral)); }
+  /// Connects the robot, with or without sideways motion in its parameter
+  /// file, before the first mode is made.
+  void connect(bool lateral = false)
+  {
+    ASSERT_TRUE(held.connect(std::string("Section Movement control parameters\nHasLatVel ") +
+                             (lateral ? "true" : "false") + "\n"));
+  }
+
+  /// Lets OvTime's clock run again, for tests whose other threads time
+  /// their waits by it; the robot must be connected first (its line's waits
+  /// move the held clock on).
+  void releaseClock() { OvTime::releaseClockForTesting(); }
 
   TestMode *makeMode(const char *name, OvRobot *driven = nullptr)
   {
@@ -124,25 +127,30 @@ struct ModeFixture : public ::testing::Test
     robot.unlock();
   }
 
-  /// The controller reports these velocities (mm/s, deg/s, mm/s) and the
-  /// robot reads them.
+  /// The controller reports these velocities (mm/s, deg/s, mm/s) from its
+  /// next motor packet on; the clock moves on until that packet falls due
+  /// and the robot's packet step reads it.
   void reportMotion(int vel, int rotVel, int latVel)
   {
-    ControllerPackets::MotorFields fields;
-    fields.leftVel = vel;
-    fields.rightVel = vel;
-    fields.optionalFields = 7;
-    fields.rotVel = rotVel * 10;
-    fields.latVel = latVel;
-    robot.lock();
-    robot.handlePacket(motorPacket(fields).get());
-    robot.unlock();
+    held.controller.updateMotorFields([&](ControllerPackets::MotorFields &fields) {
+      fields.leftVel = vel;
+      fields.rightVel = vel;
+      fields.optionalFields = 7;
+      fields.rotVel = rotVel * 10;
+      fields.latVel = latVel;
+    });
+    const int wait = held.controller.msecToNextTick();
+    ASSERT_GE(wait, 0) << "the controller sends no motor packets";
+    clock.advance(wait);
+    robot.packetHandler();
+    ASSERT_TRUE(robot.isConnected());
   }
 
-  /// OvTime's clock held for the test; a test that wants it running
-  /// releases it with reset().
-  std::unique_ptr<ManualClock> clock = std::make_unique<ManualClock>();
-  OvRobot robot{"modes", true, false};
+  /// OvTime's clock held for the test (the robot's own), the robot and its
+  /// controller.
+  HeldClockRobot held;
+  ManualClock &clock = held.clock;
+  OvRobot &robot = held.robot;
   std::unique_ptr<OvServerBase> server = servertest::makeServer();
   std::vector<std::unique_ptr<TestMode>> modes;
 };
