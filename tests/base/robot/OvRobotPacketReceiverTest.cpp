@@ -44,10 +44,23 @@ protected:
     });
   }
 
+  // Sends COMMAND_11 a byte at a time, gapMsec of held clock apart: the
+  // first byte now, each next one when the receiver has waited that long.
+  void feedCommandBytesApart(int gapMsec)
+  {
+    myConnection.setIdleHook([this, gapMsec](unsigned int) {
+      myClock.advance(1);
+      if (++myGapReads % gapMsec == 0 && myGapReads / gapMsec < static_cast<int>(COMMAND_11.size()))
+        myConnection.feed({COMMAND_11[static_cast<size_t>(myGapReads / gapMsec)]});
+    });
+    myConnection.feed({COMMAND_11[0]});
+  }
+
   ManualClock myClock;
   MemoryDeviceConnection myConnection;
   OvRobotPacketReceiver myReceiver{&myConnection};
   int myIdleReads = 0;
+  int myGapReads = 0;
 };
 
 } // namespace
@@ -208,13 +221,7 @@ TEST_F(ReceiverTest, SilenceInsideAPacketDropsIt)
 
 TEST_F(ReceiverTest, ShortGapsInsideAPacketAreWaitedOut)
 {
-  int idle = 0;
-  myConnection.setIdleHook([&](unsigned int) {
-    myClock.advance(1);
-    if (++idle % 90 == 0 && idle / 90 < static_cast<int>(COMMAND_11.size()))
-      myConnection.feed({COMMAND_11[static_cast<size_t>(idle / 90)]});
-  });
-  myConnection.feed({COMMAND_11[0]});
+  feedCommandBytesApart(90);
   OvRobotPacket *packet = myReceiver.receivePacket(0);
   ASSERT_NE(nullptr, packet) << "90 ms between bytes is within the inter-byte limit";
   EXPECT_EQ(COMMAND_11, bytesOf(*packet));
@@ -227,13 +234,7 @@ TEST_F(ReceiverTest, SilenceCountsFromTheReadNotFromTheDevicesArrivalStamp)
   OvTime arrived;
   arrived.addMsec(-5000);
   myConnection.setTimeRead(arrived);
-  int idle = 0;
-  myConnection.setIdleHook([&](unsigned int) {
-    myClock.advance(1);
-    if (++idle % 90 == 0 && idle / 90 < static_cast<int>(COMMAND_11.size()))
-      myConnection.feed({COMMAND_11[static_cast<size_t>(idle / 90)]});
-  });
-  myConnection.feed({COMMAND_11[0]});
+  feedCommandBytesApart(90);
   OvRobotPacket *packet = myReceiver.receivePacket(0);
   ASSERT_NE(nullptr, packet);
   EXPECT_EQ(COMMAND_11, bytesOf(*packet));
