@@ -238,6 +238,15 @@ protected:
     processPostedEvents();
   }
 
+  /// As report(), but delivers only the status event: no timer fires, so a
+  /// test that ticks the blink timer itself counts every tick.
+  static void reportWithoutTimers(OvQRobotStatusData *status, int waitValue, int pauseValue)
+  {
+    status->setWaitState(OvQRobotStatusData::STATUS_WAIT, waitValue);
+    status->setWaitState(OvQRobotStatusData::STATUS_PAUSE, pauseValue);
+    QCoreApplication::sendPostedEvents();
+  }
+
   ActionsRobot robot{ROBOT_ID, QStringLiteral("Alpha")};
   QObject owner;
   QWidget dialogParent;
@@ -331,7 +340,7 @@ TEST_F(RobotActionsTest, APauseBlinksTheContinueActionAndShowsThePauseBox)
   EXPECT_FALSE(action->isEnabled());
   EXPECT_EQ(nullptr, pauseBox());
 
-  report(status, 0, OvQRobotStatusData::WAIT_UNLIMITED);
+  reportWithoutTimers(status, 0, OvQRobotStatusData::WAIT_UNLIMITED);
   EXPECT_TRUE(action->isEnabled());
   ASSERT_NE(nullptr, blinkTimer());
   EXPECT_TRUE(blinkTimer()->isActive());
