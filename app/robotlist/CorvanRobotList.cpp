@@ -246,7 +246,10 @@ void CorvanRobotList::addRobot(int robotId, bool isInsertingNow)
     return;
   }
   myIsUpdating = true;
-  setUpdatesEnabled(false);
+  // Rows made by the constructor are laid out once, by it; only a row
+  // inserted into the list as it stands needs the updates held.
+  if (isInsertingNow)
+    setUpdatesEnabled(false);
   qDebug("%sCorvanRobotList::addRobot() creating new robot list item", OvQ::getRobotLogPrefix(robotId));
 
   CorvanRobotListItem *item = new CorvanRobotListItem(robotId, this, myDisplayFields);
@@ -303,8 +306,11 @@ void CorvanRobotList::addRobot(int robotId, bool isInsertingNow)
   }
 
   myIsUpdating = false;
-  setUpdatesEnabled(true);
-  relayoutRows();
+  if (isInsertingNow)
+  {
+    setUpdatesEnabled(true);
+    relayoutRows();
+  }
   qDebug("%sCorvanRobotList::addRobot() complete", OvQ::getRobotLogPrefix(robotId));
 }
 
@@ -520,11 +526,48 @@ void CorvanRobotList::handleTimeout()
 
 void CorvanRobotList::handleRefreshTimeout()
 {
-  for (CorvanRobotListItem *item : myItemList)
+  refreshItemsInView(true);
+}
+
+// An item out of view shows nothing, yet reading its data into its labels
+// would lay out and queue the repaint of widgets nobody sees: with a fleet of
+// a thousand robots that was most of the GUI thread's time. So only the items
+// in the viewport read their data on the beat, and an item reads it as it
+// comes into view (a scroll, a resize, rows added, removed or resized), before
+// the list is painted.
+void CorvanRobotList::refreshItemsInView(bool isRefreshingHidden)
+{
+  int first = 0;
+  int last = myItemList.count() - 1;
+  if (!isVisible() && !isRefreshingHidden)
+    return;
+  if (isVisible())
   {
+    first = rowAt(0);
+    if (first < 0)
+      return;
+    last = rowAt(viewport()->height() - 1);
+    if (last < 0 || last >= myItemList.count())
+      last = myItemList.count() - 1;
+  }
+  for (int row = first; row <= last; ++row)
+  {
+    CorvanRobotListItem *item = myItemList.at(row);
     if (OVQ_ASSERT(item != NULL))
       item->refreshData();
   }
+}
+
+void CorvanRobotList::scrollContentsBy(int dx, int dy)
+{
+  OvQTable::scrollContentsBy(dx, dy);
+  refreshItemsInView(false);
+}
+
+void CorvanRobotList::updateEditorGeometries()
+{
+  OvQTable::updateEditorGeometries();
+  refreshItemsInView(false);
 }
 
 // ---- keys and focus -----------------------------------------------------

@@ -30,10 +30,11 @@ class QTimer;
 /// A row comes when a robot's toolkit reports itself initialized (never for a
 /// central server) and goes when the toolkit shuts down; when the current
 /// robot goes, the robot now in its row, else the one above, becomes
-/// current. Two timers drive the items: every 100 ms they read their data
-/// (the items follow no data notices of their own for their texts), and
-/// every 800 ms they take one step of their orange attention blinking, all
-/// in one phase.
+/// current. Two timers drive the items: every 100 ms the items in view read
+/// their data (the items follow no data notices of their own for their
+/// texts; an item out of view reads it as it comes into view, before it is
+/// painted), and every 800 ms all take one step of their orange attention
+/// blinking, in one phase.
 ///
 /// Keys typed into the list are emitted (keyPressed, keyReleased) to the
 /// list's key drive controller, which drives the current robot with the
@@ -155,6 +156,9 @@ protected:
   void focusOutEvent(QFocusEvent *event) override;
   /// Nothing: dragging with a button held never extends the selection.
   void mouseMoveEvent(QMouseEvent *event) override;
+  /// The items that come into view read their data before they are painted.
+  void scrollContentsBy(int dx, int dy) override;
+  void updateEditorGeometries() override;
   /// False: nothing in the list is edited. (The view would otherwise take a
   /// click on an item for the start of an edit, give the item the focus and
   /// leave the selection where it was.)
@@ -175,6 +179,9 @@ private:
   bool hasRoutes() const;
   /// The fitted height of the row of an item.
   static int rowHeightFor(const CorvanRobotListItem *item);
+  /// Every item in the viewport reads its data. While the list is not shown
+  /// every item does when isRefreshingHidden, none otherwise.
+  void refreshItemsInView(bool isRefreshingHidden);
 
   int myRobotId;
   QPointer<OvQActionsRobot> myRobotActionsPtr;

@@ -32,6 +32,7 @@ bool isWouldBlock(int err) { return err == EAGAIN || err == EWOULDBLOCK; }
 OvSocket::OvSocket()
   : myType(UNKNOWN),
     myError(ERR_NONE),
+    mySystemError(0),
     myCloseFD(true),
     myFD(-1),
     myNonBlocking(false),
@@ -84,6 +85,7 @@ void OvSocket::clearError()
 {
   myError = ERR_NONE;
   myErrorStr.clear();
+  mySystemError = 0;
 }
 
 void OvSocket::setError(int code, const char *text)
@@ -99,6 +101,7 @@ bool OvSocket::makeSocket(Type type, bool setCode)
     myFD = ::socket(AF_INET, SOCK_STREAM, 0);
     if (myFD < 0)
     {
+      mySystemError = errno;
       myErrorStr = "Failure to make TCP socket";
       if (setCode)
         myError = ERR_NETWORK;
@@ -112,6 +115,7 @@ bool OvSocket::makeSocket(Type type, bool setCode)
     myFD = ::socket(AF_INET, SOCK_DGRAM, 0);
     if (myFD < 0)
     {
+      mySystemError = errno;
       myErrorStr = "Failure to make UDP socket";
       if (setCode)
         myError = ERR_NETWORK;
@@ -162,6 +166,62 @@ bool OvSocket::setHostAddress(const char *host, int port, bool setOwnHostCode)
 bool OvSocket::connect(const char *host, int port, Type type,
                        const char *openOnIP)
 {
+  return openConnect(host, port, type, openOnIP, nullptr);
+}
+
+bool OvSocket::connectNonBlocking(const char *host, int port,
+                                  const char *openOnIP, bool *isPending)
+{
+  *isPending = false;
+  return openConnect(host, port, TCP, openOnIP, isPending);
+}
+
+int OvSocket::finishConnect()
+{
+  if (myFD < 0)
+    return -1;
+  struct pollfd ready;
+  ready.fd = myFD;
+  ready.events = POLLOUT;
+  ready.revents = 0;
+  const int polled = ::poll(&ready, 1, 0);
+  if (polled == 0 || (polled < 0 && errno == EINTR))
+    return 0;
+  int err = 0;
+  socklen_t length = sizeof(err);
+  if (polled < 0 || ::getsockopt(myFD, SOL_SOCKET, SO_ERROR, &err, &length) < 0)
+    err = errno;
+  if (err == 0)
+    return 1;
+  failConnect(err);
+  return -1;
+}
+
+void OvSocket::failConnect(int err)
+{
+  mySystemError = err;
+  myErrorStr = "Failure to connect socket";
+  if (err == ENETUNREACH)
+  {
+    myError = ERR_NO_ROUTE;
+    myErrorStr += "; No route to host";
+  }
+  else if (err == ECONNREFUSED)
+  {
+    myError = ERR_REFUSED;
+    myErrorStr += "; Connection refused";
+  }
+  else
+  {
+    myError = ERR_NETWORK;
+  }
+  ::close(myFD);
+  myFD = -1;
+}
+
+bool OvSocket::openConnect(const char *host, int port, Type type,
+                           const char *openOnIP, bool *isPending)
+{
   clearError();
 
   if (!setHostAddress(host, port, true))
@@ -201,27 +261,21 @@ bool OvSocket::connect(const char *host, int port, Type type,
   myType = type;
   if (myFD < 0)
     return false;
+  if (isPending != nullptr && !setNonBlock())
+  {
+    failConnect(errno);
+    return false;
+  }
   if (::connect(myFD, reinterpret_cast<struct sockaddr *>(&mySin),
                 sizeof(mySin)) < 0)
   {
     const int err = errno;
-    myErrorStr = "Failure to connect socket";
-    if (err == ENETUNREACH)
+    if (isPending != nullptr && err == EINPROGRESS)
     {
-      myError = ERR_NO_ROUTE;
-      myErrorStr += "; No route to host";
+      *isPending = true;
+      return true;
     }
-    else if (err == ECONNREFUSED)
-    {
-      myError = ERR_REFUSED;
-      myErrorStr += "; Connection refused";
-    }
-    else
-    {
-      myError = ERR_NETWORK;
-    }
-    ::close(myFD);
-    myFD = -1;
+    failConnect(err);
     return false;
   }
   return true;
@@ -402,6 +456,7 @@ bool OvSocket::accept(OvSocket *sock)
     sock->myFD = -1;
     if (myNonBlocking && isWouldBlock(err))
       return true;
+    mySystemError = err;
     myErrorStr = "Failed to accept on socket";
     myError = ERR_REFUSED;
     printSystemError("accept");

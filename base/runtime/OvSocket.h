@@ -75,6 +75,15 @@ public:
   /// openOnIP when one is given. Blocks until the connect completes.
   bool connect(const char *host, int port, Type type = TCP,
                const char *openOnIP = nullptr);
+  /// Starts a TCP connect that does not wait: the socket is non-blocking
+  /// from the start. True when the connect completed (isPending false) or
+  /// is under way (isPending true; finishConnect tells how it ends); false,
+  /// with the error set as by connect, when it failed at once.
+  bool connectNonBlocking(const char *host, int port, const char *openOnIP,
+                          bool *isPending);
+  /// Whether a connect under way has ended, without waiting: 1 connected,
+  /// 0 still under way, -1 failed (error set and the socket closed).
+  int finishConnect();
   /// A listening TCP socket or a bound UDP socket on port, on openOnIP or on
   /// every local address.
   bool open(int port, Type type, const char *openOnIP = nullptr);
@@ -156,6 +165,9 @@ public:
   Type getType() const { return myType; }
   int getError() const { return myError; }
   const char *getErrorStr() const { return myErrorStr.c_str(); }
+  /// The system's error number (errno) of the last failed opening call, 0
+  /// after a success; EMFILE or ENFILE tell that no descriptor was left.
+  int getSystemError() const { return mySystemError; }
   /// Text form of the address this socket talks to (or is bound to).
   const char *getIpString() const { return myIpString.c_str(); }
   /// IPv4 address of the address record (network order).
@@ -224,6 +236,11 @@ protected:
                        const char *errorText);
   /// Makes a stream or datagram socket for the type; UNKNOWN makes none.
   bool makeSocket(Type type, bool setCode);
+  /// connect and connectNonBlocking; isPending may be null when waiting.
+  bool openConnect(const char *host, int port, Type type, const char *openOnIP,
+                   bool *isPending);
+  /// Records why a connect failed (the system error err) and closes.
+  void failConnect(int err);
   /// Writes what arrived since the last echo, when echo applies.
   void echoPendingInput();
   /// Updates the bad-read or bad-write flag after a negative result.
@@ -232,6 +249,7 @@ protected:
   Type myType;
   int myError;
   std::string myErrorStr;
+  int mySystemError;
   bool myCloseFD;
   int myFD;
   bool myNonBlocking;

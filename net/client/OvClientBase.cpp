@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "OvFileLimit.h"
 #include "OvNetPacket.h"
 #include "OvNetPacketReceiverTcp.h"
 #include "OvNetPacketReceiverUdp.h"
@@ -45,12 +46,23 @@ const unsigned int CLIENT_TCP_ONLY = 5;
 const unsigned int CLIENT_REQUEST = 129;
 const unsigned int CLIENT_REQUEST_STOP = 130;
 
+// The step of a connect whose TCP connect is still under way; 1 and 2 are
+// the handshake and the settling on UDP or TCP.
+const int TCP_CONNECT_PHASE = 3;
+
 // The UDP endpoint takes the first free port from here up.
 const int FIRST_UDP_PORT = 10000;
 
 // Stands in for the password once the login answer is made, so that the
 // real one does not linger in the object.
 const char *const PASSWORD_PLACEHOLDER = "(used)";
+
+// Milliseconds between a disconnect notice and the close of the sockets
+// when an outside loop services the connection.
+const int DISCONNECT_GRACE_MSECS = 100;
+// While packets wait in a backed-up send queue, a pass at least this often
+// lets the sender judge its backup time-out.
+const int BACKED_UP_CHECK_MSECS = 1000;
 
 // States with open sockets.
 bool isLiveState(int state)
@@ -321,6 +333,9 @@ void OvClientBase::setState(int state, bool stampTime)
   myState = state;
   if (stampTime)
     myStateTime.setToNow();
+  // Sockets open and close only with a change of state.
+  ++mySocketGeneration;
+  requestService();
 }
 
 void OvClientBase::connectTrace(const char *step)
@@ -428,6 +443,8 @@ int OvClientBase::startConnect(const char *host, int port, bool logFailures,
   myDataMutex.lock();
   resetState();
   myConnectTimeout = connectTimeout;
+  myConnectSystemError = 0;
+  myConnectPhase = 0;
   myStartedConnection.setToNow();
   myHost = (host != nullptr) ? host : "";
   myQuiet = !logFailures;
@@ -460,7 +477,9 @@ int OvClientBase::startConnect(const char *host, int port, bool logFailures,
   if (openSockets(host, port, localAddress))
   {
     connectTrace("2");
-    myConnectPhase = 1;
+    // The TCP connect may still be under way (phase 3).
+    if (myConnectPhase != TCP_CONNECT_PHASE)
+      myConnectPhase = 1;
     myDataMutex.unlock();
     return NON_BLOCKING_CONTINUE;
   }
@@ -474,14 +493,42 @@ int OvClientBase::startConnect(const char *host, int port, bool logFailures,
 bool OvClientBase::openSockets(const char *host, int port,
                                const char *localAddress)
 {
-  connectTrace("a");
-  if (!myTcpSocket->connect(host, port, OvSocket::TCP, localAddress))
+  // Called again by continueConnect once a TCP connect under way has
+  // completed, for the rest of the opening.
+  if (myConnectPhase != TCP_CONNECT_PHASE)
   {
-    if (loudConnect())
-      OvLog::log(OvLog::Terse, "%sconnect: Failed to open TCP socket",
-                 myLogPrefix.c_str());
-    setState(STATE_FAILED_CONNECTION);
-    return false;
+    connectTrace("a");
+    // Never blocks: a robot that does not answer holds its connecting
+    // thread no longer than a step, and the connect time-out ends the wait.
+    bool isPending = false;
+    if (!myTcpSocket->connectNonBlocking(host, port, localAddress,
+                                         &isPending))
+    {
+      const int systemError = myTcpSocket->getSystemError();
+      if (OvFileLimit::isOutOfDescriptors(systemError))
+      {
+        // Never quiet: the connection cannot come until descriptors are
+        // freed or the limit is raised, and retrying does not help.
+        myConnectSystemError = systemError;
+        OvLog::log(OvLog::Terse,
+                   "%sconnect: No file descriptor left for the TCP socket "
+                   "(%s, open file limit %ld)",
+                   myLogPrefix.c_str(), std::strerror(systemError),
+                   OvFileLimit::getSoft());
+      }
+      else if (loudConnect())
+      {
+        OvLog::log(OvLog::Terse, "%sconnect: Failed to open TCP socket",
+                   myLogPrefix.c_str());
+      }
+      setState(STATE_FAILED_CONNECTION);
+      return false;
+    }
+    if (isPending)
+    {
+      myConnectPhase = TCP_CONNECT_PHASE;
+      return true;
+    }
   }
   connectTrace("b");
   if (!myTcpSocket->setNonBlock())
@@ -511,7 +558,14 @@ void OvClientBase::openUdpSocket()
       !myUdpSocket->setNonBlock())
   {
     myUdpSocket->setLinger(0);
-    if (loudConnect())
+    const int systemError = myUdpSocket->getSystemError();
+    if (OvFileLimit::isOutOfDescriptors(systemError))
+      OvLog::log(OvLog::Terse,
+                 "%sconnect: No file descriptor left for the UDP socket (%s, "
+                 "open file limit %ld), forcing TCP",
+                 myLogPrefix.c_str(), std::strerror(systemError),
+                 OvFileLimit::getSoft());
+    else if (loudConnect())
       OvLog::log(OvLog::Terse,
                  "%sconnect: Failed to open udp socket, forcing TCP",
                  myLogPrefix.c_str());
@@ -524,6 +578,10 @@ void OvClientBase::openUdpSocket()
   myUdpPort = ntohs(myUdpSocket->getAddressPort());
 }
 
+int OvClientBase::getConnectSystemError() { return myConnectSystemError; }
+
+int OvClientBase::descriptorsPerConnection() { return 3; }
+
 void OvClientBase::closeSockets()
 {
   myTcpSocket->close();
@@ -532,6 +590,46 @@ void OvClientBase::closeSockets()
 
 int OvClientBase::continueConnect()
 {
+  if (myConnectPhase == TCP_CONNECT_PHASE)
+  {
+    connectTrace("4");
+    myDataMutex.lock();
+    const int opened = myTcpSocket->finishConnect();
+    bool isOpen = false;
+    if (opened > 0)
+    {
+      isOpen = openSockets(myHost.c_str(),
+                           ntohs(myTcpSocket->getAddressPort()), nullptr);
+    }
+    else if (opened == 0)
+    {
+      const int timeout = myConnectTimeout;
+      if (timeout <= 0 || myStartedConnection.elapsedMsec() <= timeout * 1000)
+      {
+        myDataMutex.unlock();
+        return NON_BLOCKING_CONTINUE;
+      }
+      if (loudConnect())
+        OvLog::log(OvLog::Terse, "%sConnection timed out.",
+                   myLogPrefix.c_str());
+    }
+    else if (loudConnect())
+    {
+      OvLog::log(OvLog::Terse, "%sconnect: Failed to open TCP socket",
+                 myLogPrefix.c_str());
+    }
+    if (!isOpen)
+    {
+      closeSockets();
+      setState(STATE_FAILED_CONNECTION);
+      myConnectPhase = 0;
+      myDataMutex.unlock();
+      return NON_BLOCKING_FAILED;
+    }
+    myConnectPhase = 1;
+    myDataMutex.unlock();
+    return NON_BLOCKING_CONTINUE;
+  }
   if (myConnectPhase == 1)
   {
     connectTrace("5");
@@ -1049,6 +1147,7 @@ bool OvClientBase::sendPacketTcp(OvNetPacket *packet)
       continue;
     myTcpSender->sendPacket(packet, myLogPrefix.c_str(), generation);
     wakeService();
+    notifyLoop();
     return true;
   }
 }
@@ -1066,6 +1165,69 @@ void OvClientBase::wakeService()
     ssize_t ret = ::write(myWakeFD, &one, sizeof(one));
     (void)ret;
   }
+}
+
+void OvClientBase::requestService()
+{
+  // Set before the waiter's flag is read, as the waiter sets its flag before
+  // it reads this one: one of the two sees the other.
+  myServiceRequested.store(true);
+  wakeService();
+  notifyLoop();
+}
+
+void OvClientBase::notifyLoop()
+{
+  if (!myHasNotifier.load())
+    return;
+  std::lock_guard<std::mutex> locker(myNotifierMutex);
+  if (myNotifier)
+    myNotifier->serviceNeeded();
+}
+
+void OvClientBase::setServiceNotifier(std::shared_ptr<ServiceNotifier> notifier)
+{
+  std::lock_guard<std::mutex> locker(myNotifierMutex);
+  myNotifier = std::move(notifier);
+  myHasNotifier.store(myNotifier != nullptr);
+}
+
+OvClientBase::ServiceWatch OvClientBase::getServiceWatch()
+{
+  ServiceWatch watch;
+  // Read before the descriptors: a change after them brings a new one.
+  watch.socketGeneration = mySocketGeneration.load();
+  const bool live = isLiveState(myState);
+  const bool closing = live && myDisconnectSoon;
+  myDataMutex.lock();
+  if (live && !closing)
+  {
+    watch.tcpFD = myTcpSocket->getFD();
+    if (!myTcpOnlyFrom)
+      watch.udpFD = myUdpSocket->getFD();
+    watch.tcpWrite = myTcpSender->hasPacketsQueued();
+    if (myTcpReceiver->hasBufferedData())
+      watch.dueMSecs = 0;
+  }
+  myDataMutex.unlock();
+  if (closing)
+  {
+    // The notice goes out on the next pass, the sockets close on the first
+    // pass after the grace.
+    watch.dueMSecs = 0;
+    if (myDisconnectNoticeSent)
+      watch.dueMSecs = std::max(0, DISCONNECT_GRACE_MSECS + 1 - myDisconnectSoonTime.elapsedMsec());
+  }
+  else if (watch.tcpWrite && (watch.dueMSecs < 0 || watch.dueMSecs > BACKED_UP_CHECK_MSECS))
+  {
+    // A queue that makes no progress is dropped after the backup time-out,
+    // which the sender checks when it writes.
+    watch.dueMSecs = BACKED_UP_CHECK_MSECS;
+  }
+  myCycleCallbackMutex.lock();
+  watch.hasCycleCallbacks = !myCycleCallbacks.empty();
+  myCycleCallbackMutex.unlock();
+  return watch;
 }
 
 bool OvClientBase::waitForActivity(int mSecs)
@@ -1087,6 +1249,11 @@ bool OvClientBase::waitForActivity(int mSecs)
   myWaiting = true;
   const bool queued = myTcpSender->hasPacketsQueued();
   myDataMutex.unlock();
+  if (myServiceRequested.exchange(false))
+  {
+    myWaiting = false;
+    return true;
+  }
   if (tcpFD >= 0)
   {
     fds[count].fd = tcpFD;
@@ -1631,6 +1798,7 @@ void OvClientBase::logDataList()
 
 void OvClientBase::serviceOnce()
 {
+  std::lock_guard<std::recursive_mutex> servicing(myServiceMutex);
   if (isLiveState(myState))
   {
     if (myDisconnectSoon)
@@ -1650,7 +1818,7 @@ void OvClientBase::serviceOnce()
         sendShutdownNotice();
         return;
       }
-      if (myDisconnectSoonTime.elapsedMsec() > 100)
+      if (myDisconnectSoonTime.elapsedMsec() > DISCONNECT_GRACE_MSECS)
       {
         closeSockets();
         setState(STATE_NO_CONNECTION);
@@ -1744,6 +1912,7 @@ bool OvClientBase::disconnect()
 void OvClientBase::disconnectSoon()
 {
   myDisconnectSoon = true;
+  requestService();
 }
 
 void OvClientBase::handleServerShutdown()
@@ -1765,6 +1934,7 @@ void OvClientBase::stopRunning()
 {
   OvASyncTask::stopRunning();
   myWasStopped = true;
+  requestService();
 }
 
 bool OvClientBase::wasStopped() { return myWasStopped; }
@@ -1775,6 +1945,8 @@ void *OvClientBase::runThread(void *arg)
   while (getRunning())
   {
     serviceOnce();
+    // Waits on the sockets and for other threads, a millisecond at most:
+    // this thread serves one connection, whose passes cost next to nothing.
     waitForActivity(1);
   }
   threadFinished();
@@ -1839,6 +2011,7 @@ void OvClientBase::addCycleCallback(OvFunctor *functor)
   myCycleCallbackMutex.lock();
   myCycleCallbacks.push_front(functor);
   myCycleCallbackMutex.unlock();
+  requestService();
 }
 
 void OvClientBase::remCycleCallback(OvFunctor *functor)

@@ -7,6 +7,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,14 @@ class OvSocket;
 /// Lock order: myDataMutex, then myPacketTrackingMutex, then myMapsMutex; a
 /// record's handler lock comes before myMapsMutex, myPacketTrackingMutex and
 /// the sender's lock; the callback locks are outermost while callbacks run.
-/// Queueing a TCP packet takes none of them.
+/// Queueing a TCP packet takes none of them. The service notifier's lock is
+/// innermost: it is taken with any of the others held, and the notifier
+/// takes none of them.
+///
+/// A loop that services many connections from one thread waits on their
+/// sockets: getServiceWatch says what to wait on after each pass, and the
+/// notifier it installs (setServiceNotifier) hears of work other threads
+/// give the client.
 class OvClientBase : public OvASyncTask
 {
 public:
@@ -113,6 +121,13 @@ public:
                    const char *localAddress = nullptr);
   /// Following steps: 0 still connecting, 1 connected, 2 failed.
   int continueConnect();
+  /// The system's error number (errno) of the socket call that kept the
+  /// last connect from opening its TCP socket: EMFILE or ENFILE when no
+  /// descriptor was left; 0 when it opened, or failed for another reason.
+  int getConnectSystemError();
+  /// Descriptors one open connection holds: its TCP and UDP sockets and the
+  /// descriptor that wakes its servicing.
+  static int descriptorsPerConnection();
 
   /// Says goodbye and closes at once; false when the notice could not be
   /// queued.
@@ -213,6 +228,43 @@ public:
   /// when it ran its interval out. The client's own thread waits here
   /// between passes.
   bool waitForActivity(int mSecs);
+
+  /// Told by the client when it needs a servicing pass that its sockets
+  /// alone would not bring: a packet queued for sending, a disconnect asked
+  /// for, a change of state (which is when its sockets change), a new cycle
+  /// callback, a stop. Called on whatever thread caused it, possibly with
+  /// the client's own locks held: it may only take note and wake its loop.
+  class ServiceNotifier
+  {
+  public:
+    virtual ~ServiceNotifier() {}
+    virtual void serviceNeeded() = 0;
+  };
+  /// What a loop that waits on many connections at once needs to know of
+  /// this one, read after servicing it.
+  struct ServiceWatch
+  {
+    /// Sockets the next pass reads; -1 for none.
+    int tcpFD = -1;
+    int udpFD = -1;
+    /// Packets wait in the send queue: the TCP socket taking more is a
+    /// reason for a pass.
+    bool tcpWrite = false;
+    /// Milliseconds after which the client needs a pass whatever its
+    /// sockets do (a disconnect's grace, a backed-up queue's time-out, bytes
+    /// the receiver holds); 0 at once, -1 never.
+    int dueMSecs = -1;
+    /// Cycle callbacks want a pass every millisecond or so.
+    bool hasCycleCallbacks = false;
+    /// Changes with every change of state, the only time the sockets are
+    /// closed or opened: a watcher registers them again when it changes,
+    /// even under the same numbers.
+    unsigned int socketGeneration = 0;
+  };
+  ServiceWatch getServiceWatch();
+  /// Installs the notifier (null removes it); returns once no call of the
+  /// one it replaces is under way.
+  void setServiceNotifier(std::shared_ptr<ServiceNotifier> notifier);
 
   void stopRunning() override;
   void *runThread(void *arg) override;
@@ -323,6 +375,19 @@ protected:
   int myWakeFD;
   std::atomic<bool> myWaiting;
   void wakeService();
+  // Asks for a pass without a packet to send: the next waitForActivity
+  // returns at once, and an outside loop's notifier is told.
+  void requestService();
+  // Tells an outside loop's notifier, when there is one.
+  void notifyLoop();
+  std::atomic<bool> myServiceRequested{false};
+  std::atomic<unsigned int> mySocketGeneration{0};
+  std::mutex myNotifierMutex;
+  std::shared_ptr<ServiceNotifier> myNotifier;
+  std::atomic<bool> myHasNotifier{false};
+  // One servicing pass at a time: a connect on another thread services the
+  // connection too.
+  std::recursive_mutex myServiceMutex;
   std::atomic<bool> myDisconnectSoon;
   bool myDisconnectNoticeSent;
   std::atomic<bool> myWasStopped;
@@ -338,6 +403,8 @@ protected:
   OvTime myStartedUdpWait;
   OvTime myDisconnectSoonTime;
   int myConnectPhase;
+  // Written by the connecting thread, read by any.
+  std::atomic<int> myConnectSystemError{0};
 
   OvMutex myDataMutex;
   OvMutex myClientMutex;

@@ -12,10 +12,12 @@
 
 OvNetPacketReceiverTcp::OvNetPacketReceiverTcp()
   : myState(STATE_SYNC1), myProcessPacketCB(nullptr), myQuiet(false),
-    mySocket(nullptr), myPacket(OvNetPacket::MAX_BUFFER_SIZE), myReadBuff(),
+    mySocket(nullptr), myPacket(OvNetPacket::MAX_BUFFER_SIZE),
     myReadCount(0), myInBuff(new char[IN_BUFFER_SIZE]), myInPos(0), myInEnd(0),
     myLength(0), mySync1(0x0F), mySync2(0x0C)
 {
+  // myReadBuff is left as it comes: only the bytes copied into it are read,
+  // and filling it would make 32 KB of every connection resident for nothing.
 }
 
 void OvNetPacketReceiverTcp::setSocket(OvSocket *socket)

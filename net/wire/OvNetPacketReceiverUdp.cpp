@@ -10,8 +10,11 @@
 
 OvNetPacketReceiverUdp::OvNetPacketReceiverUdp()
   : myProcessPacketCB(nullptr), mySocket(nullptr),
-    myPacket(OvNetPacket::MAX_BUFFER_SIZE), myBuff()
+    myPacket(OvNetPacket::MAX_BUFFER_SIZE)
 {
+  // myBuff is left as it comes: a datagram is read only within the bytes
+  // that arrived, and filling it would make 32 KB of every connection
+  // resident for nothing.
   myPacket.setBuf(myBuff, BUFFER_SIZE);
 }
 

@@ -2,6 +2,8 @@
 
 #include "OvQEnvImpl.h"
 
+#include "OvClientBase.h"
+#include "OvFileLimit.h"
 #include "OvLog.h"
 #include "OvQAssert.h"
 #include "OvQClientBaseManager.h"
@@ -79,6 +81,29 @@ QSettings *makeSettings(QSettings::Format format, QSettings::Scope scope,
   return settings;
 }
 
+// Descriptors kept free for everything but the robots' connections: log
+// and map files, the display, Qt's own.
+const int OTHER_DESCRIPTORS = 64;
+
+/// Raises the open-file limit of the process to its hard limit, once, and
+/// logs how many robot connections that leaves room for.
+void raiseOpenFileLimit()
+{
+  const OvFileLimit::Change change = OvFileLimit::raiseToHard();
+  const int each = OvClientBase::descriptorsPerConnection();
+  const long robots = OvFileLimit::roomFor(each, OTHER_DESCRIPTORS);
+  if (change.ok)
+    OvLog::log(OvLog::Normal,
+               "OvQEnv: open file limit %ld (was %ld, hard limit %ld): room for %ld robots at %d "
+               "descriptors each",
+               change.current, change.previous, change.hard, robots, each);
+  else
+    OvLog::log(OvLog::Terse,
+               "OvQEnv: could not raise the open file limit %ld to the hard limit %ld: room for %ld "
+               "robots at %d descriptors each",
+               OvFileLimit::getSoft(), OvFileLimit::getHard(), robots, each);
+}
+
 bool isMissingFolder(const QString &path)
 {
   return !path.isEmpty() && !QDir(path).exists();
@@ -148,6 +173,9 @@ OvQEnv::OvQEnv()
   myImpl->myMemoryTimer = new QTimer(this);
   myImpl->myMemoryTimer->setObjectName(QStringLiteral("EnvMemoryTimer"));
   connect(myImpl->myMemoryTimer, &QTimer::timeout, this, &OvQEnv::handleMemoryTimeout);
+
+  // Every client process makes the environment before its first robot.
+  raiseOpenFileLimit();
 }
 
 OvQEnv::~OvQEnv()

@@ -78,6 +78,7 @@ OvQMap::~OvQMap()
   // reads the selection from here on.
   mySelectedItems.clear();
   mySelectedSubjects.clear();
+  deleteDrawCache();
   delete myPrivate;
   myPrivate = nullptr;
   popWaitCursor();
@@ -139,6 +140,7 @@ void OvQMap::setMapData(OvQMapData *mapData, ObjectCreation creation)
       continue;
     const QList<OvQMapItem *> items(*list);
     list->clear();
+    noteLayerChanged(entry.first);
     for (OvQMapItem *item : items)
     {
       const int index = mySelectedItems.indexOf(item);
@@ -221,6 +223,7 @@ bool OvQMap::addItem(OvQMapItem *item, int layer)
     return false;
 
   list->append(item);
+  noteLayerChanged(layer);
   item->setMap(this);
   item->setLayer(layer);
   item->setParent(this);
@@ -271,6 +274,7 @@ bool OvQMap::removeItem(OvQMapItem *item, bool deleteItem)
     const OvQ::DoubleRect rect = item->boundingRect();
     if (qobject_cast<OvQMapCoordItem *>(item) != nullptr)
       removeFromSelection(item, true);
+    noteLayerChanged(item->layer());
     item->setMap(nullptr);
     item->setLayer(OvQ::NULL_LAYER_ID);
     isRemoved = list->removeOne(item);
@@ -629,6 +633,7 @@ bool OvQMap::isScanLinesLayer(int layer)
 
 void OvQMap::setLayerList(int layer, OvQMapItemList *list)
 {
+  noteLayerChanged(layer);
   auto found = myPrivate->myLayers.find(layer);
   if (found != myPrivate->myLayers.end())
   {

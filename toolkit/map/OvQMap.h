@@ -13,6 +13,7 @@
 class OvQCoordDataSubject;
 class OvQMapCoordItem;
 class OvQMapData;
+class OvQMapDrawCache;
 class OvQMapItem;
 class OvQMapPrivate;
 class OvQMapRobot;
@@ -267,6 +268,36 @@ public:
   static bool isScanPointsLayer(int layer);
   static bool isScanLinesLayer(int layer);
 
+  // --- drawing cache ---
+  /// Whether the views keep pictures of the layer (the scan point and scan
+  /// line layers, while they hold only tiles and lines, and many of them).
+  bool isPictureLayer(int layer);
+  /// Paints one layer's items meeting the rect as draw() does in its second
+  /// pass (the tile colour for scan point layers), without pictures.
+  void drawLayer(OvQMapView *view, int layer, const OvQ::DoubleRect &rect, QPainter *painter,
+                 int detailLevel);
+  /// The layer's list changed: its index and pictures are made anew.
+  void noteLayerChanged(int layer);
+  /// An item's rectangle moved from the old one; its pictures are redrawn.
+  void noteItemMoved(OvQMapItem *item, const OvQ::DoubleRect &oldRect);
+  /// What the views show of the layer in the world rect changed (all cached
+  /// layers for OvQ::NULL_LAYER_ID; an all-zero rect changes nothing).
+  void invalidatePictures(int layer, const OvQ::DoubleRect &rect);
+  /// Counts changes of the layer's list; views compare it with their pictures.
+  quint64 layerGeneration(int layer) const;
+  /// While set, repaint requests come from an item that keeps no picture and
+  /// leave the pictures alone.
+  void setItemRepaint(bool isItemRepaint) { myIsItemRepaint = isItemRepaint; }
+  bool isItemRepaint() const { return myIsItemRepaint; }
+  /// Frees the indexes (the destructor).
+  void deleteDrawCache();
+
+protected:
+  /// Visits the layer's items that may meet the rect, in list order (all of
+  /// them where the layer has no index).
+  template <typename Visit>
+  void forEachCandidate(int layer, OvQMapItemList *list, const OvQ::DoubleRect &rect, Visit visit);
+
 signals:
   /// A new map data pointer has been stored.
   void mapDataSet();
@@ -325,6 +356,12 @@ protected:
   bool myIsWaitCursor;
   bool myIsSleeping;
   bool myIsDestroying;
+
+  // --- drawing cache ---
+  friend class OvQMapDrawCache;
+  OvQMapDrawCache *myDrawCache = nullptr; // owned; the layers' item indexes
+  quint64 myLayerGenerations[201] = {};   // by layer + 100
+  bool myIsItemRepaint = false;
 };
 
 #endif // OVQMAP_H

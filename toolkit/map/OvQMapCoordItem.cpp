@@ -7,9 +7,124 @@
 #include "OvQMap.h"
 #include "OvQMapItemUserPrefs.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <list>
+#include <unordered_map>
+#include <vector>
 
 int OvQMapCoordItem::ourObjectCount = 0;
+
+/// The coordinate items that follow one prefs object, behind one
+/// connection to its prefsChanged(): a child of the prefs, so that it goes
+/// with them. When the prefs lose their receivers (the prototype manager
+/// cuts them all off) the items stop following too, as they would with
+/// connections of their own; an item that starts listening afterwards
+/// starts a new list.
+class OvQMapCoordItemPrefsListeners : public QObject
+{
+public:
+  /// The listeners of the prefs, made when asked to.
+  static OvQMapCoordItemPrefsListeners *of(OvQMapItemUserPrefs *prefs, bool isMade)
+  {
+    auto it = registry().find(prefs);
+    if (it != registry().end())
+      return it->second;
+    if (!isMade)
+      return nullptr;
+    auto *listeners = new OvQMapCoordItemPrefsListeners(prefs);
+    registry()[prefs] = listeners;
+    return listeners;
+  }
+
+  ~OvQMapCoordItemPrefsListeners() override
+  {
+    registry().erase(myPrefs);
+    forgetAll();
+  }
+
+  void add(OvQMapCoordItem *item)
+  {
+    if (!myConnection)
+    {
+      // Cut off since the last item came: those before it listen no more.
+      forgetAll();
+      myConnection = QObject::connect(myPrefs, &OvQUserPrefs::prefsChanged, this,
+                                      [this] { notify(); });
+    }
+    item->myPrefsListenerIndex = static_cast<int>(myItems.size());
+    myItems.push_back(item);
+    ++myLiveCount;
+  }
+
+  void remove(OvQMapCoordItem *item)
+  {
+    const int index = item->myPrefsListenerIndex;
+    item->myPrefsListenerIndex = -1;
+    if (index < 0 || static_cast<size_t>(index) >= myItems.size() || myItems[index] != item)
+      return;
+    myItems[index] = nullptr;
+    --myLiveCount;
+    if (myNotifyDepth == 0 && myItems.size() > 64 && myLiveCount < myItems.size() / 2)
+      compact();
+  }
+
+private:
+  explicit OvQMapCoordItemPrefsListeners(OvQMapItemUserPrefs *prefs)
+    : QObject(prefs), myPrefs(prefs)
+  {
+  }
+
+  static std::unordered_map<OvQMapItemUserPrefs *, OvQMapCoordItemPrefsListeners *> &registry()
+  {
+    static std::unordered_map<OvQMapItemUserPrefs *, OvQMapCoordItemPrefsListeners *> made;
+    return made;
+  }
+
+  /// Calls each item that listened when the signal came; items that stop
+  /// listening meanwhile are skipped, those that start are not called.
+  void notify()
+  {
+    ++myNotifyDepth;
+    const size_t count = myItems.size();
+    for (size_t i = 0; i < count && i < myItems.size(); ++i)
+      if (OvQMapCoordItem *item = myItems[i])
+        item->handlePrefsChanged();
+    --myNotifyDepth;
+    if (myNotifyDepth == 0 && myItems.size() > 64 && myLiveCount < myItems.size() / 2)
+      compact();
+  }
+
+  void compact()
+  {
+    size_t kept = 0;
+    for (OvQMapCoordItem *item : myItems)
+    {
+      if (item == nullptr)
+        continue;
+      item->myPrefsListenerIndex = static_cast<int>(kept);
+      myItems[kept++] = item;
+    }
+    myItems.resize(kept);
+    myItems.shrink_to_fit();
+  }
+
+  void forgetAll()
+  {
+    for (OvQMapCoordItem *item : myItems)
+      if (item != nullptr)
+        item->myPrefsListenerIndex = -1;
+    myItems.clear();
+    myLiveCount = 0;
+  }
+
+  OvQMapItemUserPrefs *myPrefs;
+  QMetaObject::Connection myConnection;
+  std::vector<OvQMapCoordItem *> myItems; // null where an item stopped listening
+  size_t myLiveCount = 0;
+  int myNotifyDepth = 0;
+};
 
 namespace
 {
@@ -30,14 +145,42 @@ OvQMapCoordItem::OvQMapCoordItem(OvQCoordDataSubject *subject, OvQMapItemUserPre
   ++ourObjectCount;
   if (prefs != nullptr)
   {
-    connect(prefs, &OvQUserPrefs::prefsChanged, this, &OvQMapCoordItem::handlePrefsChanged);
+    listenToPrefs(prefs);
     OvQMapCoordItem::handlePrefsChanged();
   }
 }
 
 OvQMapCoordItem::~OvQMapCoordItem()
 {
+  stopListeningToPrefs();
   --ourObjectCount;
+}
+
+void OvQMapCoordItem::listenToPrefs(OvQMapItemUserPrefs *prefs)
+{
+  stopListeningToPrefs();
+  // The shared lists are GUI-thread state; an item made elsewhere (or for
+  // prefs of another thread) keeps a connection of its own.
+  QCoreApplication *application = QCoreApplication::instance();
+  const bool isGuiThread = application != nullptr &&
+                           QThread::currentThread() == application->thread() &&
+                           prefs->thread() == QThread::currentThread();
+  if (isGuiThread)
+    OvQMapCoordItemPrefsListeners::of(prefs, true)->add(this);
+  else
+    connect(prefs, &OvQUserPrefs::prefsChanged, this, &OvQMapCoordItem::handlePrefsChanged);
+}
+
+void OvQMapCoordItem::stopListeningToPrefs()
+{
+  if (myPrefsListenerIndex < 0)
+    return;
+  // Prefs that are gone took their listeners with them.
+  OvQMapCoordItemPrefsListeners *listeners =
+      myPrefs.isNull() ? nullptr : OvQMapCoordItemPrefsListeners::of(myPrefs.data(), false);
+  if (listeners != nullptr)
+    listeners->remove(this);
+  myPrefsListenerIndex = -1;
 }
 
 void OvQMapCoordItem::setVisible(bool isVisible)
@@ -150,9 +293,12 @@ void OvQMapCoordItem::setUserPrefs(OvQMapItemUserPrefs *prefs)
   if (!OVQ_ASSERT(prefs != NULL))
     return;
   if (myPrefs != nullptr)
+  {
+    stopListeningToPrefs();
     disconnect(myPrefs.data(), nullptr, this, nullptr);
+  }
   myPrefs = prefs;
-  connect(prefs, &OvQUserPrefs::prefsChanged, this, &OvQMapCoordItem::handlePrefsChanged);
+  listenToPrefs(prefs);
   handlePrefsChanged();
 }
 
@@ -219,7 +365,9 @@ bool OvQMapCoordItem::connectSubject()
   if (data == nullptr)
     return false;
   disconnect(data, nullptr, this, nullptr);
-  if (data->connectInitialized(this, SLOT(handleDataInitialized()), SLOT(handleDataDestroyed())))
+  // The subject's end needs no connection: the guarded pointer reads null
+  // from then on, which is all handleDataDestroyed() does.
+  if (data->connectInitialized(this, SLOT(handleDataInitialized()), nullptr))
   {
     handleDataInitialized();
     return true;

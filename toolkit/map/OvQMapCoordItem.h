@@ -105,7 +105,20 @@ protected:
   QString myToolTipText;
 
 private:
+  /// Starts and stops following the prefs' prefsChanged(). The items of
+  /// one prefs object listen through one shared connection (a map's data
+  /// lines all share their prototype's prefs), which calls
+  /// handlePrefsChanged() on each, in the order they started to listen.
+  void listenToPrefs(OvQMapItemUserPrefs *prefs);
+  void stopListeningToPrefs();
+
+  /// The item's place among the listeners of its prefs; -1 when it does
+  /// not listen.
+  int myPrefsListenerIndex = -1;
+
   static int ourObjectCount;
+
+  friend class OvQMapCoordItemPrefsListeners;
 };
 
 #endif // OVQMAPCOORDITEM_H

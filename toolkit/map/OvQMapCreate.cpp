@@ -3,10 +3,11 @@
 // objects as items cloned from the prototypes of the map data's registry.
 //
 // Everything runs on the GUI thread. The tile creator job buckets the points
-// in one pass and lets the application process events every 10000 points and
-// after every eleventh column of tiles; whatever runs meanwhile may destroy
-// the map, give it new map data, delete the map data or stop the job, so
-// every step checks those again before it goes on. An abandoned creation
+// in two walks (one counts each tile's points, the other adds them into lists
+// of exactly that size) and lets the application process events every 10000
+// points and after every eleventh column of tiles; whatever runs meanwhile may
+// destroy the map, give it new map data, delete the map data or stop the job,
+// so every step checks those again before it goes on. An abandoned creation
 // installs no tiles, emits no mapItemsCreated() and frees what it had made.
 
 #include "OvQMap.h"
@@ -18,6 +19,7 @@
 #include "OvQMapData.h"
 #include "OvQMapPrivate.h"
 #include "OvQMapPrototypeMgr.h"
+#include "OvQMapScan.h"
 #include "OvQMapTile.h"
 #include "OvQMapTileComposite.h"
 #include "OvQMapTileCreatorThread.h"
@@ -32,6 +34,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <vector>
 
 namespace
 {
@@ -46,6 +49,49 @@ int extentOf(int min, int max)
 {
   const int64_t extent = static_cast<int64_t>(max) - min + 1;
   return extent > INT_MAX ? INT_MAX : static_cast<int>(extent < 0 ? 0 : extent);
+}
+/// The tile of the point's cell, made on the cell's first point with the
+/// map as its parent, with the cell's column and row; null for a point
+/// outside the grid.
+OvQMapTile *tileForPoint(OvQMap *map, const QPoint &point, const QString &scanType,
+                         OvQMapTile ***grid, int layer, int xCount, int yCount, int cellWidth,
+                         int cellHeight, const QPoint &minPos, const QPoint &maxPos,
+                         int resolution, int *columnOut, int *rowOut)
+{
+  // 64 bits, so that coordinates far apart do not overflow; the division
+  // truncates toward zero, so a point less than a cell before the minimum
+  // falls into the first cell.
+  int64_t column = (static_cast<int64_t>(point.x()) - minPos.x()) / cellWidth;
+  int64_t row = (static_cast<int64_t>(point.y()) - minPos.y()) / cellHeight;
+  // The integer cell size leaves the far edge of the scan (and, on a small
+  // scan, the remainder of the division) past the last cell: those points
+  // belong to the last column or row.
+  if (column >= xCount && point.x() <= maxPos.x())
+    column = xCount - 1;
+  if (row >= yCount && point.y() <= maxPos.y())
+    row = yCount - 1;
+  if (column < 0 || column >= xCount || row < 0 || row >= yCount)
+    return nullptr;
+  *columnOut = static_cast<int>(column);
+  *rowOut = static_cast<int>(row);
+
+  OvQMapTile **&cells = grid[column];
+  if (cells == nullptr)
+    cells = new OvQMapTile *[static_cast<size_t>(yCount)]();
+  OvQMapTile *&tile = cells[row];
+  if (tile == nullptr)
+  {
+    const double left = static_cast<double>(minPos.x()) + static_cast<double>(column) * cellWidth;
+    const double top = static_cast<double>(minPos.y()) + static_cast<double>(row) * cellHeight;
+    OvQ::DoubleRect cell;
+    cell.left = left;
+    cell.top = top;
+    cell.right = left + cellWidth;
+    cell.bottom = top + cellHeight;
+    tile = new OvQMapTile(cell, resolution, layer, scanType);
+    tile->setParent(map);
+  }
+  return tile;
 }
 } // namespace
 
@@ -210,25 +256,70 @@ bool OvQMap::createMapTiles(OvQMapItemList *tileList, const char *scanType, int 
 
   TileGrid grid = createTileGrid(xCount);
   const QString scanTypeText = QString::fromLatin1(scanType);
-  const QPolygon points = hasExtent ? myMapDataPtr->points(scanType) : QPolygon();
+
+  // The points are read where the map data keeps them, under its lock,
+  // instead of from a copy; what runs during an event step may change them,
+  // so they are looked up again after each.
+  const auto scanPoints = [this, scanType, hasExtent]() -> const std::vector<QPoint> * {
+    OvQMapScan *scan = hasExtent && myMapDataPtr ? myMapDataPtr->getMapScan(scanType) : nullptr;
+    return scan != nullptr ? &scan->myPoints : nullptr;
+  };
+  // The event steps keep their rhythm over both walks below.
   int walked = 0;
-  for (const QPoint &point : points)
-  {
-    if (isCreationStopped(job))
-      break;
-    addPointToTile(point, scanTypeText, grid, layer, xCount, yCount, cellWidth, cellHeight,
-                   minPos, maxPos, resolution);
-    if (++walked % POINTS_PER_EVENT_STEP == 0)
+  const auto walkPoints = [&](const auto &visit) {
+    const std::vector<QPoint> *points = scanPoints();
+    for (size_t i = 0; points != nullptr && i < points->size(); ++i)
     {
-      myMapDataPtr->unlock("OvQMap::createMapTiles() - 2");
-      isLocked = false;
-      sleepWhileProcessingEvents();
-      if (myMapDataPtr)
+      if (isCreationStopped(job))
+        return;
+      visit((*points)[i]);
+      if (++walked % POINTS_PER_EVENT_STEP == 0)
       {
+        myMapDataPtr->unlock("OvQMap::createMapTiles() - 2");
+        isLocked = false;
+        sleepWhileProcessingEvents();
+        if (!myMapDataPtr)
+          return;
         myMapDataPtr->lock("OvQMap::createMapTiles() - 2");
         isLocked = true;
+        points = scanPoints();
       }
     }
+  };
+
+  // The first walk makes the tiles (each on its cell's first point) and
+  // counts their points; each tile then makes room for exactly its points,
+  // so that the second walk, which adds them, never grows, moves or trims a
+  // list. Points that changed in between go where they belong all the same.
+  std::vector<std::vector<int>> tileCounts(static_cast<size_t>(xCount));
+  bool hasTiles = false;
+  walkPoints([&](const QPoint &point) {
+    int column = 0;
+    int row = 0;
+    if (tileForPoint(this, point, scanTypeText, grid, layer, xCount, yCount, cellWidth,
+                     cellHeight, minPos, maxPos, resolution, &column, &row) == nullptr)
+      return;
+    std::vector<int> &counts = tileCounts[static_cast<size_t>(column)];
+    if (counts.empty())
+      counts.assign(static_cast<size_t>(yCount), 0);
+    counts[static_cast<size_t>(row)]++;
+    hasTiles = true;
+  });
+  if (hasTiles && !isCreationStopped(job))
+  {
+    for (int column = 0; column < xCount; ++column)
+    {
+      if (grid[column] == nullptr)
+        continue;
+      for (int row = 0; row < yCount; ++row)
+        if (grid[column][row] != nullptr && !tileCounts[static_cast<size_t>(column)].empty())
+          grid[column][row]->reservePoints(
+              tileCounts[static_cast<size_t>(column)][static_cast<size_t>(row)]);
+    }
+    walkPoints([&](const QPoint &point) {
+      addPointToTile(point, scanTypeText, grid, layer, xCount, yCount, cellWidth, cellHeight,
+                     minPos, maxPos, resolution);
+    });
   }
 
   if (myMapDataPtr)
@@ -260,38 +351,11 @@ void OvQMap::addPointToTile(const QPoint &point, const QString &scanType, TileGr
                             int xCount, int yCount, int cellWidth, int cellHeight,
                             const QPoint &minPos, const QPoint &maxPos, int resolution)
 {
-  // 64 bits, so that coordinates far apart do not overflow; the division
-  // truncates toward zero, so a point less than a cell before the minimum
-  // falls into the first cell.
-  int64_t column = (static_cast<int64_t>(point.x()) - minPos.x()) / cellWidth;
-  int64_t row = (static_cast<int64_t>(point.y()) - minPos.y()) / cellHeight;
-  // The integer cell size leaves the far edge of the scan (and, on a small
-  // scan, the remainder of the division) past the last cell: those points
-  // belong to the last column or row.
-  if (column >= xCount && point.x() <= maxPos.x())
-    column = xCount - 1;
-  if (row >= yCount && point.y() <= maxPos.y())
-    row = yCount - 1;
-  if (column < 0 || column >= xCount || row < 0 || row >= yCount)
-    return;
-
-  OvQMapTile **&cells = grid[column];
-  if (cells == nullptr)
-    cells = new OvQMapTile *[static_cast<size_t>(yCount)]();
-  OvQMapTile *&tile = cells[row];
-  if (tile == nullptr)
-  {
-    const double left = static_cast<double>(minPos.x()) + static_cast<double>(column) * cellWidth;
-    const double top = static_cast<double>(minPos.y()) + static_cast<double>(row) * cellHeight;
-    OvQ::DoubleRect cell;
-    cell.left = left;
-    cell.top = top;
-    cell.right = left + cellWidth;
-    cell.bottom = top + cellHeight;
-    tile = new OvQMapTile(cell, resolution, layer, scanType);
-    tile->setParent(this);
-  }
-  tile->addPoint(point, false);
+  int column = 0;
+  int row = 0;
+  if (OvQMapTile *tile = tileForPoint(this, point, scanType, grid, layer, xCount, yCount, cellWidth,
+                                      cellHeight, minPos, maxPos, resolution, &column, &row))
+    tile->addPoint(point, false);
 }
 
 bool OvQMap::collectTiles(TileGrid grid, int xCount, int yCount, int, int,
@@ -405,6 +469,7 @@ void OvQMap::setMapTiles(int creation)
         if (myPrivate->myLayers.count(layer) != 0)
           setLayerList(layer, nullptr);
         myPrivate->myLayers[layer] = tileList;
+        noteLayerChanged(layer);
       }
     }
   }

@@ -4,16 +4,24 @@
 
 #include "OvQAssert.h"
 #include "OvQMapData.h"
+#include "OvQMapDataLine.h"
 #include "OvQMapItem.h"
+#include "OvQMapLine.h"
 #include "OvQMapPrivate.h"
 #include "OvQMapTile.h"
+#include "OvQMapTileComposite.h"
 #include "OvQMapView.h"
 
 #include <QPainter>
 #include <QRegion>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <map>
+#include <typeinfo>
+#include <vector>
 
 namespace
 {
@@ -27,11 +35,425 @@ bool hasExtent(const OvQ::DoubleRect &rect)
   return rect.left != rect.right && rect.top != rect.bottom;
 }
 
+bool isFiniteRect(const OvQ::DoubleRect &rect)
+{
+  return std::isfinite(rect.left) && std::isfinite(rect.top) && std::isfinite(rect.right) &&
+         std::isfinite(rect.bottom);
+}
+
+/// Layers small enough are walked whole.
+const int MIN_INDEXED_ITEMS = 256;
+/// Views keep pictures of layers this large; smaller ones paint directly.
+const int MIN_PICTURE_ITEMS = 1024;
+/// An item over more cells than this is tested at every query.
+const int MAX_CELLS_PER_ITEM = 64;
+/// Moved items are looked up one by one up to this many; more rebuild.
+const int MAX_MOVED_ITEMS = 256;
+
 /// The pixels of the world rect on the view, grown to whole pixels.
 QRect toScreenRect(OvQMapView *view, const OvQ::DoubleRect &rect)
 {
   return OvQ::toRectExpanded(view->worldToScreenRect(rect));
 }
+} // namespace
+
+
+/// A grid over the rectangles of the items of the large static layers (the
+/// scan points' tiles and the scan lines), so that a paint visits only the
+/// items near the repainted area. Each layer's grid is made on first use
+/// after its list changed and lists, per cell, the positions of the items
+/// whose rectangle meets the cell; a query returns positions in list order,
+/// so that painting order is kept. The grid is only a first cut: every item
+/// it returns still gets the map's own tests.
+///
+/// The grid serves a layer only while all of its items are tiles or lines,
+/// whose tests go by their bounding rectangle; a layer with any other item is
+/// walked whole, as its items may test as they like.
+class OvQMapDrawCache
+{
+public:
+  struct LayerIndex
+  {
+    const OvQMapItemList *list = nullptr;
+    qsizetype size = -1;
+    OvQMapItem *first = nullptr;
+    OvQMapItem *last = nullptr;
+    quint64 generation = 0;
+    bool isMade = false;
+    /// Only tiles or only lines: the grid may be used, pictures kept.
+    bool isKnown = false;
+    bool hasGrid = false;
+    double left = 0;
+    double top = 0;
+    double cellWidth = 1;
+    double cellHeight = 1;
+    int columns = 0;
+    int rows = 0;
+    std::vector<int> cellStart; // columns * rows + 1
+    std::vector<int> cellItems;
+    std::vector<int> always;          // unbounded or very large items
+    std::vector<OvQMapItem *> moved;  // moved since the grid was made
+    std::vector<int> movedPositions;
+    std::vector<quint32> stamps;
+    quint32 stamp = 0;
+    std::vector<int> found;
+  };
+
+  /// The layer's index, made anew when the list changed.
+  LayerIndex &index(OvQMap *map, int layer, const OvQMapItemList *list)
+  {
+    LayerIndex &index = myLayers[layer];
+    const quint64 generation = map->layerGeneration(layer);
+    const qsizetype size = list->size();
+    OvQMapItem *first = size > 0 ? list->first() : nullptr;
+    OvQMapItem *last = size > 0 ? list->last() : nullptr;
+    if (!index.isMade || index.list != list || index.size != size || index.first != first ||
+        index.last != last || index.generation != generation)
+      make(&index, layer, list, generation);
+    return index;
+  }
+
+  /// The positions of the items whose rectangle may meet the rect, in list
+  /// order; null when every item must be visited.
+  const std::vector<int> *query(LayerIndex *index, const OvQMapItemList *list,
+                                const OvQ::DoubleRect &rect)
+  {
+    if (!index->hasGrid)
+      return nullptr;
+    resolveMoved(index, list);
+    if (!index->hasGrid)
+      return nullptr;
+    const int column1 = cellOf(rect.left, index->left, index->cellWidth, index->columns);
+    const int column2 = cellOf(rect.right, index->left, index->cellWidth, index->columns);
+    const int row1 = cellOf(rect.top, index->top, index->cellHeight, index->rows);
+    const int row2 = cellOf(rect.bottom, index->top, index->cellHeight, index->rows);
+    // Most of the grid: walking the list is cheaper than sorting.
+    const qint64 cells = qint64(column2 - column1 + 1) * (row2 - row1 + 1);
+    if (cells * 2 > qint64(index->columns) * index->rows)
+      return nullptr;
+    if (++index->stamp == 0)
+    {
+      std::fill(index->stamps.begin(), index->stamps.end(), 0);
+      index->stamp = 1;
+    }
+    const quint32 stamp = index->stamp;
+    std::vector<int> &found = index->found;
+    found.clear();
+    auto take = [&](int position) {
+      if (index->stamps[static_cast<size_t>(position)] != stamp)
+      {
+        index->stamps[static_cast<size_t>(position)] = stamp;
+        found.push_back(position);
+      }
+    };
+    for (int column = column1; column <= column2; ++column)
+    {
+      for (int row = row1; row <= row2; ++row)
+      {
+        const size_t cell = static_cast<size_t>(column) * index->rows + row;
+        for (int i = index->cellStart[cell]; i < index->cellStart[cell + 1]; ++i)
+          take(index->cellItems[static_cast<size_t>(i)]);
+      }
+    }
+    for (int position : index->always)
+      take(position);
+    for (int position : index->movedPositions)
+      take(position);
+    std::sort(found.begin(), found.end());
+    return &found;
+  }
+
+  void itemMoved(int layer, OvQMapItem *item)
+  {
+    auto found = myLayers.find(layer);
+    if (found == myLayers.end() || !found->second.hasGrid)
+      return;
+    LayerIndex &index = found->second;
+    if (index.moved.size() + index.movedPositions.size() >= MAX_MOVED_ITEMS)
+      index.isMade = false;
+    else
+      index.moved.push_back(item);
+  }
+
+  void forget(int layer) { myLayers.erase(layer); }
+
+private:
+  static int cellOf(double value, double origin, double size, int count)
+  {
+    const double cell = std::floor((value - origin) / size);
+    if (!(cell >= 0))
+      return 0;
+    if (cell >= count - 1)
+      return count - 1;
+    return static_cast<int>(cell);
+  }
+
+  static bool isKnownItem(OvQMapItem *item, bool isTileLayer)
+  {
+    const std::type_info &type = typeid(*item);
+    if (isTileLayer)
+      return type == typeid(OvQMapTile) || type == typeid(OvQMapTileComposite);
+    return type == typeid(OvQMapLine) || type == typeid(OvQMapDataLine);
+  }
+
+  void make(LayerIndex *index, int layer, const OvQMapItemList *list, quint64 generation)
+  {
+    *index = LayerIndex();
+    index->list = list;
+    index->size = list->size();
+    index->first = index->size > 0 ? list->first() : nullptr;
+    index->last = index->size > 0 ? list->last() : nullptr;
+    index->generation = generation;
+    index->isMade = true;
+    if (!OvQMap::isScanPointsLayer(layer) && !OvQMap::isScanLinesLayer(layer))
+      return;
+    const bool isTileLayer = OvQMap::isScanPointsLayer(layer);
+    index->isKnown = true;
+    for (OvQMapItem *item : *list)
+    {
+      if (item == nullptr || !isKnownItem(item, isTileLayer))
+      {
+        index->isKnown = false;
+        return;
+      }
+    }
+    const int count = static_cast<int>(list->size());
+    if (count < MIN_INDEXED_ITEMS)
+      return;
+
+    // The extent of the finite rectangles; an all-zero one meets nothing.
+    bool hasExtent = false;
+    OvQ::DoubleRect extent;
+    for (OvQMapItem *item : *list)
+    {
+      const OvQ::DoubleRect &rect = item->boundingRect();
+      if (isZero(rect) || !isFiniteRect(rect))
+        continue;
+      if (!hasExtent)
+        extent = rect;
+      else
+      {
+        extent.left = std::min(extent.left, rect.left);
+        extent.top = std::min(extent.top, rect.top);
+        extent.right = std::max(extent.right, rect.right);
+        extent.bottom = std::max(extent.bottom, rect.bottom);
+      }
+      hasExtent = true;
+    }
+    if (!hasExtent)
+      return;
+    const double width = std::max(extent.right - extent.left, 1.0);
+    const double height = std::max(extent.bottom - extent.top, 1.0);
+    const double cellTarget = std::min(double(count) / 2.0, 1024.0 * 1024.0);
+    const double cellSize = std::max(std::sqrt(width * height / cellTarget), 1.0);
+    index->columns = std::clamp(static_cast<int>(width / cellSize) + 1, 1, 2048);
+    index->rows = std::clamp(static_cast<int>(height / cellSize) + 1, 1, 2048);
+    index->left = extent.left;
+    index->top = extent.top;
+    index->cellWidth = width / index->columns + 1e-9 * width;
+    index->cellHeight = height / index->rows + 1e-9 * height;
+    const size_t cellCount = static_cast<size_t>(index->columns) * index->rows;
+
+    // Two passes: count, then fill the cells.
+    std::vector<int> counts(cellCount + 1, 0);
+    auto cellsOf = [&](const OvQ::DoubleRect &rect, int *c1, int *c2, int *r1, int *r2) {
+      *c1 = cellOf(rect.left, index->left, index->cellWidth, index->columns);
+      *c2 = cellOf(rect.right, index->left, index->cellWidth, index->columns);
+      *r1 = cellOf(rect.top, index->top, index->cellHeight, index->rows);
+      *r2 = cellOf(rect.bottom, index->top, index->cellHeight, index->rows);
+    };
+    for (int position = 0; position < count; ++position)
+    {
+      const OvQ::DoubleRect &rect = list->at(position)->boundingRect();
+      if (isZero(rect))
+        continue;
+      int c1, c2, r1, r2;
+      cellsOf(rect, &c1, &c2, &r1, &r2);
+      if (!isFiniteRect(rect) || (c2 - c1 + 1) * (r2 - r1 + 1) > MAX_CELLS_PER_ITEM)
+      {
+        index->always.push_back(position);
+        continue;
+      }
+      for (int column = c1; column <= c2; ++column)
+        for (int row = r1; row <= r2; ++row)
+          counts[static_cast<size_t>(column) * index->rows + row]++;
+    }
+    index->cellStart.assign(cellCount + 1, 0);
+    for (size_t cell = 0; cell < cellCount; ++cell)
+      index->cellStart[cell + 1] = index->cellStart[cell] + counts[cell];
+    index->cellItems.resize(static_cast<size_t>(index->cellStart[cellCount]));
+    std::vector<int> fill(index->cellStart.begin(), index->cellStart.end() - 1);
+    size_t always = 0;
+    for (int position = 0; position < count; ++position)
+    {
+      const OvQ::DoubleRect &rect = list->at(position)->boundingRect();
+      if (isZero(rect))
+        continue;
+      if (always < index->always.size() && index->always[always] == position)
+      {
+        ++always;
+        continue;
+      }
+      int c1, c2, r1, r2;
+      cellsOf(rect, &c1, &c2, &r1, &r2);
+      for (int column = c1; column <= c2; ++column)
+        for (int row = r1; row <= r2; ++row)
+          index->cellItems[static_cast<size_t>(fill[static_cast<size_t>(column) * index->rows + row]++)] =
+              position;
+    }
+    index->stamps.assign(static_cast<size_t>(count), 0);
+    index->hasGrid = true;
+  }
+
+  /// Finds the positions of the items that moved since the grid was made;
+  /// they are visited at every query from then on.
+  void resolveMoved(LayerIndex *index, const OvQMapItemList *list)
+  {
+    for (OvQMapItem *item : index->moved)
+    {
+      const qsizetype position = list->indexOf(item);
+      if (position >= 0)
+        index->movedPositions.push_back(static_cast<int>(position));
+    }
+    index->moved.clear();
+  }
+
+  std::map<int, LayerIndex> myLayers;
+};
+
+void OvQMap::deleteDrawCache()
+{
+  delete myDrawCache;
+  myDrawCache = nullptr;
+}
+
+quint64 OvQMap::layerGeneration(int layer) const
+{
+  if (layer <= OvQ::NULL_LAYER_ID || layer > OvQ::UI_LAYER)
+    return 0;
+  quint64 generation = myLayerGenerations[layer - OvQ::NULL_LAYER_ID];
+  // Tiles change their points without the map knowing.
+  if (isScanPointsLayer(layer))
+    generation += OvQMapTile::contentGeneration();
+  return generation;
+}
+
+void OvQMap::noteLayerChanged(int layer)
+{
+  if (layer <= OvQ::NULL_LAYER_ID || layer > OvQ::UI_LAYER)
+    return;
+  myLayerGenerations[layer - OvQ::NULL_LAYER_ID]++;
+}
+
+void OvQMap::noteItemMoved(OvQMapItem *item, const OvQ::DoubleRect &oldRect)
+{
+  if (item == nullptr)
+    return;
+  const int layer = item->layer();
+  if (!isScanPointsLayer(layer) && !isScanLinesLayer(layer))
+    return;
+  // An item that had no rectangle yet is new to the index and the pictures:
+  // both are made anew, which costs nothing while a map fills.
+  if (isZero(oldRect))
+  {
+    noteLayerChanged(layer);
+    return;
+  }
+  if (myDrawCache != nullptr)
+    myDrawCache->itemMoved(layer, item);
+  invalidatePictures(layer, oldRect);
+  invalidatePictures(layer, item->boundingRect());
+}
+
+void OvQMap::invalidatePictures(int layer, const OvQ::DoubleRect &rect)
+{
+  if (isZero(rect) || myViews.isEmpty())
+    return;
+  for (OvQMapView *view : std::as_const(myViews))
+    if (view != nullptr)
+      view->invalidatePictures(layer, rect);
+}
+
+bool OvQMap::isPictureLayer(int layer)
+{
+  if (!isScanPointsLayer(layer) && !isScanLinesLayer(layer))
+    return false;
+  OvQMapItemList *list = myPrivate->list(layer);
+  if (list == nullptr)
+    return false;
+  if (myDrawCache == nullptr)
+    myDrawCache = new OvQMapDrawCache;
+  return list->size() >= MIN_PICTURE_ITEMS && myDrawCache->index(this, layer, list).isKnown;
+}
+
+void OvQMap::drawLayer(OvQMapView *view, int layer, const OvQ::DoubleRect &rect, QPainter *painter,
+                       int detailLevel)
+{
+  OvQMapItemList *list = myPrivate->list(layer);
+  if (list == nullptr)
+    return;
+  if (isScanPointsLayer(layer))
+  {
+    const QColor tileColor = OvQMapTile::tileColor();
+    painter->setBrush(tileColor);
+    painter->setPen(tileColor);
+    forEachCandidate(layer, list, rect, [&](OvQMapItem *tile) {
+      if (!OVQ_ASSERT(tile != NULL))
+        return;
+      if (tile->hitTest(rect, view))
+        tile->paint(view, rect, painter, detailLevel);
+    });
+    return;
+  }
+  if (isScanLinesLayer(layer) && isPictureLayer(layer))
+  {
+    // Only lines: runs of lines of one pen go to the painter at once.
+    OvQMapLine::LineBatch batch(painter);
+    forEachCandidate(layer, list, rect, [&](OvQMapItem *item) {
+      if (item->isVisible() && item->intersects(rect))
+        batch.paint(static_cast<OvQMapLine *>(item), view, rect, detailLevel);
+    });
+    return;
+  }
+  const bool isBackground = layer < BACKGROUND_LAYER_LIMIT;
+  forEachCandidate(layer, list, rect, [&](OvQMapItem *item) {
+    if (!OVQ_ASSERT(item != NULL))
+      return;
+    if (!item->isVisible() || !item->intersects(rect))
+      return;
+    if (isBackground)
+      item->paintBackground(view, rect, painter, detailLevel);
+    else
+      item->paint(view, rect, painter, detailLevel);
+  });
+}
+
+template <typename Visit>
+void OvQMap::forEachCandidate(int layer, OvQMapItemList *list, const OvQ::DoubleRect &rect,
+                              Visit visit)
+{
+  const std::vector<int> *positions = nullptr;
+  if (isScanPointsLayer(layer) || isScanLinesLayer(layer))
+  {
+    if (myDrawCache == nullptr)
+      myDrawCache = new OvQMapDrawCache;
+    OvQMapDrawCache::LayerIndex &index = myDrawCache->index(this, layer, list);
+    if (index.isKnown)
+      positions = myDrawCache->query(&index, list, rect);
+  }
+  if (positions == nullptr)
+  {
+    // Painting may not change the list, but an item's paint is foreign
+    // code: walk by position and stop at the end as it now is.
+    for (qsizetype i = 0; i < list->size(); ++i)
+      visit(list->at(i));
+    return;
+  }
+  // The positions are a copy: an item's paint may query again.
+  const std::vector<int> found(*positions);
+  for (int position : found)
+    if (position < list->size())
+      visit(list->at(position));
 }
 
 void OvQMap::draw(OvQMapView *view, const OvQ::DoubleRect &rect, QPainter *painter,
@@ -39,6 +461,11 @@ void OvQMap::draw(OvQMapView *view, const OvQ::DoubleRect &rect, QPainter *paint
 {
   auto isShown = [&](OvQMapItem *item) { return item->isVisible() && item->intersects(rect); };
   const OvQMapPrivate::LayerTable &layers = myPrivate->myLayers;
+  // The view's own painting may show a layer from its pictures.
+  auto fromPicture = [&](int layer) {
+    return view->isPaintingPictures(painter) && isPictureLayer(layer) &&
+           view->drawLayerPicture(layer, painter, detailLevel);
+  };
 
   // 1. The layers below the first scan point layer that the view shows.
   for (const auto &entry : layers)
@@ -47,13 +474,14 @@ void OvQMap::draw(OvQMapView *view, const OvQ::DoubleRect &rect, QPainter *paint
       continue;
     if (isScanPointsLayer(entry.first))
       break;
-    for (OvQMapItem *item : *entry.second)
-    {
+    if (fromPicture(entry.first))
+      continue;
+    forEachCandidate(entry.first, entry.second, rect, [&](OvQMapItem *item) {
       if (!OVQ_ASSERT(item != NULL))
-        continue;
+        return;
       if (isShown(item))
         item->paint(view, rect, painter, detailLevel);
-    }
+    });
   }
 
   // 2. Every layer the view shows, by kind: tiles, backgrounds, items. A
@@ -64,41 +492,40 @@ void OvQMap::draw(OvQMapView *view, const OvQ::DoubleRect &rect, QPainter *paint
     const int layer = entry.first;
     if (entry.second == nullptr || !view->isLayerVisible(layer))
       continue;
+    if (fromPicture(layer))
+      continue;
     if (isScanPointsLayer(layer))
     {
       const QColor tileColor = OvQMapTile::tileColor();
       painter->setBrush(tileColor);
       painter->setPen(tileColor);
-      for (OvQMapItem *tile : *entry.second)
-      {
+      forEachCandidate(layer, entry.second, rect, [&](OvQMapItem *tile) {
         if (!OVQ_ASSERT(tile != NULL))
-          continue;
+          return;
         if (tile->hitTest(rect, view))
           tile->paint(view, rect, painter, detailLevel);
-      }
+      });
     }
     else if (layer < BACKGROUND_LAYER_LIMIT)
     {
-      for (OvQMapItem *item : *entry.second)
-      {
+      forEachCandidate(layer, entry.second, rect, [&](OvQMapItem *item) {
         if (!OVQ_ASSERT(item != NULL))
-          continue;
+          return;
         if (isShown(item))
           item->paintBackground(view, rect, painter, detailLevel);
-      }
+      });
     }
     else
     {
-      for (OvQMapItem *item : *entry.second)
-      {
+      forEachCandidate(layer, entry.second, rect, [&](OvQMapItem *item) {
         if (!OVQ_ASSERT(item != NULL))
-          continue;
+          return;
         if (!isShown(item))
-          continue;
+          return;
         item->paint(view, rect, painter, detailLevel);
         if ((item->isHighlighted() || item->isSelected()) && item->drawOnTop())
           onTop.append(item);
-      }
+      });
     }
   }
 
@@ -122,6 +549,10 @@ void OvQMap::draw(OvQMapView *view, const OvQ::DoubleRect &rect, QPainter *paint
 
 void OvQMap::updateRect(const OvQ::DoubleRect &rect)
 {
+  // Whoever asks for a repaint may have changed what the pictures show;
+  // only an item that keeps no picture says it did not.
+  if (!myIsItemRepaint)
+    invalidatePictures(OvQ::NULL_LAYER_ID, rect);
   if (!myIsUpdatesEnabled)
   {
     myPendingRect = isZero(myPendingRect) ? rect : OvQ::unionRect(myPendingRect, rect);
@@ -141,6 +572,8 @@ void OvQMap::scheduleUpdate(const OvQ::DoubleRect &rect)
     connect(myScheduledUpdateTimer, &QTimer::timeout, this, &OvQMap::handleScheduleUpdateTimeout);
     myScheduledUpdateTimer->start(SCHEDULED_UPDATE_MSECS);
   }
+  if (!myIsItemRepaint)
+    invalidatePictures(OvQ::NULL_LAYER_ID, rect);
   myScheduledRect = hasExtent(myScheduledRect) ? OvQ::unionRect(myScheduledRect, rect) : rect;
 }
 
@@ -150,11 +583,17 @@ void OvQMap::handleScheduleUpdateTimeout()
     return;
   const OvQ::DoubleRect rect = myScheduledRect;
   myScheduledRect = OvQ::DoubleRect();
+  // Pictures were made stale when the rects were scheduled.
+  const bool wasItemRepaint = myIsItemRepaint;
+  myIsItemRepaint = true;
   updateRect(rect);
+  myIsItemRepaint = wasItemRepaint;
 }
 
 void OvQMap::repaintRect(const OvQ::DoubleRect &rect)
 {
+  if (!myIsItemRepaint)
+    invalidatePictures(OvQ::NULL_LAYER_ID, rect);
   if (!myIsUpdatesEnabled)
     return;
   for (OvQMapView *view : myViews)
@@ -174,6 +613,8 @@ void OvQMap::setUpdatesEnabled(bool enabled)
 
 void OvQMap::repaintViews()
 {
+  const double infinity = std::numeric_limits<double>::infinity();
+  invalidatePictures(OvQ::NULL_LAYER_ID, OvQ::DoubleRect{-infinity, -infinity, infinity, infinity});
   for (OvQMapView *view : myViews)
     if (view != nullptr)
       view->repaint(view->visibleRegion());

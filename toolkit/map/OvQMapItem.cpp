@@ -126,6 +126,24 @@ void OvQMapItem::requestRepaint(bool isDeferred)
 {
   if (myMap == nullptr)
     return;
+  // The views keep pictures of the scan layers: an item there has its own
+  // part of them drawn anew; the map's repaint then leaves other layers'
+  // pictures alone, as it does for every other item.
+  if (OvQMap::isScanPointsLayer(myLayer) || OvQMap::isScanLinesLayer(myLayer))
+  {
+    if (!isZeroRect(myDrawnRect))
+      myMap->invalidatePictures(myLayer, myDrawnRect);
+    myMap->invalidatePictures(myLayer, myBoundingRect);
+  }
+  OvQMap *map = myMap;
+  const bool wasItemRepaint = map->isItemRepaint();
+  map->setItemRepaint(true);
+  requestMapRepaint(isDeferred);
+  map->setItemRepaint(wasItemRepaint);
+}
+
+void OvQMapItem::requestMapRepaint(bool isDeferred)
+{
   if (!isZeroRect(myDrawnRect))
   {
     const OvQ::DoubleRect drawnRect = myDrawnRect;
@@ -158,7 +176,10 @@ const QColor &OvQMapItem::color() const
 
 void OvQMapItem::setVisible(bool isVisible)
 {
-  changeState(STATE_VISIBLE, isVisible);
+  // No repaint, but what the views' pictures show changes.
+  if (changeState(STATE_VISIBLE, isVisible) && myMap != nullptr &&
+      (OvQMap::isScanPointsLayer(myLayer) || OvQMap::isScanLinesLayer(myLayer)))
+    myMap->invalidatePictures(myLayer, myBoundingRect);
 }
 
 void OvQMapItem::setColor(const QColor &color)

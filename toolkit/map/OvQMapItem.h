@@ -169,6 +169,9 @@ protected:
                       int detailLevel, bool isBackground);
   /// update() and scheduleUpdate() differ only in the map's call.
   void requestRepaint(bool isDeferred);
+  // --- drawing cache ---
+  /// The map's part of requestRepaint().
+  void requestMapRepaint(bool isDeferred);
 
   OvQMap *myMap; // not owned
   int myLayer;

@@ -3,6 +3,8 @@
 #include "OvQCoordDataSubject.h"
 #include "OvQGeometry.h"
 #include "OvQLineData.h"
+#include "OvQMap.h"
+#include "OvQMapDataLine.h"
 #include "OvQMapItemUserPrefs.h"
 
 #include <QLine>
@@ -10,6 +12,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <typeinfo>
 
 namespace
 {
@@ -69,10 +72,16 @@ void OvQMapLine::draw(OvQMapView *, const OvQ::DoubleRect &, QPainter *painter, 
 
 void OvQMapLine::computeBoundingRect()
 {
+  const OvQ::DoubleRect oldRect = myBoundingRect;
   myBoundingRect.left = std::min(myX1, myX2) - BOUNDING_MARGIN;
   myBoundingRect.top = std::min(myY1, myY2) - BOUNDING_MARGIN;
   myBoundingRect.right = std::max(myX1, myX2) + BOUNDING_MARGIN;
   myBoundingRect.bottom = std::max(myY1, myY2) + BOUNDING_MARGIN;
+  // The map's index and the views' pictures follow a line that moved.
+  if (myMap != nullptr &&
+      (oldRect.left != myBoundingRect.left || oldRect.top != myBoundingRect.top ||
+       oldRect.right != myBoundingRect.right || oldRect.bottom != myBoundingRect.bottom))
+    myMap->noteItemMoved(this, oldRect);
 }
 
 bool OvQMapLine::hitTest(const OvQ::DoubleRect &rect, OvQMapView *)
@@ -104,9 +113,9 @@ OvQMapCoordItem *OvQMapLine::clone(OvQCoordDataSubject *subject)
     else
       delete copy; // a copy of our own that nobody else has seen
   }
+  // The constructor has connected the subject already.
   OvQMapLine *item = makeClone(data);
   copyStateTo(item);
-  item->connectSubject();
   return item;
 }
 
@@ -165,4 +174,57 @@ void OvQMapLine::handlePrefsChanged()
   if (prefs->getDimension() > 0)
     myPenWidth = static_cast<unsigned int>(prefs->getDimension());
   myPenStyle = prefs->getPenStyle();
+  if (myMap != nullptr)
+    myMap->invalidatePictures(layer(), myBoundingRect);
+}
+
+// ---- painting many lines ----------------------------------------------------------
+
+OvQMapLine::LineBatch::LineBatch(QPainter *painter) : myPainter(painter)
+{
+}
+
+OvQMapLine::LineBatch::~LineBatch()
+{
+  flush();
+}
+
+void OvQMapLine::LineBatch::paint(OvQMapLine *line, OvQMapView *view, const OvQ::DoubleRect &rect,
+                                  int detailLevel)
+{
+  const std::type_info &type = typeid(*line);
+  const bool isDataLine = type == typeid(OvQMapDataLine);
+  const bool isPlain = (isDataLine || type == typeid(OvQMapLine)) && !line->isSelected() &&
+                       !line->isHighlighted() && line->isEnabled() &&
+                       line->myPenStyle == Qt::SolidLine;
+  if (!isPlain)
+  {
+    flush();
+    line->paint(view, rect, myPainter, detailLevel);
+    return;
+  }
+  if (isDataLine)
+    line->setColor(OvQMapDataLine::classColor()); // as its paint() does
+  const QColor &color = line->color();
+  if (color.alpha() != 255)
+  {
+    flush();
+    line->paint(view, rect, myPainter, detailLevel);
+    return;
+  }
+  if (!myLines.empty() && (color != myColor || line->myPenWidth != myWidth))
+    flush();
+  myColor = color;
+  myWidth = line->myPenWidth;
+  myLines.emplace_back(static_cast<int>(line->myX1), static_cast<int>(line->myY1),
+                       static_cast<int>(line->myX2), static_cast<int>(line->myY2));
+}
+
+void OvQMapLine::LineBatch::flush()
+{
+  if (myLines.empty())
+    return;
+  myPainter->setPen(sharedLinePen(myColor, myWidth, Qt::SolidLine));
+  myPainter->drawLines(myLines.data(), static_cast<int>(myLines.size()));
+  myLines.clear();
 }

@@ -3,9 +3,12 @@
 
 #include "OvQMapCoordItem.h"
 
+#include <QLine>
 #include <QPen>
 #include <QPoint>
 #include <QString>
+
+#include <vector>
 
 /// The map item of a two-point subject drawn as one straight line: a line
 /// object of the map data, a line of a custom map object type ("Plain"
@@ -50,6 +53,30 @@ public:
 
   /// The length of the segment in millimetres, rounded half up.
   static double lineLength(const QPoint &from, const QPoint &to);
+
+  // --- drawing cache ---
+  /// Paints lines one after another as their paint() does, but hands runs
+  /// of plain lines (not selected, highlighted or disabled, solid and opaque)
+  /// of one pen to the painter at once. Lines of other classes, and lines in
+  /// another state, are painted on their own in their turn.
+  class LineBatch
+  {
+  public:
+    explicit LineBatch(QPainter *painter);
+    /// Draws what is still gathered.
+    ~LineBatch();
+    LineBatch(const LineBatch &) = delete;
+    LineBatch &operator=(const LineBatch &) = delete;
+
+    void paint(OvQMapLine *line, OvQMapView *view, const OvQ::DoubleRect &rect, int detailLevel);
+    void flush();
+
+  private:
+    QPainter *myPainter;
+    QColor myColor;
+    unsigned int myWidth = 0;
+    std::vector<QLine> myLines;
+  };
 
 public slots:
   /// The colour, and the pen width (when the dimension is above 0) and

@@ -179,11 +179,13 @@ QPolygon OvQMapTile::pointsInRect(const OvQ::DoubleRect &rect, bool mainOnly)
 
 int OvQMapTile::markRemoved(const QPolygon &points)
 {
+  noteContentChanged();
   return movePoints(points, &myPoints, &myRemovedPoints);
 }
 
 void OvQMapTile::markAllRemoved()
 {
+  noteContentChanged();
   const bool isResized = tryResize([this] {
     myRemovedPoints.append(myPoints);
     myPoints.clear();
@@ -193,6 +195,7 @@ void OvQMapTile::markAllRemoved()
 
 void OvQMapTile::clearRemoved()
 {
+  noteContentChanged();
   const bool isResized = tryResize([this] { myRemovedPoints = QPolygon(); });
   OVQ_ASSERT(isResized);
   computeBoundingRect();
@@ -200,11 +203,13 @@ void OvQMapTile::clearRemoved()
 
 int OvQMapTile::unmarkRemoved(const QPolygon &points)
 {
+  noteContentChanged();
   return movePoints(points, &myRemovedPoints, &myPoints);
 }
 
 void OvQMapTile::unmarkAllRemoved()
 {
+  noteContentChanged();
   const bool isResized = tryResize([this] {
     myPoints.append(myRemovedPoints);
     myRemovedPoints.clear();
@@ -214,6 +219,7 @@ void OvQMapTile::unmarkAllRemoved()
 
 void OvQMapTile::reset()
 {
+  noteContentChanged();
   myIsReset = true;
   myBoundingRect = OvQ::DoubleRect();
 }
@@ -297,6 +303,12 @@ int OvQMapTile::movePoints(const QPolygon &points, QPolygon *from, QPolygon *to)
   return static_cast<int>(collected.size());
 }
 
+void OvQMapTile::reservePoints(int count)
+{
+  const bool isResized = tryResize([this, count] { myPoints.reserve(count); });
+  OVQ_ASSERT(isResized);
+}
+
 QString OvQMapTile::scanType() const
 {
   return myScanType;
@@ -330,6 +342,22 @@ QColor OvQMapTile::tileColor()
 void OvQMapTile::setTileColor(const QColor &color)
 {
   ourTileColor = color;
+}
+
+std::atomic<quint64> &OvQMapTile::contentGenerationCounter()
+{
+  static std::atomic<quint64> generation{0};
+  return generation;
+}
+
+quint64 OvQMapTile::contentGeneration()
+{
+  return contentGenerationCounter().load(std::memory_order_relaxed);
+}
+
+void OvQMapTile::noteContentChanged()
+{
+  contentGenerationCounter().fetch_add(1, std::memory_order_relaxed);
 }
 
 void OvQMapTile::startStats()

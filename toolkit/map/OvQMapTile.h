@@ -7,6 +7,8 @@
 #include <QPolygon>
 #include <QString>
 
+#include <atomic>
+
 /// The scan points of one grid cell of one scan type, drawn with as little
 /// work as the zoom allows.
 ///
@@ -80,6 +82,11 @@ public:
   /// be rebuilt.
   virtual int movePoints(const QPolygon &points, QPolygon *from, QPolygon *to);
 
+  /// Makes room for count points in all, so that a tile filled with a
+  /// known number of points allocates once and finish() has nothing to
+  /// trim.
+  void reservePoints(int count);
+
   QString scanType() const;
   int resolution() const;
   /// The smaller of the bounding rectangle's width and height (world
@@ -94,6 +101,13 @@ public:
   /// The colour of every tile (black at start).
   static QColor tileColor();
   static void setTileColor(const QColor &color);
+
+  // --- drawing cache ---
+  /// Counts changes of what tiles draw once they are on a map (points marked,
+  /// unmarked or dropped, resets); views redraw their pictures of tiles when
+  /// it moves on.
+  static quint64 contentGeneration();
+  static void noteContentChanged();
 
   /// Zeroes the drawing statistics.
   static void startStats();
@@ -128,6 +142,8 @@ protected:
   int myResolution;
   QPolygon myRemovedPoints;
   bool myIsReset;
+
+  static std::atomic<quint64> &contentGenerationCounter();
 
   static int ourObjectCount;
   static QColor ourTileColor;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <utility>
 #include <vector>
 
 OvQMapTileComposite::OvQMapTileComposite(OvQMapTile *sourceTile, int xCount, int yCount,
@@ -15,8 +16,11 @@ OvQMapTileComposite::OvQMapTileComposite(OvQMapTile *sourceTile, int xCount, int
     myPointCount(sourceTile->pointCount()),
     myIsRemoved(false)
 {
-  myPoints = sourceTile->points();
   subdivide(sourceTile, xCount, yCount, threshold);
+  // A source that could not be split (no extent) is answered from a list
+  // of its own.
+  if (myRoute.empty() && myPoints.isEmpty())
+    myPoints = sourceTile->points();
 }
 
 OvQMapTileComposite::~OvQMapTileComposite()
@@ -70,6 +74,51 @@ int OvQMapTileComposite::pointCount()
   return myPointCount;
 }
 
+bool OvQMapTileComposite::addPoint(const QPoint &point, bool updateRect)
+{
+  keepOwnPoints();
+  return OvQMapTile::addPoint(point, updateRect);
+}
+
+QPolygon OvQMapTileComposite::points()
+{
+  if (myRoute.empty())
+    return myPoints;
+  // Each child's points are the source's points of its cell, in the
+  // source's order: the route says whose turn each point is.
+  std::vector<QPolygon> lists;
+  lists.reserve(static_cast<size_t>(myChildren.size()));
+  for (OvQMapTile *child : std::as_const(myChildren))
+    lists.push_back(child->points());
+  std::vector<int> next(lists.size(), 0);
+  int nextStray = 0;
+  QPolygon result;
+  result.reserve(static_cast<int>(myRoute.size()));
+  for (const unsigned char route : myRoute)
+  {
+    if (route == NO_CHILD)
+    {
+      if (nextStray < myStrayPoints.size())
+        result.append(myStrayPoints.at(nextStray++));
+    }
+    else if (route < lists.size() && next[route] < lists[route].size())
+    {
+      result.append(lists[route].at(next[route]++));
+    }
+  }
+  return result;
+}
+
+void OvQMapTileComposite::keepOwnPoints()
+{
+  if (myRoute.empty())
+    return;
+  QPolygon own = points();
+  std::vector<unsigned char>().swap(myRoute);
+  myStrayPoints = QPolygon();
+  myPoints.swap(own);
+}
+
 QPolygon OvQMapTileComposite::removedPoints()
 {
   QPolygon result;
@@ -108,6 +157,8 @@ QPolygon OvQMapTileComposite::pointsInRect(const OvQ::DoubleRect &rect, bool mai
 
 int OvQMapTileComposite::markRemoved(const QPolygon &points)
 {
+  noteContentChanged();
+  keepOwnPoints();
   int moved = 0;
   for (OvQMapTile *child : std::as_const(myChildren))
     moved += child->markRemoved(points);
@@ -118,6 +169,8 @@ int OvQMapTileComposite::markRemoved(const QPolygon &points)
 
 void OvQMapTileComposite::markAllRemoved()
 {
+  noteContentChanged();
+  keepOwnPoints();
   for (OvQMapTile *child : std::as_const(myChildren))
     child->markAllRemoved();
   if (!myChildren.isEmpty())
@@ -126,12 +179,14 @@ void OvQMapTileComposite::markAllRemoved()
 
 void OvQMapTileComposite::clearRemoved()
 {
+  keepOwnPoints();
   for (OvQMapTile *child : std::as_const(myChildren))
     child->clearRemoved();
 }
 
 int OvQMapTileComposite::unmarkRemoved(const QPolygon &points)
 {
+  keepOwnPoints();
   int moved = 0;
   for (OvQMapTile *child : std::as_const(myChildren))
     moved += child->unmarkRemoved(points);
@@ -140,6 +195,8 @@ int OvQMapTileComposite::unmarkRemoved(const QPolygon &points)
 
 void OvQMapTileComposite::unmarkAllRemoved()
 {
+  noteContentChanged();
+  keepOwnPoints();
   for (OvQMapTile *child : std::as_const(myChildren))
     child->unmarkAllRemoved();
   if (!myChildren.isEmpty())
@@ -148,6 +205,8 @@ void OvQMapTileComposite::unmarkAllRemoved()
 
 void OvQMapTileComposite::reset()
 {
+  noteContentChanged();
+  keepOwnPoints();
   for (OvQMapTile *child : std::as_const(myChildren))
     child->reset();
   myBoundingRect = myTileRect;
@@ -183,19 +242,36 @@ void OvQMapTileComposite::subdivide(OvQMapTile *sourceTile, int xCount, int yCou
   if (cellWidth <= 0 || cellHeight <= 0)
     return; // a source without extent has no points to split
 
-  // Columns are made on their first point, cells on theirs.
-  std::vector<std::vector<OvQMapTile *>> grid(static_cast<size_t>(xCount));
+  // A composite split a second time keeps its own list: the route covers
+  // one split only.
+  keepOwnPoints();
+  const bool isRouted = myChildren.isEmpty() && myPoints.isEmpty();
+
+  // Two passes over the points: the first finds each point's cell and
+  // counts the points of every cell, so that each child is made with room
+  // for exactly its points; the second fills them. Columns are made on
+  // their first point, cells on theirs.
   const QPolygon sourcePoints = sourceTile->points();
-  for (const QPoint &point : sourcePoints)
+  const size_t count = static_cast<size_t>(sourcePoints.size());
+  std::vector<std::vector<OvQMapTile *>> grid(static_cast<size_t>(xCount));
+  std::vector<std::vector<int>> cellCounts(static_cast<size_t>(xCount));
+  std::vector<std::pair<int, int>> cellOf(count, std::make_pair(-1, -1));
+  for (size_t i = 0; i < count; ++i)
   {
+    const QPoint &point = sourcePoints.at(static_cast<int>(i));
     const double column = std::trunc((point.x() - originX) / cellWidth);
     const double row = std::trunc((point.y() - originY) / cellHeight);
     if (column < 0 || column >= xCount || row < 0 || row >= yCount)
       continue;
-    std::vector<OvQMapTile *> &cells = grid[static_cast<size_t>(column)];
+    const size_t columnIndex = static_cast<size_t>(column);
+    const size_t rowIndex = static_cast<size_t>(row);
+    std::vector<OvQMapTile *> &cells = grid[columnIndex];
     if (cells.empty())
+    {
       cells.assign(static_cast<size_t>(yCount), nullptr);
-    OvQMapTile *&cell = cells[static_cast<size_t>(row)];
+      cellCounts[columnIndex].assign(static_cast<size_t>(yCount), 0);
+    }
+    OvQMapTile *&cell = cells[rowIndex];
     if (cell == nullptr)
     {
       OvQ::DoubleRect cellRect;
@@ -205,15 +281,29 @@ void OvQMapTileComposite::subdivide(OvQMapTile *sourceTile, int xCount, int yCou
       cellRect.bottom = cellRect.top + cellHeight;
       cell = new OvQMapTile(cellRect, myResolution, sourceTile->layer(), sourceTile->scanType());
     }
-    cell->addPoint(point, false);
+    cellCounts[columnIndex][rowIndex]++;
+    cellOf[i] = std::make_pair(static_cast<int>(columnIndex), static_cast<int>(rowIndex));
   }
+  for (size_t column = 0; column < grid.size(); ++column)
+    for (size_t row = 0; row < grid[column].size(); ++row)
+      if (grid[column][row] != nullptr)
+        grid[column][row]->reservePoints(cellCounts[column][row]);
+  for (size_t i = 0; i < count; ++i)
+    if (cellOf[i].first >= 0)
+      grid[static_cast<size_t>(cellOf[i].first)][static_cast<size_t>(cellOf[i].second)]->addPoint(
+          sourcePoints.at(static_cast<int>(i)), false);
 
-  for (std::vector<OvQMapTile *> &cells : grid)
+  // From here on a cell's count is the index of its child in the list, or
+  // NO_CHILD when the cell has none.
+  for (size_t column = 0; column < grid.size(); ++column)
   {
-    for (OvQMapTile *child : cells)
+    std::vector<OvQMapTile *> &cells = grid[column];
+    for (size_t row = 0; row < cells.size(); ++row)
     {
+      OvQMapTile *child = cells[row];
       if (child == nullptr)
         continue;
+      cellCounts[column][row] = NO_CHILD;
       if (child->pointCount() == 0)
       {
         delete child;
@@ -227,10 +317,33 @@ void OvQMapTileComposite::subdivide(OvQMapTile *sourceTile, int xCount, int yCou
         delete child;
         child = composite;
       }
+      cellCounts[column][row] = static_cast<int>(myChildren.size());
       myChildren.append(child);
       child->show();
     }
   }
+
+  // The order of the source's points, for points(); without room for it in
+  // a byte per point the composite keeps a copy of the list instead.
+  if (!isRouted)
+    return;
+  if (myChildren.size() >= NO_CHILD)
+  {
+    myPoints = sourcePoints;
+    return;
+  }
+  myRoute.resize(count);
+  for (size_t i = 0; i < count; ++i)
+  {
+    const int child = cellOf[i].first < 0
+                          ? NO_CHILD
+                          : cellCounts[static_cast<size_t>(cellOf[i].first)]
+                                      [static_cast<size_t>(cellOf[i].second)];
+    myRoute[i] = static_cast<unsigned char>(child);
+    if (child == NO_CHILD)
+      myStrayPoints.append(sourcePoints.at(static_cast<int>(i)));
+  }
+  myStrayPoints.squeeze();
 }
 
 void OvQMapTileComposite::drawChildren(OvQMapView *view, const OvQ::DoubleRect &rect,

@@ -188,6 +188,7 @@ void OvQMapView::setMap(OvQMap *map)
     myLayerSelectableMap.clear();
   }
   myMap = map;
+  myPictures.clear();
   updateMatrices();
   if (myMap != nullptr)
   {

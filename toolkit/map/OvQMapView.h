@@ -6,6 +6,7 @@
 #include "OvQWMatrix.h"
 
 #include <QColor>
+#include <QImage>
 #include <QPixmap>
 #include <QPoint>
 #include <QPointer>
@@ -277,6 +278,51 @@ protected:
   Qt::KeyboardModifiers myLastMouseMoveModifiers;
 
   std::unique_ptr<OvQMapViewToolTip> myToolTip; // owned
+
+public:
+  // --- drawing cache ---
+  /// Whether the painter is the view's own, painting its back buffer, so
+  /// that the map may show layers from the view's pictures.
+  bool isPaintingPictures(QPainter *painter) const;
+  /// Copies the view's pictures of the layer into the painter's dirty area,
+  /// drawing the pictures that are missing; false when the view keeps none.
+  bool drawLayerPicture(int layer, QPainter *painter, int detailLevel);
+  /// Drops the pictures of the layer (every layer for OvQ::NULL_LAYER_ID)
+  /// that show part of the world rect (all of them for an all-zero rect).
+  void invalidatePictures(int layer, const OvQ::DoubleRect &worldRect);
+  /// Pictures are on from construction; off, every paint draws the items.
+  void setPicturesEnabled(bool isEnabled);
+  bool isPicturesEnabled() const;
+  /// Side of the square pictures, in pixels.
+  static constexpr int PICTURE_SIZE = 256;
+
+protected:
+  /// Screen-aligned square pictures of one layer at one scale: the world is
+  /// drawn with the linear part of the world-to-screen matrix and the
+  /// fraction of its translation, so that a pan only moves whole pictures.
+  struct LayerPictures
+  {
+    double m11 = 0;
+    double m12 = 0;
+    double m21 = 0;
+    double m22 = 0;
+    double fractionX = 0;
+    double fractionY = 0;
+    int detailLevel = 0;
+    QRgb tileColor = 0;
+    QRgb lineColor = 0;
+    quint64 generation = 0;
+    bool isMade = false;
+    /// By column and row of the picture grid; a null image is empty.
+    std::map<std::pair<int, int>, QImage> pictures;
+  };
+  QImage drawPicture(const LayerPictures &pictures, int layer, int column, int row);
+  void prunePictures(LayerPictures *pictures, int originX, int originY);
+
+  std::map<int, LayerPictures> myPictures;
+  QPainter *myPicturePainter = nullptr; // the back buffer's, while painting
+  QRect myPictureDirtyRect;
+  bool myIsPicturesEnabled = true;
 
 private:
   void init(OvQMap *map);

@@ -4,6 +4,7 @@
 #include "OvQMapView.h"
 
 #include "OvQMap.h"
+#include "OvQMapDataLine.h"
 #include "OvQMapTile.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QResizeEvent>
 #include <QShowEvent>
 
+#include <cmath>
 #include <limits>
 
 namespace
@@ -36,6 +38,18 @@ inline int truncated(double value)
 void drawWorldLine(QPainter *painter, double x1, double y1, double x2, double y2)
 {
   painter->drawLine(QLine(truncated(x1), truncated(y1), truncated(x2), truncated(y2)));
+}
+
+/// Room around a picture, in pixels, for what items draw beyond their
+/// rectangles (wide pens, the point copies at close range).
+const int PICTURE_MARGIN = 16;
+/// A picture drawn at a translation this close to the view's is reused: the
+/// pixels may move by as much, which no eye sees.
+const double PICTURE_FRACTION_TOLERANCE = 1.0 / 16;
+
+int floorDiv(int value, int divisor)
+{
+  return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
 }
 
 /// A one-pixel line whatever the zoom.
@@ -141,7 +155,10 @@ void OvQMapView::paintEvent(QPaintEvent *event)
   else
     detailLevel = 1;
   OvQMapTile::startStats();
+  myPicturePainter = &painter;
+  myPictureDirtyRect = dirty;
   myMap->draw(this, worldDirty, &painter, detailLevel);
+  myPicturePainter = nullptr;
   OvQMapTile::endStats();
 
   if (myLineTypeVisible[4])
@@ -213,5 +230,199 @@ void OvQMapView::showEvent(QShowEvent *event)
   {
     myIsFirstShown = true;
     emit shown();
+  }
+}
+
+// ---- pictures of the static layers ------------------------------------------------
+
+bool OvQMapView::isPaintingPictures(QPainter *painter) const
+{
+  return myIsPicturesEnabled && painter != nullptr && painter == myPicturePainter;
+}
+
+void OvQMapView::setPicturesEnabled(bool isEnabled)
+{
+  myIsPicturesEnabled = isEnabled;
+  if (!isEnabled)
+    myPictures.clear();
+}
+
+bool OvQMapView::isPicturesEnabled() const
+{
+  return myIsPicturesEnabled;
+}
+
+bool OvQMapView::drawLayerPicture(int layer, QPainter *painter, int detailLevel)
+{
+  if (!isPaintingPictures(painter) || myMap == nullptr)
+    return false;
+  const QTransform transform = painter->worldTransform();
+  if (transform.type() > QTransform::TxRotate)
+    return false;
+  if (!(std::abs(transform.dx()) < 1e9) || !(std::abs(transform.dy()) < 1e9))
+    return false;
+
+  LayerPictures &pictures = myPictures[layer];
+  const QRgb tileColor = OvQMapTile::tileColor().rgba();
+  const QRgb lineColor = OvQMapDataLine::classColor().rgba();
+  const quint64 generation = myMap->layerGeneration(layer);
+  // The whole pixels the pictures move by, and what is left over.
+  double originX = std::round(transform.dx() - pictures.fractionX);
+  double originY = std::round(transform.dy() - pictures.fractionY);
+  if (!pictures.isMade || pictures.m11 != transform.m11() || pictures.m12 != transform.m12() ||
+      pictures.m21 != transform.m21() || pictures.m22 != transform.m22() ||
+      std::abs(transform.dx() - originX - pictures.fractionX) > PICTURE_FRACTION_TOLERANCE ||
+      std::abs(transform.dy() - originY - pictures.fractionY) > PICTURE_FRACTION_TOLERANCE ||
+      pictures.detailLevel != detailLevel || pictures.tileColor != tileColor ||
+      pictures.lineColor != lineColor || pictures.generation != generation)
+  {
+    originX = std::floor(transform.dx());
+    originY = std::floor(transform.dy());
+    const double fractionX = transform.dx() - originX;
+    const double fractionY = transform.dy() - originY;
+    pictures = LayerPictures();
+    pictures.m11 = transform.m11();
+    pictures.m12 = transform.m12();
+    pictures.m21 = transform.m21();
+    pictures.m22 = transform.m22();
+    pictures.fractionX = fractionX;
+    pictures.fractionY = fractionY;
+    pictures.detailLevel = detailLevel;
+    pictures.tileColor = tileColor;
+    pictures.lineColor = lineColor;
+    pictures.generation = generation;
+    pictures.isMade = true;
+  }
+
+  const int x0 = static_cast<int>(originX);
+  const int y0 = static_cast<int>(originY);
+  const QRect dirty = myPictureDirtyRect.translated(-x0, -y0);
+  const int column1 = floorDiv(dirty.left(), PICTURE_SIZE);
+  const int column2 = floorDiv(dirty.right(), PICTURE_SIZE);
+  const int row1 = floorDiv(dirty.top(), PICTURE_SIZE);
+  const int row2 = floorDiv(dirty.bottom(), PICTURE_SIZE);
+
+  painter->save();
+  painter->setWorldTransform(QTransform(), false);
+  for (int column = column1; column <= column2; ++column)
+  {
+    for (int row = row1; row <= row2; ++row)
+    {
+      const auto key = std::make_pair(column, row);
+      auto found = pictures.pictures.find(key);
+      if (found == pictures.pictures.end())
+        found = pictures.pictures.emplace(key, drawPicture(pictures, layer, column, row)).first;
+      if (!found->second.isNull())
+        painter->drawImage(QPoint(x0 + column * PICTURE_SIZE, y0 + row * PICTURE_SIZE),
+                           found->second);
+    }
+  }
+  painter->restore();
+  prunePictures(&pictures, x0, y0);
+  return true;
+}
+
+QImage OvQMapView::drawPicture(const LayerPictures &pictures, int layer, int column, int row)
+{
+  QImage image(PICTURE_SIZE, PICTURE_SIZE, QImage::Format_ARGB32_Premultiplied);
+  if (image.isNull())
+    return image;
+  image.fill(Qt::transparent);
+  // Picture pixel = screen pixel less the whole part of the translation and
+  // the picture's place in the grid.
+  const QTransform transform(pictures.m11, pictures.m12, pictures.m21, pictures.m22,
+                             pictures.fractionX - column * PICTURE_SIZE,
+                             pictures.fractionY - row * PICTURE_SIZE);
+  bool isInvertible = false;
+  const QTransform inverse = transform.inverted(&isInvertible);
+  if (!isInvertible)
+    return QImage();
+  const QRectF area = inverse.mapRect(QRectF(-PICTURE_MARGIN, -PICTURE_MARGIN,
+                                             PICTURE_SIZE + 2 * PICTURE_MARGIN,
+                                             PICTURE_SIZE + 2 * PICTURE_MARGIN));
+  const OvQ::DoubleRect worldArea{area.left(), area.top(), area.right(), area.bottom()};
+  {
+    QPainter painter(&image);
+    painter.setFont(font());
+    painter.setPen(palette().color(foregroundRole()));
+    painter.setBackground(palette().brush(backgroundRole()));
+    painter.setWorldTransform(transform, false);
+    myMap->drawLayer(this, layer, worldArea, &painter, pictures.detailLevel);
+  }
+  // An empty picture costs nothing to keep or to copy.
+  for (int y = 0; y < PICTURE_SIZE; ++y)
+  {
+    const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+    for (int x = 0; x < PICTURE_SIZE; ++x)
+      if (qAlpha(line[x]) != 0)
+        return image;
+  }
+  return QImage();
+}
+
+void OvQMapView::prunePictures(LayerPictures *pictures, int originX, int originY)
+{
+  // Keep what a pan of a picture's side each way would show again.
+  const int columns = width() / PICTURE_SIZE + 4;
+  const int rows = height() / PICTURE_SIZE + 4;
+  if (static_cast<int>(pictures->pictures.size()) <= 2 * columns * rows)
+    return;
+  const int column1 = floorDiv(-originX, PICTURE_SIZE) - 1;
+  const int column2 = floorDiv(width() - originX, PICTURE_SIZE) + 1;
+  const int row1 = floorDiv(-originY, PICTURE_SIZE) - 1;
+  const int row2 = floorDiv(height() - originY, PICTURE_SIZE) + 1;
+  for (auto it = pictures->pictures.begin(); it != pictures->pictures.end();)
+  {
+    const int column = it->first.first;
+    const int row = it->first.second;
+    if (column < column1 || column > column2 || row < row1 || row > row2)
+      it = pictures->pictures.erase(it);
+    else
+      ++it;
+  }
+}
+
+void OvQMapView::invalidatePictures(int layer, const OvQ::DoubleRect &worldRect)
+{
+  for (auto &entry : myPictures)
+  {
+    if (layer != OvQ::NULL_LAYER_ID && entry.first != layer)
+      continue;
+    LayerPictures &pictures = entry.second;
+    if (pictures.pictures.empty())
+      continue;
+    const bool isAll = worldRect.left == 0 && worldRect.top == 0 && worldRect.right == 0 &&
+                       worldRect.bottom == 0;
+    if (isAll)
+    {
+      pictures.pictures.clear();
+      continue;
+    }
+    const QTransform transform(pictures.m11, pictures.m12, pictures.m21, pictures.m22,
+                               pictures.fractionX, pictures.fractionY);
+    const QRectF area =
+        transform.mapRect(QRectF(QPointF(worldRect.left, worldRect.top),
+                                 QPointF(worldRect.right, worldRect.bottom)))
+            .adjusted(-PICTURE_MARGIN - 1, -PICTURE_MARGIN - 1, PICTURE_MARGIN + 1,
+                      PICTURE_MARGIN + 1);
+    if (!(std::abs(area.left()) < 1e9 && std::abs(area.right()) < 1e9 &&
+          std::abs(area.top()) < 1e9 && std::abs(area.bottom()) < 1e9))
+    {
+      pictures.pictures.clear();
+      continue;
+    }
+    const int column1 = floorDiv(static_cast<int>(std::floor(area.left())), PICTURE_SIZE);
+    const int column2 = floorDiv(static_cast<int>(std::ceil(area.right())), PICTURE_SIZE);
+    const int row1 = floorDiv(static_cast<int>(std::floor(area.top())), PICTURE_SIZE);
+    const int row2 = floorDiv(static_cast<int>(std::ceil(area.bottom())), PICTURE_SIZE);
+    for (auto it = pictures.pictures.begin(); it != pictures.pictures.end();)
+    {
+      const int column = it->first.first;
+      const int row = it->first.second;
+      if (column >= column1 && column <= column2 && row >= row1 && row <= row2)
+        it = pictures.pictures.erase(it);
+      else
+        ++it;
+    }
   }
 }

@@ -534,9 +534,18 @@ void OvQClientConfigData::handleConfigResetToDefault()
   {
     myDefaultUpdateCount--;
     unlock("OvQClientConfigData::handleConfigResetToDefault() - 2");
-    addDownloadInfo(QStringLiteral("Default configuration download complete"),
-                    QStringLiteral("Central server default configuration download complete"),
-                    OvQDownloadStatusData::COMPLETE);
+    // The answer can come on the loop thread before the GUI thread, which
+    // asked for the copy, has noted the update: the completion is noted on
+    // the GUI thread too, so that it always follows the update's notice.
+    auto addComplete = [this] {
+      addDownloadInfo(QStringLiteral("Default configuration download complete"),
+                      QStringLiteral("Central server default configuration download complete"),
+                      OvQDownloadStatusData::COMPLETE);
+    };
+    if (QThread::currentThread() == thread())
+      addComplete();
+    else
+      QMetaObject::invokeMethod(this, addComplete, Qt::QueuedConnection);
     lock("OvQClientConfigData::handleConfigResetToDefault() - 2");
   }
   unlock("OvQClientConfigData::handleConfigResetToDefault() - 3");

@@ -1,24 +1,29 @@
-// The robot list with a fleet of 100 robots whose status changes ten times a
-// second, shown offscreen: what share of a core the GUI thread spends on it.
+// The robot list with a fleet whose status keeps changing, shown offscreen:
+// what share of a core the GUI thread spends on it. Two fleets: 100 robots
+// whose status changes ten times a second, and 1,000 whose status changes
+// once a second each.
 //
-// BM_RobotListGuiShare: 100 robot toolkits in the environment's registry,
-// each with robot data and status data; a worker thread, standing in for
-// the connections' loop thread, writes every robot's status text, mode
-// text, position and battery voltage ten times a second (1,000 updates a
-// second), and ten of the robots are paused (their entries blink and then
-// stay orange). The robot list shows all four display fields at 300 x 800
-// pixels, with its own timers running: every item reads its data every
-// 100 ms, the blink beat comes every 800 ms. After a second of warm-up the
-// GUI thread's processor time (CLOCK_THREAD_CPUTIME_ID) is taken over a
-// window of WINDOW_MS of wall time.
+// BM_RobotListGuiShare/<robots>/<hertz>: the robot toolkits in the
+// environment's registry, each with robot data and status data; a worker
+// thread, standing in for the connections' loop thread, writes each robot's
+// status text, mode text, position and battery voltage <hertz> times a
+// second (every 100 ms a tenth of the fleet at 1 Hz, the whole fleet at
+// 10 Hz: 1,000 updates a second either way), and a tenth of the robots are
+// paused (their entries blink and then stay orange). The robot list shows
+// all four display fields at 300 x 800 pixels, with its own timers running:
+// every item reads its data every 100 ms, the blink beat comes every 800 ms.
+// After a second of warm-up the GUI thread's processor time
+// (CLOCK_THREAD_CPUTIME_ID) is taken over a window of WINDOW_MS of wall
+// time.
 // - "gui_core_pct": the GUI thread's time over wall time, in percent of one
-//   core. Aim: below 20%.
+//   core. Aim: below 20% for 100 robots at 10 Hz, below 25% for 1,000 at
+//   1 Hz.
 // - "baseline_core_pct": the same traffic shown by a plain QTableWidget of
-//   100 rows, each row a QLabel per text (status, mode, voltage), which a
-//   100 ms timer fills from the same robot data: the least the same display
-//   costs. "ratio" is the list's share over the baseline's.
-// - "refresh_ms": the mean time of one refresh pass of the list over its
-//   100 items (the list's refresh slot called directly after the window).
+//   a row per robot, each row a QLabel per text (status, mode, voltage),
+//   which a 100 ms timer fills from the same robot data: the least the same
+//   display costs. "ratio" is the list's share over the baseline's.
+// - "refresh_ms": the mean time of one refresh pass of the list over all
+//   its items (the list's refresh slot called directly after the window).
 // The label says "aim met" or "aim missed"; nothing fails.
 //
 //   QT_QPA_PLATFORM=offscreen taskset -c 6,7 ./bench/app_bench --benchmark_filter=RobotListGuiShare
@@ -39,6 +44,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -50,13 +56,16 @@
 
 namespace
 {
-const int ROBOT_COUNT = 100;
-const int PAUSED_COUNT = 10;
+/// A tenth of the fleet is paused.
+const int PAUSED_PART = 10;
 const int FIRST_ROBOT_ID = 9001;
+/// The worker's beat, and the baseline's refresh.
 const int UPDATE_INTERVAL_MS = 100;
 const int WARMUP_MS = 1000;
 const int WINDOW_MS = 5000;
+/// The aim of the 100-robot fleet; a fleet of more robots has the other.
 const double AIM_PCT = 20.0;
+const double AIM_LARGE_FLEET_PCT = 25.0;
 
 double threadCpuSeconds()
 {
@@ -102,12 +111,14 @@ private:
   Toolkit myToolkit;
 };
 
-/// Writes every robot's data ten times a second from its own thread, as the
-/// connections' loop thread does.
+/// Writes every robot's data hertz times a second (1 to 10) from its own
+/// thread, as the connections' loop thread does: every 100 ms the robots
+/// whose turn it is.
 class FleetTraffic
 {
 public:
-  explicit FleetTraffic(std::vector<std::unique_ptr<FleetRobot>> &robots) : myRobots(robots)
+  FleetTraffic(std::vector<std::unique_ptr<FleetRobot>> &robots, int hertz)
+    : myRobots(robots), myBeatsPerUpdate(std::max(1, 10 / std::max(1, hertz)))
   {
     myThread = std::thread([this] { run(); });
   }
@@ -128,9 +139,9 @@ private:
     long tick = 0;
     while (!myIsStopping)
     {
-      for (size_t index = 0; index < myRobots.size(); ++index)
+      for (size_t index = tick % myBeatsPerUpdate; index < myRobots.size(); index += myBeatsPerUpdate)
       {
-        const long step = tick + static_cast<long>(index);
+        const long step = tick / myBeatsPerUpdate + static_cast<long>(index);
         const std::string status =
             std::string(STATUSES[step / 10 % 6]) + " (" + std::to_string(step % 100) + "%)";
         myRobots[index]->robotData->setUpdateData(status.c_str(), MODES[step / 50 % 3],
@@ -145,6 +156,7 @@ private:
   }
 
   std::vector<std::unique_ptr<FleetRobot>> &myRobots;
+  const size_t myBeatsPerUpdate;
   std::atomic<bool> myIsStopping{false};
   std::atomic<long> myUpdates{0};
   std::thread myThread;
@@ -218,11 +230,15 @@ double measureGuiShare()
 
 void BM_RobotListGuiShare(benchmark::State &state)
 {
+  const int robotCount = static_cast<int>(state.range(0));
+  const int hertz = static_cast<int>(state.range(1));
+  const int pausedCount = robotCount / PAUSED_PART;
+  const double aimPct = robotCount > 100 ? AIM_LARGE_FLEET_PCT : AIM_PCT;
   ensureBenchApplication();
   std::vector<std::unique_ptr<FleetRobot>> robots;
-  for (int index = 0; index < ROBOT_COUNT; ++index)
+  for (int index = 0; index < robotCount; ++index)
     robots.push_back(std::make_unique<FleetRobot>(FIRST_ROBOT_ID + index,
-                                                  QStringLiteral("Robot %1").arg(index + 1, 3, 10, QLatin1Char('0'))));
+                                                  QStringLiteral("Robot %1").arg(index + 1, 4, 10, QLatin1Char('0'))));
   QCoreApplication::sendPostedEvents();
   OvQEnv::getIt()->setCurrentRobotId(FIRST_ROBOT_ID);
 
@@ -238,10 +254,10 @@ void BM_RobotListGuiShare(benchmark::State &state)
       list.resize(300, 800);
       list.show();
       QCoreApplication::processEvents();
-      for (int index = 0; index < PAUSED_COUNT; ++index)
-        robots[index * (ROBOT_COUNT / PAUSED_COUNT) + 1]->statusData->setWaitState(
+      for (int index = 0; index < pausedCount; ++index)
+        robots[index * (robotCount / pausedCount) + 1]->statusData->setWaitState(
             OvQRobotStatusData::STATUS_PAUSE, OvQRobotStatusData::WAIT_UNLIMITED);
-      FleetTraffic traffic(robots);
+      FleetTraffic traffic(robots, hertz);
       listShare = measureGuiShare();
       updates = traffic.updates();
 
@@ -250,14 +266,14 @@ void BM_RobotListGuiShare(benchmark::State &state)
       for (int pass = 0; pass < passes; ++pass)
         list.handleRefreshTimeout();
       refreshMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / passes;
-      for (int index = 0; index < PAUSED_COUNT; ++index)
-        robots[index * (ROBOT_COUNT / PAUSED_COUNT) + 1]->statusData->setWaitState(OvQRobotStatusData::STATUS_PAUSE,
+      for (int index = 0; index < pausedCount; ++index)
+        robots[index * (robotCount / pausedCount) + 1]->statusData->setWaitState(OvQRobotStatusData::STATUS_PAUSE,
                                                                                    0);
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     {
       PlainFleetTable table(robots);
-      FleetTraffic traffic(robots);
+      FleetTraffic traffic(robots, hertz);
       baselineShare = measureGuiShare();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -271,8 +287,14 @@ void BM_RobotListGuiShare(benchmark::State &state)
   state.counters["ratio"] = baselineShare > 0 ? listShare / baselineShare : 0;
   state.counters["refresh_ms"] = refreshMs;
   state.counters["updates_per_sec"] = updates / ((WARMUP_MS + WINDOW_MS) / 1000.0);
-  state.SetLabel(listShare < AIM_PCT ? "aim met" : "aim missed");
+  state.counters["robots"] = robotCount;
+  state.SetLabel(listShare < aimPct ? "aim met" : "aim missed");
 }
 } // namespace
 
-BENCHMARK(BM_RobotListGuiShare)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RobotListGuiShare)
+    ->Args({100, 10})
+    ->Args({1000, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

@@ -1,23 +1,35 @@
 // Building a map's content from its map data, against reading the map file
-// the map data came from.
+// the map data came from, and what the built map holds in memory.
 //
-// The map file has 1,000,000 points spread over 200 m by 200 m and 100,000
-// line segments (as the map file benchmark makes it); it is written once
-// into a temporary folder and read once into an OvQMapData the way the map
-// producer fills it. The lines are cloned from the map data's default
-// data-line item (a prototype of the benchmark's own stands in when the
-// registry has none; the label says which). None of that is timed.
+// Two map files: 1,000,000 points spread over 200 m by 200 m with 100,000
+// line segments, and ten times that, 10,000,000 points over 632 m by 632 m
+// (the same density) with 1,000,000 line segments (about 153 MB). Each is
+// written once into a temporary folder and read once into an OvQMapData the
+// way the map producer fills it. The lines are cloned from the map data's
+// default data-line item (a prototype of the benchmark's own stands in when
+// the registry has none; the label says which). None of that is timed.
 //
-// BM_MapTileBuildVsRead/255 times, in every iteration, a map made over that map
-// data (which builds everything in its constructor: the points bucketed into
-// a 100 by 100 grid of tiles, crowded tiles split into composites, and one
-// item cloned per line) against reading the same file with
-// OvMapSimple::readFile, alternating which runs first; /1 builds the tiles
-// alone, against the same read. Deleting the map is not timed. It reports "ratio" (build time over read time), the two times
-// in milliseconds (build_ms, read_ms), and what the build made (tiles,
-// items).
+// BM_MapTileBuildVsRead/255 (1 M) and BM_MapTileBuildVsRead10M/255 time, in
+// every iteration, a map made over that map data (which builds everything in
+// its constructor: the points bucketed into a 100 by 100 grid of tiles,
+// crowded tiles split into composites, and one item cloned per line)
+// against reading the same file with OvMapSimple::readFile, alternating
+// which runs first; /1 builds the tiles alone, against the same read.
+// Deleting the map is not timed. They report "ratio" (build time over read
+// time), the two times in milliseconds (build_ms, read_ms), and what the
+// build made (tiles, items).
 //
-//   QT_QPA_PLATFORM=offscreen taskset -c 6,7 ./bench/toolkit_bench --benchmark_filter=MapTileBuild
+// Memory: the resident size of the process (VmRSS of /proc/self/status,
+// freed heap handed back first) grows by data_mb while the map data is
+// loaded (its points and its line objects) and by map_mb while one map is
+// built over it (tiles and items, measured once before the timed runs);
+// mem_ratio is their sum over the file's size (file_mb).
+//
+// Aims, for the 10 M map with everything built (/255): the build within 2x
+// the read, the memory within 3x the file; the label says "aim met" or
+// "aim missed" for each.
+//
+//   QT_QPA_PLATFORM=offscreen taskset -c 7 ./bench/toolkit_bench --benchmark_filter=MapTileBuild
 
 #include "BenchApplication.h"
 #include "SideBySide.h"
@@ -38,15 +50,44 @@
 #include <QCoreApplication>
 #include <QPoint>
 
+#include <malloc.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
 {
-const int kPoints = 1000000;
-const int kLines = 100000;
+/// Points per square metre of both maps: 1,000,000 over 200 m by 200 m.
+const double kPointsPerSquareMm = 1000000.0 / (200000.0 * 200000.0);
+/// Line segments per point.
+const int kPointsPerLine = 10;
+/// The aims for the 10 M map: build time over read time, memory over file size.
+const double kBuildAim = 2.0;
+const double kMemoryAim = 3.0;
+
+/// The resident size of the process in bytes, after handing freed heap
+/// back, so that what was freed does not count.
+double residentBytes()
+{
+  malloc_trim(0);
+  double kb = 0;
+  FILE *file = fopen("/proc/self/status", "r");
+  if (file == nullptr)
+    return 0;
+  char line[256];
+  while (fgets(line, sizeof(line), file) != nullptr)
+    if (strncmp(line, "VmRSS:", 6) == 0)
+      kb = atof(line + 6);
+  fclose(file);
+  return kb * 1024.0;
+}
 
 /// The data-line item the build clones per line: it reads the line's two
 /// points and draws nothing (the benchmark does not paint).
@@ -96,38 +137,18 @@ private:
 class BenchMap
 {
 public:
-  BenchMap()
+  explicit BenchMap(int pointCount)
+    : myPointCount(pointCount), myLineCount(pointCount / kPointsPerLine)
   {
-    if (!myDir.ok())
+    if (!myDir.ok() || !write())
       return;
-    OvMapSimple map(myDir.path().c_str());
-    std::vector<OvPose> points;
-    points.reserve(kPoints);
-    unsigned int seed = 12345;
-    for (int i = 0; i < kPoints; i++)
-    {
-      seed = seed * 1103515245u + 12345u;
-      const int x = static_cast<int>(seed % 200000u) - 100000;
-      seed = seed * 1103515245u + 12345u;
-      const int y = static_cast<int>(seed % 200000u) - 100000;
-      points.push_back(OvPose(x, y));
-    }
-    std::vector<OvLineSegment> lines;
-    lines.reserve(kLines);
-    for (int i = 0; i < kLines; i++)
-    {
-      seed = seed * 1103515245u + 12345u;
-      const double x = static_cast<int>(seed % 200000u) - 100000;
-      seed = seed * 1103515245u + 12345u;
-      const double y = static_cast<int>(seed % 200000u) - 100000;
-      lines.push_back(OvLineSegment(x, y, x + 500, y - 250));
-    }
-    map.setPoints(&points, "", false);
-    map.setLines(&lines, "", false);
-    map.setResolution(20);
-    if (!map.writeFile("bench.map"))
+    struct stat fileStat;
+    if (stat((myDir.path() + "/bench.map").c_str(), &fileStat) != 0)
       return;
+    myFileBytes = static_cast<double>(fileStat.st_size);
+    const double before = residentBytes();
     myIsValid = load();
+    myDataBytes = residentBytes() - before;
   }
 
   ~BenchMap()
@@ -140,13 +161,52 @@ public:
   BenchMap &operator=(const BenchMap &) = delete;
 
   bool isValid() const { return myIsValid; }
+  int lineCount() const { return myLineCount; }
   const std::string &dir() const { return myDir.path(); }
+  double fileBytes() const { return myFileBytes; }
+  /// The growth of the resident size while the map data was loaded.
+  double dataBytes() const { return myDataBytes; }
   OvQMapData *mapData() const { return myData; }
   /// Whether the lines are cloned from the map data's default data-line
   /// item rather than the benchmark's own.
   bool hasDefaultLineItem() const { return myHasDefaultLineItem; }
 
 private:
+  /// The map file: random points over a square of the benchmark's density,
+  /// and line segments of about half a metre.
+  bool write()
+  {
+    const unsigned int side =
+        2u * static_cast<unsigned int>(std::sqrt(myPointCount / kPointsPerSquareMm) / 2);
+    const int half = static_cast<int>(side / 2);
+    OvMapSimple map(myDir.path().c_str());
+    std::vector<OvPose> points;
+    points.reserve(static_cast<size_t>(myPointCount));
+    unsigned int seed = 12345;
+    for (int i = 0; i < myPointCount; i++)
+    {
+      seed = seed * 1103515245u + 12345u;
+      const int x = static_cast<int>(seed % side) - half;
+      seed = seed * 1103515245u + 12345u;
+      const int y = static_cast<int>(seed % side) - half;
+      points.push_back(OvPose(x, y));
+    }
+    std::vector<OvLineSegment> lines;
+    lines.reserve(static_cast<size_t>(myLineCount));
+    for (int i = 0; i < myLineCount; i++)
+    {
+      seed = seed * 1103515245u + 12345u;
+      const double x = static_cast<int>(seed % side) - half;
+      seed = seed * 1103515245u + 12345u;
+      const double y = static_cast<int>(seed % side) - half;
+      lines.push_back(OvLineSegment(x, y, x + 500, y - 250));
+    }
+    map.setPoints(&points, "", false);
+    map.setLines(&lines, "", false);
+    map.setResolution(20);
+    return map.writeFile("bench.map");
+  }
+
   /// Reads the file and fills the map data as the map producer does: under
   /// the lock, the header values, each point by position and each line as
   /// an object of the scan's data-line type.
@@ -186,37 +246,58 @@ private:
     myData->setInitialized(true);
     myData->unlock("MapTileBuildBench::load()");
     QCoreApplication::sendPostedEvents();
-    return myData->pointCount("") == kPoints && myData->lineCount("") == kLines;
+    return myData->pointCount("") == myPointCount && myData->lineCount("") == myLineCount;
   }
 
+  const int myPointCount;
+  const int myLineCount;
   TempDir myDir{"maptilebuildbench"};
+  double myFileBytes = 0;
+  double myDataBytes = 0;
   OvQMapData *myData = nullptr;
   bool myIsValid = false;
   bool myHasDefaultLineItem = false;
 };
 
-BenchMap &benchMap()
+/// The map data of the given number of points, made on first use and kept
+/// to the end of the process.
+BenchMap &benchMap(int pointCount)
 {
-  static BenchMap *made = [] {
+  static std::map<int, BenchMap *> made;
+  BenchMap *&bench = made[pointCount];
+  if (bench == nullptr)
+  {
     ensureBenchApplication();
     // The map logs layer changes and the like on Qt's debug channel.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
       if (type != QtDebugMsg)
         fprintf(stderr, "%s\n", qPrintable(text));
     });
-    return new BenchMap;
-  }();
-  return *made;
+    bench = new BenchMap(pointCount);
+  }
+  return *bench;
 }
 
-void BM_MapTileBuildVsRead(benchmark::State &state)
+void runTileBuildVsRead(benchmark::State &state, int pointCount, bool hasAims)
 {
-  BenchMap &bench = benchMap();
+  BenchMap &bench = benchMap(pointCount);
   if (!bench.isValid())
   {
     state.SkipWithError("no map file or map data");
     return;
   }
+  const auto creation = static_cast<OvQMap::ObjectCreation>(state.range(0));
+
+  // What one map over the map data holds; the build also warms the caches.
+  double mapBytes = 0;
+  {
+    const double before = residentBytes();
+    auto map = std::make_unique<OvQMap>(bench.mapData(), nullptr, nullptr, false, creation);
+    mapBytes = residentBytes() - before;
+    map.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
   OvMapSimple reader(bench.dir().c_str());
   std::unique_ptr<OvQMap> map;
   int tiles = 0;
@@ -224,10 +305,7 @@ void BM_MapTileBuildVsRead(benchmark::State &state)
   bool isReadOk = true;
   runSideBySide(
       state, 1, "build",
-      [&] {
-        map = std::make_unique<OvQMap>(bench.mapData(), nullptr, nullptr, false,
-                                       static_cast<OvQMap::ObjectCreation>(state.range(0)));
-      },
+      [&] { map = std::make_unique<OvQMap>(bench.mapData(), nullptr, nullptr, false, creation); },
       [&] { isReadOk = reader.readFile("bench.map") && isReadOk; },
       [&] {
         tiles = static_cast<int>(map->tilesInRect({-1e9, -1e9, 1e9, 1e9}, false).size());
@@ -236,14 +314,39 @@ void BM_MapTileBuildVsRead(benchmark::State &state)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
       });
   const bool wantsItems = (state.range(0) & OvQMap::CREATE_DATA_LINES) != 0;
-  if (!isReadOk || items != (wantsItems ? kLines : 0))
+  if (!isReadOk || items != (wantsItems ? bench.lineCount() : 0))
     state.SkipWithError("the read failed or the build made the wrong items");
+  const double buildRatio = state.counters["ratio"].value;
+  const double memoryRatio = (bench.dataBytes() + mapBytes) / bench.fileBytes();
   state.counters["build_ms"] = state.counters["build_ns"].value / 1e6;
   state.counters["read_ms"] = state.counters["baseline_ns"].value / 1e6;
-  state.SetLabel(bench.hasDefaultLineItem() ? "default data-line items" : "benchmark's line items");
   state.counters["tiles"] = tiles;
   state.counters["items"] = items;
+  state.counters["file_mb"] = bench.fileBytes() / 1e6;
+  state.counters["data_mb"] = bench.dataBytes() / 1e6;
+  state.counters["map_mb"] = mapBytes / 1e6;
+  state.counters["mem_ratio"] = memoryRatio;
+  std::string label =
+      bench.hasDefaultLineItem() ? "default data-line items" : "benchmark's line items";
+  if (hasAims)
+  {
+    label += buildRatio <= kBuildAim ? "; build: aim met" : "; build: aim missed";
+    label += memoryRatio <= kMemoryAim ? "; memory: aim met" : "; memory: aim missed";
+  }
+  state.SetLabel(label);
 }
+
+void BM_MapTileBuildVsRead(benchmark::State &state)
+{
+  runTileBuildVsRead(state, 1000000, false);
+}
+
+void BM_MapTileBuildVsRead10M(benchmark::State &state)
+{
+  // The aims are for the map with everything built.
+  runTileBuildVsRead(state, 10000000, state.range(0) == OvQMap::CREATE_ALL);
+}
+
 // The argument is the map's object creation flags: everything, and the tiles
 // alone.
 BENCHMARK(BM_MapTileBuildVsRead)
@@ -252,4 +355,10 @@ BENCHMARK(BM_MapTileBuildVsRead)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(5);
+BENCHMARK(BM_MapTileBuildVsRead10M)
+    ->Arg(OvQMap::CREATE_ALL)
+    ->Arg(OvQMap::CREATE_TILES)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 } // namespace

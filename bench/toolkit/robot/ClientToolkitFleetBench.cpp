@@ -1,18 +1,25 @@
-// A fleet on one client: 100 networked robot toolkits in this process, each
-// connected over loopback to a robot server of its own that sends "update"
-// (the robot data) every 100 ms, the interval the client's preferences ask
-// for.
+// A fleet on one client: N networked robot toolkits in this process (the
+// benchmark's argument: 100, and the 1,000 the client is built to carry),
+// each connected over loopback to a robot server of its own that sends
+// "update" (the robot data) every 100 ms, the interval the client's
+// preferences ask for.
 //
-// BM_ClientToolkitFleet measures what the operator's client pays for the
-// fleet and how late the robots' positions reach the GUI thread. The robot
-// servers (the project's own server, one per robot, all served by one
+// BM_ClientToolkitFleet/<robots> measures what the operator's client pays
+// for the fleet, how late the robots' positions reach the GUI thread, how
+// long the fleet takes to come up and how much memory each robot holds. The
+// robot servers (the project's own server, one per robot, all served by one
 // thread) run in a forked child process, so that the client's clock
-// (CLOCK_PROCESS_CPUTIME_ID) counts the client alone. The toolkits are
-// made, registered and started as the application does, their robot data
+// (CLOCK_PROCESS_CPUTIME_ID) counts the client alone; the child moves itself
+// to the processors this process may not use, when there are any, so that
+// the client has the cores it was pinned to (the servers stand for robots on
+// other machines). The process raises its open-file limit before it forks:
+// each robot takes three descriptors on either side. The toolkits are made,
+// registered and started as the application does, their robot data
 // observed, and the start-up declared complete once all are initialized;
-// then, after a second of warm-up, a window of WINDOW_MS is measured.
+// then, after a second of warm-up, a window of WINDOW_MS is measured, and
+// after it a window in which the servers send nothing.
 // - "cpu_cores": the client process's CPU time over wall time (1.0 is one
-//   whole core); "gui_cores" is the GUI thread's part of it.
+//   whole core); "gui_cores" is the GUI thread's part of it. Aim: below 2.
 // - "p50_ms", "p99_ms", "max_ms": from a server's send of an "update" to
 //   the robot data's dataChanged() on the GUI thread. Each packet carries
 //   its sequence number as the robot's x; the server notes the send time
@@ -23,31 +30,43 @@
 //   the notice's time ("coalesced_pct" says how many did).
 //   "current_p50_ms" and "current_max_ms" are those of the current robot
 //   (the first), which the client loop serves more often than the others.
+//   Aim: a 99th percentile below 50 ms.
 // - "arrival_p50_ms", "arrival_p99_ms": from the send to the packet's
 //   arrival in the connection's loop thread, taken by a second "update"
 //   handler on each client base: what the wire and the client loop add
 //   before the toolkit's own work.
+// - "init_s": from the first toolkit's making until every toolkit reported
+//   itself initialized (aim: below 10 s); "connect_s" until, besides, every
+//   robot's data was observed and its server had sent. "shutdown_s" the
+//   time from the start of the shutdown until the environment had deleted
+//   every toolkit, "toolkits_left" those it had not deleted 20 s after.
+// - "rss_per_robot_kib": the growth of the process's resident memory
+//   (VmRSS) from before the first toolkit until the end of the measured
+//   window, divided by the robots (aim: below 1 MiB, 1,024 KiB); free
+//   memory is handed back to the system before the first reading, so that
+//   an earlier run's leftovers do not hide growth.
+// - "idle_cpu_pct": the client's share of one core, in percent, over a
+//   window in which every server sends nothing (the robots stay connected).
+//   Aim: below 5%.
 // - "sent_per_sec", "updates_per_sec", "notices_per_sec": the updates the
 //   servers sent, those the GUI thread saw, and its notices;
-//   "server_pass_ms" is the child's pass over its servers, "connect_s" the
-//   time until the whole fleet was initialized, "shutdown_s" the time from
-//   the start of the shutdown until the environment had deleted every
-//   toolkit, "toolkits_left" those it had not deleted 20 s after.
-// The baseline runs the same traffic through 100 plain client bases in the
-// same shared client loop (no toolkit, producer or data subject): an
+//   "server_pass_ms" is the child's pass over its servers.
+// The baseline runs the same traffic through as many plain client bases in
+// the same shared client loop (no toolkit, producer or data subject): an
 // "update" handler reads the fields and queues a call to the GUI thread.
 // "baseline_cpu_cores", "baseline_p50_ms", "baseline_p99_ms",
-// "baseline_arrival_p50_ms" and "baseline_sent_per_sec" are its figures,
-// "ratio" the toolkit's CPU time over the baseline's.
-// Aim: below one core, and a 99th percentile below 50 ms. Nothing fails
-// when the aim is missed: the label says "aim met" or "aim missed".
+// "baseline_arrival_p50_ms", "baseline_sent_per_sec",
+// "baseline_rss_per_client_kib" and "baseline_idle_cpu_pct" are its figures,
+// "ratio" the toolkit's CPU time over the baseline's. Nothing fails when an
+// aim is missed: the label says "aim met" or "aim missed" for each.
 //
-//   taskset -c 2,3 ./toolkit_bench --benchmark_filter=ClientToolkitFleet
+//   taskset -c 4,5 ./bench/toolkit_bench --benchmark_filter=ClientToolkitFleet
 
 #include "BenchApplication.h"
 #include <benchmark/benchmark.h>
 
 #include "OvClientBase.h"
+#include "OvFileLimit.h"
 #include "OvFunctor.h"
 #include "OvLog.h"
 #include "OvNetPacket.h"
@@ -71,6 +90,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <malloc.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -82,6 +103,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -90,18 +114,29 @@
 
 namespace
 {
-const int ROBOTS = 100;
+/// The largest fleet the board has room for.
+const int MAX_ROBOTS = 1000;
 /// The baseline's request interval: the toolkits' preference for robot data.
 const int INTERVAL_MS = 100;
 const int WARMUP_MS = 1000;
 const int WINDOW_MS = 3000;
-const int CONNECT_DEADLINE_MS = 30000;
+/// After the servers fell silent: a pause, then the idle window.
+const int QUIET_SETTLE_MS = 500;
+const int IDLE_WINDOW_MS = 3000;
+const int CONNECT_DEADLINE_MS = 60000;
 /// Sequence numbers a server may send: 10 Hz for about 100 s.
 const int MAX_SEQUENCE = 1024;
 /// Servers in the child: the toolkits' first, then the baseline's.
-const int SERVERS = 2 * ROBOTS;
+const int MAX_SERVERS = 2 * MAX_ROBOTS;
 /// The child ends by itself after this long, whatever the client does.
-const int CHILD_LIFETIME_MS = 180000;
+const int CHILD_LIFETIME_MS = 600000;
+
+// The aims.
+const double AIM_CORES = 2.0;
+const double AIM_P99_MS = 50;
+const double AIM_INIT_S = 10;
+const double AIM_RSS_PER_ROBOT_KIB = 1024;
+const double AIM_IDLE_CPU_PCT = 5;
 
 long long monotonicNs()
 {
@@ -117,14 +152,60 @@ double cpuSeconds(clockid_t clock)
   return now.tv_sec + now.tv_nsec / 1e9;
 }
 
+/// The process's resident memory (VmRSS), in KiB; 0 when unknown.
+long residentKib()
+{
+  FILE *status = fopen("/proc/self/status", "r");
+  if (status == nullptr)
+    return 0;
+  char line[256];
+  long kib = 0;
+  while (fgets(line, sizeof line, status) != nullptr)
+  {
+    if (strncmp(line, "VmRSS:", 6) == 0)
+    {
+      kib = strtol(line + 6, nullptr, 10);
+      break;
+    }
+  }
+  fclose(status);
+  return kib;
+}
+
+/// The resident memory once the allocator has handed its free memory back.
+long trimmedResidentKib()
+{
+  malloc_trim(0);
+  return residentKib();
+}
+
+/// Moves the calling process off the processors it may use now, onto all
+/// the others; stays where it is when there are none.
+void moveToOtherProcessors()
+{
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+    return;
+  cpu_set_t others;
+  CPU_ZERO(&others);
+  const long processors = sysconf(_SC_NPROCESSORS_ONLN);
+  for (long cpu = 0; cpu < processors && cpu < CPU_SETSIZE; ++cpu)
+    if (!CPU_ISSET(cpu, &allowed))
+      CPU_SET(cpu, &others);
+  if (CPU_COUNT(&others) > 0)
+    sched_setaffinity(0, sizeof others, &others);
+}
+
 /// Memory shared by the client and the servers' child process.
 struct FleetBoard
 {
   std::atomic<int> ready;                 // 1 servers listen, -1 failed
   std::atomic<int> stop;                  // the client asks the child to end
-  int ports[SERVERS];
-  std::atomic<int> sent[SERVERS];         // the last sequence number sent
-  long long sendNs[SERVERS][MAX_SEQUENCE + 1];
+  std::atomic<int> quiet;                 // the servers send nothing while set
+  std::atomic<int> active;                // the robots of this run
+  int ports[MAX_SERVERS];
+  std::atomic<int> sent[MAX_SERVERS];     // the last sequence number sent
+  long long sendNs[MAX_SERVERS][MAX_SEQUENCE + 1];
   std::atomic<long long> passes;           // the child's passes over its servers
   std::atomic<long long> passNs;           // and their time
 };
@@ -150,6 +231,8 @@ public:
   void invoke(OvServerClient *) override {}
   void invoke(OvServerClient *client, OvNetPacket *) override
   {
+    if (myBoard->quiet != 0)
+      return;
     const int sequence = myBoard->sent[myServer] + 1;
     if (sequence > MAX_SEQUENCE)
       return;
@@ -173,20 +256,23 @@ private:
   int myServer;
 };
 
-/// The child process: SERVERS robot servers of the project's own kind,
-/// each listing "update", served in turn by one thread with a 1 ms pause
-/// between passes. A server sends "update" at the interval its client asks
-/// for (100 ms from the client's preferences). Never returns.
+/// The child process: MAX_SERVERS robot servers of the project's own kind,
+/// each listing "update", MAX_ROBOTS for toolkits and as many for the
+/// baseline; the first board->active of each half are served in turn by one
+/// thread with a 1 ms pause between passes. A server sends "update" at the
+/// interval its client asks for (100 ms from the client's preferences).
+/// Never returns.
 [[noreturn]] void runServers(FleetBoard *board, pid_t parent)
 {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != parent)
     _exit(0);
+  moveToOtherProcessors();
   OvLog::init(OvLog::None, OvLog::Terse);
   {
     std::vector<std::unique_ptr<UpdateSender>> senders;
     std::vector<std::unique_ptr<OvServerBase>> servers;
-    for (int i = 0; i < SERVERS; ++i)
+    for (int i = 0; i < MAX_SERVERS; ++i)
     {
       senders.emplace_back(new UpdateSender(board, i));
       std::unique_ptr<OvServerBase> server(
@@ -209,8 +295,12 @@ private:
     while (board->stop == 0 && monotonicNs() - start < CHILD_LIFETIME_MS * 1000000LL)
     {
       const long long passStart = monotonicNs();
-      for (std::unique_ptr<OvServerBase> &server : servers)
-        server->serviceOnce();
+      const int active = std::min<int>(board->active, MAX_ROBOTS);
+      for (int i = 0; i < active; ++i)
+      {
+        servers[i]->serviceOnce();
+        servers[MAX_ROBOTS + i]->serviceOnce();
+      }
       board->passNs += monotonicNs() - passStart;
       ++board->passes;
       nanosleep(&pause, nullptr);
@@ -259,8 +349,8 @@ double percentile(std::vector<double> &values, double q)
 class LatencyRecorder
 {
 public:
-  LatencyRecorder(FleetBoard *board, int firstServer)
-    : myBoard(board), myFirstServer(firstServer), mySeen(ROBOTS, 0)
+  LatencyRecorder(FleetBoard *board, int firstServer, int robots)
+    : myBoard(board), myFirstServer(firstServer), mySeen(robots, 0)
   {
   }
 
@@ -388,18 +478,22 @@ struct WindowFigures
   double arrivalP99 = 0;
   double sentPerSec = 0;
   double serverPassMs = 0;
+  /// Resident memory at the end of the window, KiB.
+  long residentKib = 0;
+  /// The client's CPU share while the servers sent nothing, percent.
+  double idleCpuPct = 0;
 };
 
 /// Runs the event loop through the warm-up and the measuring window, and
 /// takes the figures of the window.
-WindowFigures measureWindow(FleetBoard *board, int firstServer, LatencyRecorder &recorder,
+WindowFigures measureWindow(FleetBoard *board, int firstServer, int robots, LatencyRecorder &recorder,
                             ArrivalLog &arrivals)
 {
   runEvents(WARMUP_MS);
   WindowFigures figures;
-  auto sentSum = [board, firstServer]() {
+  auto sentSum = [board, firstServer, robots]() {
     long sum = 0;
-    for (int i = 0; i < ROBOTS; ++i)
+    for (int i = 0; i < robots; ++i)
       sum += board->sent[firstServer + i];
     return sum;
   };
@@ -428,27 +522,59 @@ WindowFigures measureWindow(FleetBoard *board, int firstServer, LatencyRecorder 
   figures.firstRobotP50 = recorder.firstRobotPercentile(0.50);
   figures.firstRobotMax = recorder.firstRobotPercentile(1.0);
   figures.coalescedPct = recorder.samples() > 0 ? 100.0 * recorder.coalesced() / recorder.samples() : 0;
+  figures.residentKib = residentKib();
   return figures;
 }
+
+/// The client's share of a core, in percent, while every server sends
+/// nothing: the servers fall silent, the last packets are let through, then
+/// a window is measured. The servers send again afterwards.
+double measureIdleWindow(FleetBoard *board)
+{
+  board->quiet = 1;
+  runEvents(QUIET_SETTLE_MS);
+  const long long wallStart = monotonicNs();
+  const double processStart = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+  runEvents(IDLE_WINDOW_MS);
+  const double wall = (monotonicNs() - wallStart) / 1e9;
+  const double share = 100.0 * (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processStart) / wall;
+  board->quiet = 0;
+  return share;
+}
+
+/// What the fleet's life took besides its window.
+struct FleetTimes
+{
+  /// From the first toolkit's making until all were initialized; -1 when
+  /// they never were.
+  double initSeconds = -1;
+  /// Until, besides, every robot's data was observed and its server sent.
+  double connectSeconds = 0;
+  /// From the start of the shutdown until the environment had deleted
+  /// every toolkit.
+  double shutdownSeconds = 0;
+  /// The toolkits it had not deleted 20 s after their shutdown.
+  int left = 0;
+  /// Resident memory before the first toolkit, KiB.
+  long startKib = 0;
+};
 
 /// The toolkits' share: every robot a networked toolkit registered with the
 /// environment, as the application makes them. False, with the reason,
 /// when the fleet did not come up in time.
-/// shutdownSeconds: from the start of the shutdown until the environment
-/// had deleted every toolkit; left: the toolkits it had not deleted 20 s
-/// after their shutdown.
-bool runToolkits(FleetBoard *board, WindowFigures &figures, double &connectSeconds,
-                 double &shutdownSeconds, int &left, std::string &failure)
+bool runToolkits(FleetBoard *board, int robots, WindowFigures &figures, FleetTimes &times, std::string &failure)
 {
-  LatencyRecorder recorder(board, 0);
+  LatencyRecorder recorder(board, 0, robots);
   ArrivalLog arrivals(board);
   std::vector<std::unique_ptr<ArrivalProbe>> probes;
-  for (int i = 0; i < ROBOTS; ++i)
+  for (int i = 0; i < robots; ++i)
     probes.emplace_back(new ArrivalProbe(&arrivals, i));
   std::vector<OvQClientRobotToolkit *> toolkits;
+  toolkits.reserve(robots);
   const int firstId = OvQEnv::getIt()->getNextRobotId();
+  times.startKib = trimmedResidentKib();
   const long long connectStart = monotonicNs();
-  for (int i = 0; i < ROBOTS; ++i)
+  for (int i = 0; i < robots; ++i)
   {
     OvQClientRobotToolkit *toolkit = new OvQClientRobotToolkit(
         firstId + i, OvQUserInfo(QStringLiteral("operator"), QString()),
@@ -463,11 +589,11 @@ bool runToolkits(FleetBoard *board, WindowFigures &figures, double &connectSecon
 
   // Every robot's data is observed from the moment it exists, as the map
   // and the robot list of the application observe it.
-  std::vector<bool> observed(ROBOTS, false);
+  std::vector<bool> observed(robots, false);
   std::vector<QMetaObject::Connection> observers;
   auto observeNew = [&]() {
     int count = 0;
-    for (int i = 0; i < ROBOTS; ++i)
+    for (int i = 0; i < robots; ++i)
     {
       if (!observed[i])
       {
@@ -489,25 +615,34 @@ bool runToolkits(FleetBoard *board, WindowFigures &figures, double &connectSecon
   };
   auto allUp = [&]() {
     int up = 0;
-    for (int i = 0; i < ROBOTS; ++i)
-      if (toolkits[i]->isInitialized() && toolkits[i]->isConnected() && board->sent[i] > 0)
+    int initialized = 0;
+    for (int i = 0; i < robots; ++i)
+    {
+      if (!toolkits[i]->isInitialized())
+        continue;
+      ++initialized;
+      if (toolkits[i]->isConnected() && board->sent[i] > 0)
         ++up;
-    return observeNew() == ROBOTS && up == ROBOTS;
+    }
+    if (initialized == robots && times.initSeconds < 0)
+      times.initSeconds = (monotonicNs() - connectStart) / 1e9;
+    return observeNew() == robots && up == robots;
   };
   const bool isUp = runEventsUntil(allUp, CONNECT_DEADLINE_MS);
-  connectSeconds = (monotonicNs() - connectStart) / 1e9;
+  times.connectSeconds = (monotonicNs() - connectStart) / 1e9;
   if (isUp)
   {
     // The main window, once shown, declares the start-up complete: the
     // producers paused when their data initialized resume.
     for (OvQClientRobotToolkit *toolkit : toolkits)
       toolkit->setStartupComplete();
-    figures = measureWindow(board, 0, recorder, arrivals);
+    figures = measureWindow(board, 0, robots, recorder, arrivals);
+    figures.idleCpuPct = measureIdleWindow(board);
   }
   else
   {
     int initialized = 0, connected = 0, data = 0, served = 0;
-    for (int i = 0; i < ROBOTS; ++i)
+    for (int i = 0; i < robots; ++i)
     {
       initialized += toolkits[i]->isInitialized() ? 1 : 0;
       connected += toolkits[i]->isConnected() ? 1 : 0;
@@ -517,7 +652,7 @@ bool runToolkits(FleetBoard *board, WindowFigures &figures, double &connectSecon
     failure = "the fleet did not come up within " + std::to_string(CONNECT_DEADLINE_MS / 1000) +
               " s: initialized " + std::to_string(initialized) + ", connected " + std::to_string(connected) +
               ", with robot data " + std::to_string(data) + ", served updates " + std::to_string(served) +
-              " of " + std::to_string(ROBOTS);
+              " of " + std::to_string(robots);
   }
 
   // The environment's way out: every toolkit starts its shutdown, the
@@ -527,7 +662,7 @@ bool runToolkits(FleetBoard *board, WindowFigures &figures, double &connectSecon
   std::vector<QPointer<OvQClientRobotToolkit>> alive(toolkits.begin(), toolkits.end());
   for (const QMetaObject::Connection &observer : observers)
     QObject::disconnect(observer);
-  for (int i = 0; i < ROBOTS; ++i)
+  for (int i = 0; i < robots; ++i)
     if (observed[i])
       toolkits[i]->getClientBase()->remHandler("update", probes[i].get());
   for (OvQClientRobotToolkit *toolkit : toolkits)
@@ -542,8 +677,8 @@ bool runToolkits(FleetBoard *board, WindowFigures &figures, double &connectSecon
     return count;
   };
   runEventsUntil([&]() { return countLeft() == 0; }, 20000);
-  left = countLeft();
-  shutdownSeconds = (monotonicNs() - shutdownStart) / 1e9;
+  times.left = countLeft();
+  times.shutdownSeconds = (monotonicNs() - shutdownStart) / 1e9;
   return isUp;
 }
 
@@ -585,25 +720,29 @@ private:
 
 /// The baseline's share: plain client bases on the baseline servers, in the
 /// shared client loop the toolkits used.
-bool runBaseline(FleetBoard *board, WindowFigures &figures, std::string &failure)
+/// startKib: the resident memory before the first client base, KiB.
+bool runBaseline(FleetBoard *board, int robots, WindowFigures &figures, long &startKib, std::string &failure)
 {
-  LatencyRecorder recorder(board, ROBOTS);
+  // The baseline's servers are the second half of the child's.
+  const int firstServer = MAX_ROBOTS;
+  LatencyRecorder recorder(board, firstServer, robots);
   ArrivalLog arrivals(board);
   QObject gui;
   std::vector<std::unique_ptr<UpdateHandler>> handlers;
   std::vector<std::unique_ptr<ArrivalProbe>> probes;
   std::vector<std::unique_ptr<OvClientBase>> clients;
   OvQClientBaseManager *loop = OvQClientBaseManager::getIt();
-  for (int i = 0; i < ROBOTS; ++i)
+  startKib = trimmedResidentKib();
+  for (int i = 0; i < robots; ++i)
   {
     std::unique_ptr<OvClientBase> client(new OvClientBase);
-    if (!client->blockingConnect("127.0.0.1", board->ports[ROBOTS + i], false))
+    if (!client->blockingConnect("127.0.0.1", board->ports[firstServer + i], false))
     {
       failure = "a baseline client could not connect";
       break;
     }
     handlers.emplace_back(new UpdateHandler(i, &gui, &recorder));
-    probes.emplace_back(new ArrivalProbe(&arrivals, ROBOTS + i));
+    probes.emplace_back(new ArrivalProbe(&arrivals, firstServer + i));
     client->addHandler("update", handlers.back().get());
     client->addHandler("update", probes.back().get());
     client->requestRepeating("update", INTERVAL_MS);
@@ -615,14 +754,17 @@ bool runBaseline(FleetBoard *board, WindowFigures &figures, std::string &failure
   {
     isUp = runEventsUntil(
         [&]() {
-          for (int i = 0; i < ROBOTS; ++i)
-            if (board->sent[ROBOTS + i] == 0)
+          for (int i = 0; i < robots; ++i)
+            if (board->sent[firstServer + i] == 0)
               return false;
           return true;
         },
         CONNECT_DEADLINE_MS);
     if (isUp)
-      figures = measureWindow(board, ROBOTS, recorder, arrivals);
+    {
+      figures = measureWindow(board, firstServer, robots, recorder, arrivals);
+      figures.idleCpuPct = measureIdleWindow(board);
+    }
     else
       failure = "the baseline servers were not asked for updates";
   }
@@ -653,25 +795,89 @@ void redirectSettings()
   }
 }
 
-void BM_ClientToolkitFleet(benchmark::State &state)
+/// The servers' child, made by the first run and serving every run after;
+/// it ends with the process.
+struct FleetServers
 {
-  // The child is forked before this run makes any thread of its own.
+  FleetBoard *board = nullptr;
+  pid_t child = -1;
+  std::string failure;
+};
+
+FleetServers *fleetServers = nullptr;
+
+void stopFleetServers()
+{
+  if (fleetServers == nullptr || fleetServers->child <= 0)
+    return;
+  fleetServers->board->stop = 1;
+  int status = 0;
+  waitpid(fleetServers->child, &status, 0);
+  fleetServers->child = -1;
+}
+
+/// The child, forked on first use before the run makes any thread of its
+/// own; null, with the reason in failure, when it could not start.
+FleetBoard *startFleetServers(std::string &failure)
+{
+  if (fleetServers != nullptr)
+  {
+    failure = fleetServers->failure;
+    return failure.empty() ? fleetServers->board : nullptr;
+  }
+  fleetServers = new FleetServers;
+  // Every robot takes three descriptors here and three in the servers'
+  // child, which inherits the limit.
+  OvFileLimit::raiseToHard();
   FleetBoard *board = makeBoard();
   if (board == nullptr)
   {
-    state.SkipWithError("no shared memory");
-    return;
+    fleetServers->failure = failure = "no shared memory";
+    return nullptr;
   }
   const pid_t parent = getpid();
   const pid_t child = fork();
   if (child < 0)
   {
     munmap(board, sizeof(FleetBoard));
-    state.SkipWithError("fork failed");
-    return;
+    fleetServers->failure = failure = "fork failed";
+    return nullptr;
   }
   if (child == 0)
     runServers(board, parent);
+  fleetServers->board = board;
+  fleetServers->child = child;
+  std::atexit(stopFleetServers);
+  const long long end = monotonicNs() + 20000000000LL;
+  while (board->ready == 0 && monotonicNs() < end)
+    usleep(10000);
+  if (board->ready != 1)
+    fleetServers->failure = failure = "the robot servers did not start";
+  return failure.empty() ? board : nullptr;
+}
+
+/// "aim met" or "aim missed" after the aim's name.
+std::string aimText(const char *aim, bool isMet)
+{
+  return std::string(aim) + (isMet ? " aim met" : " aim missed");
+}
+
+void BM_ClientToolkitFleet(benchmark::State &state)
+{
+  const int robots = static_cast<int>(std::min<int64_t>(state.range(0), MAX_ROBOTS));
+  std::string failure;
+  FleetBoard *board = startFleetServers(failure);
+  if (board == nullptr)
+  {
+    state.SkipWithError(failure.c_str());
+    return;
+  }
+  // Sequence numbers start over: no client of an earlier run is left, so
+  // nothing is sent while they are reset.
+  for (int i = 0; i < MAX_SERVERS; ++i)
+    board->sent[i] = 0;
+  board->quiet = 0;
+  board->active = robots;
 
   ensureBenchApplication();
   redirectSettings();
@@ -679,27 +885,17 @@ void BM_ClientToolkitFleet(benchmark::State &state)
   OvLog::init(OvLog::None, OvLog::Terse);
   QtMessageHandler previousHandler = qInstallMessageHandler(quietMessages);
 
-  std::string failure;
   WindowFigures fleet;
   WindowFigures baseline;
-  double connectSeconds = 0;
-  double shutdownSeconds = 0;
-  int left = 0;
-  if (!runEventsUntil([board]() { return board->ready != 0; }, 10000) || board->ready != 1)
-    failure = "the robot servers did not start";
+  FleetTimes times;
+  long baselineStartKib = 0;
   for (auto _ : state)
   {
-    if (!failure.empty())
+    if (!runToolkits(board, robots, fleet, times, failure))
       break;
-    if (!runToolkits(board, fleet, connectSeconds, shutdownSeconds, left, failure))
-      break;
-    runBaseline(board, baseline, failure);
+    runBaseline(board, robots, baseline, baselineStartKib, failure);
   }
-
-  board->stop = 1;
-  int status = 0;
-  waitpid(child, &status, 0);
-  munmap(board, sizeof(FleetBoard));
+  board->active = 0;
   qInstallMessageHandler(previousHandler);
   OvLog::init(OvLog::None, static_cast<OvLog::LogLevel>(oldLevel));
 
@@ -708,7 +904,8 @@ void BM_ClientToolkitFleet(benchmark::State &state)
     state.SkipWithError(failure.c_str());
     return;
   }
-  state.counters["robots"] = ROBOTS;
+  const double rssPerRobotKib = static_cast<double>(fleet.residentKib - times.startKib) / robots;
+  state.counters["robots"] = robots;
   state.counters["cpu_cores"] = fleet.cpuCores;
   state.counters["gui_cores"] = fleet.guiCores;
   state.counters["p50_ms"] = fleet.p50;
@@ -719,9 +916,12 @@ void BM_ClientToolkitFleet(benchmark::State &state)
   state.counters["coalesced_pct"] = fleet.coalescedPct;
   state.counters["current_p50_ms"] = fleet.firstRobotP50;
   state.counters["current_max_ms"] = fleet.firstRobotMax;
-  state.counters["connect_s"] = connectSeconds;
-  state.counters["shutdown_s"] = shutdownSeconds;
-  state.counters["toolkits_left"] = left;
+  state.counters["init_s"] = times.initSeconds;
+  state.counters["connect_s"] = times.connectSeconds;
+  state.counters["shutdown_s"] = times.shutdownSeconds;
+  state.counters["toolkits_left"] = times.left;
+  state.counters["rss_per_robot_kib"] = rssPerRobotKib;
+  state.counters["idle_cpu_pct"] = fleet.idleCpuPct;
   state.counters["arrival_p50_ms"] = fleet.arrivalP50;
   state.counters["arrival_p99_ms"] = fleet.arrivalP99;
   state.counters["sent_per_sec"] = fleet.sentPerSec;
@@ -731,9 +931,15 @@ void BM_ClientToolkitFleet(benchmark::State &state)
   state.counters["baseline_sent_per_sec"] = baseline.sentPerSec;
   state.counters["baseline_p50_ms"] = baseline.p50;
   state.counters["baseline_p99_ms"] = baseline.p99;
+  state.counters["baseline_rss_per_client_kib"] =
+      static_cast<double>(baseline.residentKib - baselineStartKib) / robots;
+  state.counters["baseline_idle_cpu_pct"] = baseline.idleCpuPct;
   state.counters["ratio"] = baseline.cpuCores > 0 ? fleet.cpuCores / baseline.cpuCores : 0;
-  state.SetLabel(fleet.cpuCores < 1.0 && fleet.p99 < 50 ? "aim met" : "aim missed");
+  state.SetLabel(aimText("cores", fleet.cpuCores < AIM_CORES) + ", " + aimText("p99", fleet.p99 < AIM_P99_MS) +
+                 ", " + aimText("init", times.initSeconds >= 0 && times.initSeconds < AIM_INIT_S) + ", " +
+                 aimText("memory", rssPerRobotKib < AIM_RSS_PER_ROBOT_KIB) + ", " +
+                 aimText("idle", fleet.idleCpuPct < AIM_IDLE_CPU_PCT));
 }
 
-BENCHMARK(BM_ClientToolkitFleet)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ClientToolkitFleet)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace

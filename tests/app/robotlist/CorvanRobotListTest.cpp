@@ -9,6 +9,8 @@
 #include "QtMessageCapture.h"
 #include "RobotListFixture.h"
 
+#include <QCoreApplication>
+#include <QLabel>
 #include <QLocale>
 #include <QSignalSpy>
 #include <QTest>
@@ -231,4 +233,38 @@ TEST_F(RobotListTest, ShownFieldsComeFromTheExactNamesAndGoBackInBitOrder)
     CorvanRobotList fieldList(c.given);
     EXPECT_EQ(fieldList.getDisplayFieldNames(), c.saved) << c.given.join(QLatin1Char(',')).toStdString();
   }
+}
+
+TEST_F(RobotListTest, AnItemOutOfViewShowsItsRobotsDataOnceScrolledIntoView)
+{
+  for (int index = 0; index < 30; ++index)
+    addRobot(QStringLiteral("Robot %1").arg(index, 2, 10, QLatin1Char('0')));
+  makeList();
+  ListTestRobot &last = *robots.back();
+  CorvanRobotListItem *item = itemOf(last);
+  ASSERT_NE(item, nullptr);
+  ASSERT_GT(list->rowViewportPosition(list->findRow(last.robotId())), list->viewport()->height())
+      << "the last of thirty rows lies below a 400-pixel list";
+
+  // Every beat, the item of a robot out of view as much as the others: once
+  // in view, it shows the robot's latest status and mode before any further
+  // beat.
+  for (const char *status : {"Driving to Dock", "Arrived at Dock"})
+  {
+    last.robotData->setStatusAndMode(status, "Goto goal");
+    list->handleRefreshTimeout();
+    list->scrollToTop();
+    QCoreApplication::processEvents();
+    list->scrollToBottom();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(item->statusLabel()->text(), QString::fromLatin1(status));
+    EXPECT_EQ(item->modeLabel()->text(), QStringLiteral("Goto goal"));
+  }
+  // Scrolled away and back without a beat between.
+  list->scrollToTop();
+  QCoreApplication::processEvents();
+  last.robotData->setStatusAndMode("Stopped", "Stop");
+  list->scrollToBottom();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(item->statusLabel()->text(), QStringLiteral("Stopped"));
 }

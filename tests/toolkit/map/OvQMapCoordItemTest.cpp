@@ -347,6 +347,47 @@ TEST(OvQMapCoordItemTest, PrefsReadNullOnceDeleted)
   EXPECT_EQ(item.color(), QColor(Qt::red));
 }
 
+TEST(OvQMapCoordItemTest, ItemsSharingPrefsFollowThemUntilTheyGoOrThePrefsAreCutOff)
+{
+  auto *prefs = new OvQMapItemUserPrefs(QStringLiteral("shared"), Qt::red, 4, false);
+  std::vector<std::unique_ptr<TestCoordItem>> items;
+  for (int i = 0; i < 200; ++i)
+    items.push_back(std::make_unique<TestCoordItem>(nullptr, prefs, nullptr, 0));
+  // Most of them go, the first and every tenth stay.
+  for (size_t i = 1; i < items.size(); ++i)
+    if (i % 10 != 0)
+      items[i].reset();
+  prefs->setColor(OvQMapItemUserPrefs::COLOR, QColor(1, 2, 3));
+  for (const auto &item : items)
+    if (item != nullptr)
+      EXPECT_EQ(item->color(), QColor(1, 2, 3));
+
+  // One that switches to other prefs and back listens once, not twice.
+  OvQMapItemUserPrefs other(QStringLiteral("other"), Qt::blue, 4, false);
+  items[10]->setUserPrefs(&other);
+  items[10]->setUserPrefs(prefs);
+  int changes = 0;
+  QObject::connect(prefs, &OvQUserPrefs::prefsChanged, [&changes] { ++changes; });
+  prefs->setColor(OvQMapItemUserPrefs::COLOR, QColor(4, 5, 6));
+  EXPECT_EQ(items[10]->color(), QColor(4, 5, 6));
+  EXPECT_EQ(items[20]->color(), QColor(4, 5, 6));
+  EXPECT_EQ(changes, 1);
+
+  // Cut off from every receiver, as the prototype manager does: nobody
+  // follows; an item made afterwards follows alone.
+  QObject::disconnect(prefs, nullptr, nullptr, nullptr);
+  auto late = std::make_unique<TestCoordItem>(nullptr, prefs, nullptr, 0);
+  prefs->setColor(OvQMapItemUserPrefs::COLOR, QColor(7, 8, 9));
+  EXPECT_EQ(items[0]->color(), QColor(4, 5, 6));
+  EXPECT_EQ(late->color(), QColor(7, 8, 9));
+
+  // Prefs deleted before their items.
+  delete prefs;
+  EXPECT_EQ(late->userPrefs(), nullptr);
+  late.reset();
+  items.clear();
+}
+
 TEST(OvQMapCoordItemTest, CopyStateGivesLayerAndSelectableAndHidesTheTarget)
 {
   auto data = pose(0, 0);

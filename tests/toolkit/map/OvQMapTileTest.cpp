@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <set>
 #include <utility>
@@ -666,6 +667,50 @@ TEST_F(OvQMapTileTest, CompositeMarksThroughItsChildren)
   EXPECT_TRUE(composite.removedPoints().isEmpty());
   for (OvQMapTile *child : composite.children())
     EXPECT_EQ(child->pointCount(), 0);
+}
+
+TEST_F(OvQMapTileTest, CompositePointsStayTheSourceListInItsOrderWhateverIsMarked)
+{
+  // Rows from the top down, every other one from the right, so that the
+  // children's points interleave in the source; a threshold that nests a
+  // second level; and one point outside the grid (an unfinished source's
+  // bounding rect is its cell), which no child takes.
+  auto source =
+      std::make_unique<OvQMapTile>(OvQ::DoubleRect{0, 0, 19, 19}, 0, -70, QStringLiteral("Laser"));
+  QPolygon points;
+  for (int y = 19; y >= 0; --y)
+    for (int x = 0; x < 20; ++x)
+      points.append(QPoint(y % 2 == 0 ? 19 - x : x, y));
+  points.insert(137, QPoint(500, 500));
+  for (const QPoint &point : std::as_const(points))
+    source->addPoint(point, false);
+  OvQMapTileComposite composite(source.get(), 3, 3, 30);
+  composite.finish();
+  ASSERT_EQ(depthOf(&composite), 2);
+  EXPECT_EQ(composite.pointCount(), 401);
+  EXPECT_EQ(asSet(leafPoints(&composite)).size(), 400u);
+  EXPECT_EQ(composite.points(), points);
+
+  struct Step
+  {
+    const char *name;
+    std::function<void()> change;
+  };
+  const Step steps[] = {
+      {"mark", [&] { composite.markRemoved(QPolygon({QPoint(3, 4), QPoint(15, 15)})); }},
+      {"unmark", [&] { composite.unmarkRemoved(QPolygon({QPoint(15, 15)})); }},
+      {"unmark all", [&] { composite.unmarkAllRemoved(); }},
+      {"mark all", [&] { composite.markAllRemoved(); }},
+      {"commit", [&] { composite.clearRemoved(); }},
+      {"reset", [&] { composite.reset(); }},
+  };
+  for (const Step &step : steps)
+  {
+    SCOPED_TRACE(step.name);
+    step.change();
+    EXPECT_EQ(composite.points(), points);
+    EXPECT_EQ(composite.pointCount(), 401);
+  }
 }
 
 TEST_F(OvQMapTileTest, CompositePointsInRectTakeWholeChildrenAndPartsOfOthers)

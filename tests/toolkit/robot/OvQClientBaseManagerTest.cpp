@@ -3,15 +3,23 @@
 #include "LogCapture.h"
 #include "OvClientBase.h"
 #include "OvFunctor.h"
+#include "OvNetPacket.h"
+#include "ScriptedServer.h"
 #include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -286,4 +294,363 @@ TEST(OvQClientBaseManagerSlowCheck, ConnectionNoSlowerThanTwiceTheCurrentIsNotWa
 {
   const int every = OvQClientBaseManager::SLOW_CHECK_PASSES + 1;
   runSlowCase({2, {{every * 4 + 1, 0}}});
+}
+
+namespace {
+
+/// A packet handler that runs a function on the loop's thread.
+class PacketHandler : public OvFunctor1<OvNetPacket *>
+{
+public:
+  explicit PacketHandler(std::function<void(OvNetPacket *)> function) : myFunction(std::move(function))
+  {
+  }
+  void invoke() override {}
+  void invoke(OvNetPacket *packet) override { myFunction(packet); }
+
+private:
+  std::function<void(OvNetPacket *)> myFunction;
+};
+
+/// Robot connections over loopback, each client base connected to a scripted
+/// server of its own that offers one data item, "data" (command 300), and
+/// whose handler counts the packets on the loop's thread and notes the order
+/// of the robots served.
+class LoopbackFleet
+{
+public:
+  enum : std::uint16_t
+  {
+    CMD_DATA = 300
+  };
+
+  struct Robot
+  {
+    int id = 0;
+    std::unique_ptr<ScriptedServer> server;
+    std::unique_ptr<OvClientBase> client;
+    std::unique_ptr<PacketHandler> handler;
+    std::atomic<int> packets{0};
+    std::atomic<int> errors{0};
+    std::atomic<int> shutdowns{0};
+    std::unique_ptr<CallbackFunctor> errorCallback;
+    std::unique_ptr<CallbackFunctor> shutdownCallback;
+    std::function<void()> onPacket;
+  };
+
+  ~LoopbackFleet()
+  {
+    for (auto &robot : myRobots)
+    {
+      robot->client->remDisconnectOnErrorCB(robot->errorCallback.get());
+      robot->client->remServerShutdownCB(robot->shutdownCallback.get());
+      if (robot->client->getState() == OvClientBase::STATE_CONNECTED)
+        robot->client->disconnect();
+      robot->server->stop();
+    }
+  }
+
+  /// A robot whose client base is connected and has its handler.
+  Robot *add(int id)
+  {
+    auto robot = std::make_unique<Robot>();
+    Robot *raw = robot.get();
+    raw->id = id;
+    raw->server = std::make_unique<ScriptedServer>();
+    raw->server->addData(CMD_DATA, "data", "robot data");
+    raw->client = std::make_unique<OvClientBase>();
+    raw->client->setLogName(("robot" + std::to_string(id)).c_str());
+    raw->handler = std::make_unique<PacketHandler>([this, raw](OvNetPacket *) {
+      ++raw->packets;
+      {
+        std::lock_guard<std::mutex> locker(myMutex);
+        myOrder.push_back(raw->id);
+      }
+      if (raw->onPacket)
+        raw->onPacket();
+    });
+    raw->errorCallback = std::make_unique<CallbackFunctor>([raw] { ++raw->errors; });
+    raw->shutdownCallback = std::make_unique<CallbackFunctor>([raw] { ++raw->shutdowns; });
+    raw->client->addDisconnectOnErrorCB(raw->errorCallback.get());
+    raw->client->addServerShutdownCB(raw->shutdownCallback.get());
+    myRobots.push_back(std::move(robot));
+    if (!raw->server->start() || !connect(raw))
+      return nullptr;
+    return raw;
+  }
+
+  /// (Re)connects the robot's client base and adds its handler.
+  static bool connect(Robot *robot)
+  {
+    return robot->client->blockingConnect("127.0.0.1", robot->server->port()) &&
+           robot->client->addHandler("data", robot->handler.get());
+  }
+
+  std::vector<int> order()
+  {
+    std::lock_guard<std::mutex> locker(myMutex);
+    return myOrder;
+  }
+
+  void clearOrder()
+  {
+    std::lock_guard<std::mutex> locker(myMutex);
+    myOrder.clear();
+  }
+
+private:
+  std::mutex myMutex;
+  std::vector<int> myOrder;
+  std::vector<std::unique_ptr<Robot>> myRobots;
+};
+
+/// Holds the loop inside a handler until the test opens it.
+class Gate
+{
+public:
+  void close()
+  {
+    std::lock_guard<std::mutex> locker(myMutex);
+    myIsOpen = false;
+    myIsWaiting = false;
+  }
+  void open()
+  {
+    std::lock_guard<std::mutex> locker(myMutex);
+    myIsOpen = true;
+    myCondition.notify_all();
+  }
+  void pass()
+  {
+    std::unique_lock<std::mutex> locker(myMutex);
+    myIsWaiting = true;
+    myCondition.wait(locker, [this] { return myIsOpen; });
+  }
+  bool isWaiting()
+  {
+    std::lock_guard<std::mutex> locker(myMutex);
+    return myIsWaiting;
+  }
+
+private:
+  std::mutex myMutex;
+  std::condition_variable myCondition;
+  bool myIsOpen = true;
+  bool myIsWaiting = false;
+};
+
+/// Whether bytes wait in the client's TCP socket (not yet read).
+bool isReadable(OvClientBase *client)
+{
+  struct pollfd socket = {client->getServiceWatch().tcpFD, POLLIN, 0};
+  return socket.fd >= 0 && poll(&socket, 1, 0) > 0;
+}
+
+} // namespace
+
+TEST(OvQClientBaseManagerSockets, PacketsFromEveryServerReachTheirHandlers)
+{
+  LoopbackFleet fleet;
+  OvQClientBaseManager manager(OvQClientBaseManager::Clock(), [] { return 2; });
+  std::vector<LoopbackFleet::Robot *> robots;
+  for (int id = 1; id <= 4; ++id)
+  {
+    robots.push_back(fleet.add(id));
+    ASSERT_NE(robots.back(), nullptr);
+    manager.addClient(id, robots.back()->client.get());
+  }
+  ASSERT_EQ(manager.getClientCount(), 4);
+  manager.runAsync();
+  for (int round = 0; round < 20; ++round)
+  {
+    for (LoopbackFleet::Robot *robot : robots)
+    {
+      robot->server->sendPacket(LoopbackFleet::CMD_DATA, WireWriter().u32(round));
+      ASSERT_TRUE(robot->server->sendUdpPacket(LoopbackFleet::CMD_DATA, WireWriter().u32(round)));
+    }
+  }
+  EXPECT_TRUE(waitFor([&] {
+    for (LoopbackFleet::Robot *robot : robots)
+      if (robot->packets.load() < 40)
+        return false;
+    return true;
+  }, 60000));
+  manager.stopAndJoin();
+  for (LoopbackFleet::Robot *robot : robots)
+    EXPECT_EQ(robot->packets.load(), 40) << "robot " << robot->id;
+}
+
+TEST(OvQClientBaseManagerSockets, RequestFromAnotherThreadGoesOutWhileTheServerIsSilent)
+{
+  LoopbackFleet fleet;
+  OvQClientBaseManager manager(OvQClientBaseManager::Clock(), [] { return 0; });
+  LoopbackFleet::Robot *robot = fleet.add(1);
+  ASSERT_NE(robot, nullptr);
+  manager.addClient(1, robot->client.get());
+  manager.runAsync();
+  // Once the loop waits with no time limit, only the request can wake it.
+  ASSERT_TRUE(waitFor([&] { return manager.getIdleWaitCount() > 0; }, 60000));
+  std::thread gui([&] { robot->client->requestOnce("data"); });
+  gui.join();
+  EXPECT_TRUE(robot->server->waitForCommand(LoopbackFleet::CMD_DATA, 1, 60000));
+  // So can a disconnect asked for from another thread: the notice goes out.
+  robot->client->disconnectSoon();
+  EXPECT_TRUE(robot->server->waitForCommand(ScriptedServer::CLIENT_DISCONNECT, 1, 60000));
+  EXPECT_TRUE(waitFor([&] { return robot->client->getState() == OvClientBase::STATE_NO_CONNECTION; },
+                      60000));
+  manager.stopAndJoin();
+}
+
+TEST(OvQClientBaseManagerSockets, ServerClosingDyingOrShuttingDownIsDetected)
+{
+  LoopbackFleet fleet;
+  OvQClientBaseManager manager(OvQClientBaseManager::Clock(), [] { return 0; });
+  LoopbackFleet::Robot *closing = fleet.add(1);
+  LoopbackFleet::Robot *dying = fleet.add(2);
+  LoopbackFleet::Robot *shuttingDown = fleet.add(3);
+  LoopbackFleet::Robot *staying = fleet.add(4);
+  ASSERT_TRUE(closing && dying && shuttingDown && staying);
+  for (LoopbackFleet::Robot *robot : {closing, dying, shuttingDown, staying})
+    manager.addClient(robot->id, robot->client.get());
+  manager.runAsync();
+  ASSERT_TRUE(waitFor([&] { return manager.getIdleWaitCount() > 0; }, 60000));
+
+  closing->server->closeClient();
+  dying->server->stop();
+  shuttingDown->server->sendPacket(ScriptedServer::SHUTDOWN);
+  EXPECT_TRUE(waitFor([&] {
+    return closing->errors.load() == 1 && dying->errors.load() == 1 &&
+           shuttingDown->shutdowns.load() == 1;
+  }, 60000));
+  // The others are still served.
+  staying->server->sendPacket(LoopbackFleet::CMD_DATA, WireWriter().u32(1));
+  EXPECT_TRUE(waitFor([&] { return staying->packets.load() == 1; }, 60000));
+  manager.stopAndJoin();
+  for (LoopbackFleet::Robot *robot : {closing, dying, shuttingDown})
+  {
+    EXPECT_EQ(robot->client->getState(), OvClientBase::STATE_LOST_CONNECTION) << robot->id;
+    EXPECT_TRUE(robot->client->wasStopped());
+  }
+  EXPECT_EQ(closing->shutdowns.load() + dying->shutdowns.load() + shuttingDown->errors.load(), 0);
+  EXPECT_EQ(staying->errors.load(), 0);
+}
+
+TEST(OvQClientBaseManagerSockets, ClientRemovedDuringTrafficIsNeverServicedAgain)
+{
+  LoopbackFleet fleet;
+  OvQClientBaseManager manager(OvQClientBaseManager::Clock(), [] { return 1; });
+  LoopbackFleet::Robot *removed = fleet.add(1);
+  LoopbackFleet::Robot *other = fleet.add(2);
+  ASSERT_TRUE(removed && other);
+  manager.addClient(1, removed->client.get());
+  manager.addClient(2, other->client.get());
+  manager.runAsync();
+  std::atomic<bool> sending{true};
+  std::thread servers([&] {
+    for (std::uint32_t i = 0; sending.load(); ++i)
+    {
+      removed->server->sendPacket(LoopbackFleet::CMD_DATA, WireWriter().u32(i));
+      removed->server->sendUdpPacket(LoopbackFleet::CMD_DATA, WireWriter().u32(i));
+      other->server->sendPacket(LoopbackFleet::CMD_DATA, WireWriter().u32(i));
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  ASSERT_TRUE(waitFor([&] { return removed->packets.load() >= 50; }, 60000));
+  EXPECT_TRUE(manager.remClient(removed->client.get()));
+  const int atRemoval = removed->packets.load();
+  const int otherAtRemoval = other->packets.load();
+  EXPECT_TRUE(waitFor([&] { return other->packets.load() >= otherAtRemoval + 50; }, 60000));
+  sending = false;
+  servers.join();
+  manager.stopAndJoin();
+  EXPECT_EQ(removed->packets.load(), atRemoval);
+}
+
+TEST(OvQClientBaseManagerSockets, IdleConnectionsLetTheLoopBlock)
+{
+  LoopbackFleet fleet;
+  OvQClientBaseManager manager(OvQClientBaseManager::Clock(), [] { return 1; });
+  for (int id = 1; id <= 5; ++id)
+  {
+    LoopbackFleet::Robot *robot = fleet.add(id);
+    ASSERT_NE(robot, nullptr);
+    manager.addClient(id, robot->client.get());
+  }
+  manager.runAsync();
+  ASSERT_TRUE(waitFor([&] { return manager.getIdleWaitCount() > 0; }, 60000));
+  const long long passes = manager.getPassCount();
+  const long long idleWaits = manager.getIdleWaitCount();
+  // A loop that polled would make a pass every millisecond or so.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(manager.getPassCount(), passes);
+  EXPECT_EQ(manager.getIdleWaitCount(), idleWaits);
+  manager.stopAndJoin();
+}
+
+TEST(OvQClientBaseManagerSockets, CurrentRobotIsServicedFirstAmongTheReady)
+{
+  LoopbackFleet fleet;
+  const int currentId = 4;
+  OvQClientBaseManager manager(OvQClientBaseManager::Clock(), [] { return currentId; });
+  std::vector<LoopbackFleet::Robot *> robots;
+  for (int id = 1; id <= 5; ++id)
+  {
+    robots.push_back(fleet.add(id));
+    ASSERT_NE(robots.back(), nullptr);
+    manager.addClient(id, robots.back()->client.get());
+  }
+  Gate gate;
+  gate.close();
+  robots[0]->onPacket = [&gate] { gate.pass(); };
+  manager.runAsync();
+  ASSERT_TRUE(waitFor([&] { return manager.getIdleWaitCount() > 0; }, 60000));
+
+  // The loop stops in robot 1's handler while the others' data arrives
+  // (in the sockets, not yet read).
+  robots[0]->server->sendPacket(LoopbackFleet::CMD_DATA, WireWriter().u32(0));
+  ASSERT_TRUE(waitFor([&] { return gate.isWaiting(); }, 60000));
+  for (int index : {4, 2, 1, 3})
+  {
+    robots[index]->server->sendPacket(LoopbackFleet::CMD_DATA, WireWriter().u32(1));
+    ASSERT_TRUE(waitFor([&] { return isReadable(robots[index]->client.get()); }, 60000));
+  }
+  gate.open();
+  ASSERT_TRUE(waitFor([&] { return fleet.order().size() >= 5; }, 60000));
+  manager.stopAndJoin();
+  EXPECT_EQ(fleet.order(), (std::vector<int>{1, currentId, 2, 3, 5}));
+}
+
+TEST(OvQClientBaseManagerSockets, NewSocketsOfAReconnectAreFollowed)
+{
+  LoopbackFleet fleet;
+  OvQClientBaseManager manager(OvQClientBaseManager::Clock(), [] { return 0; });
+  LoopbackFleet::Robot *robot = fleet.add(1);
+  ASSERT_NE(robot, nullptr);
+  manager.addClient(1, robot->client.get());
+  manager.runAsync();
+  robot->server->sendPacket(LoopbackFleet::CMD_DATA, WireWriter().u32(1));
+  ASSERT_TRUE(waitFor([&] { return robot->packets.load() == 1; }, 60000));
+
+  // Lost, then connected again while registered: the new sockets (most
+  // likely under the old numbers) are the ones waited on.
+  robot->server->closeClient();
+  ASSERT_TRUE(waitFor([&] { return robot->errors.load() == 1; }, 60000));
+  ASSERT_TRUE(LoopbackFleet::connect(robot));
+  robot->server->sendPacket(LoopbackFleet::CMD_DATA, WireWriter().u32(2));
+  ASSERT_TRUE(robot->server->sendUdpPacket(LoopbackFleet::CMD_DATA, WireWriter().u32(3)));
+  EXPECT_TRUE(waitFor([&] { return robot->packets.load() == 3; }, 60000));
+
+  // Closed by another thread and connected again, now to a second server
+  // whose sockets another client held before.
+  robot->client->disconnect();
+  LoopbackFleet::Robot *second = fleet.add(2);
+  ASSERT_NE(second, nullptr);
+  manager.addClient(2, second->client.get());
+  second->server->sendPacket(LoopbackFleet::CMD_DATA, WireWriter().u32(4));
+  EXPECT_TRUE(waitFor([&] { return second->packets.load() == 1; }, 60000));
+  ASSERT_TRUE(LoopbackFleet::connect(robot));
+  robot->server->sendPacket(LoopbackFleet::CMD_DATA, WireWriter().u32(5));
+  EXPECT_TRUE(waitFor([&] { return robot->packets.load() == 4; }, 60000));
+  manager.stopAndJoin();
+  EXPECT_EQ(second->packets.load(), 1);
 }
