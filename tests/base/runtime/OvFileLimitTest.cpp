@@ -2,6 +2,7 @@
 // how many more connections fit. The limits are the process's own, so every
 // test that changes them runs in a child process of its own.
 
+#include "ChildProcessCheck.h"
 #include "OvFileLimit.h"
 
 #include <errno.h>
@@ -19,36 +20,6 @@
 
 namespace
 {
-/// Runs a check in a child process, where changing the limits cannot
-/// disturb the other tests; the check returns its failures.
-void expectInChild(const std::function<std::string()> &check)
-{
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        std::string failures = check();
-        std::fprintf(stderr, "%s", failures.c_str());
-        std::fflush(stderr);
-        std::_Exit(failures.empty() ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
-}
-
-#define CHILD_CHECK(failures, cond)                                                                \
-  do                                                                                               \
-  {                                                                                                \
-    if (!(cond))                                                                                   \
-      failures += std::string("failed: ") + #cond + " (line " + std::to_string(__LINE__) + ")\n"; \
-  } while (false)
-
-bool setLimits(long soft, long hard)
-{
-  struct rlimit limit;
-  limit.rlim_cur = static_cast<rlim_t>(soft);
-  limit.rlim_max = static_cast<rlim_t>(hard);
-  return setrlimit(RLIMIT_NOFILE, &limit) == 0;
-}
-
 /// Opens up to count more descriptors; how many opened, and the error of
 /// the first that did not.
 int openDescriptors(int count, std::vector<int> &opened, int *error)
@@ -79,7 +50,7 @@ TEST(OvFileLimit, RaisingToTheHardLimitLetsAProcessOpenMoreThanTheDefault)
   expectInChild([] {
     std::string failures;
     const long hard = OvFileLimit::getHard();
-    CHILD_CHECK(failures, setLimits(DEFAULT_SOFT_LIMIT, hard));
+    CHILD_CHECK(failures, setFileLimits(DEFAULT_SOFT_LIMIT, hard));
     std::vector<int> opened;
     int error = 0;
     // At the default limit the process runs out before it has them all.
@@ -111,7 +82,7 @@ TEST(OvFileLimit, ALoweredHardLimitIsAllThereIsAndRoomIsCountedFromWhatIsOpen)
     // Room for exactly ten things of three descriptors beside a reserve of
     // twenty, once the soft limit is raised to the lowered hard one.
     const long hard = open + 20 + 30;
-    CHILD_CHECK(failures, setLimits(open + 5, hard));
+    CHILD_CHECK(failures, setFileLimits(open + 5, hard));
     OvFileLimit::Change change = OvFileLimit::raiseToHard();
     CHILD_CHECK(failures, change.ok);
     CHILD_CHECK(failures, change.previous == open + 5);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcessCheck.h"
 #include "LogCapture.h"
 #include "OvClientBase.h"
 #include "OvFileLimit.h"
@@ -23,26 +24,6 @@
 
 namespace
 {
-void expectInChild(const std::function<std::string()> &check)
-{
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        std::string failures = check();
-        std::fprintf(stderr, "%s", failures.c_str());
-        std::fflush(stderr);
-        std::_Exit(failures.empty() ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
-}
-
-#define CHILD_CHECK(failures, cond)                                                                \
-  do                                                                                               \
-  {                                                                                                \
-    if (!(cond))                                                                                   \
-      failures += std::string("failed: ") + #cond + " (line " + std::to_string(__LINE__) + ")\n"; \
-  } while (false)
-
 /// Takes every descriptor the process has left (the soft limit lowered
 /// near what is open, so that there are few) until released.
 class DescriptorHog

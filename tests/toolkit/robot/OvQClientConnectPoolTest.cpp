@@ -2,6 +2,7 @@
 // between attempts, and connecting within the process's open-file limit:
 // the limit raised at start-up, and a robot that finds no descriptor left.
 
+#include "ChildProcessCheck.h"
 #include "OvQClientConnectThread.h"
 
 #include "LogCapture.h"
@@ -52,37 +53,6 @@ int threadCount()
     closedir(dir);
   }
   return count;
-}
-
-/// Runs a check in a child process, where changing the process's limits and
-/// making its environment for the first time cannot disturb the other
-/// tests; the check returns its failures.
-void expectInChild(const std::function<std::string()> &check)
-{
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        std::string failures = check();
-        std::fprintf(stderr, "%s", failures.c_str());
-        std::fflush(stderr);
-        std::_Exit(failures.empty() ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
-}
-
-#define CHILD_CHECK(failures, cond)                                                                \
-  do                                                                                               \
-  {                                                                                                \
-    if (!(cond))                                                                                   \
-      failures += std::string("failed: ") + #cond + " (line " + std::to_string(__LINE__) + ")\n"; \
-  } while (false)
-
-bool setFileLimits(long soft, long hard)
-{
-  struct rlimit limit;
-  limit.rlim_cur = static_cast<rlim_t>(soft);
-  limit.rlim_max = static_cast<rlim_t>(hard);
-  return setrlimit(RLIMIT_NOFILE, &limit) == 0;
 }
 
 /// Holds every descriptor the process has left until released.
