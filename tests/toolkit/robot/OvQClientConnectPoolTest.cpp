@@ -24,6 +24,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -233,6 +234,14 @@ TEST(ClientConnectLimit, AClientRaisesTheDefaultLimitAndCanOpenMore)
 
 TEST(ClientConnectLimit, ARobotWithoutADescriptorFailsWithItsReasonWhileTheOthersRun)
 {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  // The sanitizers' type checks open a pipe when they meet a type for the
+  // first time; with every descriptor taken they report a false fault in
+  // whatever code runs first.
+  GTEST_SKIP() << "needs a build without the sanitizers: the test takes every descriptor";
+#endif
+#endif
   expectInChild([] {
     std::string failures;
     const long hard = OvFileLimit::countOpen() + 200;
@@ -261,7 +270,9 @@ TEST(ClientConnectLimit, ARobotWithoutADescriptorFailsWithItsReasonWhileTheOther
 
     std::unique_ptr<OvQClientRobotToolkit> alpha =
         makeToolkit(QStringLiteral("Alpha"), alphaServer.port(), 1);
-    QSignalSpy codes(alpha.get(), SIGNAL(exitErrorCodeChanged(int)));
+    std::atomic<int> codeChanges{0};
+    QObject::connect(alpha.get(), &OvQRobotToolkit::exitErrorCodeChanged,
+                     [&codeChanges](int) { ++codeChanges; });
     {
       DescriptorHog hog;
       CHILD_CHECK(failures, hog.isHolding());
@@ -273,7 +284,7 @@ TEST(ClientConnectLimit, ARobotWithoutADescriptorFailsWithItsReasonWhileTheOther
     // Given up at once with retrying on: the reason is in the robot's status
     // and in the log under the robot's prefix.
     CHILD_CHECK(failures, alpha->getExitErrorCode() == 2);
-    CHILD_CHECK(failures, codes.count() == 1);
+    CHILD_CHECK(failures, codeChanges.load() == 1);
     CHILD_CHECK(failures, alpha->isInitialized());
     CHILD_CHECK(failures, !alpha->isConnected());
     CHILD_CHECK(failures, alpha->getErrorMessage() ==
