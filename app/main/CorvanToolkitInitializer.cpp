@@ -637,7 +637,10 @@ int CorvanToolkitInitializer::connectToRobot(const OvQUserInfo &user, const OvQR
   if (parent == nullptr)
     myToolkitList.append(toolkit);
 
-  if (!toolkit->isConnected() && isWaitForToolkitInit())
+  // A robot that initialized and then lost its connection is announced by
+  // its loss, not discarded as one that never connected.
+  const bool isLostAfterInit = toolkit->isInitialized() && toolkit->hasBeenConnected();
+  if (!toolkit->isConnected() && isWaitForToolkitInit() && !isLostAfterInit)
   {
     const bool isRefused = toolkit->isInitialized();
     // A robot behind a central server that is still connecting has been
@@ -780,8 +783,11 @@ bool CorvanToolkitInitializer::handleToolkitInitialized(OvQRobotToolkit *toolkit
   }
 
   // Initialized without a connection: the login was refused or the robot's
-  // host not confirmed. It stands for no robot.
-  if (!toolkit->isConnected())
+  // host not confirmed. It stands for no robot. One that was connected lost
+  // its connection after its initialized notice was posted: that loss is on
+  // its way to be announced like any other, so the robot is handled as one
+  // that initialized.
+  if (!toolkit->isConnected() && !toolkit->hasBeenConnected())
   {
     qDebug("CorvanToolkitInitializer::handleToolkitInitialized(%s) not connected, shutting it down",
            nameOf(toolkit).constData());

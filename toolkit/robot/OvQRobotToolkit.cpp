@@ -776,6 +776,8 @@ void OvQRobotToolkit::setConnected(bool isConnected)
     OvLog::log(OvLog::Normal, "%ssetConnected() robot = %i, connected = %i",
                myLogPrefix.c_str(), robotId(), isConnected ? 1 : 0);
     myIsConnected = isConnected;
+    if (isConnected)
+      myHasBeenConnected = true;
     postSignal(EMIT_CONNECTION_CHANGED, new QVariant(isConnected));
   }
   unlock("OvQRobotToolkit::setConnected()");

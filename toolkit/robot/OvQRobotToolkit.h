@@ -115,6 +115,9 @@ public:
                                   const char *destroyedSlot = nullptr);
   virtual void setConnectionTimeout(int msecs);
   virtual bool isConnected() const;
+  /// Whether the robot was connected at some time, even if it is no more: a
+  /// robot that loses its connection stays one that had it.
+  bool hasBeenConnected() const { return myHasBeenConnected; }
   virtual bool hasPassword() const;
   virtual bool isCentralServer() const;
   virtual bool isSubRobot() const;
@@ -296,6 +299,7 @@ protected:
   mutable QRecursiveMutex myMutex;
   std::atomic<bool> myIsInitialized{false};
   std::atomic<bool> myIsConnected{false};
+  std::atomic<bool> myHasBeenConnected{false};
   std::atomic<bool> myIsShutdownStarted{false};
   std::atomic<bool> myIsShutdownComplete{false};
   std::atomic<bool> myIsUserFlagSet{false};

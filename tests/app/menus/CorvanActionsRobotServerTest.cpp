@@ -378,3 +378,32 @@ TEST_F(ActionsRobotServerTest, ALoopbackServerThatGoesAwayIsAnnouncedAndItsWindo
     EXPECT_TRUE(watchedWindow.isNull());
   }
 }
+
+TEST_F(ActionsRobotServerTest, ALossRightAfterTheInitializedNoticeIsStillAnnounced)
+{
+  // The connection's thread posts the initialized notice and, before the GUI
+  // thread handles it, the loss: the robot initialized, it was not refused.
+  const QString server = QStringLiteral("racer");
+  RobotScript script;
+  script.initializeAfterMs = 600000;
+  initializer->scripts[server] = script;
+  const int robotId = initializer->connectToRobot(OvQUserInfo(QStringLiteral("operator"), QString()),
+                                                  OvQRobotServerInfo(server));
+  ASSERT_NE(robotId, 0);
+  ScriptedRobotToolkit *toolkit = initializer->scripted(server);
+  ASSERT_NE(toolkit, nullptr);
+  ASSERT_TRUE(processEventsUntil([toolkit] { return toolkit->isConnected(); }, WAIT_MS));
+  ASSERT_EQ(actions->watchServerToolkit(server), robotId);
+  QPointer<OvQRobotToolkit> watched = toolkit;
+
+  MessageBoxAnswers answers(0);
+  const QString lossText = QStringLiteral("Robot %1 disconnected after an error.").arg(server);
+  toolkit->finishInit();
+  toolkit->setErrorMessage(lossText);
+  toolkit->dropConnection();
+  ASSERT_TRUE(processEventsUntil([&answers] { return answers.count() > 0; }, WAIT_MS));
+
+  EXPECT_EQ(answers.count(), 1);
+  EXPECT_EQ(answers.lastText(), lossText + QStringLiteral("\n"));
+  EXPECT_TRUE(watched.isNull() || watched->isShuttingDown());
+}
