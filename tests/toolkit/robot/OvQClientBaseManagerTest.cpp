@@ -654,3 +654,93 @@ TEST(OvQClientBaseManagerSockets, NewSocketsOfAReconnectAreFollowed)
   manager.stopAndJoin();
   EXPECT_EQ(second->packets.load(), 1);
 }
+
+TEST(OvQClientBaseManagerSockets, APeerCloseIsNoticedWheneverItComes)
+{
+  // Each case closes robot 1's server at another moment of the loop's life:
+  // before the client is handed to the loop (as the connect pool hands over
+  // a connection the server may already have dropped), while the loop
+  // waits with no time limit, and while the loop is held in another
+  // robot's handler. With sendsFirst the server's last packet comes before
+  // the close and must still reach the handler.
+  struct Case
+  {
+    const char *what;
+    enum When
+    {
+      BEFORE_REGISTRATION,
+      WHILE_IDLE,
+      WHILE_SERVICING_ANOTHER
+    } when;
+    bool sendsFirst;
+  };
+  const Case cases[] = {
+      {"closed before the client is registered", Case::BEFORE_REGISTRATION, false},
+      {"data and close before the client is registered", Case::BEFORE_REGISTRATION, true},
+      {"closed while the loop waits", Case::WHILE_IDLE, false},
+      {"data and close while the loop waits", Case::WHILE_IDLE, true},
+      {"closed while the loop serves another robot", Case::WHILE_SERVICING_ANOTHER, false},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    LoopbackFleet fleet;
+    Gate gate;
+    OvQClientBaseManager manager(OvQClientBaseManager::Clock(), [] { return 1; });
+    // A failed assertion must not leave the loop held when the manager joins it.
+    struct GateOpener
+    {
+      Gate &gate;
+      ~GateOpener() { gate.open(); }
+    } opener{gate};
+    LoopbackFleet::Robot *closing = fleet.add(1);
+    LoopbackFleet::Robot *other = fleet.add(2);
+    ASSERT_TRUE(closing && other);
+    other->onPacket = [&gate] { gate.pass(); };
+    manager.addClient(2, other->client.get());
+    manager.runAsync();
+    ASSERT_TRUE(waitFor([&] { return manager.getIdleWaitCount() > 0; }, 60000));
+
+    auto closeServer = [&] {
+      if (c.sendsFirst)
+        closing->server->sendPacket(LoopbackFleet::CMD_DATA, WireWriter().u32(1));
+      closing->server->closeClient();
+      ASSERT_TRUE(waitFor([&] { return closing->server->clientClosed(); }, 60000));
+      // Unless the loop may read it, the close waits in the client's socket.
+      if (c.when != Case::WHILE_IDLE)
+      {
+        ASSERT_TRUE(waitFor([&] { return isReadable(closing->client.get()); }, 60000));
+      }
+    };
+    if (c.when == Case::BEFORE_REGISTRATION)
+    {
+      ASSERT_NO_FATAL_FAILURE(closeServer());
+      manager.addClient(1, closing->client.get());
+    }
+    else
+    {
+      // Registered and waited on: the loop has gone back to its wait.
+      const long long idleWaits = manager.getIdleWaitCount();
+      manager.addClient(1, closing->client.get());
+      ASSERT_TRUE(waitFor([&] { return manager.getIdleWaitCount() > idleWaits; }, 60000));
+      if (c.when == Case::WHILE_SERVICING_ANOTHER)
+      {
+        gate.close();
+        other->server->sendPacket(LoopbackFleet::CMD_DATA, WireWriter().u32(1));
+        ASSERT_TRUE(waitFor([&] { return gate.isWaiting(); }, 60000));
+      }
+      ASSERT_NO_FATAL_FAILURE(closeServer());
+      gate.open();
+    }
+
+    EXPECT_TRUE(waitFor([&] { return closing->errors.load() == 1; }, 60000));
+    EXPECT_EQ(closing->packets.load(), c.sendsFirst ? 1 : 0);
+    EXPECT_EQ(closing->client->getState(), OvClientBase::STATE_LOST_CONNECTION);
+    // The other robot is still served.
+    const int otherPackets = other->packets.load();
+    other->server->sendPacket(LoopbackFleet::CMD_DATA, WireWriter().u32(2));
+    EXPECT_TRUE(waitFor([&] { return other->packets.load() == otherPackets + 1; }, 60000));
+    manager.stopAndJoin();
+    EXPECT_EQ(other->errors.load(), 0);
+  }
+}
