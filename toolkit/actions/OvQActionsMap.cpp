@@ -1293,13 +1293,8 @@ void OvQActionsMap::handleShowDataItem(bool isOn, const QString &itemType)
     OvQActionsMapPrivate::UpdatingFromPrefs updating(&d);
     prefs->setShowMapItem(itemType, isOn, mapData->getPrototypeMgr());
   }
-  const QList<OvQMapItem *> items = map->itemsOfType(itemType);
-  for (OvQMapItem *item : items)
-  {
-    if (!OVQ_ASSERT(item != NULL))
-      continue;
-    item->setActive(isOn);
-  }
+  // Compact data lines change with their type without each getting an item.
+  map->setItemsOfTypeActive(itemType, isOn);
   view->update();
 }
 

@@ -585,6 +585,12 @@ void OvQMapData::customEvent(QEvent *event)
   case EMIT_READ_COMPLETE:
     emit readComplete(boolParam(param), textParam(param2));
     break;
+  case EMIT_DATA_LINES_MADE:
+    lock("OvQMapData::customEvent()");
+    myImpl->myIsMadeNoticePending = false;
+    unlock("OvQMapData::customEvent()");
+    emit dataLinesMade();
+    break;
   default:
     OvQDataSubject::customEvent(event);
     break;

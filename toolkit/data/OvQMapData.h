@@ -7,6 +7,7 @@
 #include "OvQMapId.h"
 #include "OvQMapPrototypeMgr.h"
 
+#include <QLine>
 #include <QList>
 #include <QMap>
 #include <QPoint>
@@ -22,7 +23,9 @@
 
 class OvQCoordDataSubject;
 class OvQGoalData;
+class OvQLineData;
 class OvQMapDataImpl;
+struct OvQMapDataLineStore;
 class OvQMapScan;
 class OvQScanFileInfo;
 class OvQTaskData;
@@ -95,6 +98,7 @@ public:
   static constexpr int EMIT_MAP_ID_CHANGED = 79375;
   static constexpr int EMIT_SAVE_COMPLETE = 79376;
   static constexpr int EMIT_READ_COMPLETE = 79377;
+  static constexpr int EMIT_DATA_LINES_MADE = 79378;
 
   /// The producer is not owned. A non-null id gets the default drawing types
   /// of a map; every map data starts with the default scan.
@@ -191,6 +195,43 @@ public:
   /// The form the map producer uses while it loads: the object keeps its own
   /// type and signals are posted.
   bool addObject(OvQCoordDataSubject *object, bool active);
+
+  // ---- data lines kept compact ----------------------------------------------
+  // A loaded map may hold a great many data lines. The loading form keeps
+  // only their two ends; the object of a line (OvQLineData of the data-line
+  // type, a Qt child of the map data) is made the first time anybody asks
+  // for it and kept from then on. Every accessor above sees those lines as
+  // the first active objects of their type, in the order they were added,
+  // making the objects it hands out. A line keeps its position to the end:
+  // one taken out of the map data leaves its position removed.
+
+  /// The loading form of a scan line, called with the lock held before the
+  /// map data is initialized. The line is kept compact while its type has
+  /// no listed objects, and added as an object otherwise. Either way the
+  /// scan's line count grows; no objectAdded() notice is posted, as nobody
+  /// knows an id to look up yet.
+  bool addDataLine(const char *scanType, const QPoint &start, const QPoint &end);
+  /// The number of positions of the type's compact lines, removed ones too.
+  int dataLineCount(const QString &type);
+  /// The ends of the type's compact lines as they were added, by position.
+  std::vector<QLine> dataLines(const QString &type);
+  /// The object of the compact line at the position, made now when it was
+  /// not; null for a removed line or a position out of range.
+  OvQLineData *dataLineSubject(const QString &type, int index);
+  /// Whether the compact line at the position was taken out.
+  bool isDataLineRemoved(const QString &type, int index);
+  /// Appends to indexes the positions of the type's compact lines whose
+  /// objects were made, from the from'th made on, in the order they were
+  /// made; gives how many were made so far.
+  int madeDataLines(const QString &type, int from, std::vector<int> *indexes);
+  /// The first of objects(type, active), making no object but its own;
+  /// null when there is none.
+  OvQCoordDataSubject *firstObject(const QString &type, bool active);
+  /// The type's active objects that are not compact lines, in order.
+  QList<OvQCoordDataSubject *> listedObjects(const QString &type);
+  /// The ends of every active line of the type, compact lines first (their
+  /// objects read where made), without making any object.
+  std::vector<QLine> dataLineSegments(const QString &type);
 
   // ---- editing points --------------------------------------------------------
 
@@ -306,6 +347,8 @@ signals:
   void mapIdChanged(const QString &newMapId, const QString &oldMapId);
   void readComplete(bool success, const QString &message);
   void saveComplete(bool success, const QString &message);
+  /// Objects of compact data lines were made; madeDataLines() lists them.
+  void dataLinesMade();
 
 protected:
   void customEvent(QEvent *event) override;
@@ -317,6 +360,12 @@ protected:
   /// Notes the edited flags as a write of the map begins; called with the
   /// lock held by save() and saveAs().
   void beginSaveSnapshot();
+  /// The compact lines of the type, or null; under the lock.
+  OvQMapDataLineStore *lineStore(const QString &type);
+  /// Makes the object of the compact line at the position; under the lock.
+  OvQLineData *makeDataLineSubject(OvQMapDataLineStore *store, int index);
+  /// Takes the object out of the compact lines of its type; under the lock.
+  bool removeFromLineStore(const QString &type, OvQCoordDataSubject *object);
 
   QRecursiveMutex myMutex;
   OvQMapDataImpl *myImpl;

@@ -4,18 +4,22 @@
 
 #include "OvQMapData.h"
 
+#include "OvLog.h"
 #include "OvQAssert.h"
 #include "OvQCoordDataSubject.h"
 #include "OvQCoordTaskData.h"
 #include "OvQEmitSignalEvent.h"
 #include "OvQGoalData.h"
 #include "OvQGoalTaskData.h"
+#include "OvQLineData.h"
 #include "OvQMapDataImpl.h"
 #include "OvQTaskData.h"
 #include "OvQTaskListData.h"
 
 #include <QThread>
 #include <QVariant>
+
+#include <algorithm>
 
 namespace
 {
@@ -134,7 +138,8 @@ bool OvQMapData::takeObject(OvQCoordDataSubject *object, bool emitSignal)
 
   lock("OvQMapData::takeObject()");
   const QString type = object->type();
-  if (!removeFromList(listOf(myImpl->myActiveObjectMap, type, false), object))
+  if (!removeFromList(listOf(myImpl->myActiveObjectMap, type, false), object) &&
+      !removeFromLineStore(type, object))
   {
     unlock("OvQMapData::takeObject()");
     return false;
@@ -178,7 +183,8 @@ bool OvQMapData::changeObject(const QString &newType, const QString &oldType,
   }
 
   bool result = false;
-  if (removeFromList(listOf(myImpl->myActiveObjectMap, oldType, false), object))
+  if (removeFromList(listOf(myImpl->myActiveObjectMap, oldType, false), object) ||
+      removeFromLineStore(oldType, object))
   {
     QList<OvQCoordDataSubject *> *newList = listOf(myImpl->myActiveObjectMap, newType, true);
     setTypeEdited(oldType, true);
@@ -202,9 +208,11 @@ int OvQMapData::objects(const QString &type, QList<OvQCoordDataSubject *> &list)
 {
   int result = 0;
   lock("OvQMapData::objects()");
-  if (QList<OvQCoordDataSubject *> *found = listOf(myImpl->myActiveObjectMap, type, false))
+  OvQMapDataLineStore *store = lineStore(type);
+  QList<OvQCoordDataSubject *> *found = listOf(myImpl->myActiveObjectMap, type, false);
+  if (store != nullptr || found != nullptr)
   {
-    list = *found;
+    list = objects(type, true);
     result = static_cast<int>(list.size());
   }
   unlock("OvQMapData::objects()");
@@ -215,9 +223,21 @@ QList<OvQCoordDataSubject *> OvQMapData::objects(const QString &type, bool activ
 {
   QList<OvQCoordDataSubject *> result;
   lock("OvQMapData::objects()");
+  if (active)
+  {
+    // The compact lines come first; handing them out makes their objects.
+    if (OvQMapDataLineStore *store = lineStore(type))
+    {
+      const int count = static_cast<int>(store->myLines.size());
+      result.reserve(count - store->myRemovedCount);
+      for (int i = 0; i < count; ++i)
+        if (OvQLineData *subject = makeDataLineSubject(store, i))
+          result.append(subject);
+    }
+  }
   if (QList<OvQCoordDataSubject *> *found =
           listOf(active ? myImpl->myActiveObjectMap : myImpl->myInactiveObjectMap, type, false))
-    result = *found;
+    result.append(*found);
   unlock("OvQMapData::objects()");
   return result;
 }
@@ -226,7 +246,21 @@ OvQCoordDataSubject *OvQMapData::findObject(const QString &type, int uniqueId)
 {
   OvQCoordDataSubject *result = nullptr;
   lock("OvQMapData::findObject()");
-  if (QList<OvQCoordDataSubject *> *found = listOf(myImpl->myActiveObjectMap, type, false))
+  // A compact line without its object has no id yet: only made ones count.
+  if (OvQMapDataLineStore *store = lineStore(type))
+  {
+    for (int index : store->myMade)
+    {
+      OvQLineData *subject = store->subjectAt(static_cast<size_t>(index));
+      if (subject != nullptr && subject->uniqueId() == uniqueId)
+      {
+        result = subject;
+        break;
+      }
+    }
+  }
+  QList<OvQCoordDataSubject *> *found = listOf(myImpl->myActiveObjectMap, type, false);
+  if (result == nullptr && found != nullptr)
   {
     for (OvQCoordDataSubject *object : *found)
     {
@@ -306,6 +340,211 @@ bool OvQMapData::isNameExists(const QString &name, OvQCoordDataSubject *exceptOb
   }
   unlock("OvQMapData::isNameExists()");
   return found && !excepted;
+}
+
+// ---- compact data lines ---------------------------------------------------------
+
+OvQMapDataLineStore *OvQMapData::lineStore(const QString &type)
+{
+  if (myImpl->myLineStores.empty())
+    return nullptr;
+  auto found = myImpl->myLineStores.find(typeKey(type));
+  return found == myImpl->myLineStores.end() ? nullptr : &found->second;
+}
+
+OvQLineData *OvQMapData::makeDataLineSubject(OvQMapDataLineStore *store, int index)
+{
+  if (store == nullptr || index < 0 || static_cast<size_t>(index) >= store->myLines.size() ||
+      store->isRemoved(static_cast<size_t>(index)))
+    return nullptr;
+  if (store->mySubjects.empty())
+    store->mySubjects.assign(store->myLines.size(), nullptr);
+  OvQLineData *&slot = store->mySubjects[static_cast<size_t>(index)];
+  if (slot != nullptr)
+    return slot;
+  const QLine &line = store->myLines[static_cast<size_t>(index)];
+  auto *subject = new OvQLineData(line.p1(), line.p2(), 0, false);
+  subject->setType(store->myType);
+  // Qt parents and children share their thread.
+  if (subject->thread() != thread())
+    subject->moveToThread(thread());
+  subject->setParent(this);
+  slot = subject;
+  store->myMade.push_back(index);
+  // One notice for all the objects made until it is delivered.
+  if (!myImpl->myIsMadeNoticePending)
+  {
+    myImpl->myIsMadeNoticePending = true;
+    postEmitSignalEvent(new OvQEmitSignalEvent(EMIT_DATA_LINES_MADE));
+  }
+  return subject;
+}
+
+bool OvQMapData::removeFromLineStore(const QString &type, OvQCoordDataSubject *object)
+{
+  OvQMapDataLineStore *store = lineStore(type);
+  if (store == nullptr || object == nullptr)
+    return false;
+  for (int index : store->myMade)
+  {
+    const size_t position = static_cast<size_t>(index);
+    if (store->mySubjects[position] != object)
+      continue;
+    if (store->myRemoved.empty())
+      store->myRemoved.assign(store->myLines.size(), false);
+    store->myRemoved[position] = true;
+    store->mySubjects[position] = nullptr;
+    store->myRemovedCount++;
+    return true;
+  }
+  return false;
+}
+
+bool OvQMapData::addDataLine(const char *scanType, const QPoint &start, const QPoint &end)
+{
+  lock("OvQMapData::addDataLine()");
+  const QString type = getDataLineType(scanType);
+  bool result = false;
+  if (type.isEmpty())
+  {
+    OvLog::log(OvLog::Normal, "OvQMapData::addDataLine() no data-line type for scan type %s",
+               scanType != nullptr ? scanType : "");
+  }
+  else if (QList<OvQCoordDataSubject *> *listed = listOf(myImpl->myActiveObjectMap, type, false);
+           listed != nullptr && !listed->isEmpty())
+  {
+    // Listed objects come after the compact lines: a line added after them
+    // is listed too, so that the order stays the order of adding.
+    auto *line = new OvQLineData(start, end, 0, false);
+    line->setType(type);
+    result = addObject(type, line, false, true);
+    if (!result)
+      delete line;
+  }
+  else
+  {
+    OvQMapDataLineStore &store = myImpl->myLineStores[typeKey(type)];
+    store.myType = type;
+    store.myLines.emplace_back(start, end);
+    if (!store.mySubjects.empty())
+      store.mySubjects.push_back(nullptr);
+    if (!store.myRemoved.empty())
+      store.myRemoved.push_back(false);
+    adjustDataLineCount(typeKey(type).c_str(), 1);
+    result = true;
+  }
+  unlock("OvQMapData::addDataLine()");
+  return result;
+}
+
+int OvQMapData::dataLineCount(const QString &type)
+{
+  lock("OvQMapData::dataLineCount()");
+  OvQMapDataLineStore *store = lineStore(type);
+  const int result = store != nullptr ? static_cast<int>(store->myLines.size()) : 0;
+  unlock("OvQMapData::dataLineCount()");
+  return result;
+}
+
+std::vector<QLine> OvQMapData::dataLines(const QString &type)
+{
+  std::vector<QLine> result;
+  lock("OvQMapData::dataLines()");
+  if (OvQMapDataLineStore *store = lineStore(type))
+    result = store->myLines;
+  unlock("OvQMapData::dataLines()");
+  return result;
+}
+
+OvQLineData *OvQMapData::dataLineSubject(const QString &type, int index)
+{
+  lock("OvQMapData::dataLineSubject()");
+  OvQLineData *result = makeDataLineSubject(lineStore(type), index);
+  unlock("OvQMapData::dataLineSubject()");
+  return result;
+}
+
+bool OvQMapData::isDataLineRemoved(const QString &type, int index)
+{
+  lock("OvQMapData::isDataLineRemoved()");
+  OvQMapDataLineStore *store = lineStore(type);
+  const bool result = store != nullptr && index >= 0 && store->isRemoved(static_cast<size_t>(index));
+  unlock("OvQMapData::isDataLineRemoved()");
+  return result;
+}
+
+int OvQMapData::madeDataLines(const QString &type, int from, std::vector<int> *indexes)
+{
+  lock("OvQMapData::madeDataLines()");
+  int result = 0;
+  if (OvQMapDataLineStore *store = lineStore(type))
+  {
+    result = static_cast<int>(store->myMade.size());
+    if (indexes != nullptr)
+      for (int i = std::max(from, 0); i < result; ++i)
+        indexes->push_back(store->myMade[static_cast<size_t>(i)]);
+  }
+  unlock("OvQMapData::madeDataLines()");
+  return result;
+}
+
+OvQCoordDataSubject *OvQMapData::firstObject(const QString &type, bool active)
+{
+  OvQCoordDataSubject *result = nullptr;
+  bool isFound = false;
+  lock("OvQMapData::firstObject()");
+  OvQMapDataLineStore *store = active ? lineStore(type) : nullptr;
+  for (int i = 0; store != nullptr && i < static_cast<int>(store->myLines.size()) && !isFound; ++i)
+  {
+    result = makeDataLineSubject(store, i);
+    isFound = result != nullptr;
+  }
+  if (!isFound)
+  {
+    QList<OvQCoordDataSubject *> *found =
+        listOf(active ? myImpl->myActiveObjectMap : myImpl->myInactiveObjectMap, type, false);
+    if (found != nullptr && !found->isEmpty())
+      result = found->first();
+  }
+  unlock("OvQMapData::firstObject()");
+  return result;
+}
+
+QList<OvQCoordDataSubject *> OvQMapData::listedObjects(const QString &type)
+{
+  QList<OvQCoordDataSubject *> result;
+  lock("OvQMapData::listedObjects()");
+  if (QList<OvQCoordDataSubject *> *found = listOf(myImpl->myActiveObjectMap, type, false))
+    result = *found;
+  unlock("OvQMapData::listedObjects()");
+  return result;
+}
+
+std::vector<QLine> OvQMapData::dataLineSegments(const QString &type)
+{
+  std::vector<QLine> result;
+  lock("OvQMapData::dataLineSegments()");
+  if (OvQMapDataLineStore *store = lineStore(type))
+  {
+    result.reserve(store->myLines.size());
+    for (size_t i = 0; i < store->myLines.size(); ++i)
+    {
+      if (store->isRemoved(i))
+        continue;
+      if (OvQLineData *subject = store->subjectAt(i))
+        result.emplace_back(subject->startPoint(), subject->endPoint());
+      else
+        result.push_back(store->myLines[i]);
+    }
+  }
+  if (QList<OvQCoordDataSubject *> *found = listOf(myImpl->myActiveObjectMap, type, false))
+  {
+    for (OvQCoordDataSubject *object : *found)
+      if (OvQLineData *line = qobject_cast<OvQLineData *>(object))
+        result.emplace_back(line->startPoint(), line->endPoint());
+  }
+  unlock("OvQMapData::dataLineSegments()");
+  return result;
 }
 
 // ---- object tasks -------------------------------------------------------------

@@ -2,9 +2,12 @@
 
 #include "OvQAssert.h"
 #include "OvQCoordDataSubject.h"
+#include "OvQLineData.h"
 #include "OvQMapCoordItem.h"
 #include "OvQMapData.h"
+#include "OvQMapDataLine.h"
 #include "OvQMapItem.h"
+#include "OvQMapLine.h"
 #include "OvQMapPrivate.h"
 #include "OvQMapPrototypeMgr.h"
 #include "OvQMapRobot.h"
@@ -18,8 +21,11 @@
 #include <QPolygon>
 #include <QTimer>
 
+#include <algorithm>
 #include <climits>
+#include <limits>
 #include <cmath>
+#include <typeinfo>
 
 OvQMapItemList::~OvQMapItemList()
 {
@@ -138,8 +144,14 @@ void OvQMap::setMapData(OvQMapData *mapData, ObjectCreation creation)
     OvQMapItemList *list = entry.second;
     if (list == nullptr)
       continue;
-    const QList<OvQMapItem *> items(*list);
+    QList<OvQMapItem *> items(*list);
     list->clear();
+    // The items made of a block's compact lines go with the list's.
+    if (OvQMapLineBlock *block = myPrivate->block(entry.first))
+      for (int index : block->myMade)
+        if (OvQMapCoordItem *item = block->itemAt(index))
+          items.append(item);
+    myPrivate->myBlocks.erase(entry.first);
     noteLayerChanged(entry.first);
     for (OvQMapItem *item : items)
     {
@@ -206,6 +218,33 @@ bool isRectInside(const OvQ::DoubleRect &inner, const OvQ::DoubleRect &outer)
 }
 }
 
+namespace
+{
+/// An item outside the map's extent grows the extent of every scan type. A
+/// rectangle without a finite size says nothing about the extent. Gives the
+/// map's extent afterwards.
+OvQ::DoubleRect growExtent(OvQMapData *mapData, const OvQ::DoubleRect &itemRect)
+{
+  if (mapData == nullptr)
+    return OvQ::DoubleRect();
+  const OvQ::DoubleRect mapRect = mapData->boundingRect(nullptr);
+  if (!hasExtent(itemRect) || !isFinite(itemRect) || isRectInside(itemRect, mapRect))
+    return mapRect;
+  const QStringList scanTypes = mapData->scanTypeList();
+  for (const QString &scanType : scanTypes)
+  {
+    const QByteArray scanTypeText = scanType.toLatin1();
+    const OvQ::DoubleRect scanRect = mapData->boundingRect(scanTypeText.constData());
+    const OvQ::DoubleRect grown = OvQ::unionRect(scanRect, itemRect);
+    mapData->setMinPos(QPoint(toClampedInt(grown.left), toClampedInt(grown.top)),
+                       scanTypeText.constData());
+    mapData->setMaxPos(QPoint(toClampedInt(grown.right), toClampedInt(grown.bottom)),
+                       scanTypeText.constData());
+  }
+  return mapData->boundingRect(nullptr);
+}
+} // namespace
+
 bool OvQMap::addItem(OvQMapItem *item, int layer)
 {
   if (!OVQ_ASSERT((item != NULL) && (item->map() == NULL) && (layer > OvQ::NULL_LAYER_ID)))
@@ -228,27 +267,7 @@ bool OvQMap::addItem(OvQMapItem *item, int layer)
   item->setLayer(layer);
   item->setParent(this);
 
-  // An item outside the map's extent grows the extent of every scan type. A
-  // rectangle without a finite size says nothing about the extent.
-  const OvQ::DoubleRect itemRect = item->boundingRect();
-  if (hasExtent(itemRect) && isFinite(itemRect) && myMapDataPtr)
-  {
-    const OvQ::DoubleRect mapRect = myMapDataPtr->boundingRect(nullptr);
-    if (!isRectInside(itemRect, mapRect))
-    {
-      const QStringList scanTypes = myMapDataPtr->scanTypeList();
-      for (const QString &scanType : scanTypes)
-      {
-        const QByteArray scanTypeText = scanType.toLatin1();
-        const OvQ::DoubleRect scanRect = myMapDataPtr->boundingRect(scanTypeText.constData());
-        const OvQ::DoubleRect grown = OvQ::unionRect(scanRect, itemRect);
-        myMapDataPtr->setMinPos(QPoint(toClampedInt(grown.left), toClampedInt(grown.top)),
-                                scanTypeText.constData());
-        myMapDataPtr->setMaxPos(QPoint(toClampedInt(grown.right), toClampedInt(grown.bottom)),
-                                scanTypeText.constData());
-      }
-    }
-  }
+  growExtent(myMapDataPtr.data(), item->boundingRect());
   return true;
 }
 
@@ -269,15 +288,18 @@ bool OvQMap::removeItem(OvQMapItem *item, bool deleteItem)
 
   bool isRemoved = false;
   OvQMapItemList *list = myPrivate->list(item->layer());
-  if (list != nullptr && list->contains(item))
+  OvQMapLineBlock *block = myPrivate->block(item->layer());
+  const bool isListed = list != nullptr && list->contains(item);
+  if (isListed || (block != nullptr && block->indexOf(item) >= 0))
   {
     const OvQ::DoubleRect rect = item->boundingRect();
     if (qobject_cast<OvQMapCoordItem *>(item) != nullptr)
       removeFromSelection(item, true);
     noteLayerChanged(item->layer());
+    // A line of a block leaves its position removed.
+    isRemoved = isListed ? list->removeOne(item) : takeFromLineBlock(item);
     item->setMap(nullptr);
     item->setLayer(OvQ::NULL_LAYER_ID);
-    isRemoved = list->removeOne(item);
     OVQ_ASSERT(isRemoved);
     if (myIsUpdatesEnabled)
       updateRect(rect);
@@ -387,6 +409,7 @@ int OvQMap::selectItemsInRect(OvQMapView *view, const OvQ::DoubleRect &rect, boo
         isScanPointsLayer(layer) || layer == OvQ::UI_LAYER ||
         (!includeMapData && isScanLinesLayer(layer)))
       continue;
+    dissolveLineBlock(layer);
     const QList<OvQMapItem *> items(*list);
     for (OvQMapItem *item : items)
     {
@@ -433,6 +456,10 @@ OvQMapItem *OvQMap::findTopmostItem(OvQMapView *view, const OvQ::DoubleRect &rec
     for (auto it = entry->second->crbegin(); it != entry->second->crend(); ++it)
       if (qualifies(*it))
         return *it;
+    // The block's lines come before the list.
+    if (OvQMapLineBlock *block = myPrivate->block(entry->first))
+      if (OvQMapItem *item = findTopmostBlockItem(view, entry->first, block, rect, selectableOnly))
+        return item;
   }
   return nullptr;
 }
@@ -444,18 +471,30 @@ namespace
 /// The first coordinate item, layers from the highest down (scan point
 /// layers skipped) and each list from last to first, whose subject matches.
 template <typename Matches>
-OvQMapCoordItem *findCoordItem(const OvQMapPrivate::LayerTable &layers, Matches matches)
+OvQMapCoordItem *findCoordItem(const OvQMapPrivate &table, Matches matches)
 {
+  auto test = [&](OvQMapItem *item) -> OvQMapCoordItem * {
+    OvQMapCoordItem *coordItem = qobject_cast<OvQMapCoordItem *>(item);
+    OvQCoordDataSubject *subject = coordItem == nullptr ? nullptr : coordItem->subject();
+    return subject != nullptr && matches(subject) ? coordItem : nullptr;
+  };
+  const OvQMapPrivate::LayerTable &layers = table.myLayers;
   for (auto entry = layers.crbegin(); entry != layers.crend(); ++entry)
   {
     if (OvQMap::isScanPointsLayer(entry->first) || entry->second == nullptr)
       continue;
     for (auto it = entry->second->crbegin(); it != entry->second->crend(); ++it)
+      if (OvQMapCoordItem *found = test(*it))
+        return found;
+    // The made items of the block, which comes before the list; lines
+    // without an item have no object anybody could look for.
+    if (OvQMapLineBlock *block = table.block(entry->first))
     {
-      OvQMapCoordItem *coordItem = qobject_cast<OvQMapCoordItem *>(*it);
-      OvQCoordDataSubject *subject = coordItem == nullptr ? nullptr : coordItem->subject();
-      if (subject != nullptr && matches(subject))
-        return coordItem;
+      std::vector<int> made(block->myMade);
+      std::sort(made.begin(), made.end());
+      for (auto it = made.crbegin(); it != made.crend(); ++it)
+        if (OvQMapCoordItem *found = test(block->itemAt(*it)))
+          return found;
     }
   }
   return nullptr;
@@ -464,14 +503,20 @@ OvQMapCoordItem *findCoordItem(const OvQMapPrivate::LayerTable &layers, Matches 
 
 OvQMapCoordItem *OvQMap::findItem(const QString &name, const QString &, int robotId)
 {
-  return findCoordItem(myPrivate->myLayers, [&](OvQCoordDataSubject *subject) {
+  // Lines have no names: only a search for the empty name may need them all.
+  if (name.isEmpty())
+    while (!myPrivate->myBlocks.empty())
+      dissolveLineBlock(myPrivate->myBlocks.begin()->first);
+  return findCoordItem(*myPrivate, [&](OvQCoordDataSubject *subject) {
     return subject->robotId() == robotId && subject->name() == name;
   });
 }
 
 OvQMapCoordItem *OvQMap::findItemById(int id)
 {
-  return findCoordItem(myPrivate->myLayers,
+  // Every line object made in the map data has its item.
+  handleDataLinesMade();
+  return findCoordItem(*myPrivate,
                        [id](OvQCoordDataSubject *subject) { return subject->uniqueId() == id; });
 }
 
@@ -507,6 +552,7 @@ QList<OvQMapItem *> OvQMap::itemsOfType(const QString &type)
       qobject_cast<OvQMapItem *>(myMapDataPtr->getPrototypeMgr()->itemPrototype(type));
   if (!OVQ_ASSERT(protoItem != NULL))
     return items;
+  dissolveLineBlock(protoItem->layer());
   OvQMapItemList *list = myPrivate->list(protoItem->layer());
   if (list == nullptr)
     return items;
@@ -633,6 +679,7 @@ bool OvQMap::isScanLinesLayer(int layer)
 
 void OvQMap::setLayerList(int layer, OvQMapItemList *list)
 {
+  dissolveLineBlock(layer);
   noteLayerChanged(layer);
   auto found = myPrivate->myLayers.find(layer);
   if (found != myPrivate->myLayers.end())
@@ -833,5 +880,238 @@ void OvQMap::writeExtent(const OvQ::DoubleRect &rect)
     const QByteArray scanTypeText = scanType.toLatin1();
     myMapDataPtr->setMinPos(minPos, scanTypeText.constData());
     myMapDataPtr->setMaxPos(maxPos, scanTypeText.constData());
+  }
+}
+
+// ---- compact data lines -----------------------------------------------------------
+
+OvQMapLineBlock::~OvQMapLineBlock()
+{
+  delete myStandIn;
+}
+
+int OvQMapLineBlock::indexOf(const OvQMapItem *item) const
+{
+  for (int index : myMade)
+    if (itemAt(index) == item)
+      return index;
+  return -1;
+}
+
+OvQ::DoubleRect OvQMapLineBlock::lineRect(int index) const
+{
+  myStandIn->setEnds(myLines[static_cast<size_t>(index)]);
+  return myStandIn->boundingRect();
+}
+
+int OvQMap::compactLineCount(int layer)
+{
+  OvQMapLineBlock *block = myPrivate->block(layer);
+  int count = 0;
+  if (block != nullptr)
+    for (int index = 0; index < block->count(); ++index)
+      if (block->isCompact(index))
+        ++count;
+  return count;
+}
+
+bool OvQMap::createLineBlock(const QString &type)
+{
+  OvQMapData *mapData = myMapDataPtr.data();
+  if (mapData == nullptr)
+    return false;
+  auto *prototype = qobject_cast<OvQMapLine *>(mapData->getPrototypeMgr()->itemPrototype(type));
+  if (prototype == nullptr)
+    return false;
+  // Only the line classes whose look and tests go by the two ends alone.
+  const std::type_info &kind = typeid(*prototype);
+  if (kind != typeid(OvQMapLine) && kind != typeid(OvQMapDataLine))
+    return false;
+  const int layer = prototype->layer();
+  if (!isScanLinesLayer(layer) || myPrivate->block(layer) != nullptr)
+    return false;
+  const bool hasEntry = myPrivate->myLayers.count(layer) != 0;
+  OvQMapItemList *list = myPrivate->list(layer);
+  // A layer holding items keeps them in the order they came; one whose
+  // entry has no list takes no items.
+  if (hasEntry && (list == nullptr || !list->isEmpty()))
+    return false;
+  std::vector<QLine> lines = mapData->dataLines(type);
+  if (lines.empty())
+    return false;
+
+  auto block = std::make_unique<OvQMapLineBlock>();
+  block->myType = type;
+  block->myIsShown = prototype->isVisible();
+  block->myStandIn = prototype->makeStandIn();
+  block->myStandIn->setVisible(true);
+  block->myLines = std::move(lines);
+  block->makeGrid();
+  OvQMapLineBlock *made = block.get();
+  myPrivate->myBlocks[layer] = std::move(block);
+  if (!hasEntry)
+  {
+    myPrivate->myLayers[layer] = new OvQMapItemList();
+    emit layerAdded(layer);
+  }
+  noteLayerChanged(layer);
+
+  // As each item would on being added: lines out of the map's extent grow it.
+  OvQ::DoubleRect mapRect = mapData->boundingRect(nullptr);
+  OvQ::DoubleRect shownRect;
+  bool hasShownRect = false;
+  for (int index = 0; index < made->count(); ++index)
+  {
+    const OvQ::DoubleRect rect = made->lineRect(index);
+    if (!isRectInside(rect, mapRect))
+      mapRect = growExtent(mapData, rect);
+    if (hasExtent(rect) && isFinite(rect))
+    {
+      shownRect = hasShownRect ? OvQ::unionRect(shownRect, rect) : rect;
+      hasShownRect = true;
+    }
+  }
+
+  // Lines whose objects exist already get their items now, and the ones made
+  // later as they are.
+  connect(mapData, &OvQMapData::dataLinesMade, this, &OvQMap::handleDataLinesMade,
+          Qt::UniqueConnection);
+  handleDataLinesMade();
+  if (made->myIsShown && hasShownRect)
+    updateRect(shownRect);
+  return true;
+}
+
+OvQMapCoordItem *OvQMap::blockItem(int layer, OvQMapLineBlock *block, int index)
+{
+  if (block == nullptr || index < 0 || index >= block->count() || block->isRemoved(index))
+    return nullptr;
+  if (OvQMapCoordItem *item = block->itemAt(index))
+    return item;
+  OvQMapData *mapData = myMapDataPtr.data();
+  OvQCoordDataSubject *subject =
+      mapData != nullptr ? mapData->dataLineSubject(block->myType, index) : nullptr;
+  OvQMapCoordItem *prototype =
+      subject != nullptr ? mapData->getPrototypeMgr()->itemPrototype(block->myType) : nullptr;
+  OvQMapCoordItem *item = prototype != nullptr ? prototype->clone(subject) : nullptr;
+  const OvQ::DoubleRect lineRect = block->lineRect(index);
+  if (item == nullptr)
+  {
+    // The line left the map data: its compact form goes from the views.
+    block->setRemoved(index);
+    invalidatePictures(layer, lineRect);
+    if (myIsUpdatesEnabled)
+      updateRect(lineRect);
+    return nullptr;
+  }
+  // The line's item is shown as its compact form was.
+  item->setVisible(block->myIsShown);
+  if (block->myItems.empty())
+    block->myItems.assign(static_cast<size_t>(block->count()), nullptr);
+  block->myItems[static_cast<size_t>(index)] = item;
+  block->myMade.push_back(index);
+  item->setMap(this);
+  item->setLayer(layer);
+  item->setParent(this);
+  // An object edited before its item was made shows somewhere else now.
+  const OvQ::DoubleRect itemRect = item->boundingRect();
+  if (itemRect.left != lineRect.left || itemRect.top != lineRect.top ||
+      itemRect.right != lineRect.right || itemRect.bottom != lineRect.bottom)
+  {
+    invalidatePictures(layer, lineRect);
+    invalidatePictures(layer, itemRect);
+    if (myIsUpdatesEnabled)
+    {
+      updateRect(lineRect);
+      updateRect(itemRect);
+    }
+  }
+  return item;
+}
+
+void OvQMap::dissolveLineBlock(int layer)
+{
+  auto found = myPrivate->myBlocks.find(layer);
+  if (found == myPrivate->myBlocks.end())
+    return;
+  OvQMapLineBlock *block = found->second.get();
+  QList<OvQMapItem *> items;
+  items.reserve(block->count());
+  for (int index = 0; index < block->count(); ++index)
+    if (OvQMapCoordItem *item = blockItem(layer, block, index))
+      items.append(item);
+  const std::unique_ptr<OvQMapLineBlock> owned = std::move(found->second);
+  myPrivate->myBlocks.erase(found);
+  OvQMapItemList *list = myPrivate->list(layer);
+  if (OVQ_ASSERT(list != NULL))
+  {
+    items.append(*list);
+    static_cast<QList<OvQMapItem *> &>(*list) = items;
+  }
+  noteLayerChanged(layer);
+}
+
+bool OvQMap::takeFromLineBlock(OvQMapItem *item)
+{
+  OvQMapLineBlock *block = item != nullptr ? myPrivate->block(item->layer()) : nullptr;
+  const int index = block != nullptr ? block->indexOf(item) : -1;
+  if (index < 0)
+    return false;
+  block->myItems[static_cast<size_t>(index)] = nullptr;
+  block->setRemoved(index);
+  block->myMade.erase(std::find(block->myMade.begin(), block->myMade.end(), index));
+  return true;
+}
+
+void OvQMap::handleDataLinesMade()
+{
+  OvQMapData *mapData = myMapDataPtr.data();
+  if (mapData == nullptr)
+    return;
+  for (auto &entry : myPrivate->myBlocks)
+  {
+    OvQMapLineBlock *block = entry.second.get();
+    std::vector<int> made;
+    block->myDataMadeCount = mapData->madeDataLines(block->myType, block->myDataMadeCount, &made);
+    for (int index : made)
+      blockItem(entry.first, block, index);
+  }
+}
+
+void OvQMap::setItemsOfTypeActive(const QString &type, bool isActive)
+{
+  if (!OVQ_ASSERT(myMapDataPtr))
+    return;
+  OvQMapItem *protoItem =
+      qobject_cast<OvQMapItem *>(myMapDataPtr->getPrototypeMgr()->itemPrototype(type));
+  if (!OVQ_ASSERT(protoItem != NULL))
+    return;
+  const int layer = protoItem->layer();
+  OvQMapLineBlock *block = myPrivate->block(layer);
+  if (block != nullptr && block->myType == type && block->myIsShown != isActive)
+  {
+    block->myIsShown = isActive;
+    const double infinity = std::numeric_limits<double>::infinity();
+    invalidatePictures(layer, OvQ::DoubleRect{-infinity, -infinity, infinity, infinity});
+  }
+  // The items, in the order itemsOfType() gives them.
+  QList<OvQMapItem *> items;
+  if (OvQMapItemList *list = myPrivate->list(layer))
+    for (auto it = list->crbegin(); it != list->crend(); ++it)
+      items.append(*it);
+  if (block != nullptr)
+  {
+    std::vector<int> made(block->myMade);
+    std::sort(made.begin(), made.end());
+    for (auto it = made.crbegin(); it != made.crend(); ++it)
+      items.append(block->itemAt(*it));
+  }
+  for (OvQMapItem *item : items)
+  {
+    OvQMapCoordItem *coordItem = qobject_cast<OvQMapCoordItem *>(item);
+    if (!OVQ_ASSERT((coordItem != NULL) && (coordItem->subject() != NULL)))
+      continue;
+    if (coordItem->subject()->type() == type)
+      coordItem->setActive(isActive);
   }
 }

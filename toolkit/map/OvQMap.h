@@ -10,11 +10,15 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+#include <vector>
+
 class OvQCoordDataSubject;
 class OvQMapCoordItem;
 class OvQMapData;
 class OvQMapDrawCache;
 class OvQMapItem;
+class OvQMapLineBlock;
 class OvQMapPrivate;
 class OvQMapRobot;
 class OvQMapTile;
@@ -228,6 +232,8 @@ public slots:
   virtual void processChanges();
   virtual void handleScheduleUpdateTimeout();
   virtual void handleMapDataDestroyed();
+  /// Makes the items of compact lines whose objects the map data made.
+  void handleDataLinesMade();
 
 public:
   virtual void stopTileCreation();
@@ -298,6 +304,36 @@ protected:
   template <typename Visit>
   void forEachCandidate(int layer, OvQMapItemList *list, const OvQ::DoubleRect &rect, Visit visit);
 
+public:
+  // --- compact data lines ---
+  /// The lines of the layer's block that have no item yet (0 without one).
+  int compactLineCount(int layer);
+  /// Shows or hides every item of the drawing type as setActive() on each
+  /// of itemsOfType() does, compact lines included, without making items.
+  void setItemsOfTypeActive(const QString &type, bool isActive);
+
+protected:
+  /// Puts the map data's compact lines of the data-line type into a block
+  /// on its prototype's layer; false when the type's items are made the
+  /// usual way (no compact lines, a prototype of another class, a layer that
+  /// holds items already).
+  bool createLineBlock(const QString &type);
+  /// The item of the block's line at the position, made now when it has
+  /// none; null for a removed line.
+  OvQMapCoordItem *blockItem(int layer, OvQMapLineBlock *block, int index);
+  /// Moves every item of the layer's block, made now where missing, into
+  /// the front of its list in the order of the lines, and ends the block.
+  void dissolveLineBlock(int layer);
+  /// Takes a made item out of its block; false when it is in none.
+  bool takeFromLineBlock(OvQMapItem *item);
+  /// Paints the block's shown lines meeting the rect, compact ones first;
+  /// selected or highlighted items that lie on top go to onTop when given.
+  void drawLineBlock(OvQMapView *view, OvQMapLineBlock *block, const OvQ::DoubleRect &rect,
+                     QPainter *painter, int detailLevel, QList<OvQMapItem *> *onTop);
+  /// The topmost line of the block hit, its item made; null for none.
+  OvQMapItem *findTopmostBlockItem(OvQMapView *view, int layer, OvQMapLineBlock *block,
+                                   const OvQ::DoubleRect &rect, bool selectableOnly);
+
 signals:
   /// A new map data pointer has been stored.
   void mapDataSet();
@@ -362,6 +398,36 @@ protected:
   OvQMapDrawCache *myDrawCache = nullptr; // owned; the layers' item indexes
   quint64 myLayerGenerations[201] = {};   // by layer + 100
   bool myIsItemRepaint = false;
+
+public:
+  // --- build preview ---
+  /// While a tile creation runs, views show the scan points it has bucketed
+  /// so far on the scan point layers that have no tiles yet; the tiles
+  /// themselves enter the layers only when the creation completes.
+  /// At most this often, in ms, a creation asks the views to repaint.
+  static constexpr int BUILD_PREVIEW_MSECS = 100;
+  /// Changes with every creation that builds tiles; 0 while none runs. A
+  /// view keeps what it has drawn of a creation's points under it.
+  quint64 buildPreviewSerial() const;
+  /// Hands the view the bucketed points of the running creation that it has
+  /// not drawn yet, in runs: for the i-th scan bucketed, when the view shows
+  /// its layer and the layer has no tiles, the points from (*drawn)[i] on,
+  /// after which the entry tells how far they are drawn. The map data is
+  /// locked meanwhile. Gives the number of points handed over.
+  qint64 forEachBuildPreviewRun(OvQMapView *view, std::vector<size_t> *drawn,
+                                const std::function<void(const QPoint *, size_t)> &draw);
+
+protected:
+  /// Starts the preview of a creation that builds tiles; gives its serial.
+  quint64 startBuildPreview();
+  /// Ends the preview of that serial, if it still runs; the views repaint.
+  void endBuildPreview(quint64 serial);
+  /// The creation has bucketed the first `ready` points of the scan.
+  void noteBuildProgress(const char *scanType, int layer, size_t ready);
+  /// Asks the views to repaint when points got ready, at the first time,
+  /// when a scan got ready to its last point, and otherwise at most every
+  /// BUILD_PREVIEW_MSECS.
+  void requestBuildPreviewPaint();
 };
 
 #endif // OVQMAP_H

@@ -9,6 +9,11 @@
 // destroy the map, give it new map data, delete the map data or stop the job,
 // so every step checks those again before it goes on. An abandoned creation
 // installs no tiles, emits no mapItemsCreated() and frees what it had made.
+//
+// While the points are bucketed, the views show the points walked so far
+// (the build preview) on the scan point layers that have no tiles yet, so
+// that the map appears at once and fills in; the preview ends when the tiles
+// are installed or the creation is abandoned.
 
 #include "OvQMap.h"
 
@@ -23,6 +28,7 @@
 #include "OvQMapTile.h"
 #include "OvQMapTileComposite.h"
 #include "OvQMapTileCreatorThread.h"
+#include "OvQMapView.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -32,6 +38,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <vector>
@@ -124,7 +131,10 @@ void OvQMap::createMapItems(ObjectCreation creation)
   QPointer<OvQMapTileCreatorThread> jobPtr(job);
   if ((creation & CREATE_TILES) != 0)
   {
+    const quint64 previewSerial = startBuildPreview();
     job->run();
+    // Ended already when the tiles were installed; otherwise abandoned.
+    endBuildPreview(previewSerial);
   }
   else
   {
@@ -185,6 +195,7 @@ bool OvQMap::isCreationStopped(OvQMapTileCreatorThread *job)
 
 void OvQMap::sleepWhileProcessingEvents()
 {
+  requestBuildPreviewPaint();
   // A creation may start inside another one's event processing (new map
   // data), so the flag is put back as it was, not cleared.
   const bool wasSleeping = myIsSleeping;
@@ -264,8 +275,10 @@ bool OvQMap::createMapTiles(OvQMapItemList *tileList, const char *scanType, int 
     OvQMapScan *scan = hasExtent && myMapDataPtr ? myMapDataPtr->getMapScan(scanType) : nullptr;
     return scan != nullptr ? &scan->myPoints : nullptr;
   };
-  // The event steps keep their rhythm over both walks below.
+  // The event steps keep their rhythm over both walks below. The points
+  // the first walk has passed are bucketed: the views may show them.
   int walked = 0;
+  bool isFirstWalk = true;
   const auto walkPoints = [&](const auto &visit) {
     const std::vector<QPoint> *points = scanPoints();
     for (size_t i = 0; points != nullptr && i < points->size(); ++i)
@@ -275,6 +288,8 @@ bool OvQMap::createMapTiles(OvQMapItemList *tileList, const char *scanType, int 
       visit((*points)[i]);
       if (++walked % POINTS_PER_EVENT_STEP == 0)
       {
+        if (isFirstWalk)
+          noteBuildProgress(scanType, layer, i + 1);
         myMapDataPtr->unlock("OvQMap::createMapTiles() - 2");
         isLocked = false;
         sleepWhileProcessingEvents();
@@ -305,6 +320,14 @@ bool OvQMap::createMapTiles(OvQMapItemList *tileList, const char *scanType, int 
     counts[static_cast<size_t>(row)]++;
     hasTiles = true;
   });
+  isFirstWalk = false;
+  if (!isCreationStopped(job))
+  {
+    // All of the scan is ready: shown at the next step, however soon.
+    const std::vector<QPoint> *points = scanPoints();
+    noteBuildProgress(scanType, layer, points != nullptr ? points->size() : 0);
+    myPrivate->myIsPreviewComplete = true;
+  }
   if (hasTiles && !isCreationStopped(job))
   {
     for (int column = 0; column < xCount; ++column)
@@ -447,6 +470,8 @@ void OvQMap::setMapTiles(int creation)
 
   if ((creation & CREATE_TILES) != 0)
   {
+    // The tiles take over from the points shown while they were made.
+    endBuildPreview(myPrivate->myPreviewSerial);
     for (int layer = FIRST_SCAN_POINTS_LAYER; layer <= LAST_SCAN_POINTS_LAYER; ++layer)
       setLayerList(layer, nullptr);
     ScanToTileMap *scanToTileMap = myThread->scanToTileMap();
@@ -530,7 +555,12 @@ void OvQMap::createItemsOfType(const QString &type)
 {
   if (!myMapDataPtr)
     return;
-  const QList<OvQCoordDataSubject *> subjects = myMapDataPtr->objects(type, true);
+  // Compact data lines stay compact on the map: their items are made when
+  // asked for, the listed objects' ones now.
+  const QList<OvQCoordDataSubject *> subjects =
+      myMapDataPtr->isDataLineType(type) && createLineBlock(type)
+          ? myMapDataPtr->listedObjects(type)
+          : myMapDataPtr->objects(type, true);
   OvQMapCoordItem *prototype = myMapDataPtr->getPrototypeMgr()->itemPrototype(type);
   if (prototype == nullptr)
     return;
@@ -567,4 +597,114 @@ void OvQMap::customEvent(QEvent *event)
     return;
   const QVariant *param = emitEvent->getSignalParam();
   setMapTiles(param != nullptr ? param->toInt() : CREATE_ALL);
+}
+
+// ---- the build preview --------------------------------------------------------------
+
+quint64 OvQMap::buildPreviewSerial() const
+{
+  return myPrivate != nullptr ? myPrivate->myPreviewSerial : 0;
+}
+
+quint64 OvQMap::startBuildPreview()
+{
+  // Unique over all maps, so that a view moved to another map never takes
+  // that map's preview for what it has drawn.
+  static quint64 lastSerial = 0;
+  myPrivate->myPreviewSerial = ++lastSerial;
+  myPrivate->myPreviewScans.clear();
+  myPrivate->myIsPreviewChanged = false;
+  myPrivate->myIsPreviewComplete = false;
+  myPrivate->myPreviewRepaintTimer.invalidate();
+  return myPrivate->myPreviewSerial;
+}
+
+void OvQMap::endBuildPreview(quint64 serial)
+{
+  if (myPrivate == nullptr || serial == 0 || myPrivate->myPreviewSerial != serial)
+    return;
+  myPrivate->myPreviewSerial = 0;
+  myPrivate->myPreviewScans.clear();
+  myPrivate->myIsPreviewChanged = false;
+  myPrivate->myIsPreviewComplete = false;
+  myPrivate->myPreviewRepaintTimer.invalidate();
+  // What the views showed of it goes with their next paint.
+  for (OvQMapView *view : std::as_const(myViews))
+    if (view != nullptr)
+      view->update();
+}
+
+void OvQMap::noteBuildProgress(const char *scanType, int layer, size_t ready)
+{
+  if (myPrivate == nullptr || myPrivate->myPreviewSerial == 0)
+    return;
+  std::vector<OvQMapPrivate::PreviewScan> &scans = myPrivate->myPreviewScans;
+  auto found = std::find_if(scans.begin(), scans.end(),
+                            [layer](const OvQMapPrivate::PreviewScan &scan) {
+                              return scan.layer == layer;
+                            });
+  if (found == scans.end())
+  {
+    OvQMapPrivate::PreviewScan scan;
+    scan.scanType = QByteArray(scanType);
+    scan.layer = layer;
+    found = scans.insert(scans.end(), scan);
+  }
+  if (ready <= found->ready)
+    return;
+  found->ready = ready;
+  myPrivate->myIsPreviewChanged = true;
+}
+
+void OvQMap::requestBuildPreviewPaint()
+{
+  if (myPrivate == nullptr || myPrivate->myPreviewSerial == 0 || !myPrivate->myIsPreviewChanged)
+    return;
+  QElapsedTimer &timer = myPrivate->myPreviewRepaintTimer;
+  if (!myPrivate->myIsPreviewComplete && timer.isValid() && timer.elapsed() < BUILD_PREVIEW_MSECS)
+    return;
+  timer.start();
+  myPrivate->myIsPreviewChanged = false;
+  myPrivate->myIsPreviewComplete = false;
+  for (OvQMapView *view : std::as_const(myViews))
+    if (view != nullptr && view->isVisible())
+      view->update();
+}
+
+qint64 OvQMap::forEachBuildPreviewRun(OvQMapView *view, std::vector<size_t> *drawn,
+                                     const std::function<void(const QPoint *, size_t)> &draw)
+{
+  if (myPrivate == nullptr || myPrivate->myPreviewSerial == 0 || !myMapDataPtr ||
+      view == nullptr || drawn == nullptr || !draw)
+    return 0;
+  const std::vector<OvQMapPrivate::PreviewScan> &scans = myPrivate->myPreviewScans;
+  if (drawn->size() < scans.size())
+    drawn->resize(scans.size(), 0);
+  qint64 total = 0;
+  myMapDataPtr->lock("OvQMap::forEachBuildPreviewRun()");
+  for (size_t i = 0; i < scans.size(); ++i)
+  {
+    const OvQMapPrivate::PreviewScan &scan = scans[i];
+    size_t &from = (*drawn)[i];
+    if (scan.ready <= from || !view->isLayerVisible(scan.layer))
+      continue;
+    // A layer that still shows the tiles of an earlier creation keeps them
+    // until the new ones replace them.
+    const OvQMapItemList *tiles = myPrivate->list(scan.layer);
+    if (tiles != nullptr && !tiles->isEmpty())
+      continue;
+    OvQMapScan *mapScan = myMapDataPtr->getMapScan(scan.scanType.constData());
+    if (mapScan == nullptr)
+      continue;
+    const std::vector<QPoint> &points = mapScan->myPoints;
+    const size_t end = std::min(scan.ready, points.size());
+    if (from < end)
+    {
+      draw(points.data() + from, end - from);
+      total += static_cast<qint64>(end - from);
+      from = end;
+    }
+  }
+  myMapDataPtr->unlock("OvQMap::forEachBuildPreviewRun()");
+  return total;
 }

@@ -383,7 +383,10 @@ bool OvQMap::isPictureLayer(int layer)
     return false;
   if (myDrawCache == nullptr)
     myDrawCache = new OvQMapDrawCache;
-  return list->size() >= MIN_PICTURE_ITEMS && myDrawCache->index(this, layer, list).isKnown;
+  // A block holds only lines of the known classes.
+  const OvQMapLineBlock *block = myPrivate->block(layer);
+  const qsizetype count = list->size() + (block != nullptr ? block->count() : 0);
+  return count >= MIN_PICTURE_ITEMS && myDrawCache->index(this, layer, list).isKnown;
 }
 
 void OvQMap::drawLayer(OvQMapView *view, int layer, const OvQ::DoubleRect &rect, QPainter *painter,
@@ -405,6 +408,9 @@ void OvQMap::drawLayer(OvQMapView *view, int layer, const OvQ::DoubleRect &rect,
     });
     return;
   }
+  OvQMapLineBlock *block = myPrivate->block(layer);
+  if (block != nullptr)
+    drawLineBlock(view, block, rect, painter, detailLevel, nullptr);
   if (isScanLinesLayer(layer) && isPictureLayer(layer))
   {
     // Only lines: runs of lines of one pen go to the painter at once.
@@ -517,6 +523,8 @@ void OvQMap::draw(OvQMapView *view, const OvQ::DoubleRect &rect, QPainter *paint
     }
     else
     {
+      if (OvQMapLineBlock *block = myPrivate->block(layer))
+        drawLineBlock(view, block, rect, painter, detailLevel, &onTop);
       forEachCandidate(layer, entry.second, rect, [&](OvQMapItem *item) {
         if (!OVQ_ASSERT(item != NULL))
           return;
@@ -648,20 +656,39 @@ OvQ::DoubleRect OvQMap::itemsBoundingRect(int lowestLayer)
   {
     if (entry.first < lowestLayer || entry.first == OvQ::UI_LAYER || entry.second == nullptr)
       continue;
+    // An item without a finite size, such as a line running to infinity,
+    // says nothing about the extent.
+    auto add = [&](const OvQ::DoubleRect &itemRect) {
+      if (!hasExtent(itemRect) || !std::isfinite(itemRect.left) ||
+          !std::isfinite(itemRect.top) || !std::isfinite(itemRect.right) ||
+          !std::isfinite(itemRect.bottom))
+        return;
+      result = hasResult ? OvQ::unionRect(result, itemRect) : itemRect;
+      hasResult = true;
+    };
+    if (OvQMapLineBlock *block = myPrivate->block(entry.first))
+    {
+      for (int index = 0; index < block->count(); ++index)
+      {
+        if (OvQMapItem *item = block->itemAt(index))
+        {
+          if (!item->isVisible())
+            continue;
+          item->computeBoundingRect();
+          add(item->boundingRect());
+        }
+        else if (block->myIsShown && !block->isRemoved(index))
+        {
+          add(block->lineRect(index));
+        }
+      }
+    }
     for (OvQMapItem *item : *entry.second)
     {
       if (item == nullptr || !item->isVisible())
         continue;
       item->computeBoundingRect();
-      const OvQ::DoubleRect itemRect = item->boundingRect();
-      // An item without a finite size, such as a line running to infinity,
-      // says nothing about the extent.
-      if (!hasExtent(itemRect) || !std::isfinite(itemRect.left) ||
-          !std::isfinite(itemRect.top) || !std::isfinite(itemRect.right) ||
-          !std::isfinite(itemRect.bottom))
-        continue;
-      result = hasResult ? OvQ::unionRect(result, itemRect) : itemRect;
-      hasResult = true;
+      add(item->boundingRect());
     }
   }
   if (hasExtent(result) && lowestLayer == OvQ::NULL_LAYER_ID && myMapDataPtr)
@@ -671,4 +698,193 @@ OvQ::DoubleRect OvQMap::itemsBoundingRect(int lowestLayer)
     setBoundsDirty(false);
   }
   return result;
+}
+
+// ---- compact data lines -------------------------------------------------------------
+
+void OvQMapLineBlock::makeGrid()
+{
+  myHasGrid = false;
+  myCellStart.clear();
+  myCellLines.clear();
+  myAlways.clear();
+  const int count = this->count();
+  if (count < MIN_INDEXED_ITEMS)
+    return;
+  bool hasExtent = false;
+  OvQ::DoubleRect extent;
+  for (int index = 0; index < count; ++index)
+  {
+    const OvQ::DoubleRect rect = lineRect(index);
+    if (!hasExtent)
+      extent = rect;
+    else
+    {
+      extent.left = std::min(extent.left, rect.left);
+      extent.top = std::min(extent.top, rect.top);
+      extent.right = std::max(extent.right, rect.right);
+      extent.bottom = std::max(extent.bottom, rect.bottom);
+    }
+    hasExtent = true;
+  }
+  const double width = std::max(extent.right - extent.left, 1.0);
+  const double height = std::max(extent.bottom - extent.top, 1.0);
+  const double cellTarget = std::min(double(count) / 2.0, 1024.0 * 1024.0);
+  const double cellSize = std::max(std::sqrt(width * height / cellTarget), 1.0);
+  myColumns = std::clamp(static_cast<int>(width / cellSize) + 1, 1, 2048);
+  myRows = std::clamp(static_cast<int>(height / cellSize) + 1, 1, 2048);
+  myLeft = extent.left;
+  myTop = extent.top;
+  myCellWidth = width / myColumns + 1e-9 * width;
+  myCellHeight = height / myRows + 1e-9 * height;
+  const size_t cellCount = static_cast<size_t>(myColumns) * myRows;
+
+  // Two passes: count, then fill the cells, each in ascending positions.
+  std::vector<int> counts(cellCount, 0);
+  auto cellsOf = [&](const OvQ::DoubleRect &rect, int *c1, int *c2, int *r1, int *r2) {
+    *c1 = cellOf(rect.left, myLeft, myCellWidth, myColumns);
+    *c2 = cellOf(rect.right, myLeft, myCellWidth, myColumns);
+    *r1 = cellOf(rect.top, myTop, myCellHeight, myRows);
+    *r2 = cellOf(rect.bottom, myTop, myCellHeight, myRows);
+  };
+  for (int pass = 0; pass < 2; ++pass)
+  {
+    std::vector<int> fill;
+    if (pass == 1)
+    {
+      myCellStart.assign(cellCount + 1, 0);
+      for (size_t cell = 0; cell < cellCount; ++cell)
+        myCellStart[cell + 1] = myCellStart[cell] + counts[cell];
+      myCellLines.resize(static_cast<size_t>(myCellStart[cellCount]));
+      fill.assign(myCellStart.begin(), myCellStart.end() - 1);
+    }
+    for (int index = 0; index < count; ++index)
+    {
+      int c1, c2, r1, r2;
+      cellsOf(lineRect(index), &c1, &c2, &r1, &r2);
+      if ((c2 - c1 + 1) * (r2 - r1 + 1) > MAX_CELLS_PER_ITEM)
+      {
+        if (pass == 0)
+          myAlways.push_back(index);
+        continue;
+      }
+      for (int column = c1; column <= c2; ++column)
+        for (int row = r1; row <= r2; ++row)
+        {
+          const size_t cell = static_cast<size_t>(column) * myRows + row;
+          if (pass == 0)
+            counts[cell]++;
+          else
+            myCellLines[static_cast<size_t>(fill[cell]++)] = index;
+        }
+    }
+  }
+  myHasGrid = true;
+}
+
+void OvQMapLineBlock::candidates(const OvQ::DoubleRect &rect, std::vector<int> *positions) const
+{
+  const int count = this->count();
+  const size_t first = positions->size();
+  auto all = [&] {
+    positions->resize(first);
+    for (int index = 0; index < count; ++index)
+      positions->push_back(index);
+  };
+  if (!myHasGrid)
+  {
+    all();
+    return;
+  }
+  const int column1 = cellOf(rect.left, myLeft, myCellWidth, myColumns);
+  const int column2 = cellOf(rect.right, myLeft, myCellWidth, myColumns);
+  const int row1 = cellOf(rect.top, myTop, myCellHeight, myRows);
+  const int row2 = cellOf(rect.bottom, myTop, myCellHeight, myRows);
+  // Most of the grid: every line costs less than sorting.
+  const qint64 cells = qint64(column2 - column1 + 1) * (row2 - row1 + 1);
+  if (cells * 2 > qint64(myColumns) * myRows)
+  {
+    all();
+    return;
+  }
+  for (int column = column1; column <= column2; ++column)
+  {
+    for (int row = row1; row <= row2; ++row)
+    {
+      const size_t cell = static_cast<size_t>(column) * myRows + row;
+      positions->insert(positions->end(), myCellLines.begin() + myCellStart[cell],
+                        myCellLines.begin() + myCellStart[cell + 1]);
+    }
+  }
+  positions->insert(positions->end(), myAlways.begin(), myAlways.end());
+  std::sort(positions->begin() + static_cast<std::ptrdiff_t>(first), positions->end());
+  positions->erase(std::unique(positions->begin() + static_cast<std::ptrdiff_t>(first),
+                               positions->end()),
+                   positions->end());
+}
+
+void OvQMap::drawLineBlock(OvQMapView *view, OvQMapLineBlock *block, const OvQ::DoubleRect &rect,
+                           QPainter *painter, int detailLevel, QList<OvQMapItem *> *onTop)
+{
+  if (block->myIsShown)
+  {
+    std::vector<int> positions;
+    block->candidates(rect, &positions);
+    OvQMapLine *standIn = block->myStandIn;
+    OvQMapLine::LineBatch batch(painter);
+    for (int index : positions)
+    {
+      if (!block->isCompact(index))
+        continue;
+      standIn->setEnds(block->myLines[static_cast<size_t>(index)]);
+      if (standIn->intersects(rect))
+        batch.paint(standIn, view, rect, detailLevel);
+    }
+  }
+  // The items, few, over the compact lines in the order of their lines.
+  std::vector<int> made(block->myMade);
+  std::sort(made.begin(), made.end());
+  for (int index : made)
+  {
+    OvQMapItem *item = block->itemAt(index);
+    if (item == nullptr || !item->isVisible() || !item->intersects(rect))
+      continue;
+    item->paint(view, rect, painter, detailLevel);
+    if (onTop != nullptr && (item->isHighlighted() || item->isSelected()) && item->drawOnTop())
+      onTop->append(item);
+  }
+}
+
+OvQMapItem *OvQMap::findTopmostBlockItem(OvQMapView *view, int layer, OvQMapLineBlock *block,
+                                         const OvQ::DoubleRect &rect, bool selectableOnly)
+{
+  std::vector<int> positions;
+  if (block->myIsShown)
+    block->candidates(rect, &positions);
+  positions.insert(positions.end(), block->myMade.begin(), block->myMade.end());
+  std::sort(positions.begin(), positions.end());
+  positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+  OvQMapLine *standIn = block->myStandIn;
+  for (auto it = positions.crbegin(); it != positions.crend(); ++it)
+  {
+    const int index = *it;
+    if (block->isRemoved(index))
+      continue;
+    OvQMapItem *item = block->itemAt(index);
+    if (item == nullptr)
+    {
+      // The stand-in answers as the line's item would; the item is made
+      // only for the line hit.
+      if (!block->myIsShown || (selectableOnly && !standIn->isSelectable()))
+        continue;
+      standIn->setEnds(block->myLines[static_cast<size_t>(index)]);
+      if (!standIn->hitTest(rect, view))
+        continue;
+      item = blockItem(layer, block, index);
+    }
+    if (item != nullptr && item->isVisible() && (!selectableOnly || item->isSelectable()) &&
+        item->hitTest(rect, view))
+      return item;
+  }
+  return nullptr;
 }

@@ -54,6 +54,13 @@ public:
   /// The length of the segment in millimetres, rounded half up.
   static double lineLength(const QPoint &from, const QPoint &to);
 
+  /// A line of the same class and state without a subject, owned by the
+  /// caller: the map paints and tests its compact lines with it.
+  OvQMapLine *makeStandIn();
+  /// Puts the ends where the line is and covers them as computeBoundingRect()
+  /// does; for a line on no map.
+  void setEnds(const QLine &line);
+
   // --- drawing cache ---
   /// Paints lines one after another as their paint() does, but hands runs
   /// of plain lines (not selected, highlighted or disabled, solid and opaque)

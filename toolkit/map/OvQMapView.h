@@ -12,10 +12,13 @@
 #include <QPointer>
 #include <QSize>
 #include <QString>
+#include <QTransform>
 #include <QWidget>
 
+#include <cstddef>
 #include <map>
 #include <memory>
+#include <vector>
 
 class OvQMap;
 class OvQMapCoordItem;
@@ -323,6 +326,19 @@ protected:
   QPainter *myPicturePainter = nullptr; // the back buffer's, while painting
   QRect myPictureDirtyRect;
   bool myIsPicturesEnabled = true;
+
+  // --- build preview ---
+  /// While the map builds its tiles: brings the view's image of the points
+  /// bucketed so far up to date (drawing only those added since the last
+  /// paint at the same transform) and copies it into the painter's dirty
+  /// rect; drops the image once no creation runs.
+  void paintBuildPreview(QPainter *painter, const QRect &dirty);
+  QImage myPreviewImage;
+  QTransform myPreviewTransform;
+  std::vector<size_t> myPreviewDrawn;
+  quint64 myPreviewSerial = 0;
+  QRgb myPreviewColor = 0;
+  quint32 myPreviewLayers = 0; // bit i: the (FIRST_SCAN_POINTS_LAYER + i) layer shown
 
 private:
   void init(OvQMap *map);

@@ -16,6 +16,7 @@
 #include <QResizeEvent>
 #include <QShowEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -154,6 +155,7 @@ void OvQMapView::paintEvent(QPaintEvent *event)
     detailLevel = 2;
   else
     detailLevel = 1;
+  paintBuildPreview(&painter, dirty);
   OvQMapTile::startStats();
   myPicturePainter = &painter;
   myPictureDirtyRect = dirty;
@@ -425,4 +427,88 @@ void OvQMapView::invalidatePictures(int layer, const OvQ::DoubleRect &worldRect)
         ++it;
     }
   }
+}
+
+// ---- the build preview ----------------------------------------------------------------
+
+void OvQMapView::paintBuildPreview(QPainter *painter, const QRect &dirty)
+{
+  const quint64 serial = myMap->buildPreviewSerial();
+  if (serial == 0)
+  {
+    if (!myPreviewImage.isNull())
+    {
+      myPreviewImage = QImage();
+      myPreviewDrawn.clear();
+      myPreviewSerial = 0;
+    }
+    return;
+  }
+  const QTransform transform = painter->worldTransform();
+  const QColor tileColor = OvQMapTile::tileColor();
+  quint32 layers = 0;
+  for (int layer = OvQMap::FIRST_SCAN_POINTS_LAYER; layer <= OvQMap::LAST_SCAN_POINTS_LAYER;
+       ++layer)
+    if (isLayerVisible(layer))
+      layers |= 1u << (layer - OvQMap::FIRST_SCAN_POINTS_LAYER);
+  // Points once drawn stay in the image; anything that moves or recolours
+  // them starts it afresh.
+  if (serial != myPreviewSerial || myPreviewImage.size() != size() ||
+      transform != myPreviewTransform || tileColor.rgba() != myPreviewColor ||
+      layers != myPreviewLayers)
+  {
+    myPreviewImage = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    if (myPreviewImage.isNull())
+      return;
+    myPreviewImage.fill(Qt::transparent);
+    myPreviewDrawn.clear();
+    myPreviewSerial = serial;
+    myPreviewTransform = transform;
+    myPreviewColor = tileColor.rgba();
+    myPreviewLayers = layers;
+  }
+  if (transform.type() <= QTransform::TxShear)
+  {
+    // Millions of points: each sets its pixel, which costs a fraction of
+    // what the painter's point drawing does.
+    const QRgb pixel = qPremultiply(tileColor.rgba());
+    const int width = myPreviewImage.width();
+    const int height = myPreviewImage.height();
+    const qsizetype stride = myPreviewImage.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+    QRgb *bits = reinterpret_cast<QRgb *>(myPreviewImage.bits());
+    const double m11 = transform.m11();
+    const double m12 = transform.m12();
+    const double m21 = transform.m21();
+    const double m22 = transform.m22();
+    const double dx = transform.dx();
+    const double dy = transform.dy();
+    myMap->forEachBuildPreviewRun(this, &myPreviewDrawn, [&](const QPoint *points, size_t count) {
+      for (size_t i = 0; i < count; ++i)
+      {
+        const double x = m11 * points[i].x() + m21 * points[i].y() + dx;
+        const double y = m12 * points[i].x() + m22 * points[i].y() + dy;
+        if (!(x >= 0 && x < width && y >= 0 && y < height))
+          continue;
+        bits[static_cast<qsizetype>(y) * stride + static_cast<qsizetype>(x)] = pixel;
+      }
+    });
+  }
+  else
+  {
+    QPainter imagePainter(&myPreviewImage);
+    imagePainter.setWorldTransform(transform, false);
+    imagePainter.setPen(tileColor);
+    myMap->forEachBuildPreviewRun(this, &myPreviewDrawn, [&](const QPoint *points, size_t count) {
+      for (size_t done = 0; done < count;)
+      {
+        const int run = static_cast<int>(std::min<size_t>(count - done, 1u << 20));
+        imagePainter.drawPoints(points + done, run);
+        done += static_cast<size_t>(run);
+      }
+    });
+  }
+  painter->save();
+  painter->setWorldTransform(QTransform(), false);
+  painter->drawImage(dirty.topLeft(), myPreviewImage, dirty);
+  painter->restore();
 }

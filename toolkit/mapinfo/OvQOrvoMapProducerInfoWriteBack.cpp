@@ -529,9 +529,12 @@ bool OvQOrvoMapProducer::createRouteInfo(OvQMapData *mapData)
   for (const QString &type : types)
   {
     const bool isActive = registeredTypes.contains(type);
-    const QList<OvQCoordDataSubject *> objects = mapData->objects(type, isActive);
-    if (objects.isEmpty() || objects.first() == nullptr || objects.first()->taskListCount() <= 0)
+    // The first object decides, so that a type of many compact data lines
+    // does not have all their objects made.
+    OvQCoordDataSubject *first = mapData->firstObject(type, isActive);
+    if (first == nullptr || first->taskListCount() <= 0)
       continue;
+    const QList<OvQCoordDataSubject *> objects = mapData->objects(type, isActive);
     std::vector<OvQCoordDataSubject *> subjects;
     for (OvQCoordDataSubject *coordData : objects)
     {

@@ -532,15 +532,12 @@ bool OvQOrvoMapProducer::processMapScanData(const char *scanType, QString *)
   std::vector<OvLineSegment> *lines = myOrvoMap->getLines(scanType);
   if (lines != nullptr)
   {
-    const QString dataLineType = mapData->getDataLineType(scanType);
+    // Kept compact: each line's object is made when somebody asks for it.
     for (const OvLineSegment &segment : *lines)
     {
       const QPoint start(static_cast<int>(segment.getX1()), static_cast<int>(segment.getY1()));
       const QPoint end(static_cast<int>(segment.getX2()), static_cast<int>(segment.getY2()));
-      OvQLineData *lineData = new OvQLineData(start, end, 0, false);
-      lineData->setType(dataLineType);
-      if (!mapData->addObject(dataLineType, lineData, false, true))
-        delete lineData;
+      mapData->addDataLine(scanType, start, end);
     }
   }
   return true;

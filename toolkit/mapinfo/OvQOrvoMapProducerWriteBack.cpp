@@ -247,19 +247,13 @@ bool OvQOrvoMapProducer::createMapLines(OvQMapData *mapData)
   for (const QString &scanType : scanTypes)
   {
     const QByteArray type = writeBackLatin1(scanType);
-    const QList<OvQCoordDataSubject *> subjects =
-        mapData->objects(mapData->getDataLineType(type.constData()), true);
+    // Read without making the objects of compact lines.
+    const std::vector<QLine> lines =
+        mapData->dataLineSegments(mapData->getDataLineType(type.constData()));
     std::vector<OvLineSegment> segments;
-    segments.reserve(static_cast<size_t>(subjects.size()));
-    for (OvQCoordDataSubject *subject : subjects)
-    {
-      OvQLineData *lineData = qobject_cast<OvQLineData *>(subject);
-      if (!OVQ_ASSERT(lineData != NULL))
-        continue;
-      const QPoint start = lineData->startPoint();
-      const QPoint end = lineData->endPoint();
-      segments.emplace_back(start.x(), start.y(), end.x(), end.y());
-    }
+    segments.reserve(lines.size());
+    for (const QLine &line : lines)
+      segments.emplace_back(line.x1(), line.y1(), line.x2(), line.y2());
     std::sort(segments.begin(), segments.end());
 
     WriteBackMapLocker mapLocker(myOrvoMap);

@@ -5,14 +5,16 @@
 // line segments, and ten times that, 10,000,000 points over 632 m by 632 m
 // (the same density) with 1,000,000 line segments (about 153 MB). Each is
 // written once into a temporary folder and read once into an OvQMapData the
-// way the map producer fills it. The lines are cloned from the map data's
-// default data-line item (a prototype of the benchmark's own stands in when
-// the registry has none; the label says which). None of that is timed.
+// way the map producer fills it (the lines in their compact form). The
+// line items come from the map data's default data-line item (a prototype of
+// the benchmark's own stands in when the registry has none; the label says
+// which); a map keeps lines compact and makes an item only when asked for
+// one. None of that is timed.
 //
 // BM_MapTileBuildVsRead/255 (1 M) and BM_MapTileBuildVsRead10M/255 time, in
 // every iteration, a map made over that map data (which builds everything in
 // its constructor: the points bucketed into a 100 by 100 grid of tiles,
-// crowded tiles split into composites, and one item cloned per line)
+// crowded tiles split into composites, and the lines' block with its grid)
 // against reading the same file with OvMapSimple::readFile, alternating
 // which runs first; /1 builds the tiles alone, against the same read.
 // Deleting the map is not timed. They report "ratio" (build time over read
@@ -43,6 +45,7 @@
 #include "OvQMap.h"
 #include "OvQMapCoordItem.h"
 #include "OvQMapData.h"
+#include "OvQMapId.h"
 #include "OvQMapPrototypeMgr.h"
 #include "OvQMapTile.h"
 #include "TempDir.h"
@@ -215,7 +218,8 @@ private:
     OvMapSimple map(myDir.path().c_str());
     if (!map.readFile("bench.map"))
       return false;
-    myData = new OvQMapData();
+    // A map id gives the map data the default drawing types, as a loaded map has.
+    myData = new OvQMapData(OvQMapId(QStringLiteral("bench.map")));
     myData->lock("MapTileBuildBench::load()");
     const std::vector<OvPose> *points = map.getPoints("");
     const std::vector<OvLineSegment> *lines = map.getLines("");
@@ -230,13 +234,9 @@ private:
                              "");
     const QString lineType = myData->getDataLineType("");
     for (const OvLineSegment &segment : *lines)
-    {
-      auto *line = new OvQLineData(
-          QPoint(static_cast<int>(segment.getX1()), static_cast<int>(segment.getY1())),
+      myData->addDataLine(
+          "", QPoint(static_cast<int>(segment.getX1()), static_cast<int>(segment.getY1())),
           QPoint(static_cast<int>(segment.getX2()), static_cast<int>(segment.getY2())));
-      line->setType(lineType);
-      myData->addObject(line, true);
-    }
     // The map data's own data-line prototype when its registry has one.
     myHasDefaultLineItem = myData->getPrototypeMgr()->itemPrototype(lineType) != nullptr;
     if (!myHasDefaultLineItem)
@@ -309,7 +309,12 @@ void runTileBuildVsRead(benchmark::State &state, int pointCount, bool hasAims)
       [&] { isReadOk = reader.readFile("bench.map") && isReadOk; },
       [&] {
         tiles = static_cast<int>(map->tilesInRect({-1e9, -1e9, 1e9, 1e9}, false).size());
-        items = static_cast<int>(map->itemsOfType(QStringLiteral("DataLine")).size());
+        // The lines the map shows: compact ones, whose items are made only
+        // when asked for (asking for the type's items would make them all,
+        // and their objects in the map data for good), or else the items.
+        items = map->compactLineCount(OvQMap::FIRST_SCAN_LINES_LAYER);
+        if (items == 0)
+          items = static_cast<int>(map->itemsOfType(QStringLiteral("DataLine")).size());
         map.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
       });

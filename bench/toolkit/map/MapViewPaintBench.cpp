@@ -25,17 +25,21 @@
 // map, at every zoom; the label says "aim met" or "aim missed".
 //
 // BM_MapViewFirstFrame<size> opens the map in a shown view at the whole-map
-// zoom (OvQMap::setMapData with the map data) and times the first frame the
-// view paints while the tiles still build (first_ms, aim 100 ms), then the
+// zoom (OvQMap::setMapData with the map data) and times the end of the first
+// frame the view paints after the opening started (first_ms, aim 100 ms;
+// while the tiles still build it shows the points bucketed so far), the
 // frame that fills in all of the map once the tiles and items are there
-// (filled_ms), and the building itself (build_ms).
+// (filled_ms), the building itself (build_ms) and the frames painted
+// meanwhile (build_frames). tiles_ms times the part until the map starts to
+// install the tiles, tiles_paint_ms the view's paints within it, and
+// tiles_paint_share the one over the other: what showing the points while
+// they are bucketed costs.
 //
 //   QT_QPA_PLATFORM=offscreen taskset -c 6 ./bench/toolkit_bench --benchmark_filter=MapView
 
 #include "BenchApplication.h"
 #include <benchmark/benchmark.h>
 
-#include "OvQLineData.h"
 #include "OvQMap.h"
 #include "OvQMapData.h"
 #include "OvQMapDataLine.h"
@@ -132,6 +136,16 @@ public:
   int paintCount = 0;
   double lastPaintEnd = 0;
   double lastPaintSeconds = 0;
+  double paintSeconds = 0; // of every paint since it was zeroed
+  /// The end of the first paint since the watch was started; 0 before it.
+  double firstPaintEnd = 0;
+  bool isWatching = false;
+
+  void watchFirstPaint()
+  {
+    firstPaintEnd = 0;
+    isWatching = true;
+  }
 
 protected:
   void paintEvent(QPaintEvent *event) override
@@ -140,7 +154,29 @@ protected:
     OvQMapView::paintEvent(event);
     lastPaintEnd = threadSeconds();
     lastPaintSeconds = lastPaintEnd - start;
+    paintSeconds += lastPaintSeconds;
     ++paintCount;
+    if (isWatching && firstPaintEnd == 0)
+      firstPaintEnd = lastPaintEnd;
+  }
+};
+
+/// A map that notes when the tiles are bucketed: the moment it starts to
+/// install them.
+class TimedMap : public OvQMap
+{
+public:
+  TimedMap() : OvQMap(nullptr) {}
+  double tilesEnd = 0;
+  /// The view's painting time so far, read when the tiles are bucketed.
+  const double *paintSecondsAtTiles = nullptr;
+  double tilesPaintSeconds = 0;
+
+  void setMapTiles(int creation) override
+  {
+    tilesEnd = threadSeconds();
+    tilesPaintSeconds = paintSecondsAtTiles != nullptr ? *paintSecondsAtTiles : 0;
+    OvQMap::setMapTiles(creation);
   }
 };
 
@@ -180,9 +216,8 @@ OvQMapData *makeMapData(const SceneSize &size, const QPolygon &points)
   {
     const int x = static_cast<int>(random.next() % (2u * size.extent)) - size.extent;
     const int y = static_cast<int>(random.next() % (2u * size.extent)) - size.extent;
-    auto *line = new OvQLineData(QPoint(x, y), QPoint(x + 1200, y + 900));
-    line->setType(lineType);
-    data->addObject(line, true);
+    // As the map producer loads them: kept compact, an item made when asked for.
+    data->addDataLine("", QPoint(x, y), QPoint(x + 1200, y + 900));
   }
   if (data->getPrototypeMgr()->itemPrototype(lineType) == nullptr)
     data->getPrototypeMgr()->registerType(
@@ -333,26 +368,35 @@ void firstFrame(benchmark::State &state, const SceneSize &size)
   double firstMs = 0;
   double filledMs = 0;
   double buildMs = 0;
+  int buildFrames = 0;
+  double tilesMs = 0;
+  double tilesPaintMs = 0;
   for (auto _ : state)
   {
-    auto *map = new OvQMap(nullptr);
+    auto *map = new TimedMap();
     TimedView *view = makeView(map);
     // The whole map, as the map pane shows a map it opens.
     view->setZoom(OvQ::DoublePoint{0, 0}, 0.9 * kViewWidth / (2.0 * size.extent));
     QCoreApplication::processEvents();
+    view->watchFirstPaint();
     const int paintsBefore = view->paintCount;
-    view->update();
+    view->paintSeconds = 0;
+    map->paintSecondsAtTiles = &view->paintSeconds;
     const double start = threadSeconds();
     map->setMapData(bench.data, OvQMap::CREATE_ALL);
     const double built = threadSeconds();
-    const bool isPaintedWhileBuilding = view->paintCount > paintsBefore;
-    const double firstEnd = isPaintedWhileBuilding ? view->lastPaintEnd : 0;
+    buildFrames = view->paintCount - paintsBefore;
+    // The view repaints the whole map once the tiles and items are there,
+    // at the latest in the events that follow.
     QCoreApplication::processEvents();
     const double filled = view->lastPaintSeconds;
-    // Without a frame during the building, the first frame is the filled one.
-    firstMs = 1000.0 * (isPaintedWhileBuilding ? firstEnd - start : view->lastPaintEnd - start);
+    view->isWatching = false;
+    // The first frame after the map was opened, whatever it showed.
+    firstMs = 1000.0 * (view->firstPaintEnd > 0 ? view->firstPaintEnd - start : built - start);
     filledMs = 1000.0 * filled;
     buildMs = 1000.0 * (built - start);
+    tilesMs = 1000.0 * (map->tilesEnd - start);
+    tilesPaintMs = 1000.0 * map->tilesPaintSeconds;
     state.PauseTiming();
     delete view;
     map->setMapData(nullptr);
@@ -363,6 +407,11 @@ void firstFrame(benchmark::State &state, const SceneSize &size)
   state.counters["first_ms"] = firstMs;
   state.counters["filled_ms"] = filledMs;
   state.counters["build_ms"] = buildMs;
+  state.counters["build_frames"] = buildFrames;
+  state.counters["tiles_ms"] = tilesMs;
+  state.counters["tiles_paint_ms"] = tilesPaintMs;
+  // The share of the frames painted while the points are bucketed.
+  state.counters["tiles_paint_share"] = tilesMs > 0 ? tilesPaintMs / tilesMs : 0;
   state.SetLabel(firstMs <= kFirstFrameAimMs ? "aim met" : "aim missed");
 }
 
