@@ -82,16 +82,7 @@ public:
     bool isMade = false;
     /// Only tiles or only lines: the grid may be used, pictures kept.
     bool isKnown = false;
-    bool hasGrid = false;
-    double left = 0;
-    double top = 0;
-    double cellWidth = 1;
-    double cellHeight = 1;
-    int columns = 0;
-    int rows = 0;
-    std::vector<int> cellStart; // columns * rows + 1
-    std::vector<int> cellItems;
-    std::vector<int> always;          // unbounded or very large items
+    OvQMapRectGrid grid;
     std::vector<OvQMapItem *> moved;  // moved since the grid was made
     std::vector<int> movedPositions;
     std::vector<quint32> stamps;
@@ -118,19 +109,9 @@ public:
   const std::vector<int> *query(LayerIndex *index, const OvQMapItemList *list,
                                 const OvQ::DoubleRect &rect)
   {
-    if (!index->hasGrid)
+    if (!index->grid.isMade())
       return nullptr;
     resolveMoved(index, list);
-    if (!index->hasGrid)
-      return nullptr;
-    const int column1 = cellOf(rect.left, index->left, index->cellWidth, index->columns);
-    const int column2 = cellOf(rect.right, index->left, index->cellWidth, index->columns);
-    const int row1 = cellOf(rect.top, index->top, index->cellHeight, index->rows);
-    const int row2 = cellOf(rect.bottom, index->top, index->cellHeight, index->rows);
-    // Most of the grid: walking the list is cheaper than sorting.
-    const qint64 cells = qint64(column2 - column1 + 1) * (row2 - row1 + 1);
-    if (cells * 2 > qint64(index->columns) * index->rows)
-      return nullptr;
     if (++index->stamp == 0)
     {
       std::fill(index->stamps.begin(), index->stamps.end(), 0);
@@ -146,17 +127,9 @@ public:
         found.push_back(position);
       }
     };
-    for (int column = column1; column <= column2; ++column)
-    {
-      for (int row = row1; row <= row2; ++row)
-      {
-        const size_t cell = static_cast<size_t>(column) * index->rows + row;
-        for (int i = index->cellStart[cell]; i < index->cellStart[cell + 1]; ++i)
-          take(index->cellItems[static_cast<size_t>(i)]);
-      }
-    }
-    for (int position : index->always)
-      take(position);
+    // Most of the grid: walking the list is cheaper than sorting.
+    if (!index->grid.visit(rect, take))
+      return nullptr;
     for (int position : index->movedPositions)
       take(position);
     std::sort(found.begin(), found.end());
@@ -166,7 +139,7 @@ public:
   void itemMoved(int layer, OvQMapItem *item)
   {
     auto found = myLayers.find(layer);
-    if (found == myLayers.end() || !found->second.hasGrid)
+    if (found == myLayers.end() || !found->second.grid.isMade())
       return;
     LayerIndex &index = found->second;
     if (index.moved.size() + index.movedPositions.size() >= MAX_MOVED_ITEMS)
@@ -178,16 +151,6 @@ public:
   void forget(int layer) { myLayers.erase(layer); }
 
 private:
-  static int cellOf(double value, double origin, double size, int count)
-  {
-    const double cell = std::floor((value - origin) / size);
-    if (!(cell >= 0))
-      return 0;
-    if (cell >= count - 1)
-      return count - 1;
-    return static_cast<int>(cell);
-  }
-
   static bool isKnownItem(OvQMapItem *item, bool isTileLayer)
   {
     const std::type_info &type = typeid(*item);
@@ -217,92 +180,14 @@ private:
         return;
       }
     }
+    // An all-zero rectangle meets nothing.
     const int count = static_cast<int>(list->size());
-    if (count < MIN_INDEXED_ITEMS)
-      return;
-
-    // The extent of the finite rectangles; an all-zero one meets nothing.
-    bool hasExtent = false;
-    OvQ::DoubleRect extent;
-    for (OvQMapItem *item : *list)
-    {
-      const OvQ::DoubleRect &rect = item->boundingRect();
-      if (isZero(rect) || !isFiniteRect(rect))
-        continue;
-      if (!hasExtent)
-        extent = rect;
-      else
-      {
-        extent.left = std::min(extent.left, rect.left);
-        extent.top = std::min(extent.top, rect.top);
-        extent.right = std::max(extent.right, rect.right);
-        extent.bottom = std::max(extent.bottom, rect.bottom);
-      }
-      hasExtent = true;
-    }
-    if (!hasExtent)
-      return;
-    const double width = std::max(extent.right - extent.left, 1.0);
-    const double height = std::max(extent.bottom - extent.top, 1.0);
-    const double cellTarget = std::min(double(count) / 2.0, 1024.0 * 1024.0);
-    const double cellSize = std::max(std::sqrt(width * height / cellTarget), 1.0);
-    index->columns = std::clamp(static_cast<int>(width / cellSize) + 1, 1, 2048);
-    index->rows = std::clamp(static_cast<int>(height / cellSize) + 1, 1, 2048);
-    index->left = extent.left;
-    index->top = extent.top;
-    index->cellWidth = width / index->columns + 1e-9 * width;
-    index->cellHeight = height / index->rows + 1e-9 * height;
-    const size_t cellCount = static_cast<size_t>(index->columns) * index->rows;
-
-    // Two passes: count, then fill the cells.
-    std::vector<int> counts(cellCount + 1, 0);
-    auto cellsOf = [&](const OvQ::DoubleRect &rect, int *c1, int *c2, int *r1, int *r2) {
-      *c1 = cellOf(rect.left, index->left, index->cellWidth, index->columns);
-      *c2 = cellOf(rect.right, index->left, index->cellWidth, index->columns);
-      *r1 = cellOf(rect.top, index->top, index->cellHeight, index->rows);
-      *r2 = cellOf(rect.bottom, index->top, index->cellHeight, index->rows);
-    };
-    for (int position = 0; position < count; ++position)
-    {
-      const OvQ::DoubleRect &rect = list->at(position)->boundingRect();
-      if (isZero(rect))
-        continue;
-      int c1, c2, r1, r2;
-      cellsOf(rect, &c1, &c2, &r1, &r2);
-      if (!isFiniteRect(rect) || (c2 - c1 + 1) * (r2 - r1 + 1) > MAX_CELLS_PER_ITEM)
-      {
-        index->always.push_back(position);
-        continue;
-      }
-      for (int column = c1; column <= c2; ++column)
-        for (int row = r1; row <= r2; ++row)
-          counts[static_cast<size_t>(column) * index->rows + row]++;
-    }
-    index->cellStart.assign(cellCount + 1, 0);
-    for (size_t cell = 0; cell < cellCount; ++cell)
-      index->cellStart[cell + 1] = index->cellStart[cell] + counts[cell];
-    index->cellItems.resize(static_cast<size_t>(index->cellStart[cellCount]));
-    std::vector<int> fill(index->cellStart.begin(), index->cellStart.end() - 1);
-    size_t always = 0;
-    for (int position = 0; position < count; ++position)
-    {
-      const OvQ::DoubleRect &rect = list->at(position)->boundingRect();
-      if (isZero(rect))
-        continue;
-      if (always < index->always.size() && index->always[always] == position)
-      {
-        ++always;
-        continue;
-      }
-      int c1, c2, r1, r2;
-      cellsOf(rect, &c1, &c2, &r1, &r2);
-      for (int column = c1; column <= c2; ++column)
-        for (int row = r1; row <= r2; ++row)
-          index->cellItems[static_cast<size_t>(fill[static_cast<size_t>(column) * index->rows + row]++)] =
-              position;
-    }
-    index->stamps.assign(static_cast<size_t>(count), 0);
-    index->hasGrid = true;
+    index->grid.make(count, [list](int position, OvQ::DoubleRect *rect) {
+      *rect = list->at(position)->boundingRect();
+      return !isZero(*rect);
+    });
+    if (index->grid.isMade())
+      index->stamps.assign(static_cast<size_t>(count), 0);
   }
 
   /// Finds the positions of the items that moved since the grid was made;
@@ -700,22 +585,29 @@ OvQ::DoubleRect OvQMap::itemsBoundingRect(int lowestLayer)
   return result;
 }
 
-// ---- compact data lines -------------------------------------------------------------
+// ---- the rectangle grid ------------------------------------------------------------
 
-void OvQMapLineBlock::makeGrid()
+void OvQMapRectGrid::clear()
 {
-  myHasGrid = false;
+  myIsMade = false;
   myCellStart.clear();
-  myCellLines.clear();
+  myCellPositions.clear();
   myAlways.clear();
-  const int count = this->count();
+}
+
+void OvQMapRectGrid::make(int count, const RectOf &rectOf)
+{
+  clear();
   if (count < MIN_INDEXED_ITEMS)
     return;
+  // The extent of the finite rectangles.
   bool hasExtent = false;
   OvQ::DoubleRect extent;
-  for (int index = 0; index < count; ++index)
+  OvQ::DoubleRect rect;
+  for (int position = 0; position < count; ++position)
   {
-    const OvQ::DoubleRect rect = lineRect(index);
+    if (!rectOf(position, &rect) || !isFiniteRect(rect))
+      continue;
     if (!hasExtent)
       extent = rect;
     else
@@ -727,6 +619,8 @@ void OvQMapLineBlock::makeGrid()
     }
     hasExtent = true;
   }
+  if (!hasExtent)
+    return;
   const double width = std::max(extent.right - extent.left, 1.0);
   const double height = std::max(extent.bottom - extent.top, 1.0);
   const double cellTarget = std::min(double(count) / 2.0, 1024.0 * 1024.0);
@@ -741,31 +635,29 @@ void OvQMapLineBlock::makeGrid()
 
   // Two passes: count, then fill the cells, each in ascending positions.
   std::vector<int> counts(cellCount, 0);
-  auto cellsOf = [&](const OvQ::DoubleRect &rect, int *c1, int *c2, int *r1, int *r2) {
-    *c1 = cellOf(rect.left, myLeft, myCellWidth, myColumns);
-    *c2 = cellOf(rect.right, myLeft, myCellWidth, myColumns);
-    *r1 = cellOf(rect.top, myTop, myCellHeight, myRows);
-    *r2 = cellOf(rect.bottom, myTop, myCellHeight, myRows);
-  };
+  std::vector<int> fill;
   for (int pass = 0; pass < 2; ++pass)
   {
-    std::vector<int> fill;
     if (pass == 1)
     {
       myCellStart.assign(cellCount + 1, 0);
       for (size_t cell = 0; cell < cellCount; ++cell)
         myCellStart[cell + 1] = myCellStart[cell] + counts[cell];
-      myCellLines.resize(static_cast<size_t>(myCellStart[cellCount]));
+      myCellPositions.resize(static_cast<size_t>(myCellStart[cellCount]));
       fill.assign(myCellStart.begin(), myCellStart.end() - 1);
     }
-    for (int index = 0; index < count; ++index)
+    for (int position = 0; position < count; ++position)
     {
-      int c1, c2, r1, r2;
-      cellsOf(lineRect(index), &c1, &c2, &r1, &r2);
-      if ((c2 - c1 + 1) * (r2 - r1 + 1) > MAX_CELLS_PER_ITEM)
+      if (!rectOf(position, &rect))
+        continue;
+      const int c1 = cellOf(rect.left, myLeft, myCellWidth, myColumns);
+      const int c2 = cellOf(rect.right, myLeft, myCellWidth, myColumns);
+      const int r1 = cellOf(rect.top, myTop, myCellHeight, myRows);
+      const int r2 = cellOf(rect.bottom, myTop, myCellHeight, myRows);
+      if (!isFiniteRect(rect) || (c2 - c1 + 1) * (r2 - r1 + 1) > MAX_CELLS_PER_ITEM)
       {
         if (pass == 0)
-          myAlways.push_back(index);
+          myAlways.push_back(position);
         continue;
       }
       for (int column = c1; column <= c2; ++column)
@@ -775,52 +667,37 @@ void OvQMapLineBlock::makeGrid()
           if (pass == 0)
             counts[cell]++;
           else
-            myCellLines[static_cast<size_t>(fill[cell]++)] = index;
+            myCellPositions[static_cast<size_t>(fill[cell]++)] = position;
         }
     }
   }
-  myHasGrid = true;
+  myIsMade = true;
+}
+
+// ---- compact data lines -------------------------------------------------------------
+
+void OvQMapLineBlock::makeGrid()
+{
+  myGrid.make(count(), [this](int index, OvQ::DoubleRect *rect) {
+    *rect = lineRect(index);
+    return true;
+  });
 }
 
 void OvQMapLineBlock::candidates(const OvQ::DoubleRect &rect, std::vector<int> *positions) const
 {
-  const int count = this->count();
   const size_t first = positions->size();
-  auto all = [&] {
+  if (!myGrid.visit(rect, [positions](int index) { positions->push_back(index); }))
+  {
+    // No grid, or most of it: every line.
     positions->resize(first);
-    for (int index = 0; index < count; ++index)
+    for (int index = 0; index < count(); ++index)
       positions->push_back(index);
-  };
-  if (!myHasGrid)
-  {
-    all();
     return;
   }
-  const int column1 = cellOf(rect.left, myLeft, myCellWidth, myColumns);
-  const int column2 = cellOf(rect.right, myLeft, myCellWidth, myColumns);
-  const int row1 = cellOf(rect.top, myTop, myCellHeight, myRows);
-  const int row2 = cellOf(rect.bottom, myTop, myCellHeight, myRows);
-  // Most of the grid: every line costs less than sorting.
-  const qint64 cells = qint64(column2 - column1 + 1) * (row2 - row1 + 1);
-  if (cells * 2 > qint64(myColumns) * myRows)
-  {
-    all();
-    return;
-  }
-  for (int column = column1; column <= column2; ++column)
-  {
-    for (int row = row1; row <= row2; ++row)
-    {
-      const size_t cell = static_cast<size_t>(column) * myRows + row;
-      positions->insert(positions->end(), myCellLines.begin() + myCellStart[cell],
-                        myCellLines.begin() + myCellStart[cell + 1]);
-    }
-  }
-  positions->insert(positions->end(), myAlways.begin(), myAlways.end());
-  std::sort(positions->begin() + static_cast<std::ptrdiff_t>(first), positions->end());
-  positions->erase(std::unique(positions->begin() + static_cast<std::ptrdiff_t>(first),
-                               positions->end()),
-                   positions->end());
+  const auto from = positions->begin() + static_cast<std::ptrdiff_t>(first);
+  std::sort(from, positions->end());
+  positions->erase(std::unique(from, positions->end()), positions->end());
 }
 
 void OvQMap::drawLineBlock(OvQMapView *view, OvQMapLineBlock *block, const OvQ::DoubleRect &rect,

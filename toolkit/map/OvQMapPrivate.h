@@ -5,16 +5,87 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
-
 #include <QLine>
 #include <QString>
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
+
+/// A grid over rectangles given by position (a layer's items, a block's
+/// lines), so that a paint or a pick visits only those near an area. Each
+/// cell lists, ascending, the positions whose rectangle meets it; one that is
+/// not finite or spans too many cells is met by every query, one left out
+/// (see make()) by none. Only a first cut: what it returns still gets its
+/// own tests.
+class OvQMapRectGrid
+{
+public:
+  /// Gives the rectangle of a position; false leaves the position out.
+  using RectOf = std::function<bool(int position, OvQ::DoubleRect *rect)>;
+
+  /// Makes the grid over the positions 0 .. count - 1; none (isMade()
+  /// false) for fewer than pay for one or without a finite rectangle.
+  void make(int count, const RectOf &rectOf);
+  void clear();
+  bool isMade() const { return myIsMade; }
+  /// Calls take(position) for the positions whose rectangle may meet the
+  /// rect, unordered and possibly more than once; false, taking nothing,
+  /// without a grid or when the rect covers most of it, where walking every
+  /// position costs less.
+  template <typename Take>
+  bool visit(const OvQ::DoubleRect &rect, Take take) const
+  {
+    if (!myIsMade)
+      return false;
+    const int column1 = cellOf(rect.left, myLeft, myCellWidth, myColumns);
+    const int column2 = cellOf(rect.right, myLeft, myCellWidth, myColumns);
+    const int row1 = cellOf(rect.top, myTop, myCellHeight, myRows);
+    const int row2 = cellOf(rect.bottom, myTop, myCellHeight, myRows);
+    const qint64 cells = qint64(column2 - column1 + 1) * (row2 - row1 + 1);
+    if (cells * 2 > qint64(myColumns) * myRows)
+      return false;
+    for (int column = column1; column <= column2; ++column)
+    {
+      for (int row = row1; row <= row2; ++row)
+      {
+        const size_t cell = static_cast<size_t>(column) * myRows + row;
+        for (int i = myCellStart[cell]; i < myCellStart[cell + 1]; ++i)
+          take(myCellPositions[static_cast<size_t>(i)]);
+      }
+    }
+    for (int position : myAlways)
+      take(position);
+    return true;
+  }
+
+private:
+  static int cellOf(double value, double origin, double size, int count)
+  {
+    const double cell = std::floor((value - origin) / size);
+    if (!(cell >= 0))
+      return 0;
+    if (cell >= count - 1)
+      return count - 1;
+    return static_cast<int>(cell);
+  }
+
+  bool myIsMade = false;
+  double myLeft = 0;
+  double myTop = 0;
+  double myCellWidth = 1;
+  double myCellHeight = 1;
+  int myColumns = 0;
+  int myRows = 0;
+  std::vector<int> myCellStart; // myColumns * myRows + 1
+  std::vector<int> myCellPositions;
+  /// Not finite or over too many cells: met by every query.
+  std::vector<int> myAlways;
+};
 
 // --- compact data lines ---
 class OvQMapCoordItem;
@@ -86,27 +157,7 @@ public:
   int myDataMadeCount = 0;
 
 private:
-  static int cellOf(double value, double origin, double size, int count)
-  {
-    const double cell = std::floor((value - origin) / size);
-    if (!(cell >= 0))
-      return 0;
-    if (cell >= count - 1)
-      return count - 1;
-    return static_cast<int>(cell);
-  }
-
-  bool myHasGrid = false;
-  double myLeft = 0;
-  double myTop = 0;
-  double myCellWidth = 1;
-  double myCellHeight = 1;
-  int myColumns = 0;
-  int myRows = 0;
-  std::vector<int> myCellStart;
-  std::vector<int> myCellLines;
-  /// Lines over too many cells: looked at by every query.
-  std::vector<int> myAlways;
+  OvQMapRectGrid myGrid;
 };
 
 /// The layer table of an OvQMap: layer id to the layer's item list, which may
