@@ -93,11 +93,7 @@ public:
   void wake()
   {
     if (myWaiting.load() && myWaiting.exchange(false))
-    {
-      const std::uint64_t one = 1;
-      ssize_t ret = ::write(myEventFD, &one, sizeof(one));
-      (void)ret;
-    }
+      wakeAlways();
   }
 
   /// Wakes the loop whether or not it waits now (the stop, whose flag is
@@ -470,6 +466,7 @@ void OvQClientBaseManager::servicePass()
       syncWatch(info);
       continue;
     }
+    const std::uint64_t id = info->myId;
     long long started = now();
     if (!serviceClient(info))
       continue;
@@ -488,7 +485,8 @@ void OvQClientBaseManager::servicePass()
         myOtherServices = 0;
       }
     }
-    if (myReady[i] == info)
+    // The current robot's handler may have removed this one meanwhile.
+    if (myClientsById.count(id) != 0)
       info->myLoopTime.add(static_cast<double>(now() - started));
   }
   myReady.clear();
@@ -510,13 +508,13 @@ void OvQClientBaseManager::servicePass()
 
 bool OvQClientBaseManager::serviceClient(ClientInfo *info)
 {
-  myServicing = info;
+  const std::uint64_t id = info->myId;
   tlsInService = info->myNotifier.get();
   info->myClient->serviceOnce();
   tlsInService = nullptr;
-  // A handler may have removed the client on this thread.
-  const bool isRegistered = myServicing == info;
-  myServicing = nullptr;
+  // A handler may have removed the client on this thread; ids are never
+  // given again.
+  const bool isRegistered = myClientsById.count(id) != 0;
   if (isRegistered)
     syncWatch(info);
   return isRegistered;
@@ -640,8 +638,6 @@ void OvQClientBaseManager::unwatch(ClientInfo *info)
     --myTimedCount;
   info->myDueAt = -1;
   info->myHasCycleCallbacks = false;
-  if (myServicing == info)
-    myServicing = nullptr;
   if (info->myIsReady)
   {
     // Only a handler on the loop thread removes a client during a pass.

@@ -195,7 +195,6 @@ protected:
   int myEventCount = 0;
   int myWaitMSecs = -1;
   std::vector<ClientInfo *> myReady;
-  ClientInfo *myServicing = nullptr;
   std::vector<std::uint64_t> myNoticeIds;
 
   std::atomic<long long> myPassTotal{0};

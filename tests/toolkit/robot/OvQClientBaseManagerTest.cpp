@@ -179,6 +179,40 @@ TEST(OvQClientBaseManagerRegistry, RemovedClientIsNeverServicedAgain)
   EXPECT_EQ(recorder.count(1), servicesAtRemoval);
 }
 
+TEST(OvQClientBaseManagerRegistry, AClientTheCurrentRobotRemovesInItsExtraServiceIsLeftAlone)
+{
+  // The current robot gets an extra service after the eighth other one in a
+  // pass; its handler removes the robot serviced just before it, whose
+  // record the pass must not touch again.
+  ServiceRecorder recorder;
+  OvQClientBaseManager manager(OvQClientBaseManager::Clock(), [] { return 1; });
+  const int removedId = 1 + OvQClientBaseManager::MAX_OTHER_SERVICES;
+  OvClientBase *removed = nullptr;
+  int currentServices = 0; // the loop thread's
+  std::atomic<size_t> servicesAtRemoval{0};
+  std::atomic<bool> isRemoved{false};
+  manager.addClient(1, recorder.add(1, [&] {
+    if (++currentServices == 2 && !isRemoved)
+    {
+      isRemoved = manager.remClient(removed);
+      servicesAtRemoval = recorder.count(removedId);
+    }
+  }));
+  for (int id = 2; id <= removedId + 1; ++id)
+  {
+    OvClientBase *client = recorder.add(id);
+    if (id == removedId)
+      removed = client;
+    manager.addClient(id, client);
+  }
+  manager.runAsync();
+  ASSERT_TRUE(waitFor([&] { return recorder.count(removedId + 1) >= 3; }, 60000));
+  manager.stopAndJoin();
+  ASSERT_TRUE(isRemoved.load());
+  EXPECT_EQ(recorder.count(removedId), servicesAtRemoval.load());
+  EXPECT_EQ(manager.getClientCount(), removedId);
+}
+
 TEST(OvQClientBaseManagerRegistry, StoppedClientIsSkipped)
 {
   ServiceRecorder recorder;
