@@ -1218,7 +1218,7 @@ OvClientBase::ServiceWatch OvClientBase::getServiceWatch()
     if (myDisconnectNoticeSent)
       watch.dueMSecs = std::max(0, DISCONNECT_GRACE_MSECS + 1 - myDisconnectSoonTime.elapsedMsec());
   }
-  else if (watch.tcpWrite && (watch.dueMSecs < 0 || watch.dueMSecs > BACKED_UP_CHECK_MSECS))
+  else if (watch.tcpWrite && watch.dueMSecs < 0)
   {
     // A queue that makes no progress is dropped after the backup time-out,
     // which the sender checks when it writes.

@@ -101,7 +101,7 @@ void raiseOpenFileLimit()
     OvLog::log(OvLog::Terse,
                "OvQEnv: could not raise the open file limit %ld to the hard limit %ld: room for %ld "
                "robots at %d descriptors each",
-               OvFileLimit::getSoft(), OvFileLimit::getHard(), robots, each);
+               change.previous, change.hard, robots, each);
 }
 
 bool isMissingFolder(const QString &path)

@@ -423,14 +423,15 @@ bool OvQMapData::addDataLine(const char *scanType, const QPoint &start, const QP
   }
   else
   {
-    OvQMapDataLineStore &store = myImpl->myLineStores[typeKey(type)];
+    const std::string key = typeKey(type);
+    OvQMapDataLineStore &store = myImpl->myLineStores[key];
     store.myType = type;
     store.myLines.emplace_back(start, end);
     if (!store.mySubjects.empty())
       store.mySubjects.push_back(nullptr);
     if (!store.myRemoved.empty())
       store.myRemoved.push_back(false);
-    adjustDataLineCount(typeKey(type).c_str(), 1);
+    adjustDataLineCount(key.c_str(), 1);
     result = true;
   }
   unlock("OvQMapData::addDataLine()");

@@ -611,11 +611,7 @@ quint64 OvQMap::startBuildPreview()
   // Unique over all maps, so that a view moved to another map never takes
   // that map's preview for what it has drawn.
   static quint64 lastSerial = 0;
-  myPrivate->myPreviewSerial = ++lastSerial;
-  myPrivate->myPreviewScans.clear();
-  myPrivate->myIsPreviewChanged = false;
-  myPrivate->myIsPreviewComplete = false;
-  myPrivate->myPreviewRepaintTimer.invalidate();
+  myPrivate->resetPreview(++lastSerial);
   return myPrivate->myPreviewSerial;
 }
 
@@ -623,11 +619,7 @@ void OvQMap::endBuildPreview(quint64 serial)
 {
   if (myPrivate == nullptr || serial == 0 || myPrivate->myPreviewSerial != serial)
     return;
-  myPrivate->myPreviewSerial = 0;
-  myPrivate->myPreviewScans.clear();
-  myPrivate->myIsPreviewChanged = false;
-  myPrivate->myIsPreviewComplete = false;
-  myPrivate->myPreviewRepaintTimer.invalidate();
+  myPrivate->resetPreview(0);
   // What the views showed of it goes with their next paint.
   for (OvQMapView *view : std::as_const(myViews))
     if (view != nullptr)

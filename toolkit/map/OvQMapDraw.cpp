@@ -608,15 +608,7 @@ void OvQMapRectGrid::make(int count, const RectOf &rectOf)
   {
     if (!rectOf(position, &rect) || !isFiniteRect(rect))
       continue;
-    if (!hasExtent)
-      extent = rect;
-    else
-    {
-      extent.left = std::min(extent.left, rect.left);
-      extent.top = std::min(extent.top, rect.top);
-      extent.right = std::max(extent.right, rect.right);
-      extent.bottom = std::max(extent.bottom, rect.bottom);
-    }
+    extent = hasExtent ? OvQ::unionRect(extent, rect) : rect;
     hasExtent = true;
   }
   if (!hasExtent)

@@ -132,10 +132,7 @@ void OvQMapLine::setEnds(const QLine &line)
   myY1 = line.y1();
   myX2 = line.x2();
   myY2 = line.y2();
-  myBoundingRect.left = std::min(myX1, myX2) - BOUNDING_MARGIN;
-  myBoundingRect.top = std::min(myY1, myY2) - BOUNDING_MARGIN;
-  myBoundingRect.right = std::max(myX1, myX2) + BOUNDING_MARGIN;
-  myBoundingRect.bottom = std::max(myY1, myY2) + BOUNDING_MARGIN;
+  OvQMapLine::computeBoundingRect();
 }
 
 void OvQMapLine::drawShape(const OvQ::DoublePoint &point, double size, int, QPainter *painter,

@@ -209,6 +209,16 @@ public:
     /// The scan's first points, in the map data's order, that are bucketed.
     size_t ready = 0;
   };
+  /// Starts the preview of that serial afresh; 0 ends it.
+  void resetPreview(quint64 serial)
+  {
+    myPreviewSerial = serial;
+    myPreviewScans.clear();
+    myIsPreviewChanged = false;
+    myIsPreviewComplete = false;
+    myPreviewRepaintTimer.invalidate();
+  }
+
   /// Serial of the running creation's preview; 0 while none runs.
   quint64 myPreviewSerial = 0;
   std::vector<PreviewScan> myPreviewScans;

@@ -291,7 +291,7 @@ public:
   /// drawing the pictures that are missing; false when the view keeps none.
   bool drawLayerPicture(int layer, QPainter *painter, int detailLevel);
   /// Drops the pictures of the layer (every layer for OvQ::NULL_LAYER_ID)
-  /// that show part of the world rect (all of them for an all-zero rect).
+  /// that show part of the world rect.
   void invalidatePictures(int layer, const OvQ::DoubleRect &worldRect);
   /// Pictures are on from construction; off, every paint draws the items.
   void setPicturesEnabled(bool isEnabled);

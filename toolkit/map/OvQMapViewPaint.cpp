@@ -393,13 +393,6 @@ void OvQMapView::invalidatePictures(int layer, const OvQ::DoubleRect &worldRect)
     LayerPictures &pictures = entry.second;
     if (pictures.pictures.empty())
       continue;
-    const bool isAll = worldRect.left == 0 && worldRect.top == 0 && worldRect.right == 0 &&
-                       worldRect.bottom == 0;
-    if (isAll)
-    {
-      pictures.pictures.clear();
-      continue;
-    }
     const QTransform transform(pictures.m11, pictures.m12, pictures.m21, pictures.m22,
                                pictures.fractionX, pictures.fractionY);
     const QRectF area =

@@ -137,14 +137,8 @@ OvQClientRobotToolkit::~OvQClientRobotToolkit()
 
   if (myConnectThread != nullptr)
   {
-    // The thread uses this toolkit and its client base during an attempt:
-    // it lets go of both before either goes.
-    if (myConnectThread->isRunning())
-    {
-      myConnectThread->handleQuit();
-      myConnectThread->releaseToolkit();
-      myConnectThread->wait();
-    }
+    // The connect uses this toolkit and its client base during an attempt:
+    // its destructor makes it let go of both before either goes.
     delete myConnectThread;
     myConnectThread = nullptr;
   }

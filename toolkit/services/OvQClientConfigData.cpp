@@ -542,10 +542,8 @@ void OvQClientConfigData::handleConfigResetToDefault()
                       QStringLiteral("Central server default configuration download complete"),
                       OvQDownloadStatusData::COMPLETE);
     };
-    if (QThread::currentThread() == thread())
-      addComplete();
-    else
-      QMetaObject::invokeMethod(this, addComplete, Qt::QueuedConnection);
+    // At once on the GUI thread, queued to it from any other.
+    QMetaObject::invokeMethod(this, addComplete);
     lock("OvQClientConfigData::handleConfigResetToDefault() - 2");
   }
   unlock("OvQClientConfigData::handleConfigResetToDefault() - 3");

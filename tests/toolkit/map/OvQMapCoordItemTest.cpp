@@ -359,8 +359,12 @@ TEST(OvQMapCoordItemTest, ItemsSharingPrefsFollowThemUntilTheyGoOrThePrefsAreCut
       items[i].reset();
   prefs->setColor(OvQMapItemUserPrefs::COLOR, QColor(1, 2, 3));
   for (const auto &item : items)
+  {
     if (item != nullptr)
+    {
       EXPECT_EQ(item->color(), QColor(1, 2, 3));
+    }
+  }
 
   // One that switches to other prefs and back listens once, not twice.
   OvQMapItemUserPrefs other(QStringLiteral("other"), Qt::blue, 4, false);
