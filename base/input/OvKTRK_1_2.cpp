@@ -25,7 +25,20 @@ OvKTRK_1_2::OvKTRK_1_2()
   forgetCounts();
 }
 
-OvKTRK_1_2::~OvKTRK_1_2() = default;
+OvKTRK_1_2::~OvKTRK_1_2()
+{
+  // The robot's cycle must never run the handler of a destroyed client.
+  detachFrom(myRobot);
+}
+
+void OvKTRK_1_2::detachFrom(OvRobot *robot)
+{
+  if (robot == nullptr)
+    return;
+  robot->lock();
+  robot->remSensorInterpTask(&myHandlerCB);
+  robot->unlock();
+}
 
 void OvKTRK_1_2::forgetCounts()
 {
@@ -57,6 +70,9 @@ bool OvKTRK_1_2::isConnected() { return myConnection.getStatus() == OvDeviceConn
 
 void OvKTRK_1_2::setRobot(OvRobot *robot)
 {
+  // A robot left behind keeps no task of this client.
+  if (robot != myRobot)
+    detachFrom(myRobot);
   myRobot = robot;
   if (myRobot == nullptr)
     return;
@@ -79,12 +95,37 @@ bool OvKTRK_1_2::requestPacket() { return sendRequest('0', "requestPacket"); }
 
 bool OvKTRK_1_2::requestQuit() { return sendRequest('1', "requestQuit"); }
 
+void OvKTRK_1_2::discardWaiting()
+{
+  if (!isConnected())
+    return;
+  // Into a buffer of its own, so that the data of the last answer stays. A
+  // server that keeps sending cannot hold the cycle: a bounded number of
+  // buffers at most.
+  char scratch[DATA_SIZE];
+  for (int reads = 0; reads < 64; ++reads)
+  {
+    if (myConnection.read(scratch, sizeof(scratch), 0) < static_cast<int>(sizeof(scratch)))
+      break;
+  }
+}
+
+void OvKTRK_1_2::giveUpAnswer()
+{
+  // The rest of the answer may still come: the next cycle takes it off before
+  // asking afresh, and until a whole answer is read no blob is offered.
+  discardWaiting();
+  forgetCounts();
+  myRequested = false;
+}
+
 bool OvKTRK_1_2::receiveBlobInfo()
 {
   myBlobsBad = true;
   if (!isConnected())
   {
     OvLog::log(OvLog::Verbose, "OvKTRK_1_2::receiveBlobInfo: No connection to KTRK.\n");
+    forgetCounts();
     return false;
   }
 
@@ -94,6 +135,7 @@ bool OvKTRK_1_2::receiveBlobInfo()
   if (got != STATS_SIZE)
   {
     OvLog::log(OvLog::Verbose, "OvKTRK_1_2::receiveBlobInfo: Couldn't get the blob stats.\n");
+    giveUpAnswer();
     return false;
   }
 
@@ -116,7 +158,6 @@ bool OvKTRK_1_2::receiveBlobInfo()
                "OvKTRK_1_2::receiveBlobInfo: Refused an answer of %lld blobs, more than the %d "
                "bytes of blob data can hold.\n",
                sum, static_cast<int>(DATA_SIZE));
-    forgetCounts();
     // Take the records announced off the connection, so that the next answer
     // starts where it should, and ask afresh on the next cycle.
     if (countsGood)
@@ -132,7 +173,7 @@ bool OvKTRK_1_2::receiveBlobInfo()
         left -= got;
       }
     }
-    myRequested = false;
+    giveUpAnswer();
     return false;
   }
 
@@ -144,6 +185,7 @@ bool OvKTRK_1_2::receiveBlobInfo()
   if (got != wanted)
   {
     OvLog::log(OvLog::Normal, "OvKTRK_1_2::receiveBlobInfo: Couldn't read blob data.\n");
+    giveUpAnswer();
     return false;
   }
   myDataBytes = wanted;
@@ -221,8 +263,19 @@ void OvKTRK_1_2::invert()
 
 void OvKTRK_1_2::ktrkHandler()
 {
-  if (myRequested && !receiveBlobInfo() && myRequested)
-    return;
+  if (myRequested)
+  {
+    // Nothing is asked after a failed receive; one that gave a short or
+    // refused answer up lets the next cycle ask afresh.
+    if (!receiveBlobInfo())
+      return;
+  }
+  else
+  {
+    // Nothing was asked: what waits is the late rest of an answer given up
+    // on, and would be read as the start of the next one.
+    discardWaiting();
+  }
   myRequested = true;
   requestPacket();
 }

@@ -18,12 +18,16 @@ class OvRobot;
 /// openPort registers ktrkHandler as the robot's sensor task "ktrk Handler":
 /// every cycle it reads the answer to the previous request and sends the next
 /// one, so the blobs offered are those of the last complete answer. The data
-/// is marked bad from the start of each receive until it completes.
+/// is marked bad from the start of each receive until it completes. An answer
+/// that comes short (in pieces across the read's wait, say) or is refused is
+/// given up: what waits is discarded, every count reads 0 and the next cycle
+/// discards what came late and asks afresh, so that no blob is offered until
+/// a whole answer is read.
 ///
 /// No lock of its own: the handler runs on the robot's cycle thread with the
 /// robot locked, and the colour follower reads the data later in the same
-/// cycle. Destroying the client does not take its handler off the robot;
-/// remove it (remSensorInterpTask) before the client goes.
+/// cycle. Destroying the client (or giving it another robot) takes its handler
+/// off the robot, with the robot locked; the robot must outlive the client.
 ///
 /// Wire format: a request is the byte '0' (quit: '1'); the answer is 128
 /// bytes of statistics (per channel 1 to 32: index and count, each two bytes
@@ -51,7 +55,8 @@ public:
   bool openPort(OvRobot *robot, const char *host, int port);
   bool closePort();
   bool isConnected();
-  /// Stores robot and (re)registers the handler with it; null only stores.
+  /// Stores robot and (re)registers the handler with it, taking it off the
+  /// robot before; null only takes it off.
   void setRobot(OvRobot *robot);
   OvRobot *getRobot() const { return myRobot; }
 
@@ -61,6 +66,8 @@ public:
   bool requestQuit();
   /// Reads one whole answer; false when none came, it came short, or it was
   /// refused (counts that are negative or would overrun the data buffer).
+  /// Such an answer is given up: what waits is discarded, the counts read 0
+  /// and no request is outstanding any more.
   bool receiveBlobInfo();
 
   /// The blob count of channel 1 to 32 in the last answer, -1 for another
@@ -82,6 +89,13 @@ public:
 protected:
   bool sendRequest(char request, const char *operation);
   void forgetCounts();
+  /// Reads and drops whatever has arrived, without waiting.
+  void discardWaiting();
+  /// After a failed receive: discards what waits, forgets the counts, and
+  /// leaves no request outstanding.
+  void giveUpAnswer();
+  /// Takes the handler off robot (locked); null does nothing.
+  void detachFrom(OvRobot *robot);
 
   OvFunctorC<OvKTRK_1_2> myHandlerCB;
   OvRobot *myRobot;

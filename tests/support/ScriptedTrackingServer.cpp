@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -34,7 +35,13 @@ ScriptedTrackingServer::~ScriptedTrackingServer()
 void ScriptedTrackingServer::queueAnswer(const std::vector<unsigned char> &bytes)
 {
   std::lock_guard<std::mutex> guard(myMutex);
-  myAnswers.push_back(bytes);
+  myAnswers.emplace_back(bytes, bytes.size());
+}
+
+void ScriptedTrackingServer::queueSplitAnswer(const std::vector<unsigned char> &bytes, size_t firstPiece)
+{
+  std::lock_guard<std::mutex> guard(myMutex);
+  myAnswers.emplace_back(bytes, firstPiece < bytes.size() ? firstPiece : bytes.size());
 }
 
 void ScriptedTrackingServer::dropClient() { myDropRequested = true; }
@@ -53,12 +60,30 @@ void ScriptedTrackingServer::closeClient()
   myHasClient = false;
 }
 
+void ScriptedTrackingServer::sendAll(const std::vector<unsigned char> &bytes)
+{
+  size_t sent = 0;
+  while (sent < bytes.size() && myClientFd >= 0)
+  {
+    const ssize_t n = ::send(myClientFd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0)
+      break;
+    sent += static_cast<size_t>(n);
+  }
+}
+
 void ScriptedTrackingServer::run()
 {
   while (!myStop)
   {
     if (myDropRequested.exchange(false))
       closeClient();
+    if (myHasRest && myRestRequested.exchange(false))
+    {
+      sendAll(myRest);
+      myHasRest = false;
+      ++myRestsSent;
+    }
     pollfd fds[2] = {{myListenFd, POLLIN, 0}, {myClientFd, POLLIN, 0}};
     const int count = myClientFd >= 0 ? 2 : 1;
     if (::poll(fds, count, 10) <= 0)
@@ -68,6 +93,10 @@ void ScriptedTrackingServer::run()
       const int fd = ::accept(myListenFd, nullptr, nullptr);
       if (fd >= 0)
       {
+        // Each piece goes out when sent, not held back for the peer's
+        // acknowledgement of the last one.
+        int noDelay = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof(noDelay));
         closeClient();
         myClientFd = fd;
         myHasClient = true;
@@ -85,7 +114,7 @@ void ScriptedTrackingServer::run()
     }
     for (ssize_t i = 0; i < got; ++i)
     {
-      std::vector<unsigned char> toSend;
+      std::pair<std::vector<unsigned char>, size_t> toSend;
       bool haveAnswer = false;
       {
         std::lock_guard<std::mutex> guard(myMutex);
@@ -99,14 +128,14 @@ void ScriptedTrackingServer::run()
       }
       if (!haveAnswer)
         continue;
-      size_t sent = 0;
-      while (sent < toSend.size())
+      std::vector<unsigned char> &answer = toSend.first;
+      if (toSend.second < answer.size())
       {
-        const ssize_t n = ::send(myClientFd, toSend.data() + sent, toSend.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0)
-          break;
-        sent += static_cast<size_t>(n);
+        myRest.assign(answer.begin() + static_cast<std::ptrdiff_t>(toSend.second), answer.end());
+        myHasRest = true;
+        answer.resize(toSend.second);
       }
+      sendAll(answer);
       ++myAnswersSent;
     }
   }

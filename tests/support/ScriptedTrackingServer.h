@@ -6,14 +6,16 @@
 #include <deque>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 /// A colour-blob tracking server on a loopback port, played from a script:
 /// it takes one client at a time, records every byte the client sends, and
 /// answers each data request ('0') with the next queued answer (nothing when
 /// none is queued). Answers are plain bytes, so a test can send whole,
-/// short, or malformed ones; answer() builds well-formed ones in the wire
-/// format independently of the client.
+/// short, or malformed ones, or one in two pieces with a wait of the test's
+/// choosing between; answer() builds well-formed ones in the wire format
+/// independently of the client.
 ///
 ///   ScriptedTrackingServer server;
 ///   server.queueAnswer(ScriptedTrackingServer::answer({{{400, 20, 60, 0, 0, 0, 0}}}));
@@ -43,6 +45,13 @@ public:
 
   /// Sent, all at once, in answer to a later data request.
   void queueAnswer(const std::vector<unsigned char> &bytes);
+  /// Answers a later data request with the first firstPiece bytes only (it
+  /// then counts as sent); the rest waits for sendRest.
+  void queueSplitAnswer(const std::vector<unsigned char> &bytes, size_t firstPiece);
+  /// Sends the rest of a split answer, once its first piece is out.
+  void sendRest() { myRestRequested = true; }
+  /// How many rests of split answers have gone out.
+  int restsSent() const { return myRestsSent.load(); }
   /// Closes the connection of the present client.
   void dropClient();
 
@@ -66,6 +75,7 @@ public:
 private:
   void run();
   void closeClient();
+  void sendAll(const std::vector<unsigned char> &bytes);
 
   int myListenFd = -1;
   int myClientFd = -1;
@@ -74,8 +84,14 @@ private:
   std::atomic<bool> myDropRequested{false};
   std::atomic<bool> myHasClient{false};
   std::atomic<int> myAnswersSent{0};
+  std::atomic<bool> myRestRequested{false};
+  std::atomic<int> myRestsSent{0};
   mutable std::mutex myMutex;
-  std::deque<std::vector<unsigned char>> myAnswers;
+  /// Each answer with the bytes of its first piece (its size when whole).
+  std::deque<std::pair<std::vector<unsigned char>, size_t>> myAnswers;
+  /// The rest of a split answer whose first piece went out (server thread).
+  std::vector<unsigned char> myRest;
+  bool myHasRest = false;
   std::string myReceived;
   std::thread myThread;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "OvCameraControl.h"
 #include "OvKTRK_1_2.h"
 #include "OvRobot.h"
+#include "ScriptedController.h"
 #include "ScriptedTrackingServer.h"
 #include "WaitFor.h"
 
@@ -35,7 +37,6 @@ protected:
   {
     EXPECT_TRUE(tracker.openPort(&robot, "localhost", server.port()));
   }
-  ~ColorFollowTest() override { robot.remSensorInterpTask("ktrk Handler"); }
 
   /// The tracker takes in the server's answer as its handler would.
   void report(const std::vector<std::vector<Blob>> &channels)
@@ -199,4 +200,90 @@ TEST(ColorFollowWithoutTrackerTest, StandsStill)
   EXPECT_EQ(desired->getVelStrength(), 1.0);
   EXPECT_EQ(desired->getDeltaHeading(), 0);
   EXPECT_EQ(desired->getDeltaHeadingStrength(), 1.0);
+}
+
+namespace
+{
+size_t requestsIn(const std::string &received)
+{
+  return static_cast<size_t>(std::count(received.begin(), received.end(), '0'));
+}
+
+// The velocities the controller was told to drive at (command 11), in order.
+std::vector<int> velocitiesSent(const ScriptedController &controller)
+{
+  std::vector<int> velocities;
+  for (const ScriptedController::Command &command : controller.commands())
+    if (command.id == 11)
+      velocities.push_back(command.value);
+  return velocities;
+}
+} // namespace
+
+// A robot connected to the motion controller follows a blob that the tracking
+// server reports in the middle of the image. One answer reaches the robot in
+// two pieces, the second only after the read has given up: the robot asks
+// again, and when the blob is no longer reported it stops driving instead of
+// following the last count it had.
+TEST(ColorFollowRobotTest, AfterAnAnswerInTwoPiecesTheFollowerGoesByNewAnswersOnly)
+{
+  ScriptedTrackingServer server;
+  ScriptedController controller;
+  ScriptedControllerDevice device(controller);
+  OvRobot robot("follower", true, false);
+  robot.setDeviceConnection(&device);
+  ASSERT_TRUE(robot.blockingConnect());
+  OvKTRK_1_2 tracker;
+  OvActionColorFollow follow("follow", &tracker, nullptr, 200, 160, 120);
+  robot.lock();
+  ASSERT_TRUE(tracker.openPort(&robot, "localhost", server.port()));
+  robot.addAction(&follow, 70);
+  follow.startMovement();
+  robot.unlock();
+  ASSERT_TRUE(waitFor([&] { return server.hasClient(); }));
+  controller.clearCommands();
+
+  const std::vector<unsigned char> centred = ScriptedTrackingServer::answer({{{500, 80, 60, 0, 0, 0, 0}}});
+  server.queueAnswer(centred);
+  server.queueSplitAnswer(centred, 60);
+  // The cycle asks; the next one reads the answer and drives.
+  robot.loopOnce();
+  ASSERT_TRUE(waitFor([&] { return server.answersSent() == 1; }));
+  robot.loopOnce();
+  EXPECT_EQ(controller.countCommands(11, 200), 1);
+  // The first piece of the next answer is there when the read starts; the
+  // rest comes after it has given up.
+  ASSERT_TRUE(waitFor([&] { return server.answersSent() == 2; }));
+  robot.loopOnce();
+  EXPECT_EQ(tracker.getNumBlobs(1), 0);
+  server.sendRest();
+  ASSERT_TRUE(waitFor([&] { return server.restsSent() == 1; }));
+
+  // From now on the blob is gone. The robot runs its own cycle.
+  for (int i = 0; i < 200; ++i)
+    server.queueAnswer(ScriptedTrackingServer::statistics({}));
+  const size_t requestsAtSplit = requestsIn(server.received());
+  robot.runAsync();
+  // The requests resume, and once the blob has not been seen for the
+  // follower's timeout the robot is told to stop.
+  EXPECT_TRUE(waitFor([&] { return requestsIn(server.received()) >= requestsAtSplit + 5; }, 5000))
+      << server.received().size();
+  EXPECT_TRUE(waitFor([&] { return controller.countCommands(11, 0) > 0; }, 5000));
+  const size_t requestsAtStop = requestsIn(server.received());
+  EXPECT_TRUE(waitFor([&] { return requestsIn(server.received()) >= requestsAtStop + 5; }, 5000));
+  robot.lock();
+  robot.stopRunning(false);
+  robot.unlock();
+  EXPECT_EQ(robot.waitForRunExit(5000), OvRobot::WAIT_RUN_EXIT);
+
+  // Once told to stop it is never told to drive at the old speed again.
+  const std::vector<int> velocities = velocitiesSent(controller);
+  const auto stop = std::find(velocities.begin(), velocities.end(), 0);
+  ASSERT_NE(stop, velocities.end());
+  EXPECT_EQ(std::count(stop, velocities.end(), 200), 0);
+  EXPECT_EQ(follow.getState(), OvActionColorFollow::ACQUIRING);
+  robot.lock();
+  robot.remAction(&follow);
+  robot.disconnect();
+  robot.unlock();
 }

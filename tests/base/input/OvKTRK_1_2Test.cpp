@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,6 @@ class TrackingClientTest : public ::testing::Test
 {
 protected:
   TrackingClientTest() : robot("tracking", true, false) {}
-  ~TrackingClientTest() override { robot.remSensorInterpTask("ktrk Handler"); }
 
   void connect()
   {
@@ -232,6 +232,8 @@ TEST_F(TrackingClientTest, HandlerReadsTheLastAnswerBeforeAskingAgain)
   EXPECT_EQ(tracker.getRobot(), &robot);
 
   server.queueAnswer(ScriptedTrackingServer::answer({{{500, 10, 20, 1, 19, 2, 38}}}));
+  // No answer to the second request until after the read's wait.
+  server.queueSplitAnswer(ScriptedTrackingServer::answer({{{500, 10, 20, 1, 19, 2, 38}}}), 0);
   tracker.ktrkHandler(); // nothing outstanding: only asks
   ASSERT_TRUE(waitFor([&] { return server.answersSent() == 1; }));
   EXPECT_EQ(server.received(), "0");
@@ -242,20 +244,168 @@ TEST_F(TrackingClientTest, HandlerReadsTheLastAnswerBeforeAskingAgain)
   EXPECT_EQ(tracker.getNumBlobs(1), 1);
   ASSERT_TRUE(waitFor([&] { return server.received() == "00"; }));
 
-  // No answer to the second request: the read fails and nothing more is asked.
-  tracker.ktrkHandler();
-  EXPECT_FALSE(tracker.isBlobDataValid());
-  EXPECT_EQ(server.received(), "00");
-
-  // The late answer is read on the next cycle, which then asks again.
-  server.queueAnswer(ScriptedTrackingServer::statistics({}));
-  ASSERT_TRUE(tracker.requestQuit());
-  ASSERT_TRUE(waitFor([&] { return server.received() == "001"; }));
-  // The quit byte goes unanswered; a data request gets the queued answer.
-  ASSERT_TRUE(tracker.requestPacket());
+  // The read fails, this cycle asks nothing, and no blob is offered.
   ASSERT_TRUE(waitFor([&] { return server.answersSent() == 2; }));
   tracker.ktrkHandler();
-  ASSERT_TRUE(waitFor([&] { return server.received() == "0010" "0"; }));
+  EXPECT_FALSE(tracker.isBlobDataValid());
+  EXPECT_EQ(tracker.getNumBlobs(1), 0);
+  EXPECT_EQ(server.received(), "00");
+
+  // The late answer is dropped and the next cycle asks afresh: the blobs
+  // offered are those of the answer to that request.
+  server.sendRest();
+  ASSERT_TRUE(waitFor([&] { return server.restsSent() == 1; }));
+  server.queueAnswer(ScriptedTrackingServer::answer({{{900, 40, 50, 0, 0, 0, 0}}, {{30, 1, 1, 1, 1, 1, 1}}}));
+  tracker.ktrkHandler();
+  ASSERT_TRUE(waitFor([&] { return server.answersSent() == 3; }));
+  EXPECT_EQ(server.received(), "000");
+  tracker.ktrkHandler();
+  ASSERT_TRUE(tracker.isBlobDataValid());
+  EXPECT_EQ(tracker.getNumBlobs(2), 1);
+  OvKTRKBlob blob;
+  ASSERT_TRUE(tracker.getBlob(1, 1, &blob));
+  EXPECT_EQ(blob.getArea(), 900);
+
+  // The quit byte goes unanswered.
+  ASSERT_TRUE(tracker.requestQuit());
+  ASSERT_TRUE(waitFor([&] { return server.received() == "0000" "1"; }));
+  EXPECT_EQ(server.answersSent(), 3);
+}
+
+// Every way an answer can fail: the client gives it up at once, offers no
+// blob, takes off whatever waits, and asks again on the next cycle, whose
+// answer then reads as it should.
+TEST(TrackingClientFailureTest, AFailedAnswerIsGivenUpAndTheNextCycleAsksAgain)
+{
+  const Bytes whole = ScriptedTrackingServer::answer({std::vector<Blob>(3, Blob{9, 9, 9, 9, 9, 9, 9})});
+  Bytes negative = ScriptedTrackingServer::statistics({{0, 1}});
+  negative[2] = 0x90; // read as a signed character: a negative count
+  negative.resize(negative.size() + 16, 1);
+  const struct
+  {
+    const char *name;
+    Bytes answer;
+    size_t firstPiece; // the rest comes after the read has given up
+  } cases[] = {
+      {"nothing within the wait", whole, 0},
+      {"statistics in two pieces", whole, 60},
+      {"records in two pieces", whole, 128 + 20},
+      {"statistics cut short", Bytes(whole.begin(), whole.begin() + 100), 100},
+      {"records cut short", Bytes(whole.begin(), whole.begin() + 128 + 20), 128 + 20},
+      {"a negative count", negative, negative.size()},
+      {"more records than the buffer holds",
+       ScriptedTrackingServer::answer({std::vector<Blob>(332, Blob{7, 1, 2, 3, 4, 5, 6})}), 128 + 100},
+  };
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    ScriptedTrackingServer server;
+    OvRobot robot("tracking", true, false);
+    OvKTRK_1_2 tracker;
+    // Each case to its end or its first fatal failure.
+    [&] {
+      ASSERT_TRUE(tracker.openPort(&robot, "localhost", server.port()));
+      ASSERT_TRUE(waitFor([&] { return server.hasClient(); }));
+
+      // A whole answer first: one blob on channel 1.
+      server.queueAnswer(ScriptedTrackingServer::answer({{{500, 10, 20, 1, 19, 2, 38}}}));
+      server.queueSplitAnswer(c.answer, c.firstPiece);
+      tracker.ktrkHandler();
+      ASSERT_TRUE(waitFor([&] { return server.answersSent() == 1; }));
+      tracker.ktrkHandler();
+      ASSERT_EQ(tracker.getNumBlobs(1), 1);
+      ASSERT_TRUE(waitFor([&] { return server.answersSent() == 2; }));
+
+      tracker.ktrkHandler();
+      EXPECT_FALSE(tracker.isBlobDataValid());
+      for (int channel = 1; channel <= OvKTRK_1_2::NUM_CHANNELS; ++channel)
+        EXPECT_EQ(tracker.getNumBlobs(channel), 0) << channel;
+      OvKTRKBlob blob;
+      EXPECT_FALSE(tracker.getBlob(1, 1, &blob));
+      EXPECT_EQ(server.received(), "00") << "nothing is asked in the cycle that failed";
+
+      // What was left of the answer comes late; the next cycle asks afresh.
+      if (c.firstPiece < c.answer.size())
+      {
+        server.sendRest();
+        ASSERT_TRUE(waitFor([&] { return server.restsSent() == 1; }));
+      }
+      server.queueAnswer(ScriptedTrackingServer::answer({{}, {{800, 70, 60, 0, 0, 0, 0}}}));
+      tracker.ktrkHandler();
+      ASSERT_TRUE(waitFor([&] { return server.received() == "000"; }));
+      ASSERT_TRUE(waitFor([&] { return server.answersSent() == 3; }));
+      tracker.ktrkHandler();
+      EXPECT_TRUE(tracker.isBlobDataValid());
+      EXPECT_EQ(tracker.getNumBlobs(1), 0);
+      EXPECT_EQ(tracker.getNumBlobs(2), 1);
+      ASSERT_TRUE(tracker.getBlob(2, 1, &blob));
+      EXPECT_EQ(blob.getArea(), 800);
+      EXPECT_EQ(blob.getXCG(), 70);
+      ASSERT_TRUE(waitFor([&] { return server.received() == "0000"; }));
+    }();
+  }
+}
+
+// The robot's cycle must not run the handler of a client that is gone,
+// however the client left it: the robot keeps cycling on its own thread
+// while the client is destroyed.
+TEST(TrackingClientLifetimeTest, ADestroyedClientLeavesNoTaskWithItsRobot)
+{
+  enum Before
+  {
+    NOTHING,
+    ANOTHER_ROBOT,
+    NO_ROBOT
+  };
+  const struct
+  {
+    const char *name;
+    Before before;
+  } cases[] = {
+      {"destroyed with its robot cycling", NOTHING},
+      {"given another robot first", ANOTHER_ROBOT},
+      {"given no robot first", NO_ROBOT},
+  };
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    ScriptedTrackingServer server;
+    OvRobot robot("cycling", true, false);
+    OvRobot other("other", true, false);
+    robot.setCycleTime(1);
+    auto tracker = std::make_unique<OvKTRK_1_2>();
+    robot.lock();
+    ASSERT_TRUE(tracker->openPort(&robot, "localhost", server.port()));
+    robot.unlock();
+    robot.runAsync();
+    // The handler runs in the robot's cycle: the request comes.
+    ASSERT_TRUE(waitFor([&] { return server.received() == "0"; }));
+
+    if (c.before == ANOTHER_ROBOT)
+    {
+      robot.lock();
+      tracker->setRobot(&other);
+      robot.unlock();
+      EXPECT_NE(other.findTask("ktrk Handler"), nullptr);
+    }
+    else if (c.before == NO_ROBOT)
+    {
+      robot.lock();
+      tracker->setRobot(nullptr);
+      robot.unlock();
+    }
+    tracker.reset();
+
+    robot.lock();
+    EXPECT_EQ(robot.findTask("ktrk Handler"), nullptr);
+    robot.unlock();
+    EXPECT_EQ(other.findTask("ktrk Handler"), nullptr);
+    const unsigned int counter = robot.getCounter();
+    EXPECT_TRUE(waitFor([&] { return robot.getCounter() >= counter + 5; }));
+    other.loopOnce();
+    robot.stopRunning(false);
+    EXPECT_EQ(robot.waitForRunExit(5000), OvRobot::WAIT_RUN_EXIT);
+  }
 }
 
 TEST_F(TrackingClientTest, TheHandlerRunsInTheRobotsCycle)
