@@ -12,6 +12,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ControllerPackets.h"
@@ -690,6 +691,68 @@ void mapChangeSeeds()
     for (OvNetPacket *packet : *list)
       delete packet;
 }
+
+/// A colour-blob tracking answer: statistics of (index, count) for the
+/// channels given (the rest empty), then the records, every field in bytes
+/// of 6 bits stored as value + 1.
+std::string trackingAnswer(const std::vector<std::pair<int, int>> &channels,
+                           const std::vector<std::vector<int>> &records)
+{
+  std::string out;
+  const auto sixBits = [&out](int value, int count) {
+    for (int i = count - 1; i >= 0; --i)
+      out += static_cast<char>(((value >> (6 * i)) & 0x3F) + 1);
+  };
+  for (size_t channel = 0; channel < 32; ++channel)
+  {
+    const std::pair<int, int> stats = channel < channels.size() ? channels[channel] : std::make_pair(0, 0);
+    sixBits(stats.first, 2);
+    sixBits(stats.second, 2);
+  }
+  for (const std::vector<int> &record : records)
+  {
+    sixBits(record[0], 4);
+    for (size_t i = 1; i < 7; ++i)
+      sixBits(record[i], 2);
+  }
+  return out;
+}
+
+void trackingSeeds()
+{
+  // Steps: a control byte (0x80 inverts, 0x40 asks the server to quit), a
+  // length (two bytes, low first) and the bytes the server sends before the
+  // cycle. The first cycle only asks.
+  const auto step = [](unsigned control, const std::string &bytes) {
+    return Bytes().u8(control).u16(static_cast<unsigned>(bytes.size())).raw(bytes).text();
+  };
+  const std::string two = trackingAnswer({{0, 2}, {}, {2, 1}}, {{500, 80, 60, 70, 90, 50, 70},
+                                                             {30, 10, 10, 5, 15, 5, 15},
+                                                             {4000, 120, 100, 100, 140, 90, 110}});
+  const std::string none = trackingAnswer({}, {});
+  const std::string one = trackingAnswer({{0, 1}}, {{900, 40, 50, 30, 50, 40, 60}});
+  seed("fuzz_tracking_answers", "whole_answers",
+       step(0, "") + step(0, two) + step(0, none) + step(0, one) + step(0, ""));
+  seed("fuzz_tracking_answers", "answer_in_two_pieces",
+       step(0, "") + step(0, two.substr(0, 60)) + step(0, two.substr(60)) + step(0, one) +
+           step(0, ""));
+  seed("fuzz_tracking_answers", "records_in_two_pieces",
+       step(0, "") + step(0, two.substr(0, 128 + 20)) + step(0, two.substr(128 + 20)) + step(0, one));
+  seed("fuzz_tracking_answers", "two_answers_at_once", step(0, "") + step(0, one + two) + step(0, "") +
+                                                           step(0, none));
+  std::vector<std::vector<int>> many(332, std::vector<int>{7, 1, 2, 3, 4, 5, 6});
+  seed("fuzz_tracking_answers", "more_records_than_the_buffer_holds",
+       step(0, "") + step(0, trackingAnswer({{0, 200}, {200, 132}}, many)) + step(0, "") + step(0, one));
+  std::string negative = one;
+  negative[2] = static_cast<char>(0x90);
+  seed("fuzz_tracking_answers", "negative_count", step(0, "") + step(0, negative) + step(0, "") +
+                                                      step(0, one));
+  seed("fuzz_tracking_answers", "index_outside_the_records",
+       step(0, "") + step(0, trackingAnswer({{5, 1}, {4095, 1}}, {{10, 1, 1, 1, 1, 1, 1},
+                                                                  {20, 2, 2, 2, 2, 2, 2}})));
+  seed("fuzz_tracking_answers", "inverted_then_quit",
+       step(0, "") + step(0x80, two) + step(0x40, one) + step(0, none));
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -709,5 +772,6 @@ int main(int argc, char **argv)
   producerSeeds();
   mapDownloadSeeds();
   serviceSeeds();
+  trackingSeeds();
   return 0;
 }

@@ -267,7 +267,7 @@ TEST(ColorFollowRobotTest, AfterAnAnswerInTwoPiecesTheFollowerGoesByNewAnswersOn
   // The requests resume, and once the blob has not been seen for the
   // follower's timeout the robot is told to stop.
   EXPECT_TRUE(waitFor([&] { return requestsIn(server.received()) >= requestsAtSplit + 5; }, 5000))
-      << server.received().size();
+      << server.received();
   EXPECT_TRUE(waitFor([&] { return controller.countCommands(11, 0) > 0; }, 5000));
   const size_t requestsAtStop = requestsIn(server.received());
   EXPECT_TRUE(waitFor([&] { return requestsIn(server.received()) >= requestsAtStop + 5; }, 5000));
@@ -278,7 +278,8 @@ TEST(ColorFollowRobotTest, AfterAnAnswerInTwoPiecesTheFollowerGoesByNewAnswersOn
 
   // Once told to stop it is never told to drive at the old speed again.
   const std::vector<int> velocities = velocitiesSent(controller);
-  const auto stop = std::find(velocities.begin(), velocities.end(), 0);
+  const auto drive = std::find(velocities.begin(), velocities.end(), 200);
+  const auto stop = std::find(drive, velocities.end(), 0);
   ASSERT_NE(stop, velocities.end());
   EXPECT_EQ(std::count(stop, velocities.end(), 200), 0);
   EXPECT_EQ(follow.getState(), OvActionColorFollow::ACQUIRING);
