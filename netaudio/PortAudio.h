@@ -87,7 +87,7 @@ public:
   bool isClosePending();
   /// Closes the stream of a played-out stop once it has ended and reopens the
   /// other direction when that one is active; true when no close is left
-  /// pending. Under the device lock; the closer thread calls it.
+  /// pending. Takes the device lock; the closer thread calls it.
   bool closePlayedOutStream();
   /// Opens a stream for the given directions, closing any open one first.
   bool openStream(bool input, bool output, int rate, int framesPerBuffer);
