@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,7 @@
 
 #include "ControllerPackets.h"
 #include "FuzzMap.h"
+#include "FuzzNetAudio.h"
 #include "FuzzServer.h"
 #include "FuzzSupport.h"
 #include "FuzzToolkit.h"
@@ -29,6 +31,7 @@
 #include "OvMapSimple.h"
 #include "OvNetPacket.h"
 #include "OvServerBase.h"
+#include "Speex.h"
 
 namespace
 {
@@ -565,6 +568,111 @@ void serviceSeeds()
   seed(target, "directories_schedule_messages_transfers", rest.text());
 }
 
+/// One encoded frame of a tone in the codec format.
+std::string encodedTone(int format)
+{
+  Speex codec(format);
+  codec.init();
+  std::vector<short> tone(static_cast<size_t>(codec.inputFrameSize()));
+  for (size_t i = 0; i < tone.size(); ++i)
+    tone[i] = static_cast<short>(8000.0 * std::sin(static_cast<double>(i) * 0.2));
+  char buf[128];
+  const int bytes = codec.encodeFrame(tone.data(), buf, sizeof(buf));
+  return std::string(buf, bytes > 0 ? static_cast<size_t>(bytes) : 0);
+}
+
+/// A frame count and that many frames of the tone, then the sequence byte
+/// when sequence is not negative.
+Bytes audioFrames(const std::string &frame, unsigned count, int sequence)
+{
+  Bytes bytes;
+  bytes.u8(count);
+  for (unsigned i = 0; i < count; ++i)
+    bytes.u32(static_cast<std::uint32_t>(frame.size())).raw(frame);
+  if (sequence >= 0)
+    bytes.u8(static_cast<unsigned>(sequence));
+  return bytes;
+}
+
+void netAudioSeeds()
+{
+  const char *const target = "fuzz_net_audio_client";
+  // Actions of fuzz_net_audio_client.cpp.
+  const unsigned startReceiving = 0xf0;
+  const unsigned startSending = 0xf2;
+  const unsigned stopSending = 0xf3;
+  const unsigned disconnected = 0xf4;
+  const unsigned callbacks = 0xff;
+
+  const std::string wideband = encodedTone(0);
+  // Wideband with local audio: the serve stream in and out of sequence, a
+  // frame of length 0 and one over the limit, then a disconnection.
+  const unsigned flagsWB = 0 | 4 | 16;
+  Records serve(fuzz::netAudioNames(flagsWB));
+  serve.flags(flagsWB)
+      .flags(startReceiving)
+      .add("serveAudioWB", audioFrames(wideband, 3, 0))
+      .add("serveAudioWB", audioFrames(wideband, 2, 1))
+      .add("serveAudioWB", audioFrames(wideband, 1, 5))
+      .add("serveAudioWB", Bytes().u8(1).u32(0).u8(6))
+      .add("serveAudioWB", Bytes().u8(1).u32(200).raw(std::string(200, 'x')).u8(7))
+      .flags(callbacks)
+      .add("AudioVol", Bytes().u32(40))
+      .add("AudioRecLev", Bytes().u32(70))
+      .flags(disconnected)
+      .flags(callbacks);
+  seed(target, "wideband_serve_levels_disconnection", serve.text());
+
+  // Layers listed (one twice), their sound, then each falling silent while
+  // not listening, which plays the rest out and closes the stream.
+  Records layers(fuzz::netAudioNames(flagsWB));
+  layers.flags(flagsWB)
+      .add("listAuxAudioLayersWB", Bytes().u16(3).u16(0).str("door").u16(2).str("alarm").u16(0).str("again"))
+      .add("serveAudioWBAux0", Bytes().u16(0).str("door").raw(audioFrames(wideband, 4, 0).text()))
+      .add("serveAudioWBAux2", Bytes().u16(2).str("alarm").raw(audioFrames(wideband, 2, 1).text()))
+      .add("serveAudioWBAux2", Bytes().u16(0).str("door").raw(audioFrames(wideband, 1, 2).text()))
+      .add("serveAudioWBAux0", Bytes().u16(0).str("door").u8(0))
+      .add("serveAudioWBAux2", Bytes().u16(2).str("alarm").u8(0))
+      .flags(callbacks)
+      .add("serveAudioWBAux2", Bytes().u16(2).str("alarm").raw(audioFrames(wideband, 1, 3).text()))
+      .flags(callbacks);
+  seed(target, "wideband_layers_played_out", layers.text());
+
+  // Narrowband on a half-duplex device: talking and listening, frames the
+  // packet does not hold.
+  const unsigned flagsNB = 1 | 4 | 8;
+  const std::string narrowband = encodedTone(1);
+  Records talk(fuzz::netAudioNames(flagsNB));
+  talk.flags(flagsNB)
+      .flags(startSending)
+      .flags(callbacks)
+      .flags(startReceiving)
+      .add("serveAudioNB", audioFrames(narrowband, 2, 0))
+      .add("serveAudioNB", Bytes().u8(9).u32(static_cast<std::uint32_t>(narrowband.size())).raw(narrowband))
+      .add("serveAudioNB", Bytes().u8(1).u32(0xfffffff0u))
+      .flags(callbacks)
+      .flags(stopSending)
+      .add("serveAudioNBAux7", Bytes().u16(7).str("x").raw(audioFrames(narrowband, 1, -1).text()))
+      .add("listAuxAudioLayersNB", Bytes().u16(40000).u16(7).str("bell"))
+      .flags(callbacks);
+  seed(target, "narrowband_half_duplex_talk_and_listen", talk.text());
+
+  // The unmarked names, and a server with levels only.
+  const unsigned flagsOld = 2 | 4;
+  Records old(fuzz::netAudioNames(flagsOld));
+  old.flags(flagsOld)
+      .flags(startReceiving)
+      .add("serveAudio", audioFrames(narrowband, 1, -1))
+      .add("listAuxAudioLayers", Bytes().u16(1).u16(1).str("one"))
+      .add("serveAudioAux1", Bytes().u16(1).str("one").raw(audioFrames(narrowband, 2, 0).text()))
+      .flags(callbacks);
+  seed(target, "old_names", old.text());
+  const unsigned flagsLevels = 3 | 16;
+  Records levels(fuzz::netAudioNames(flagsLevels));
+  levels.flags(flagsLevels).add("AudioVol", Bytes().u32(100)).add("AudioRecLev", Bytes().u32(0xffffffffu));
+  seed(target, "levels_only", levels.text());
+}
+
 /// The packets of a change, as records of the first connection (command 0)
 /// or the second (command 1).
 Bytes changeRecords(const OvMapChanger::PacketList &packets, unsigned command = 0)
@@ -773,5 +881,6 @@ int main(int argc, char **argv)
   mapDownloadSeeds();
   serviceSeeds();
   trackingSeeds();
+  netAudioSeeds();
   return 0;
 }

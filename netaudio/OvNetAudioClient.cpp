@@ -253,6 +253,13 @@ void OvNetAudioClient::startReceivingAudio()
   }
   {
     std::lock_guard<std::recursive_mutex> hold(myMutex);
+    if (mySwitchTalk)
+    {
+      // The switch holds talk mode: listening is what its release restores,
+      // and the robot is asked to serve nothing before that.
+      addMode(RECEIVING);
+      return;
+    }
     if (!isReceiving())
     {
       addMode(RECEIVING);
@@ -270,6 +277,13 @@ void OvNetAudioClient::stopReceivingAudio()
     OvLog::log(OvLog::Terse, "OvNetAudioClient: Warning, cannot stop receiving audio, since the server cannot serve "
                              "audio anyway.");
   std::lock_guard<std::recursive_mutex> hold(myMutex);
+  if (mySwitchTalk)
+  {
+    // Nothing is received while the switch holds talk mode; its release
+    // must not start listening again.
+    removeMode(RECEIVING);
+    return;
+  }
   if (isReceiving() && myAudioIO != nullptr)
   {
     if (!myAudioIO->stopOutput())
@@ -497,9 +511,11 @@ void OvNetAudioClient::leaveTalkMode()
     const int chosen = myChosenMode;
     if ((chosen & SENDING) == 0)
       stopSendingAudio();
+    // Cleared before receiving starts: that start is a real one, not a
+    // choice recorded for later.
+    mySwitchTalk = false;
     if ((chosen & RECEIVING) != 0)
       startReceivingAudio();
-    mySwitchTalk = false;
     myChosenMode = chosen;
     myActiveMode = chosen;
     callback = myTalkModeCB;

@@ -37,6 +37,9 @@ class OvSerialConnection;
 /// The talk-mode and level callbacks are called without that mutex held, so
 /// they may call back into the client. The switch's release takes effect
 /// SWITCH_RELEASE_DELAY_MS later, in a later cycle: the loop never sleeps.
+/// While the switch holds talk mode, starting or stopping receiving only
+/// records the choice, which the release then restores: nothing is asked of
+/// the server before that.
 class OvNetAudioClient
 {
 public:

@@ -1,5 +1,6 @@
 #include "PortAudio.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -47,12 +48,19 @@ PortAudio::PortAudio(OvNetAudioIO *owner, OvAudioHost *host)
       myOutputActive(false),
       myFullDuplex(false),
       myStereoInput(false),
-      myStereoOutput(false)
+      myStereoOutput(false),
+      myClosePending(false),
+      myClosingInput(false),
+      myCloserQuit(false),
+      myCloseRequests(0)
 {
   myOwner = owner;
 }
 
-PortAudio::~PortAudio() = default;
+PortAudio::~PortAudio()
+{
+  stopCloser();
+}
 
 bool PortAudio::initialize()
 {
@@ -102,7 +110,9 @@ bool PortAudio::hostSupportsDuplex(OvAudioHost *host)
 
 bool PortAudio::shutdown()
 {
+  stopCloser();
   lock();
+  myClosePending = false;
   stopStream(false);
   closeStream();
   unlock();
@@ -130,18 +140,118 @@ bool PortAudio::stopStream(bool afterPending)
   return true;
 }
 
-void PortAudio::waitForStreamStop()
+bool PortAudio::waitForStreamStop()
 {
   // The callbacks need the lock to honour the request, so it is released while
-  // waiting.
+  // waiting. A stream that has ended gets no more callbacks, and one whose
+  // device has stopped calling back is given up on: nothing waits on it longer.
+  // The deadline is the real clock's: it bounds a wait for hardware.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(STOP_WAIT_MS);
   lock();
   while (myStopRequest != OvNetAudioIO::NO_STOP_REQUEST)
   {
+    if (myStream == nullptr || myHost->isStreamActive(myStream) != 1)
+    {
+      myStopRequest = OvNetAudioIO::NO_STOP_REQUEST;
+      break;
+    }
+    if (std::chrono::steady_clock::now() >= deadline)
+    {
+      OvLog::log(OvLog::Terse, "OvNetAudioIO: warning: the audio device did not stop its stream within %d ms; "
+                               "closing it anyway.", STOP_WAIT_MS);
+      myStopRequest = OvNetAudioIO::NO_STOP_REQUEST;
+      unlock();
+      return false;
+    }
     unlock();
-    OvUtil::sleep(50);
+    OvUtil::sleep(STOP_POLL_MS);
     lock();
   }
   unlock();
+  return true;
+}
+
+bool PortAudio::isClosePending()
+{
+  lock();
+  const bool pending = myClosePending;
+  unlock();
+  return pending;
+}
+
+bool PortAudio::closePlayedOutStream()
+{
+  lock();
+  if (!myClosePending)
+  {
+    unlock();
+    return true;
+  }
+  // Still playing out: the callbacks have not honoured the stop, or the
+  // library still plays the last buffers they wrote.
+  if (myStream != nullptr && myHost->isStreamActive(myStream) == 1)
+  {
+    unlock();
+    return false;
+  }
+  myClosePending = false;
+  myStopRequest = OvNetAudioIO::NO_STOP_REQUEST;
+  OvLog::log(OvLog::Normal, "OvNetAudioIO: pending output has played out, closing the stream.");
+  closeStream();
+  // The other direction, still wanted, gets a stream of its own again.
+  bool &isOtherActive = myClosingInput ? myOutputActive : myInputActive;
+  if (isOtherActive &&
+      !(openStream(!myClosingInput, myClosingInput, mySampleRate, myFramesPerBuffer) && startStream()))
+  {
+    OvLog::log(OvLog::Terse, "OvNetAudioIO: error restarting audio %s after playback finished.",
+               myClosingInput ? "output" : "input");
+    isOtherActive = false;
+  }
+  unlock();
+  return true;
+}
+
+void PortAudio::wakeCloser()
+{
+  std::lock_guard<std::mutex> hold(myCloserMutex);
+  ++myCloseRequests;
+  if (!myCloser.joinable())
+  {
+    myCloserQuit = false;
+    myCloser = std::thread(&PortAudio::runCloser, this);
+  }
+  myCloserWake.notify_all();
+}
+
+void PortAudio::stopCloser()
+{
+  std::thread closer;
+  {
+    std::lock_guard<std::mutex> hold(myCloserMutex);
+    myCloserQuit = true;
+    myCloserWake.notify_all();
+    closer = std::move(myCloser);
+  }
+  if (closer.joinable())
+    closer.join();
+}
+
+void PortAudio::runCloser()
+{
+  std::unique_lock<std::mutex> hold(myCloserMutex);
+  while (!myCloserQuit)
+  {
+    const unsigned seen = myCloseRequests;
+    // The device lock is taken without the closer's own: wakeCloser() runs
+    // under the device lock.
+    hold.unlock();
+    const bool settled = closePlayedOutStream();
+    hold.lock();
+    if (settled)
+      myCloserWake.wait(hold, [&] { return myCloserQuit || myCloseRequests != seen; });
+    else
+      myCloserWake.wait_for(hold, std::chrono::milliseconds(CLOSER_POLL_MS), [&] { return myCloserQuit; });
+  }
 }
 
 bool PortAudio::closeStream()
@@ -288,6 +398,17 @@ bool PortAudio::startDirection(bool isInput)
     unlock();
     return true;
   }
+  if (myClosePending && myClosingInput == isInput && myStopRequest != OvNetAudioIO::NO_STOP_REQUEST &&
+      myStream != nullptr && myHost->isStreamActive(myStream) == 1)
+  {
+    // Started again while its queues still play out: the stream goes on.
+    myClosePending = false;
+    myStopRequest = OvNetAudioIO::NO_STOP_REQUEST;
+    isStarting = true;
+    unlock();
+    return true;
+  }
+  myClosePending = false;
   stopStream(false);
   unlock();
   waitForStreamStop();
@@ -322,10 +443,33 @@ bool PortAudio::stopDirection(bool isInput, bool afterPending)
   bool &isStopping = isInput ? myInputActive : myOutputActive;
   if (!isStopping)
   {
+    // Still playing out, and now to stop at once.
+    if (!afterPending && myClosePending && myClosingInput == isInput &&
+        myStopRequest == OvNetAudioIO::STOP_PLAYED_OUT_REQUEST)
+      myStopRequest = OvNetAudioIO::STOP_NOW_REQUEST;
     unlock();
     return true;
   }
-  stopStream(afterPending);
+  if (myClosePending)
+  {
+    // The stream plays out the other direction's queues and is closed when
+    // they are done; this direction then gets no stream back.
+    isStopping = false;
+    unlock();
+    return true;
+  }
+  if (afterPending && stopStream(true) && myStopRequest == OvNetAudioIO::STOP_PLAYED_OUT_REQUEST)
+  {
+    // Nothing waits for the queues to play out: the closer closes the stream
+    // once they have.
+    myClosePending = true;
+    myClosingInput = isInput;
+    isStopping = false;
+    wakeCloser();
+    unlock();
+    return true;
+  }
+  stopStream(false);
   unlock();
   waitForStreamStop();
   lock();

@@ -1,7 +1,10 @@
 #ifndef TOLVANE_NETAUDIO_PORTAUDIO_H
 #define TOLVANE_NETAUDIO_PORTAUDIO_H
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include <portaudio.h>
 
@@ -20,7 +23,14 @@ class OvAudioMixer;
 ///
 /// Streams stop only through the callbacks: stopStream() sets the device's stop
 /// request and the next callback honours and clears it, so start and stop release
-/// the device lock while they wait for that. The library is reached through an
+/// the device lock while they wait for that, at most STOP_WAIT_MS: a device that
+/// stops calling back while it reports its stream active is given up on and its
+/// stream closed all the same. A played-out stop (stopOutput(true)) does not wait:
+/// the direction is inactive at once, and the device's closer thread closes the
+/// stream once the callbacks have played the queues out and the stream has ended
+/// (and gives the other direction, still wanted, its stream back). Starting the
+/// direction again while its queues still play out keeps the stream going; any
+/// other start or stop settles the pending close first. The library is reached through an
 /// OvAudioHost (OvAudioHost::defaultHost() unless one is given; not owned), the
 /// mixer through the host's openMixer (owned, closed by closeMixer()).
 ///
@@ -58,11 +68,27 @@ public:
   void setStereoOutput(bool stereo) { myStereoOutput = stereo; }
   bool isFullDuplex() const { return myFullDuplex; }
 
+  /// Longest wait for the callbacks to honour a stop request, ms.
+  static constexpr int STOP_WAIT_MS = 200;
+  /// How often that wait looks at the request, ms: a callback comes every
+  /// buffer (20 ms of sound), and the caller may be the loop every robot shares.
+  static constexpr int STOP_POLL_MS = 5;
+  /// How often the closer looks at a stream that is playing out, ms.
+  static constexpr int CLOSER_POLL_MS = 20;
+
   /// Requests a stop (played-out when afterPending, else at once) if a stream
   /// runs; false, with no request left, without a stream. Under the device lock.
   bool stopStream(bool afterPending);
-  /// Waits, lock released, until the callbacks have honoured the stop request.
-  void waitForStreamStop();
+  /// Waits, lock released, until the callbacks have honoured the stop request or
+  /// the stream has ended; gives up after STOP_WAIT_MS, with a log line, clears
+  /// the request and returns false.
+  bool waitForStreamStop();
+  /// A played-out stop is still playing out: its stream is not closed yet.
+  bool isClosePending();
+  /// Closes the stream of a played-out stop once it has ended and reopens the
+  /// other direction when that one is active; true when no close is left
+  /// pending. Takes the device lock; the closer thread calls it.
+  bool closePlayedOutStream();
   /// Opens a stream for the given directions, closing any open one first.
   bool openStream(bool input, bool output, int rate, int framesPerBuffer);
   bool startStream();
@@ -81,6 +107,12 @@ public:
   static const char *describeOutput(int channels);
 
 protected:
+  /// Has the closer thread look at the pending close (started on first use).
+  void wakeCloser();
+  /// Ends and joins the closer thread; never with the device lock held.
+  void stopCloser();
+  void runCloser();
+
   OvAudioHost *myHost;
   PaStream *myStream;
   std::unique_ptr<OvAudioMixer> myMixer;
@@ -91,6 +123,18 @@ protected:
   bool myFullDuplex;
   bool myStereoInput;
   bool myStereoOutput;
+  /// A played-out stop waits for its stream to end (under the device lock).
+  bool myClosePending;
+  /// The direction of that stop.
+  bool myClosingInput;
+
+  std::thread myCloser;
+  /// Guards the closer's fields below; taken after the device lock, never before it.
+  std::mutex myCloserMutex;
+  std::condition_variable myCloserWake;
+  bool myCloserQuit;
+  /// Counts the closes asked for, so that the closer never sleeps through one.
+  unsigned myCloseRequests;
 };
 
 #endif // TOLVANE_NETAUDIO_PORTAUDIO_H

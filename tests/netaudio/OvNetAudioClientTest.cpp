@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FakeAudioDevice.h"
+#include "FakeAudioHost.h"
 #include "FakeCarrierDetect.h"
 #include "LogCapture.h"
 #include "LoopbackClientRun.h"
@@ -18,6 +19,7 @@
 #include "OvNetAudioClient.h"
 #include "OvNetAudioIO.h"
 #include "OvNetPacket.h"
+#include "PortAudio.h"
 #include "ScriptedRobotServer.h"
 #include "Speex.h"
 #include "WaitFor.h"
@@ -101,6 +103,23 @@ protected:
     device = new FakeAudioDevice;
     return new ProbedEngine(codecFormat, queueSize, device);
   }
+};
+
+/// The audio client over the PortAudio device and a fake sound library,
+/// which calls back only when its test says.
+class LibraryAudioClient : public OvNetAudioClient
+{
+public:
+  LibraryAudioClient(OvClientBase *client, FakeAudioHost &host) : OvNetAudioClient(client), myHost(host) {}
+
+protected:
+  OvNetAudioIO *createAudioIO(int codecFormat, int queueSize) override
+  {
+    return new OvNetAudioIO(codecFormat, queueSize, new PortAudio(nullptr, &myHost));
+  }
+
+private:
+  FakeAudioHost &myHost;
 };
 
 /// One encoded wideband frame of a tone.
@@ -703,6 +722,61 @@ TEST_F(OvNetAudioClientLayerTest, LastLayerFallingSilentFinishesPlayback)
   EXPECT_TRUE(audio->device->lastStopAfterPending);
 }
 
+// Queued sound plays out at the device's pace; meanwhile the loop every
+// robot shares reads packets and sends requests as ever.
+TEST_F(OvNetAudioClientTest, TheLoopGoesOnWhileQueuedSoundPlaysOut)
+{
+  struct Case
+  {
+    const char *label;
+    std::function<void(ScriptedRobotServer &)> finish;
+    /// What the loop does once the played-out stop has been asked for.
+    const char *after;
+  };
+  const Case cases[] = {
+      {"LastLayerFallsSilent",
+       [](ScriptedRobotServer &server) {
+         server.send("serveAudioWBAux2", layerPacket(2, 0));
+         server.send(MARKER);
+       },
+       nullptr},
+      {"ServerShutsDown", [](ScriptedRobotServer &server) { server.shutdown(); },
+       "OvNetAudioIO: stopping audio input."}};
+  offerWideband();
+  offer({"serveAudioWBAux2"});
+  ASSERT_NO_FATAL_FAILURE(connect());
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    FakeAudioHost host;
+    auto playing = std::make_unique<LibraryAudioClient>(&client, host);
+    playing->init();
+    ASSERT_TRUE(playing->initLocalAudio());
+    const size_t layerRequests = server.repeatingCount("serveAudioWBAux2");
+    server.send(LIST, WireWriter().u16(1).u16(2).str("door"));
+    ASSERT_TRUE(server.waitForRepeating("serveAudioWBAux2", layerRequests + 1));
+    // 300 frames: six seconds at a real device's pace, which calls back
+    // only when the test says.
+    for (int i = 0; i < 30; ++i)
+      server.send("serveAudioWBAux2", layerPacket(2, 10));
+    ASSERT_TRUE(flushToClient());
+    FakeAudioHost::Stream *stream = host.current();
+    ASSERT_EQ(host.openCount(), 1);
+
+    const int markers = probe.markers;
+    c.finish(server);
+    const bool wentOn = waitFor([&] { return c.after != nullptr ? log.contains(c.after) : probe.markers > markers; });
+    EXPECT_TRUE(wentOn) << "the loop waited for the queued sound";
+    EXPECT_FALSE(stream->closed);
+
+    // Played out, the stream closes.
+    host.startPumping();
+    EXPECT_TRUE(waitFor([&] { return stream->closed; }));
+    host.stopPumping();
+    playing.reset();
+  }
+}
+
 // --- Levels -------------------------------------------------------------------
 
 TEST_F(OvNetAudioClientTest, LevelCallbacksRunInOrderOnlyForANewLevel)
@@ -893,6 +967,71 @@ TEST_F(OvNetAudioClientSwitchTest, SendingChosenBeforeThePressGoesOnAfterTheRele
   ASSERT_TRUE(flushClient());
   EXPECT_EQ(0u, server.onceCount("endClientAudio"));
 }
+
+struct ListenDuringHoldCase
+{
+  const char *label;
+  bool listeningBefore;
+  bool listeningChosenDuringHold;
+};
+
+class OvNetAudioClientListenDuringHoldTest : public OvNetAudioClientSwitchTest,
+                                             public ::testing::WithParamInterface<ListenDuringHoldCase>
+{
+};
+
+// Listen chosen while the switch holds talk mode: the server is asked for
+// nothing during the hold, and the release leaves listening as last chosen.
+TEST_P(OvNetAudioClientListenDuringHoldTest, TheReleaseRestoresTheListeningChosenDuringTheHold)
+{
+  const ListenDuringHoldCase &c = GetParam();
+  if (!c.listeningBefore)
+  {
+    audio->stopReceivingAudio();
+    ASSERT_TRUE(server.waitForStops(SERVE));
+  }
+  ManualClock clock;
+  ASSERT_NO_FATAL_FAILURE(press());
+  ASSERT_TRUE(waitFor([&] { return audio->isSwitchTalking(); }));
+  ASSERT_TRUE(flushClient());
+  const size_t servesBefore = server.repeatingCount(SERVE);
+
+  if (c.listeningChosenDuringHold)
+    audio->startReceivingAudio();
+  else
+    audio->stopReceivingAudio();
+  ASSERT_TRUE(flushClient());
+  EXPECT_EQ(servesBefore, server.repeatingCount(SERVE));
+  EXPECT_FALSE(audio->isReceiving());
+  EXPECT_FALSE(audio->device->outputActive);
+  EXPECT_TRUE(audio->device->inputActive);
+
+  ASSERT_NO_FATAL_FAILURE(release());
+  clock.advance(OvNetAudioClient::SWITCH_RELEASE_DELAY_MS);
+  ASSERT_TRUE(waitFor([&] { return !audio->isSwitchTalking(); }));
+  EXPECT_FALSE(audio->isSending());
+  EXPECT_FALSE(audio->device->inputActive);
+  EXPECT_EQ(c.listeningChosenDuringHold, audio->isReceiving());
+  EXPECT_EQ(c.listeningChosenDuringHold, audio->device->outputActive);
+  if (c.listeningChosenDuringHold)
+  {
+    ASSERT_TRUE(server.waitForRepeating(SERVE, servesBefore + 1));
+  }
+  ASSERT_TRUE(flushClient());
+  EXPECT_EQ(servesBefore + (c.listeningChosenDuringHold ? 1 : 0), server.repeatingCount(SERVE));
+
+  // What the robot then serves plays only when listening was chosen.
+  server.send(SERVE, servePacket(3, 0));
+  ASSERT_TRUE(flushToClient());
+  EXPECT_EQ(c.listeningChosenDuringHold ? 3 : 0, outputFrames());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, OvNetAudioClientListenDuringHoldTest,
+    ::testing::Values(ListenDuringHoldCase{"ListenTurnedOff", true, false},
+                      ListenDuringHoldCase{"ListenTurnedOn", false, true},
+                      ListenDuringHoldCase{"ListenTurnedOffAndOnAgain", true, true}),
+    [](const ::testing::TestParamInfo<ListenDuringHoldCase> &info) { return std::string(info.param.label); });
 
 // --- Disconnection and destruction --------------------------------------------
 

@@ -1,4 +1,7 @@
+#include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <utility>
@@ -11,6 +14,7 @@
 #include "LogCapture.h"
 #include "OvNetAudioIO.h"
 #include "PortAudio.h"
+#include "WaitFor.h"
 
 namespace
 {
@@ -36,6 +40,28 @@ protected:
   {
     host.stopPumping();
     engine.reset();
+  }
+
+  /// Runs the call on a thread of its own; false when it has not returned
+  /// within a few seconds, and then the host calls back until it does.
+  bool returnsAtOnce(const std::function<void()> &call)
+  {
+    std::future<void> done = std::async(std::launch::async, call);
+    if (done.wait_for(std::chrono::seconds(3)) == std::future_status::ready)
+    {
+      done.get();
+      return true;
+    }
+    host.startPumping();
+    done.get();
+    return false;
+  }
+
+  /// Queues frames concealment frames for the stream's output.
+  void queueOutput(int frames)
+  {
+    for (int i = 0; i < frames; ++i)
+      engine->playEncodedSoundFrame(nullptr, 0);
   }
 
   FakeAudioHost host;
@@ -272,6 +298,130 @@ TEST_F(PortAudioTest, APlayedOutStopWaitsForTheQueuedFrames)
   EXPECT_EQ(host.runCallback(160), paContinue);
   EXPECT_EQ(host.runCallback(160), paComplete);
   EXPECT_EQ(device->getStopRequest(), OvNetAudioIO::NO_STOP_REQUEST);
+}
+
+TEST_F(PortAudioTest, FinishingOutputReturnsAtOnceAndTheStreamClosesOncePlayedOut)
+{
+  ASSERT_TRUE(engine->initialize());
+  ASSERT_TRUE(engine->startOutput());
+  queueOutput(300);
+
+  // The device has not called back yet: nothing is played.
+  FakeAudioHost::Stream *stream = host.current();
+  ASSERT_TRUE(returnsAtOnce([&] { EXPECT_TRUE(engine->finishOutput()); }));
+  EXPECT_FALSE(engine->isOutputActive());
+  EXPECT_EQ(engine->getOutputQueueSize(), 300);
+  EXPECT_EQ(host.openCount(), 1);
+  EXPECT_FALSE(stream->closed);
+
+  host.startPumping();
+  ASSERT_TRUE(waitFor([&] { return stream->closed; }));
+  host.stopPumping();
+  EXPECT_EQ(engine->getOutputQueueSize(), 0);
+  EXPECT_FALSE(device->isStreamOpen());
+  EXPECT_TRUE(log.contains("OvNetAudioIO: pending output has played out, closing the stream."));
+
+  // Output starts afresh on a new stream.
+  ASSERT_TRUE(engine->startOutput());
+  EXPECT_NE(host.current(), stream);
+  EXPECT_EQ(host.openCount(), 1);
+}
+
+TEST_F(PortAudioTest, OutputStartedAgainWhileItPlaysOutKeepsItsStream)
+{
+  ASSERT_TRUE(engine->initialize());
+  ASSERT_TRUE(engine->startOutput());
+  queueOutput(25);
+  FakeAudioHost::Stream *stream = host.current();
+  ASSERT_TRUE(returnsAtOnce([&] { engine->finishOutput(); }));
+  EXPECT_EQ(host.runCallback(160), paContinue);
+
+  ASSERT_TRUE(engine->startOutput());
+  EXPECT_TRUE(engine->isOutputActive());
+  EXPECT_EQ(device->getStopRequest(), OvNetAudioIO::NO_STOP_REQUEST);
+  // Past the queue's end the stream plays silence and goes on.
+  for (int i = 0; i < 30; ++i)
+    EXPECT_EQ(host.runCallback(160), paContinue);
+  EXPECT_EQ(host.current(), stream);
+  EXPECT_FALSE(stream->closed);
+  EXPECT_EQ(engine->getOutputQueueSize(), 0);
+}
+
+TEST_F(PortAudioTest, OutputStoppedAtOnceWhileItPlaysOutEndsAtTheNextCallback)
+{
+  ASSERT_TRUE(engine->initialize());
+  ASSERT_TRUE(engine->startOutput());
+  queueOutput(25);
+  ASSERT_TRUE(returnsAtOnce([&] { engine->finishOutput(); }));
+  ASSERT_TRUE(returnsAtOnce([&] { EXPECT_TRUE(engine->stopOutput()); }));
+  EXPECT_EQ(host.runCallback(160), paComplete);
+  ASSERT_TRUE(waitFor([&] { return host.current()->closed; }));
+  EXPECT_EQ(engine->getOutputQueueSize(), 25);
+}
+
+TEST_F(PortAudioTest, TheOtherDirectionGetsItsStreamBackOncePlayedOut)
+{
+  struct Case
+  {
+    const char *name;
+    bool fullDuplex;
+  };
+  for (const Case &c : {Case{"full duplex", true}, Case{"half duplex", false}})
+  {
+    SCOPED_TRACE(c.name);
+    FakeAudioHost own;
+    if (!c.fullDuplex)
+      own.accepts = refusesDuplex;
+    auto *ownDevice = new PortAudio(nullptr, &own);
+    auto ownEngine = std::make_unique<OvNetAudioIO>(OvNetAudioIO::SPEEX_NB_FMT, 300, ownDevice);
+    ASSERT_TRUE(ownEngine->initialize());
+    own.startPumping();
+    ASSERT_TRUE(ownEngine->startInput());
+    ASSERT_TRUE(ownEngine->startOutput());
+    own.stopPumping();
+    for (int i = 0; i < 25; ++i)
+      ownEngine->playEncodedSoundFrame(nullptr, 0);
+
+    std::future<bool> finished = std::async(std::launch::async, [&] { return ownEngine->finishOutput(); });
+    if (finished.wait_for(std::chrono::seconds(3)) != std::future_status::ready)
+      ADD_FAILURE() << "finishing output waited for the queue to play out";
+    own.startPumping();
+    EXPECT_TRUE(finished.get());
+    EXPECT_TRUE(ownEngine->isInputActive());
+    ASSERT_TRUE(waitFor([&] {
+      FakeAudioHost::Stream *stream = own.current();
+      return own.openCount() == 1 && stream->outputChannels == 0 && stream->inputChannels == 1 && stream->started;
+    }));
+    EXPECT_EQ(ownEngine->getOutputQueueSize(), 0);
+    own.stopPumping();
+    ownEngine.reset();
+  }
+}
+
+TEST_F(PortAudioTest, ADeviceThatStopsCallingBackHangsNothing)
+{
+  ASSERT_TRUE(engine->initialize());
+  ASSERT_TRUE(engine->startOutput());
+  queueOutput(300);
+  // The stream stays active, and no callback comes any more.
+  ASSERT_TRUE(returnsAtOnce([&] { engine->finishOutput(); }));
+  EXPECT_FALSE(host.current()->closed);
+
+  // A stop that must wait for the callbacks gives up on them and closes the
+  // stream; so does every later change, and the device's end.
+  ASSERT_TRUE(returnsAtOnce([&] { EXPECT_TRUE(engine->startInput()); }));
+  EXPECT_TRUE(log.contains("OvNetAudioIO: warning: the audio device did not stop its stream within 200 ms; closing "
+                           "it anyway."));
+  EXPECT_EQ(host.openCount(), 1);
+  EXPECT_EQ(host.current()->inputChannels, 1);
+  ASSERT_TRUE(returnsAtOnce([&] { EXPECT_TRUE(engine->stopInput()); }));
+  EXPECT_EQ(host.openCount(), 0);
+
+  ASSERT_TRUE(returnsAtOnce([&] {
+    engine->startOutput();
+    engine->finishOutput();
+    engine.reset();
+  }));
 }
 
 TEST_F(PortAudioTest, ClosingAStreamHonoursTheKeepOpenVariableAndReportsFailures)
