@@ -411,7 +411,9 @@ TEST_F(ScheduleBoxOverLoopbackTest, TheBehindScheduleQuestionClosedFromItsTitleB
     EXPECT_EQ(resumesReceived(), testCase.resumes);
     // Nothing resumed: the schedule stays paused and Pause pressed.
     if (testCase.resumes.empty())
+    {
       EXPECT_TRUE(pause()->isChecked());
+    }
   }
 }
 

@@ -19,7 +19,7 @@
 #include "OvQClientRobotCommander.h"
 #include "OvQComboBox.h"
 #include "OvQTable.h"
-#include "OvQTableEditItem.h"
+#include "OvQTableTextItem.h"
 #include "OvQTaskListView.h"
 #include "OvQToolRobotSay.h"
 
@@ -365,7 +365,7 @@ protected:
     taskList->setGeometry(0, 0, 200, 120);
     taskList->show();
     table = new OvQTable(2, 2, area);
-    cell = new OvQTableEditItem(table, OvQTableEditItem::OnTyping, QStringLiteral("5"));
+    cell = new OvQTableTextItem(table, OvQTableEditItem::OnTyping, QStringLiteral("5"));
     table->setItem(0, 0, cell);
     table->setGeometry(0, 130, 200, 120);
     table->show();
@@ -427,7 +427,7 @@ protected:
   // Children of the window's central area.
   OvQTaskListView *taskList = nullptr;
   OvQTable *table = nullptr;
-  OvQTableEditItem *cell = nullptr;
+  OvQTableTextItem *cell = nullptr;
   OvQComboBox *combo = nullptr;
   OvQToolRobotSay *say = nullptr;
   OvQComboBox *sayBox = nullptr;
