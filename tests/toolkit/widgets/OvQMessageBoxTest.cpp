@@ -342,7 +342,6 @@ TEST(OvQMessageBoxTest, AnEndWithoutAClickAnswersTheEscapeButton)
         box.setButtonText(i, texts[i]);
       box.setEscapeButton(c.escapeButton);
       QSignalSpy clicked(&box, &OvQMessageBox::buttonClicked);
-      QSignalSpy aboutToClose(&box, &OvQMessageBox::aboutToClose);
       QSignalSpy finished(&box, &QDialog::finished);
       AnswerHook hook(ending.end);
       EXPECT_EQ(c.expected, box.exec());
