@@ -18,34 +18,6 @@ namespace
 /// A press followed by a move of more than this many pixels (Manhattan
 /// length) is a drag, which opens no menu.
 const int CLICK_SLACK = 2;
-
-/// Message box icons of OvQMessageBox.
-const int INFORMATION_ICON = 1;
-const int WARNING_ICON = 2;
-const int QUESTION_ICON = 4;
-
-/// Runs a modal message box over the view; the index of the button clicked.
-/// A box closed without a click answers the escape button (0 for none), so
-/// that closing a question never counts as its first button.
-int runMessageBox(QWidget *parent, int icon, const QString &text, const QString &button0,
-                  const QString &button1 = QString(), int defaultButton = 0, int escapeButton = -1)
-{
-  OvQMessageBox box(parent);
-  box.setWindowTitle(OvQEnv::getIt()->getAppName());
-  box.setIcon(icon);
-  box.setText(text);
-  box.setButtonText(0, button0);
-  if (!button1.isEmpty())
-    box.setButtonText(1, button1);
-  box.setDefaultButton(defaultButton);
-  box.setEscapeButton(escapeButton);
-  int clicked = -1;
-  QObject::connect(&box, &OvQMessageBox::buttonClicked, &box, [&clicked](int button) { clicked = button; });
-  box.exec();
-  if (clicked < 0)
-    clicked = escapeButton >= 0 ? escapeButton : 0;
-  return clicked;
-}
 }
 
 CorvanMapViewMousePopupHandler::CorvanMapViewMousePopupHandler(int robotId, OvQMapView *mapView, int button,
@@ -130,10 +102,10 @@ void CorvanMapViewMousePopupHandler::handleSetLocationItem()
   CorvanMainWindowUserPrefs *prefs = mainWindow != nullptr ? mainWindow->userPrefs() : nullptr;
   if (!OVQ_ASSERT(prefs != NULL))
   {
-    runMessageBox(myMapView, WARNING_ICON,
-                  tr("An error occurred while setting the pickup location.\n\n"
-                     "Please see your robot administrator for assistance."),
-                  tr("OK"));
+    OvQOptionalMessageBox::warning(QString(), myMapView, OvQEnv::getIt()->getAppName(),
+                                   tr("An error occurred while setting the pickup location.\n\n"
+                                      "Please see your robot administrator for assistance."),
+                                   tr("OK"));
     return;
   }
   const QString current = prefs->location();
@@ -143,7 +115,8 @@ void CorvanMapViewMousePopupHandler::handleSetLocationItem()
   {
     if (current.toLower() == goal.toLower())
     {
-      runMessageBox(myMapView, INFORMATION_ICON, tr("%1 is the current pickup location.").arg(goal), tr("OK"));
+      OvQOptionalMessageBox::information(QString(), myMapView, OvQEnv::getIt()->getAppName(),
+                                         tr("%1 is the current pickup location.").arg(goal), tr("OK"));
       return;
     }
     question = tr("Change this pickup location from %1 to %2?").arg(current, goal);
@@ -152,6 +125,7 @@ void CorvanMapViewMousePopupHandler::handleSetLocationItem()
     question = tr("Set this pickup location to %1 ?").arg(goal);
   const int yes = 0;
   const int no = 1;
-  if (runMessageBox(myMapView, QUESTION_ICON, question, tr("Yes"), tr("No"), yes, no) == yes)
+  if (OvQOptionalMessageBox::question(QString(), myMapView, OvQEnv::getIt()->getAppName(), question, tr("Yes"),
+                                      tr("No"), QString(), yes, no) == yes)
     prefs->setLocation(goal);
 }

@@ -372,8 +372,13 @@ bool CorvanMainWindow::isWindowWidget(const QWidget *widget) const
 
 bool CorvanMainWindow::eventFilter(QObject *watched, QEvent *event)
 {
+  // A key press travels from the focused widget up its parents and ends at
+  // its window. Esc is taken there, at the window or a palette, so that an
+  // editor (a rename, a table cell) or an open popup that takes Esc first
+  // cancels with it; Esc that nothing took stops the robot.
   if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape &&
-      watched->isWidgetType() && isWindowWidget(static_cast<QWidget *>(watched)))
+      watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow() &&
+      isWindowWidget(static_cast<QWidget *>(watched)))
   {
     handleEscape((static_cast<QKeyEvent *>(event)->modifiers() & Qt::ShiftModifier) != 0);
     return true;

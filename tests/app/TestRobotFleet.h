@@ -31,7 +31,12 @@ public:
   ~TestFleetRobot() override { myStatusData->destroy(); }
 
   OvQRobotStatusData *getRobotStatusData() override { return myStatusData; }
-  OvQRobotCommander *getRobotCommander() override { return myIsCommanderShown ? &myCommander : nullptr; }
+  OvQRobotCommander *getRobotCommander() override
+  {
+    if (myOwnCommander != nullptr)
+      return myOwnCommander;
+    return myIsCommanderShown ? &myCommander : nullptr;
+  }
 
   /// The robot's commander, whose commands the test reports; from the first
   /// call on the toolkit hands it out.
@@ -41,11 +46,16 @@ public:
     return myCommander;
   }
 
+  /// The toolkit hands out this commander instead (not owned; a networked
+  /// one, say); null goes back to the reporting one.
+  void useCommander(OvQRobotCommander *commander) { myOwnCommander = commander; }
+
 private:
   CountingProducer<OvQRobotStatusProducer> myStatusProducer;
   OvQRobotStatusData *myStatusData; // released with destroy()
   TestCommander myCommander;
   bool myIsCommanderShown = false;
+  OvQRobotCommander *myOwnCommander = nullptr;
 };
 
 /// Robots in the environment's registry for the length of a test, made

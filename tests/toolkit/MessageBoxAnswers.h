@@ -4,6 +4,8 @@
 #include "OvQMessageBox.h"
 #include "OvQPushButton.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QString>
 #include <QStringList>
 
@@ -15,8 +17,12 @@
 class MessageBoxAnswers
 {
 public:
-  /// Answers each box by clicking the button of the index; -1 (or a button
-  /// the box lacks) leaves the box open, which rejects it.
+  /// The answer that closes the box's window, as its title bar's close
+  /// button does.
+  static constexpr int CLOSE = -2;
+
+  /// Answers each box by clicking the button of the index, or with CLOSE;
+  /// -1 (or a button the box lacks) leaves the box open, which rejects it.
   explicit MessageBoxAnswers(int button = 0)
   {
     setAnswer(button);
@@ -31,9 +37,19 @@ public:
   {
     OvQMessageBox::setAnswerHook([this, button](OvQMessageBox *box) {
       record(box);
-      if (button >= 0 && box->button(button) != nullptr)
+      if (button == CLOSE)
+        closeWindow(box);
+      else if (button >= 0 && box->button(button) != nullptr)
         box->button(button)->click();
     });
+  }
+
+  /// Closes the box as the close button of its title bar does: a close
+  /// event sent to the box.
+  static void closeWindow(OvQMessageBox *box)
+  {
+    QCloseEvent close;
+    QApplication::sendEvent(box, &close);
   }
 
   /// Boxes seen so far.

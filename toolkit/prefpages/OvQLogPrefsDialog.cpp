@@ -12,17 +12,11 @@
 
 namespace {
 /// A modal warning with the application's name as caption; the index of the
-/// button clicked, the escape button when the box was closed otherwise. (A
-/// box closed by its window frame ends as rejected, whose result 0 would
-/// read as the first button.)
+/// button clicked, the escape button when the box was closed otherwise.
 int showWarning(QWidget *parent, const QString &text, const QString &button0,
                 const QString &button1, int defaultButton, int escapeButton)
 {
   OvQMessageBox box(parent, "logWarning");
-  int clicked = escapeButton;
-  QObject::connect(&box, &OvQMessageBox::buttonClicked, &box, [&clicked](int button) {
-    clicked = button;
-  });
   box.setWindowTitle(OvQEnv::getIt()->getAppName());
   box.setIcon(2);
   box.setText(text);
@@ -31,8 +25,7 @@ int showWarning(QWidget *parent, const QString &text, const QString &button0,
     box.setButtonText(1, button1);
   box.setDefaultButton(defaultButton);
   box.setEscapeButton(escapeButton);
-  box.exec();
-  return clicked;
+  return box.exec();
 }
 }
 

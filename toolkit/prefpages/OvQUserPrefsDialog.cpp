@@ -223,11 +223,8 @@ void OvQUserPrefsDialog::resetToDefault()
   box.setButtonText(1, tr("No"));
   box.setDefaultButton(1);
   box.setEscapeButton(1);
-  // Only a click on "Yes" resets: a box closed otherwise ends with 0 too.
-  int clicked = -1;
-  connect(&box, &OvQMessageBox::buttonClicked, this, [&clicked](int button) { clicked = button; });
-  box.exec();
-  if (clicked != 0)
+  // A box closed without a click answers "No".
+  if (box.exec() != 0)
     return;
 
   // The dialog's text promises that nothing is kept before OK.

@@ -117,11 +117,19 @@ bool OvQToolRobotSay::eventFilter(QObject *watched, QEvent *event)
   if (event->type() == QEvent::KeyPress && myComboBox != nullptr &&
       (watched == myComboBox || watched == myComboBox->lineEdit()))
   {
-    const int key = static_cast<QKeyEvent *>(event)->key();
+    const QKeyEvent *keyEvent = static_cast<QKeyEvent *>(event);
+    const int key = keyEvent->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter)
     {
       if (myToolButton != nullptr)
         myToolButton->animateClick();
+      return true;
+    }
+    // Esc drops the text being typed; in an empty box it goes on to the
+    // window, where it stops the robot.
+    if (key == Qt::Key_Escape && keyEvent->modifiers() == Qt::NoModifier && !myComboBox->currentText().isEmpty())
+    {
+      myComboBox->clearEditText();
       return true;
     }
   }

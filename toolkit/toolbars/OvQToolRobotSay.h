@@ -47,7 +47,9 @@ public:
   int robotId() const override;
 
   /// Return or Enter in the text box clicks the Say button (with its
-  /// animation; nothing while it is disabled) and goes no further.
+  /// animation; nothing while it is disabled) and goes no further. Esc
+  /// clears the text being typed and goes no further; in an empty box it
+  /// passes on (to the window, which stops the robot).
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 public slots:

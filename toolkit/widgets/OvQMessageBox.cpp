@@ -91,6 +91,7 @@ void OvQMessageBox::build(bool withCheckBox, const char *name)
   myDefaultButton = -1;
   myEscapeButton = -1;
   myCloseTimer = nullptr;
+  myIsAnswered = false;
 
   setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
 
@@ -280,6 +281,19 @@ int OvQMessageBox::exec()
   return OvQDialogAnswerHook<OvQMessageBox>::exec(this);
 }
 
+void OvQMessageBox::reject()
+{
+  // The dialog's own reject ends with 0, which is also the first button: a
+  // question closed from its title bar would read as its first answer.
+  if (!myIsAnswered && myEscapeButton >= 0 && myEscapeButton < MAX_BUTTON_COUNT &&
+      myPushButtons[myEscapeButton] != nullptr)
+  {
+    done(myEscapeButton);
+    return;
+  }
+  QDialog::reject();
+}
+
 void OvQMessageBox::startClose()
 {
   if (myCloseTimer == nullptr)
@@ -320,6 +334,7 @@ void OvQMessageBox::handleButtonClicked()
     if (myPushButtons[i] != nullptr && sender() == myPushButtons[i])
       index = i;
 
+  myIsAnswered = true;
   QPointer<OvQMessageBox> self(this);
   emit buttonClicked(index);
   if (self.isNull())
@@ -413,6 +428,7 @@ void OvQMessageBox::closeEvent(QCloseEvent *event)
     {
       qDebug("OvQMessageBox::closeEvent() auto close is off, about to emit clicked(%i)",
              myEscapeButton);
+      myIsAnswered = true;
       QPointer<OvQMessageBox> self(this);
       emit buttonClicked(myEscapeButton);
       if (self.isNull())
@@ -433,6 +449,7 @@ void OvQMessageBox::closeEvent(QCloseEvent *event)
 
 void OvQMessageBox::showEvent(QShowEvent *event)
 {
+  myIsAnswered = false;
   setButtonsEnabled(true);
   QDialog::showEvent(event);
   fitHeightToWidth(this);

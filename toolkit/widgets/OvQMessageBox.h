@@ -21,7 +21,10 @@ class QTimer;
 /// buttons in a centred row, identified by their index 0 to 2 everywhere (in
 /// the operations, in buttonClicked(int) and in the dialog result).
 ///
-/// Run modally, a click ends the box with the button's index. A non-modal
+/// Run modally, a click ends the box with the button's index. A box that
+/// ends without a click (its window's close button, a reject) answers its
+/// escape button, so that closing a question never reads as its first
+/// button; a box without an escape button answers 0. A non-modal
 /// owner may switch auto close off: a click then only reports the button and
 /// freezes the buttons, and the box stays until the owner calls
 /// startClose(), which closes it 2000 ms later (emitting aboutToClose()).
@@ -40,7 +43,8 @@ public:
 
   /// For tests: while set, exec() calls the hook with the box once it is
   /// shown, from inside the box's loop; a box the hook leaves open is then
-  /// rejected, so exec() never waits for a user. An empty hook switches it off.
+  /// rejected (answering its escape button), so exec() never waits for a
+  /// user. An empty hook switches it off.
   static void setAnswerHook(const std::function<void(OvQMessageBox *)> &hook);
 
   explicit OvQMessageBox(QWidget *parent = nullptr, const char *name = nullptr,
@@ -68,6 +72,9 @@ public:
   virtual void setButtonText(int button, const QString &text);
 
   int exec() override;
+  /// Ends the box with its escape button, unless a button was clicked since
+  /// it was shown or the box has no escape button: then with 0.
+  void reject() override;
   using QDialog::setFocus;
 
   /// The button at the index, or null.
@@ -118,6 +125,9 @@ protected:
   int myEscapeButton;
   /// Made by the first startClose().
   QTimer *myCloseTimer;
+  /// A button was clicked (or, with auto close off, a close reported the
+  /// escape button) since the box was last shown.
+  bool myIsAnswered;
 
 private:
   void build(bool withCheckBox, const char *name);

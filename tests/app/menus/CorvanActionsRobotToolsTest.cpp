@@ -189,6 +189,7 @@ TEST_F(ActionsRobotToolsTest, TheConfirmationDecidesAndItsCheckBoxTurnsTheQuesti
       {"no", 1, false, false, true},
       {"no, and not again", 1, true, false, false},
       {"yes, and not again", 0, true, true, false},
+      {"closed from its title bar", MessageBoxAnswers::CLOSE, false, false, true},
   };
   for (const ConfirmCase &c : cases)
   {
@@ -209,7 +210,10 @@ TEST_F(ActionsRobotToolsTest, TheConfirmationDecidesAndItsCheckBoxTurnsTheQuesti
           buttons << box->buttonText(i);
       ASSERT_NE(box->doNotShowCheckBox(), nullptr);
       box->doNotShowCheckBox()->setChecked(c.isNotAgainTicked);
-      box->button(c.button)->click();
+      if (c.button == MessageBoxAnswers::CLOSE)
+        MessageBoxAnswers::closeWindow(box);
+      else
+        box->button(c.button)->click();
     });
 
     localize()->setOn(true);

@@ -8,8 +8,14 @@
 #include "OvQToolButton.h"
 
 #include "MessageBoxAnswers.h"
+#include "OvClientBase.h"
+#include "OvQClientRobotCommander.h"
+#include "OvQMessageBox.h"
+
+#include "LoopbackClientRun.h"
 #include "QtWaitFor.h"
 #include "ScheduleTestSupport.h"
+#include "ScriptedRobotServer.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +25,11 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QStringList>
+#include <QTest>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -307,6 +316,105 @@ TEST_F(ScheduleBoxTest, ARobotWithoutAScheduleLeavesTheButtonsDisabled)
   box->setRobotId(0);
   EXPECT_FALSE(pause()->isEnabled());
   EXPECT_FALSE(resume()->isEnabled());
+}
+
+/// The box of a robot whose commands go over a loopback connection to a
+/// scripted robot server, which records what it receives.
+class ScheduleBoxOverLoopbackTest : public ScheduleBoxTest
+{
+protected:
+  void SetUp() override
+  {
+    ScheduleBoxTest::SetUp();
+    for (const char *name : {"pauseScheduler", "resumeScheduler", "marker"})
+      server.offer(name);
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(clientRun.start(server.port()));
+    commander = new OvQClientRobotCommander(robot.id(), QStringLiteral("localhost"), &client);
+    robot.useCommander(commander);
+  }
+
+  void TearDown() override
+  {
+    ScheduleBoxTest::TearDown();
+    robot.useCommander(nullptr);
+    if (commander != nullptr)
+      commander->destroy();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    clientRun.stop();
+    server.stop();
+  }
+
+  /// The values of the "resumeScheduler" requests the server received, once
+  /// everything the client sent before has arrived.
+  std::vector<int> resumesReceived()
+  {
+    const size_t markers = server.onceCount("marker");
+    client.requestOnce("marker", nullptr, true);
+    EXPECT_TRUE(server.waitForOnce("marker", markers + 1));
+    std::vector<int> values;
+    for (const RobotRequest &request : server.requestsFor("resumeScheduler"))
+      values.push_back(request.data.size() == 1 ? request.data[0] : -1);
+    return values;
+  }
+
+  ScriptedRobotServer server;
+  OvClientBase client;
+  LoopbackClientRun clientRun{client};
+  OvQClientRobotCommander *commander = nullptr; // released with destroy()
+};
+
+// Resuming a paused schedule with overdue routes asks how; only Continue
+// (1, every overdue route is patrolled) and Skip (0) reach the robot. Closing
+// the question from its title bar is Cancel, as Escape is.
+TEST_F(ScheduleBoxOverLoopbackTest, TheBehindScheduleQuestionClosedFromItsTitleBarResumesNothing)
+{
+  struct Case
+  {
+    const char *what;
+    std::function<void(OvQMessageBox *)> answer;
+    std::vector<int> resumes;
+  };
+  const Case cases[] = {
+      {"closed by its window's close button", &MessageBoxAnswers::closeWindow, {}},
+      {"Escape",
+       [](OvQMessageBox *box) {
+         QTest::keyClick(box, Qt::Key_Escape);
+         processEventsUntil([box] { return !box->isVisible(); });
+       },
+       {}},
+      {"left open, then rejected", [](OvQMessageBox *) {}, {}},
+      {"Cancel", [](OvQMessageBox *box) { box->button(2)->click(); }, {}},
+      {"Continue", [](OvQMessageBox *box) { box->button(0)->click(); }, {1}},
+      {"Skip", [](OvQMessageBox *box) { box->button(1)->click(); }, {0}},
+  };
+  robot.schedule()->addRoute(QStringLiteral("Lobby"), START, 60, OvQHasSchedTime::STATUS_OVERDUE);
+  for (const Case &testCase : cases)
+  {
+    SCOPED_TRACE(testCase.what);
+    server.clearPackets();
+    makeBox();
+    box->setRobotId(robot.id());
+    robot.schedule()->setSchedulerState(true);
+    ASSERT_TRUE(box->isNotifying());
+    ASSERT_TRUE(resume()->isEnabled());
+    QStringList texts;
+    OvQMessageBox::setAnswerHook([&](OvQMessageBox *shown) {
+      texts << shown->text();
+      testCase.answer(shown);
+    });
+
+    resume()->click();
+    OvQMessageBox::setAnswerHook(nullptr);
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts.at(0).contains(QStringLiteral("is behind schedule.")));
+    EXPECT_EQ(resumesReceived(), testCase.resumes);
+    // Nothing resumed: the schedule stays paused and Pause pressed.
+    if (testCase.resumes.empty())
+    {
+      EXPECT_TRUE(pause()->isChecked());
+    }
+  }
 }
 
 } // namespace

@@ -109,6 +109,12 @@ public:
 
   int id() const { return myRobotId; }
   SimpleCommander &commander() { return myCommander; }
+  /// The robot's commands go to this commander (not owned) from now on;
+  /// null puts the recording one back.
+  void useCommander(OvQRobotCommander *commander)
+  {
+    myToolkit.commander = commander != nullptr ? commander : &myCommander;
+  }
   TestRobotToolkit &toolkit() { return myToolkit; }
   /// Null for a robot made without a schedule.
   TestScheduleData *schedule() { return mySchedule.get(); }
@@ -118,16 +124,14 @@ private:
   {
   public:
     Toolkit(int robotId, const QString &name, OvQRobotCommander *commander)
-      : TestRobotToolkit(robotId, name), myCommander(commander)
+      : TestRobotToolkit(robotId, name), commander(commander)
     {
     }
-    OvQRobotCommander *getRobotCommander() override { return myCommander; }
+    OvQRobotCommander *getRobotCommander() override { return commander; }
     OvQScheduleData *getScheduleData() override { return schedule; }
 
     OvQScheduleData *schedule = nullptr; // not owned
-
-  private:
-    OvQRobotCommander *myCommander;
+    OvQRobotCommander *commander;        // not owned
   };
 
   int myRobotId;

@@ -15,15 +15,30 @@
 #include "OvQRobotStatusData.h"
 #include "OvQToolBar.h"
 #include "OvQToolBarRobotCommand.h"
+#include "OvClientBase.h"
+#include "OvQClientRobotCommander.h"
+#include "OvQComboBox.h"
+#include "OvQTable.h"
+#include "OvQTableTextItem.h"
+#include "OvQTaskListView.h"
+#include "OvQToolRobotSay.h"
+
+#include "LoopbackClientRun.h"
+#include "ScriptedRobotServer.h"
+#include "tasktree/TaskTreeWorld.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QStatusBar>
+
+#include <functional>
 
 namespace {
 using C = OvQRobotCommands;
 
-/// A widget that records the keys pressed on it (a modifier key included).
+/// A widget that records the keys pressed on it (a modifier key included)
+/// and, having no use for them, passes them on to its parent.
 class KeyProbe : public QWidget
 {
 public:
@@ -34,7 +49,22 @@ protected:
   void keyPressEvent(QKeyEvent *event) override
   {
     keys << event->key();
-    event->accept();
+    QWidget::keyPressEvent(event);
+  }
+};
+
+/// A main window that records the keys its own key handling gets.
+class KeyRecordingWindow : public CorvanMainWindow
+{
+public:
+  using CorvanMainWindow::CorvanMainWindow;
+  QList<int> keys;
+
+protected:
+  void keyPressEvent(QKeyEvent *event) override
+  {
+    keys << event->key();
+    CorvanMainWindow::keyPressEvent(event);
   }
 };
 
@@ -168,14 +198,16 @@ TEST_F(MainWindowActionsTest, EscStopsTheRobotAndShiftEscStopsAllEvenWithTheRobo
 
     QTest::keyClick(probe, Qt::Key_Escape, c.modifiers);
     EXPECT_EQ(sentIds(robot.commander()), c.sent);
-    EXPECT_FALSE(probe->keys.contains(Qt::Key_Escape)); // taken by the window in every case
+    // The focused widget had it first and passed it on; the window took it.
+    EXPECT_EQ(probe->keys, QList<int>{Qt::Key_Escape});
     window.reset();
   }
 }
 
 TEST_F(MainWindowActionsTest, EscWithoutAnythingToStopIsTakenAndOtherKeysPass)
 {
-  makeWindow(9911); // a robot the environment does not know: no commander, no action sets
+  // A robot the environment does not know: no commander, no action sets.
+  KeyRecordingWindow &recording = makeWindow<KeyRecordingWindow>(9911);
   showWindow();
   EXPECT_EQ(window->getActionSet(CorvanMainWindow::ROBOT_ACTIONS), nullptr);
   KeyProbe *probe = addProbe();
@@ -183,7 +215,8 @@ TEST_F(MainWindowActionsTest, EscWithoutAnythingToStopIsTakenAndOtherKeysPass)
 
   QTest::keyClick(probe, Qt::Key_Escape);
   QTest::keyClick(probe, Qt::Key_A);
-  EXPECT_EQ(probe->keys, QList<int>{Qt::Key_A});
+  EXPECT_EQ(probe->keys, (QList<int>{Qt::Key_Escape, Qt::Key_A}));
+  EXPECT_EQ(recording.keys, QList<int>{Qt::Key_A});
 }
 
 TEST_F(MainWindowActionsTest, EscInAnotherWindowIsLeftToIt)
@@ -296,4 +329,186 @@ TEST_F(MainWindowActionsTest, PanesTheRobotHasNothingForStartHiddenAndUncheckedI
   }
   EXPECT_EQ(routesEntries, 1);
   EXPECT_EQ(checkedRoutesEntries, 0);
+}
+
+namespace {
+
+/// The window of a robot whose commands go over a loopback connection to a
+/// scripted robot server, which records the stops it receives: shown,
+/// active, its robot current. A task list with a renamable route, a table
+/// with an editable cell and a combo box lie in its central area, beside
+/// the robot tool bar's say box.
+class MainWindowEscOverLoopbackTest : public MainWindowActionsTest
+{
+protected:
+  void SetUp() override
+  {
+    MainWindowActionsTest::SetUp();
+    for (const char *name : {"stop", "netSay", "marker"})
+      server.offer(name);
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(clientRun.start(server.port()));
+    robot = &addRobot(QStringLiteral("Rover"));
+    commander = new OvQClientRobotCommander(robot->robotId(), QStringLiteral("localhost"), &client);
+    robot->useCommander(commander);
+    makeWindow(robot->robotId());
+    showWindow();
+    makeCurrent(robot->robotId());
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+    QWidget *area = window->centralWidget();
+    ASSERT_TRUE(macros.append(route, false));
+    taskList = new OvQTaskListView(&world.map, area);
+    taskList->setEditable(true);
+    taskList->setTaskListData(&macros);
+    taskList->setGeometry(0, 0, 200, 120);
+    taskList->show();
+    table = new OvQTable(2, 2, area);
+    cell = new OvQTableTextItem(table, OvQTableEditItem::OnTyping, QStringLiteral("5"));
+    table->setItem(0, 0, cell);
+    table->setGeometry(0, 130, 200, 120);
+    table->show();
+    combo = new OvQComboBox(area);
+    combo->addItem(QStringLiteral("one"));
+    combo->addItem(QStringLiteral("two"));
+    combo->setGeometry(0, 260, 120, 24);
+    combo->show();
+    say = window->findChild<OvQToolRobotSay *>();
+    ASSERT_NE(say, nullptr);
+    sayBox = say->findChild<OvQComboBox *>();
+    ASSERT_NE(sayBox, nullptr);
+    ASSERT_NE(sayBox->lineEdit(), nullptr);
+    ASSERT_TRUE(sayBox->isEnabled());
+  }
+
+  void TearDown() override
+  {
+    window.reset();
+    if (robot != nullptr)
+      robot->useCommander(nullptr);
+    if (commander != nullptr)
+      commander->destroy();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    clientRun.stop();
+    server.stop();
+    MainWindowActionsTest::TearDown();
+  }
+
+  /// Esc pressed on the keyboard: Qt hands it to an open popup, else to the
+  /// focused widget.
+  void pressEsc() { QTest::keyClick(window->windowHandle(), Qt::Key_Escape); }
+
+  /// The stops the server received, once all the client sent before has
+  /// arrived.
+  size_t stopsReceived()
+  {
+    const size_t markers = server.onceCount("marker");
+    client.requestOnce("marker", nullptr, true);
+    EXPECT_TRUE(server.waitForOnce("marker", markers + 1));
+    return server.onceCount("stop");
+  }
+
+  /// Gives the widget the keyboard focus and waits until it has it.
+  static void focus(QWidget *widget)
+  {
+    widget->setFocus();
+    EXPECT_TRUE(processEventsUntil([widget] { return widget->hasFocus(); }));
+  }
+
+  ScriptedRobotServer server;
+  OvClientBase client;
+  LoopbackClientRun clientRun{client};
+  TestFleetRobot *robot = nullptr;
+  OvQClientRobotCommander *commander = nullptr; // released with destroy()
+  TaskTreeWorld world;
+  OvQTaskListData macros{QStringLiteral("Macros"), OvQTaskListData::TASK_LIST_UNIQUE_NAMES, 3};
+  OvQMacroTaskData *route = world.macro(QStringLiteral("Patrol")); // the list's
+  // Children of the window's central area.
+  OvQTaskListView *taskList = nullptr;
+  OvQTable *table = nullptr;
+  OvQTableTextItem *cell = nullptr;
+  OvQComboBox *combo = nullptr;
+  OvQToolRobotSay *say = nullptr;
+  OvQComboBox *sayBox = nullptr;
+};
+
+} // namespace
+
+// Esc that an editor or an open popup takes cancels it there and the robot
+// goes on; Esc that nothing in the window takes stops the robot.
+TEST_F(MainWindowEscOverLoopbackTest, EscCancelsAnEditOrPopupAndOtherwiseStopsTheRobot)
+{
+  struct Case
+  {
+    const char *what;
+    std::function<void()> prepare;
+    std::function<bool()> isCancelled;
+    size_t stops;
+  };
+  OvQTaskItem *routeItem = taskList->findTopItem(route);
+  ASSERT_NE(routeItem, nullptr);
+  QMenu *robotMenu = window->getMenu(CorvanMainWindow::ROBOT_MENU);
+  ASSERT_NE(robotMenu, nullptr);
+  const Case cases[] = {
+      {"a route being renamed",
+       [&] {
+         routeItem->startRename(0);
+         auto *renameBox = taskList->viewport()->findChild<QLineEdit *>(QStringLiteral("qt_renamebox"));
+         ASSERT_NE(renameBox, nullptr);
+         focus(renameBox);
+         QTest::keyClicks(renameBox, QStringLiteral("Lobby"));
+       },
+       [&] { return !routeItem->isRenaming() && routeItem->text(0) == QStringLiteral("Patrol"); }, 0},
+      {"text typed in the say box",
+       [&] {
+         focus(sayBox->lineEdit());
+         QTest::keyClicks(sayBox->lineEdit(), QStringLiteral("hello"));
+       },
+       [&] { return sayBox->currentText().isEmpty(); }, 0},
+      {"a table cell being edited",
+       [&] {
+         focus(table);
+         table->setCurrentCell(0, 0);
+         table->editItem(cell);
+         ASSERT_TRUE(table->isEditing());
+         QWidget *editor = QApplication::focusWidget();
+         ASSERT_NE(editor, table);
+         QTest::keyClicks(editor, QStringLiteral("9"));
+       },
+       [&] { return !table->isEditing() && cell->text() == QStringLiteral("5"); }, 0},
+      {"an open combo box list",
+       [&] {
+         focus(combo);
+         combo->showPopup();
+         ASSERT_TRUE(processEventsUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+       },
+       [&] { return QApplication::activePopupWidget() == nullptr && combo->currentIndex() == 0; }, 0},
+      {"an open menu",
+       [&] {
+         robotMenu->popup(window->mapToGlobal(QPoint(40, 40)));
+         ASSERT_TRUE(processEventsUntil([&] { return QApplication::activePopupWidget() == robotMenu; }));
+       },
+       [&] { return !robotMenu->isVisible(); }, 0},
+      {"the task list, nothing being renamed", [&] { focus(taskList); }, [] { return true; }, 1},
+      {"the empty say box", [&] { focus(sayBox->lineEdit()); }, [] { return true; }, 1},
+      {"the table, no cell being edited",
+       [&] {
+         focus(table);
+         table->setCurrentCell(1, 1);
+       },
+       [] { return true; }, 1},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    const size_t stopsBefore = stopsReceived();
+    c.prepare();
+    if (::testing::Test::HasFatalFailure())
+      return;
+    pressEsc();
+    processPostedEvents();
+    EXPECT_TRUE(c.isCancelled());
+    EXPECT_EQ(stopsReceived() - stopsBefore, c.stops);
+  }
 }

@@ -659,6 +659,23 @@ TEST_F(DeliveryPaneTest, CancelAsksAndSendsOnlyOnYes)
   EXPECT_EQ(rover->deliveries().last(), QStringLiteral("19 Kitchen > Lab"));
 }
 
+TEST_F(DeliveryPaneTest, ChangeAndCancelQuestionsClosedFromTheTitleBarSendNothing)
+{
+  CorvanPaneDelivery &deliveryPane = makePane(rover);
+  callAccepted(QStringLiteral("Lab"));
+  rover->report(2, "Kitchen", "Lab");
+  MessageBoxAnswers answers(MessageBoxAnswers::CLOSE);
+
+  choose(QStringLiteral("Office"));
+  deliveryPane.changeButton()->click();
+  deliveryPane.cancelButton()->click();
+  EXPECT_EQ(answers.texts(), (QStringList{QStringLiteral("Are you sure you want to change the destination from Lab "
+                                                         "to Office?"),
+                                          QStringLiteral("Are you sure you want to cancel the delivery to Lab?")}));
+  EXPECT_EQ(rover->deliveries().size(), 1);
+  EXPECT_EQ(deliveryPane.destination(), QStringLiteral("Lab"));
+}
+
 TEST_F(DeliveryPaneTest, ACallTheCommanderDoesNotSendEndsAtOnce)
 {
   CorvanPaneDelivery &deliveryPane = makePane(rover);

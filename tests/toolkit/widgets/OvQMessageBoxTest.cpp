@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
@@ -299,6 +300,98 @@ TEST(OvQMessageBoxTest, WindowCloseWithAutoCloseOnRejects)
   EXPECT_EQ(0, clicked.count());
 }
 
+// A box that ends without a click answers its escape button: closing a
+// question from its title bar must never read as its first button.
+TEST(OvQMessageBoxTest, AnEndWithoutAClickAnswersTheEscapeButton)
+{
+  struct Ending
+  {
+    const char *what;
+    std::function<void(OvQMessageBox *)> end;
+  };
+  const Ending endings[] = {
+    {"close event, as the title bar's close button sends", [](OvQMessageBox *shown) {
+       QCloseEvent close;
+       QApplication::sendEvent(shown, &close);
+     }},
+    {"close()", [](OvQMessageBox *shown) { EXPECT_TRUE(shown->close()); }},
+    {"left open by the answer hook, which rejects it", [](OvQMessageBox *) {}},
+  };
+  struct Case
+  {
+    const char *what;
+    int buttonCount;
+    int escapeButton;
+    int expected;
+  };
+  const Case cases[] = {
+    {"three buttons, escape 2", 3, 2, 2},
+    {"two buttons, escape 1", 2, 1, 1},
+    {"escape 0", 2, 0, 0},
+    {"no escape button", 3, -1, 0},
+    {"escape index without its button", 2, 2, 0},
+  };
+  const QString texts[] = {"&Continue", "&Skip", "Cancel"};
+  for (const Ending &ending : endings)
+  {
+    for (const Case &c : cases)
+    {
+      SCOPED_TRACE(std::string(ending.what) + ", " + c.what);
+      OvQMessageBox box;
+      for (int i = 0; i < c.buttonCount; ++i)
+        box.setButtonText(i, texts[i]);
+      box.setEscapeButton(c.escapeButton);
+      QSignalSpy clicked(&box, &OvQMessageBox::buttonClicked);
+      QSignalSpy finished(&box, &QDialog::finished);
+      AnswerHook hook(ending.end);
+      EXPECT_EQ(c.expected, box.exec());
+      EXPECT_EQ(1, hook.calls());
+      EXPECT_FALSE(box.isVisible());
+      EXPECT_EQ(c.expected, box.result());
+      ASSERT_EQ(1, finished.count());
+      EXPECT_EQ(c.expected, finished.at(0).at(0).toInt());
+      // Answered, not clicked: no button reports a click.
+      EXPECT_EQ(0, clicked.count());
+    }
+  }
+}
+
+TEST(OvQMessageBoxTest, EachShowWaitsForItsOwnAnswer)
+{
+  OvQMessageBox box;
+  box.setButtonText(0, "&Yes");
+  box.setButtonText(1, "&No");
+  box.setEscapeButton(1);
+  {
+    AnswerHook hook([](OvQMessageBox *shown) { click(shown, 0); });
+    EXPECT_EQ(0, box.exec());
+  }
+  // The earlier click does not answer the next showing.
+  AnswerHook hook([](OvQMessageBox *shown) {
+    QCloseEvent close;
+    QApplication::sendEvent(shown, &close);
+  });
+  EXPECT_EQ(1, box.exec());
+
+  // With auto close off the owner takes a click from buttonClicked(); the
+  // delayed close that follows it still ends the box with 0.
+  OvQMessageBox notice;
+  notice.setAutoClose(false);
+  notice.setButtonText(0, "&OK");
+  notice.setButtonText(1, "&Dismiss");
+  notice.setEscapeButton(1);
+  QSignalSpy clicked(&notice, &OvQMessageBox::buttonClicked);
+  notice.show();
+  QApplication::processEvents();
+  click(&notice, 0);
+  notice.startClose();
+  notice.handleCloseTimeout();
+  EXPECT_FALSE(notice.isVisible());
+  EXPECT_EQ(0, notice.result());
+  ASSERT_EQ(1, clicked.count());
+  EXPECT_EQ(0, clicked.at(0).at(0).toInt());
+}
+
 TEST(OvQMessageBoxTest, IconKindsAndPixmaps)
 {
   OvQMessageBox box;
@@ -412,6 +505,25 @@ TEST_F(OvQOptionalMessageBoxTest, TickedCheckBoxStoresTheChoiceAndLaterCallsRetu
   EXPECT_FALSE(exists);
   OvQOptionalMessageBox::critical("dockWarning", nullptr, "Docking", "Shown again");
   EXPECT_EQ(2, hook.calls());
+}
+
+TEST_F(OvQOptionalMessageBoxTest, TheStaticsClosedWithoutAClickAnswerTheEscapeButton)
+{
+  AnswerHook hook([](OvQMessageBox *shown) {
+    QCloseEvent close;
+    QApplication::sendEvent(shown, &close);
+  });
+  bool showAgain = true;
+  EXPECT_EQ(1, OvQOptionalMessageBox::question("/confirmCancel", nullptr, "c", "Cancel the delivery?", "&Yes",
+                                               "&No", QString(), 0, 1));
+  EXPECT_EQ(1, OvQOptionalMessageBox::question(QString(), nullptr, "c", "Set the location?", "Yes", "No",
+                                               QString(), 0, 1));
+  EXPECT_EQ(1, OvQOptionalMessageBox::warning(&showAgain, nullptr, "c", "Localize?", "&Yes", "&No", QString(), 1,
+                                              1));
+  EXPECT_EQ(2, OvQOptionalMessageBox::critical("/lost", nullptr, "c", "Lost", "&A", "&B", "&C", 0, 2));
+  // Without an escape button the answer stays 0.
+  EXPECT_EQ(0, OvQOptionalMessageBox::information(QString(), nullptr, "c", "Note", "OK", "More"));
+  EXPECT_EQ(5, hook.calls());
 }
 
 TEST_F(OvQOptionalMessageBoxTest, HidingWritesTheInverseOfTheCheckBoxEveryTime)
