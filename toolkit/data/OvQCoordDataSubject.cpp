@@ -342,13 +342,27 @@ bool OvQCoordDataSubject::isParamsChanged()
 
 void OvQCoordDataSubject::notifyParamsChanged(bool)
 {
+  keepParamsCarriable();
   internalNotifyDataChanged();
 }
 
 void OvQCoordDataSubject::setParamsChanged(bool changed)
 {
+  if (changed)
+    keepParamsCarriable();
   SubjectLocker locker(this);
   myParamsChanged = changed;
+}
+
+void OvQCoordDataSubject::keepParamsCarriable()
+{
+  // Values changed in place, through params(), are held from now on in the
+  // form a map info line carries, as those set through addParam are.
+  SubjectLocker locker(this);
+  if (myParams == nullptr)
+    return;
+  for (OvConfigArg &param : *myParams)
+    OvQInfoLineText::makeCarriable(&param);
 }
 
 bool OvQCoordDataSubject::addParam(const OvConfigArg &arg)

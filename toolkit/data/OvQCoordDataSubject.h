@@ -92,6 +92,8 @@ public:
 
   std::list<OvConfigArg> *params() override;
   bool isParamsChanged() override;
+  /// Both announce values changed in place: string values are then held in
+  /// the form a map info line carries.
   void notifyParamsChanged(bool changed) override;
   void setParamsChanged(bool changed) override;
   bool addParam(const OvConfigArg &arg) override;
@@ -165,6 +167,10 @@ protected:
   bool myParamsChanged;
 
 private:
+  /// Gives every string value its carriable form (OvQInfoLineText): values
+  /// changed in place through params() count once they are announced.
+  void keepParamsCarriable();
+
   static std::atomic<int> ourNextUniqueId;
   static std::atomic<int> ourObjectCount;
 };

@@ -12,7 +12,10 @@ public:
   virtual ~OvQHasParams() = default;
 
   /// The object's own parameter list (not a copy); null when the object has
-  /// no parameters.
+  /// no parameters. A value changed in place counts once it is announced
+  /// (setParamsChanged(true) or notifyParamsChanged): a string value is then
+  /// held in the form a map info line carries, and a save never writes
+  /// another text than the one held.
   virtual std::list<OvConfigArg> *params() = 0;
   /// Whether the parameters were edited since the flag was last cleared.
   virtual bool isParamsChanged() = 0;

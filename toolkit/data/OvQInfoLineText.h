@@ -23,9 +23,11 @@ class OvConfigArg;
 /// carriable text is its own carriable form; empty texts and texts with
 /// single blanks between words are carriable.
 ///
-/// The map data calls carriable() where such texts are set, and the line
-/// writers call it once more before they write, so a written line always
-/// reads back to the text the model holds. Reentrant; no state.
+/// The map data calls carriable() where such texts are set, parameter
+/// values changed in place included once they are announced; the line
+/// writers call it once more before they write names, and refuse a
+/// parameter value that is not carriable, so a written line always reads
+/// back to the text the model holds. Reentrant; no state.
 class OvQInfoLineText
 {
 public:

@@ -356,6 +356,13 @@ void OvQTaskData::setParamsChanged(bool changed)
   std::vector<Wanted> wanted;
 
   lock("OvQTaskData::setParamsChanged()");
+  // Values changed in place, through params(), are held from now on in the
+  // form a map info line carries, as those set through addParam are.
+  if (changed)
+  {
+    for (OvConfigArg &param : myParams)
+      OvQInfoLineText::makeCarriable(&param);
+  }
   OvQTaskListData *argTaskList = myArgTaskList;
   OvQMapData *mapData = myMapData;
   if (changed && argTaskList != nullptr && mapData != nullptr)

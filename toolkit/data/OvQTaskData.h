@@ -84,8 +84,10 @@ public:
   std::list<OvConfigArg> *params() override;
   bool isParamsChanged() override;
   void notifyParamsChanged(bool emitSignal) override;
-  /// Rebuilds the argument sub-tasks (only when changed is true) and marks
-  /// the task valid.
+  /// With changed true: gives every string value its carriable form
+  /// (OvQInfoLineText), so that values changed in place through params()
+  /// are held as those set through addParam are, and rebuilds the argument
+  /// sub-tasks. Either way marks the task valid.
   void setParamsChanged(bool changed) override;
   /// Whether the parameter values were marked as loaded from the map.
   virtual bool paramsLoaded();

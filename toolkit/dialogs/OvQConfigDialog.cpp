@@ -107,7 +107,8 @@ OvQConfigDialog::OvQConfigDialog(int robotId, QWidget *parent, const char *name,
     mySwitchTimer(nullptr),
     myIsHandlingServerChange(false),
     myIsAskingToSwitch(false),
-    myIsSwitchRequestedWhileAsking(false)
+    myIsSwitchRequestedWhileAsking(false),
+    myIsKeepingEditsOnShow(false)
 {
   if (name != nullptr)
     setObjectName(QString::fromLatin1(name));
@@ -453,7 +454,7 @@ void OvQConfigDialog::handleOk()
     myIsSaving = false;
     myIsCloseOnSave = false;
     if (myIsSaveOnIdle)
-      show();
+      showAgainWithEdits();
   }
 }
 
@@ -563,10 +564,19 @@ void OvQConfigDialog::handleSaveFailure(const QString &param, const QString &tex
     myIsSaving = false;
     myIsCloseOnSave = false;
     if (myIsSaveOnIdle)
-      show();
+      showAgainWithEdits();
   }
   unsetCursor();
   setButtonsEnabled(true);
+}
+
+void OvQConfigDialog::showAgainWithEdits()
+{
+  // The edits were not applied: they stay marked, so that OK sends them
+  // again and Cancel asks before dropping them.
+  myIsKeepingEditsOnShow = true;
+  show();
+  myIsKeepingEditsOnShow = false;
 }
 
 void OvQConfigDialog::setButtonsEnabled(bool isEnabled)
@@ -941,11 +951,12 @@ void OvQConfigDialog::showEvent(QShowEvent *event)
     if (currentRobotId != myRobotId)
       setRobotId(currentRobotId);
   }
-  setButtonsEnabled(true);
   myIsSaving = false;
   unsetCursor();
-  if (myConfigBox != nullptr)
+  // A fresh opening starts from the robot's configuration.
+  if (myConfigBox != nullptr && !myIsKeepingEditsOnShow)
     myConfigBox->resetConfigModified();
+  setButtonsEnabled(true);
   QDialog::showEvent(event);
 }
 

@@ -149,6 +149,9 @@ protected:
   /// The robot's connection is up, its toolkit is there and the data is
   /// still bound: a save can still be answered.
   bool isLinkAlive() const;
+  /// Shows the dialog again after a save of a robot that saves on idle was
+  /// refused or could not be sent: the box keeps its modified mark.
+  void showAgainWithEdits();
   /// Keeps the user's edits in a file the operator chooses; reports a copy
   /// that was not written and offers to try again.
   virtual void saveLocalCopy();
@@ -192,6 +195,8 @@ protected:
   /// robot (myPendingRobotId) was asked for meanwhile.
   bool myIsAskingToSwitch;
   bool myIsSwitchRequestedWhileAsking;
+  /// The dialog is shown again over edits that were not applied.
+  bool myIsKeepingEditsOnShow;
 };
 
 #endif // OVQCONFIGDIALOG_H

@@ -140,11 +140,17 @@ bool OvQArgInfoHasParamsHelper::writeValue(const OvConfigArg *param, OvArgumentB
     case OvConfigArg::STRING:
     {
       const char *value = param->getString();
-      // The last guard: a value the line cannot carry is written in the form
-      // that reads back.
-      QString carried = OvQInfoLineText::carriable(
-          QString::fromLatin1(value != nullptr ? value : ""), param->getName());
-      text = QString::fromLatin1("\"%1\"").arg(carried);
+      const QString held = QString::fromLatin1(value != nullptr ? value : "");
+      // The model holds values in the form a line carries; one changed in
+      // place and never announced would read back as another text, so it
+      // is not written at all.
+      if (!OvQInfoLineText::isCarriable(held))
+      {
+        qWarning("Parameter %s holds \"%s\", which a map info line cannot carry unchanged; it is not saved",
+                 param->getName() != nullptr ? param->getName() : "", qPrintable(held));
+        return false;
+      }
+      text = QString::fromLatin1("\"%1\"").arg(held);
       break;
     }
     case OvConfigArg::BOOL:

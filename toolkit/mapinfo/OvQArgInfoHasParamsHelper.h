@@ -12,9 +12,10 @@ class OvQHasParams;
 /// order (int in decimal, double in the shortest text that reads back
 /// exactly, string in double quotes, bool as "true" or "false").
 ///
-/// A string value is written in its carriable form (OvQInfoLineText), so it
-/// reads back unchanged once the producer has joined the quoted run. No
-/// state; used by one thread at a time.
+/// The model holds string values in their carriable form (OvQInfoLineText),
+/// which reads back unchanged once the producer has joined the quoted run;
+/// a value that is not carriable is refused rather than written as another
+/// text. No state; used by one thread at a time.
 class OvQArgInfoHasParamsHelper
 {
 public:
@@ -43,6 +44,8 @@ public:
   /// does not fit an int is refused rather than wrapped.
   static bool readValue(OvConfigArg *param, OvArgumentBuilder *args, int index);
   /// The one writing of a parameter value: appends its word to the line.
+  /// False, with a warning naming the parameter and its value, for a string
+  /// value that would not read back as the text held.
   static bool writeValue(const OvConfigArg *param, OvArgumentBuilder *builder);
 };
 

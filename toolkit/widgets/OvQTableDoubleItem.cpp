@@ -11,21 +11,18 @@ OvQTableDoubleItem::OvQTableDoubleItem(QTableWidget *table, EditType editType)
 }
 
 OvQTableDoubleItem::OvQTableDoubleItem(QTableWidget *table, EditType editType, double value)
-  : OvQTableTextItem(table, editType, toText(value)),
-    myMadeText(toText(value)),
-    myMadeDisplayText(toDisplayText(value))
+  : OvQTableTextItem(table, editType, toText(value))
 {
 }
 
 OvQTableDoubleItem::~OvQTableDoubleItem() = default;
 
-QString OvQTableDoubleItem::toDisplayText(double value)
-{
-  return QString::number(value, 'g', 6);
-}
-
 QString OvQTableDoubleItem::toText(double value)
 {
+  const QString sixDigits = QString::number(value, 'g', 6);
+  bool isNumber = false;
+  if (sixDigits.toDouble(&isNumber) == value && isNumber)
+    return sixDigits;
   return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
@@ -36,12 +33,4 @@ QWidget *OvQTableDoubleItem::createEditor()
   validator->setLocale(QLocale::c()); // the texts are written in the C form
   lineEdit->setValidator(validator);
   return lineEdit;
-}
-
-QString OvQTableDoubleItem::displayText() const
-{
-  QString current = text();
-  if (!myMadeText.isNull() && current == myMadeText)
-    return myMadeDisplayText;
-  return current;
 }

@@ -365,6 +365,60 @@ TEST_F(ConfigDialogTest, ARobotThatSavesOnIdleHidesTheDialogAndAFailureShowsItAg
   EXPECT_FALSE(dialog->isVisible());
 }
 
+TEST_F(ConfigDialogTest, AnEditRefusedByARobotThatSavesOnIdleIsShownAgainAsUnsavedAndSentAgainByOk)
+{
+  ASSERT_TRUE(connectRobot(robotSections(), true));
+  ASSERT_NO_FATAL_FAILURE(openDialog());
+  MessageScript messages;
+  messages.on(QStringLiteral("when it is idle"), 0);
+  configServer.refuseSaves("Port is taken");
+  ASSERT_TRUE(editValue(*box(), QStringLiteral("Port"), QStringLiteral("7300")));
+  dialog->okButton()->click();
+  EXPECT_FALSE(dialog->isVisible());
+  ASSERT_TRUE(waitGui([&] { return dialog->isVisible(); }, WAIT_MS));
+  settleGui(100);
+  EXPECT_EQ(configServer.saveCount(), 1u);
+  EXPECT_EQ(configServer.value("Main", "Port"), "7272");
+
+  // The table shows the refused value as an edit, not as the robot's.
+  const int row = box()->table()->findRow(QStringLiteral("Port"), QString());
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(valueText(*box(), QStringLiteral("Port")), QStringLiteral("7300"));
+  EXPECT_TRUE(box()->table()->isRowModified(row));
+  EXPECT_TRUE(box()->isModified());
+  EXPECT_TRUE(dialog->applyButton()->isEnabled());
+
+  // Cancel asks before dropping the edit; Cancel at the question keeps it.
+  messages.on(SAVE_QUESTION, 2);
+  dialog->cancelButton()->click();
+  EXPECT_EQ(messages.count(SAVE_QUESTION), 1);
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_TRUE(box()->isModified());
+
+  // OK sends the edit again; this time the robot takes it.
+  configServer.refuseSaves("");
+  dialog->okButton()->click();
+  EXPECT_FALSE(dialog->isVisible());
+  ASSERT_TRUE(waitGui([&] { return configServer.saveCount() == 2u; }, WAIT_MS));
+  ASSERT_TRUE(waitServerValue("Main", "Port", "7300"));
+  ASSERT_TRUE(waitGui([&] { return !data->isSaveInProgress(); }, WAIT_MS));
+  settleGui(100);
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_FALSE(box()->isModified());
+  EXPECT_EQ(messages.count(QStringLiteral("when it is idle")), 2);
+}
+
+TEST_F(ConfigDialogTest, OpeningTheDialogAfreshClearsTheModifiedMark)
+{
+  ASSERT_TRUE(connectRobot());
+  ASSERT_NO_FATAL_FAILURE(openDialog());
+  ASSERT_TRUE(editValue(*box(), QStringLiteral("Port"), QStringLiteral("7500")));
+  dialog->hide();
+  dialog->show();
+  EXPECT_FALSE(box()->isModified());
+  EXPECT_FALSE(dialog->applyButton()->isEnabled());
+}
+
 TEST_F(ConfigDialogTest, ShowingTheDialogOfARobotStillToSaveOnIdleWarnsFirst)
 {
   ASSERT_TRUE(connectRobot(robotSections(), true));

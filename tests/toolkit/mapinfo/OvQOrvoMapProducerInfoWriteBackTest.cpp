@@ -7,6 +7,7 @@
 #include "QtWaitFor.h"
 #include "TempDir.h"
 
+#include "OvQArgTable.h"
 #include "OvQArgTaskBuilder.h"
 #include "OvQCoordDataSubject.h"
 #include "OvQGoalTaskData.h"
@@ -32,6 +33,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QEvent>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QString>
 #include <QStringList>
@@ -1038,6 +1040,123 @@ TEST(InfoWriteBackRoundTripTest, ARouteRenamedWithQuotesReadsBackUnderTheNameThe
   ASSERT_NE(nullptr, weekdays);
   ASSERT_GE(weekdays->taskList(0)->count(), 1);
   EXPECT_EQ(held, weekdays->taskList(0)->taskAt(0)->taskName());
+}
+
+/// The task of the sample map's macro "Greet": "announce" with its string
+/// parameter "text".
+OvQTaskData *greetTask(OvQMapData *mapData)
+{
+  OvQTaskListData *macros = mapData->taskList(OvQMapData::MACRO_TASK_LIST);
+  OvQTaskData *greet = macros != nullptr ? macros->find(QStringLiteral("Greet"), false) : nullptr;
+  if (greet == nullptr || greet->taskList(0) == nullptr || greet->taskList(0)->count() < 1)
+    return nullptr;
+  OvQTaskData *task = greet->taskList(0)->taskAt(0);
+  return task->params() != nullptr && !task->params()->empty() ? task : nullptr;
+}
+
+/// Saves the map to the file and answers the outcome the map data reports.
+std::pair<bool, QString> saveMap(OvQMapData *mapData, const std::string &path)
+{
+  QSignalSpy saved(mapData, &OvQMapData::saveComplete);
+  mapData->setEdited(OvQMapData::ROUTE_INFO_DATA, true);
+  mapData->saveAs(QString::fromStdString(path), QStringLiteral("robot1"), QStringLiteral("shop.map"));
+  if (!processEventsUntil([&saved] { return saved.count() >= 1; }, 10000))
+    return {false, QStringLiteral("<no outcome>")};
+  return {saved.at(0).at(0).toBool(), saved.at(0).at(1).toString()};
+}
+
+TEST(InfoWriteBackRoundTripTest, ATaskValueTypedIntoTheArgumentTableIsSavedAsTheModelHoldsItAndReadsBack)
+{
+  const struct
+  {
+    const char *typed;
+    const char *held;
+  } cases[] = {
+      {R"(He said "hi" there)", R"(He said "hi' there)"},
+      {R"(say 'hi' to "all")", R"(say 'hi' to "all")"},
+      {R"("quoted")", R"("quoted")"},
+      {R"(C:\maps\shop)", R"(C:\maps\shop)"},
+      {R"(back\ slash)", "back slash"},
+      {"a|b||c", "a|b||c"},
+      {"two\nlines", "two lines"},
+  };
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(c.typed);
+    ProducerWithMapData edited;
+    QString errorText;
+    ASSERT_TRUE(edited.process(sampleMapText(), &errorText)) << errorText.toStdString();
+    OvQTaskData *task = greetTask(edited.mapData.get());
+    ASSERT_NE(nullptr, task);
+    OvConfigArg *param = &task->params()->front();
+
+    // The operator types the value into the task's argument table, whose
+    // rows are the task's own parameters; the table stores it into the
+    // parameter and the change is announced.
+    OvQArgTable table;
+    table.addArgs(task->params(), task->taskName(), nullptr);
+    table.show();
+    const int row = table.findRow(QStringLiteral("text"), task->taskName());
+    ASSERT_GE(row, 0);
+    table.makeRowCurrent(row);
+    const QString typed = QString::fromLatin1(c.typed);
+    auto *editor = qobject_cast<QLineEdit *>(table.cellWidget(row, OvQArgTable::VALUE_COLUMN));
+    ASSERT_NE(nullptr, editor);
+    editor->setText(typed);
+    ASSERT_EQ(typed, editor->text());
+    EXPECT_TRUE(table.isRowModified(row));
+    ASSERT_TRUE(table.readValue(row, OvConfigArg::STRING, param, false));
+    EXPECT_EQ(typed, QString::fromLatin1(param->getString()));
+    QtMessageCapture capture;
+    task->notifyParamsChanged(true);
+
+    // The model holds what a map line carries, and says so when it differs.
+    const QString held = QString::fromLatin1(c.held);
+    EXPECT_EQ(held, QString::fromLatin1(param->getString()));
+    EXPECT_EQ(held != typed, capture.contains(QStringLiteral("cannot be written to a map info line unchanged")));
+    ASSERT_TRUE(table.updateValue(param, task->taskName()));
+    EXPECT_EQ(held, table.cellText(row, OvQArgTable::VALUE_COLUMN));
+
+    TempDir dir("infowriteback");
+    const auto outcome = saveMap(edited.mapData.get(), dir.file("typed.map"));
+    ASSERT_TRUE(outcome.first) << outcome.second.toStdString();
+    ProducerWithMapData again;
+    ASSERT_TRUE(again.process(dir.read("typed.map"), &errorText)) << errorText.toStdString();
+    OvQTaskData *reread = greetTask(again.mapData.get());
+    ASSERT_NE(nullptr, reread);
+    EXPECT_EQ(held, QString::fromLatin1(reread->params()->front().getString()));
+  }
+}
+
+TEST(InfoWriteBackRoundTripTest, AValueChangedInPlaceWithoutAWordFailsTheSaveNamingItUntilItIsAnnounced)
+{
+  ProducerWithMapData edited;
+  QString errorText;
+  ASSERT_TRUE(edited.process(sampleMapText(), &errorText)) << errorText.toStdString();
+  OvQTaskData *task = greetTask(edited.mapData.get());
+  ASSERT_NE(nullptr, task);
+  OvConfigArg *param = &task->params()->front();
+  ASSERT_TRUE(param->setString(R"(He said "hi" there)"));
+
+  TempDir dir("infowriteback");
+  QtMessageCapture capture;
+  const auto refused = saveMap(edited.mapData.get(), dir.file("refused.map"));
+  EXPECT_FALSE(refused.first);
+  EXPECT_TRUE(capture.contains(QStringLiteral(R"(Parameter text holds "He said "hi" there", which a map info )"
+                                              R"(line cannot carry unchanged; it is not saved)")));
+  EXPECT_TRUE(dir.entries().empty());
+  EXPECT_STREQ(R"(He said "hi" there)", param->getString());
+
+  // Announced, the value is held in the form the line carries and saved so.
+  task->notifyParamsChanged(true);
+  EXPECT_STREQ(R"(He said "hi' there)", param->getString());
+  const auto saved = saveMap(edited.mapData.get(), dir.file("saved.map"));
+  ASSERT_TRUE(saved.first) << saved.second.toStdString();
+  ProducerWithMapData again;
+  ASSERT_TRUE(again.process(dir.read("saved.map"), &errorText)) << errorText.toStdString();
+  OvQTaskData *reread = greetTask(again.mapData.get());
+  ASSERT_NE(nullptr, reread);
+  EXPECT_STREQ(R"(He said "hi' there)", reread->params()->front().getString());
 }
 
 } // namespace
