@@ -362,8 +362,8 @@ bool OvQArgTable::updateValue(OvConfigArg *param, const QString &sectionName)
     text = QString::number(param->getInt(), 10);
     break;
   case OvConfigArg::DOUBLE:
-    // A number cell keeps the exact value, so that reading the row back
-    // gives the parameter's value again.
+    // A number cell keeps the exact value (it shows 6 digits of it), so
+    // that reading the row back gives the parameter's value again.
     if (dynamic_cast<OvQTableDoubleItem *>(valueItem) != nullptr)
       text = OvQTableDoubleItem::toText(param->getDouble());
     else

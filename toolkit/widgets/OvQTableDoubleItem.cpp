@@ -11,18 +11,27 @@ OvQTableDoubleItem::OvQTableDoubleItem(QTableWidget *table, EditType editType)
 }
 
 OvQTableDoubleItem::OvQTableDoubleItem(QTableWidget *table, EditType editType, double value)
-  : OvQTableTextItem(table, editType, toText(value))
+  : OvQTableTextItem(table, editType, toText(value)),
+    myMadeText(toText(value)),
+    myMadeDisplayText(toDisplayText(value))
 {
 }
 
 OvQTableDoubleItem::~OvQTableDoubleItem() = default;
 
+QString OvQTableDoubleItem::toDisplayText(double value)
+{
+  return QString::number(value, 'g', 6);
+}
+
 QString OvQTableDoubleItem::toText(double value)
 {
-  const QString sixDigits = QString::number(value, 'g', 6);
+  // The shown form where it reads back as the same double, so that what the
+  // cell shows, its text and its editor agree wherever they can.
+  const QString shown = toDisplayText(value);
   bool isNumber = false;
-  if (sixDigits.toDouble(&isNumber) == value && isNumber)
-    return sixDigits;
+  if (shown.toDouble(&isNumber) == value && isNumber)
+    return shown;
   return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
@@ -33,4 +42,12 @@ QWidget *OvQTableDoubleItem::createEditor()
   validator->setLocale(QLocale::c()); // the texts are written in the C form
   lineEdit->setValidator(validator);
   return lineEdit;
+}
+
+QString OvQTableDoubleItem::displayText() const
+{
+  QString current = text();
+  if (!myMadeText.isNull() && current == myMadeText)
+    return myMadeDisplayText;
+  return current;
 }

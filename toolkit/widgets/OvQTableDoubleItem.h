@@ -6,11 +6,11 @@
 /// A cell of a floating-point number, edited with a line edit that takes
 /// only numbers.
 ///
-/// A cell made from a double has one text, which it shows, which its editor
-/// starts from and which every owner reads back: the value with 6
-/// significant digits (0.1 as "0.1", 0.0001 as "0.0001") when that text
-/// reads back as the same double, else the shortest text that does
-/// (123456789.125 as "123456789.125"). Showing a value never rounds it.
+/// A cell made from a double shows it with 6 significant digits (1234567.0
+/// as "1.23457e+06"). Its text, which the editor starts from and every owner
+/// reads back, is that shown text when it reads back as the same double
+/// (0.0001 as "0.0001"), else the shortest text that does ("1234567"):
+/// showing a value never rounds it.
 class OvQTableDoubleItem : public OvQTableTextItem
 {
 public:
@@ -18,13 +18,21 @@ public:
   OvQTableDoubleItem(QTableWidget *table, EditType editType, double value);
   ~OvQTableDoubleItem() override;
 
-  /// The text of a value: 6 significant digits (exponent notation when the
-  /// decimal exponent is below -4 or 6 or more, without trailing zeros)
-  /// when they read back as the same double, else the shortest text that
-  /// reads back as the same double.
+  /// The value with 6 significant digits: exponent notation when the
+  /// decimal exponent is below -4 or 6 or more, without trailing zeros.
+  static QString toDisplayText(double value);
+  /// The display text when it reads back as the same double, else the
+  /// shortest text that does.
   static QString toText(double value);
 
   QWidget *createEditor() override;
+  /// The 6-digit text while the text is the one the cell was made with,
+  /// else the text itself.
+  QString displayText() const override;
+
+private:
+  QString myMadeText;
+  QString myMadeDisplayText;
 };
 
 #endif // OVQTABLEDOUBLEITEM_H

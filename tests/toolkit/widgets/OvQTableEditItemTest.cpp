@@ -314,50 +314,79 @@ TEST(OvQTableEditItemTest, ReadOnlyTableSetsNoMarkButClearsIt)
   EXPECT_TRUE(item->isModified());
 }
 
-TEST_F(EditTable, DoubleCellShowsTheTextItsEditorStartsFromAndBothReadBackExactly)
+TEST_F(EditTable, DoubleCellWhoseShownTextIsExactHasThatTextAndEditorStart)
 {
+  // Where six significant digits read back as the same double, the cell's
+  // text and its editor's start are the shown text; where they do not, the
+  // text stays exact while the cell shows six digits.
   struct Case
   {
     double value;
+    const char *shown;
     const char *text;
   };
-  // Six significant digits where they are exact, else the shortest exact text.
-  const Case cases[] = {{0.0001, "0.0001"},
-                        {1e-10, "1e-10"},
-                        {123456789.125, "123456789.125"},
-                        {-0.5, "-0.5"},
-                        {0.0, "0"},
-                        {0.1, "0.1"},
-                        {0.00001234, "1.234e-05"},
-                        {123456.0, "123456"},
-                        {1234567.0, "1234567"},
-                        {2.0 / 3.0, "0.6666666666666666"}};
+  const Case cases[] = {{0.0001, "0.0001", "0.0001"},
+                        {1e-10, "1e-10", "1e-10"},
+                        {-0.5, "-0.5", "-0.5"},
+                        {0.0, "0", "0"},
+                        {0.00001234, "1.234e-05", "1.234e-05"},
+                        {123456.0, "123456", "123456"},
+                        {1e+20, "1e+20", "1e+20"},
+                        {123456789.125, "1.23457e+08", "123456789.125"},
+                        {1234567.0, "1.23457e+06", "1234567"}};
   for (const Case &c : cases)
   {
     SCOPED_TRACE(c.text);
     auto *item = new OvQTableDoubleItem(table, OvQTableEditItem::WhenCurrent, c.value);
     table->setItem(0, 0, item);
+    EXPECT_EQ(item->displayText(), QString::fromLatin1(c.shown));
     EXPECT_EQ(item->text(), QString::fromLatin1(c.text));
-    EXPECT_EQ(item->displayText(), item->text());
-    EXPECT_EQ(table->model()->data(table->model()->index(0, 0)).toString(), item->text());
     bool isNumber = false;
     EXPECT_EQ(item->text().toDouble(&isNumber), c.value);
     EXPECT_TRUE(isNumber);
 
-    // The editor starts from the shown text; an edit that changes nothing keeps it.
     auto *lineEdit = qobject_cast<OvQLineEdit *>(openEditor(0, 0));
     ASSERT_NE(lineEdit, nullptr);
-    EXPECT_EQ(lineEdit->text(), item->displayText());
+    EXPECT_EQ(lineEdit->text(), QString::fromLatin1(c.text));
     QTest::keyClick(lineEdit, Qt::Key_Return);
     ASSERT_TRUE(processEventsUntil([&] { return table->currentRow() == 1; }));
     EXPECT_EQ(item->text(), QString::fromLatin1(c.text));
-    EXPECT_EQ(item->displayText(), item->text());
     EXPECT_FALSE(item->isModified());
+    table->setCurrentCell(0, 0);
   }
+}
+
+TEST_F(EditTable, DoubleCellShowsSixDigitsButNeverRoundsTheValue)
+{
+  struct Case
+  {
+    double value;
+    const char *shown;
+  };
+  const Case cases[] = {{1234567.0, "1.23457e+06"}, {0.1, "0.1"}, {0.00001234, "1.234e-05"},
+                        {123456.0, "123456"},       {2.0 / 3.0, "0.666667"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.shown);
+    OvQTableDoubleItem item(table, OvQTableEditItem::WhenCurrent, c.value);
+    EXPECT_EQ(item.displayText(), QString::fromLatin1(c.shown));
+    EXPECT_EQ(item.text().toDouble(), c.value);
+  }
+  auto *item = new OvQTableDoubleItem(table, OvQTableEditItem::WhenCurrent, 1234567.0);
+  table->setItem(0, 0, item);
+  EXPECT_EQ(table->model()->data(table->model()->index(0, 0)).toString(), QStringLiteral("1234567"));
+
+  // An edit that changes nothing keeps the exact value.
+  auto *lineEdit = qobject_cast<OvQLineEdit *>(openEditor(0, 0));
+  ASSERT_NE(lineEdit, nullptr);
+  EXPECT_EQ(lineEdit->text().toDouble(), 1234567.0);
+  QTest::keyClick(lineEdit, Qt::Key_Return);
+  ASSERT_TRUE(processEventsUntil([&] { return table->currentRow() == 1; }));
+  EXPECT_EQ(item->text().toDouble(), 1234567.0);
+  EXPECT_FALSE(item->isModified());
+  EXPECT_EQ(item->displayText(), QStringLiteral("1.23457e+06"));
 
   // A typed value is shown as typed.
-  auto *item = static_cast<OvQTableDoubleItem *>(table->item(0, 0));
-  auto *lineEdit = qobject_cast<OvQLineEdit *>(openEditor(0, 0));
+  lineEdit = qobject_cast<OvQLineEdit *>(openEditor(0, 0));
   ASSERT_NE(lineEdit, nullptr);
   lineEdit->setText(QStringLiteral("2.5e7"));
   closeEditor(lineEdit);
@@ -379,15 +408,10 @@ TEST(OvQTableItemDelegateTest, CellShowsTheItemsDisplayText)
     }
   };
   OvQTable table(1, 2);
-  struct ShownItem : OvQTableTextItem
-  {
-    using OvQTableTextItem::OvQTableTextItem;
-    QString displayText() const override { return QStringLiteral("shown ") + text(); }
-  };
-  table.setItem(0, 0, new ShownItem(&table, OvQTableEditItem::WhenCurrent, QStringLiteral("text")));
+  table.setItem(0, 0, new OvQTableDoubleItem(&table, OvQTableEditItem::WhenCurrent, 1234567.0));
   table.setItem(0, 1, new QTableWidgetItem(QStringLiteral("plain")));
   Probe probe(&table);
-  EXPECT_EQ(probe.shown(table.model()->index(0, 0)), QStringLiteral("shown text"));
+  EXPECT_EQ(probe.shown(table.model()->index(0, 0)), QStringLiteral("1.23457e+06"));
   EXPECT_EQ(probe.shown(table.model()->index(0, 1)), QStringLiteral("plain"));
 }
 
