@@ -33,6 +33,7 @@
 #include "OvTime.h"
 #include "OvTransform.h"
 
+class OvActionGroup;
 class OvKeyHandler;
 class OvRobot;
 
@@ -652,7 +653,8 @@ public:
   /// null action is refused.
   bool addAction(OvAction *action, int priority);
   /// Takes out the first entry (lowest priority first) with that name or
-  /// pointer; the action is neither deleted nor detached.
+  /// pointer. The action is not deleted; once its last entry is out it has
+  /// no robot any more, so that it never reaches a robot that has ended.
   bool remAction(const char *actionName);
   bool remAction(OvAction *action);
   /// The first action with that name, highest priority first.
@@ -667,6 +669,10 @@ public:
   /// The desire resolved in the current cycle.
   OvActionDesired &getActionDesired() { return myActionDesired; }
   const OvActionDesired &getActionDesired() const { return myActionDesired; }
+  /// Called by OvActionGroup for the groups made on this robot: when the
+  /// robot ends it tells every group still listed that it has no robot.
+  void addActionGroup(OvActionGroup *group);
+  void remActionGroup(OvActionGroup *group);
   // ==== end of the action list and the resolver
 
   // ==== The key handler: OvRobotKeys.cpp
@@ -909,9 +915,14 @@ private:
   // ==== end of motion commands and the state reflector (private)
 
   // ==== The action list and the resolver (private)
-  /// Tells every listed action that it has no robot (run at destruction).
+  /// Tells every listed action and every group made on the robot that it
+  /// has no robot (run at destruction).
   void detachActions();
+  /// Tells the action it has no robot when it is attached here and none of
+  /// its entries is left.
+  void detachWhenUnlisted(OvAction *action);
   OvResolver::ActionMap myActions;
+  std::list<OvActionGroup *> myActionGroups; ///< not owned
   OvResolver *myResolver = nullptr;
   bool myOwnsResolver = false;
   OvActionDesired myActionDesired;
