@@ -102,8 +102,10 @@ public:
   /// length when it is not listed (yet). obsolete is not used.
   explicit OvRobot(const char *name = nullptr, bool obsolete = true, bool addToRobotList = true,
                    bool doStandardInit = true, bool addOrvoExitCallback = false);
-  /// Stops the cycle (disconnecting), deletes the task tree and leaves the
-  /// library's robot list and exit callbacks.
+  /// Stops the cycle (disconnecting), deletes the task tree, leaves the
+  /// library's robot list and exit callbacks, takes its escape binding out
+  /// of the key handler and leaves its actions and action groups without a
+  /// robot.
   virtual ~OvRobot();
 
   OvRobot(const OvRobot &) = delete;
@@ -677,10 +679,11 @@ public:
 
   // ==== The key handler: OvRobotKeys.cpp
   /// Checks keyHandler's keys once per cycle, as the sensor task "Key
-  /// Handler" at priority 50 (a handler attached earlier is detached). With
-  /// bindEscapeKey, escape runs keyHandlerExit; exitOnEscape chooses how
-  /// that ends the program. The key handler is not owned and must outlive
-  /// the robot (stopRunning gives its terminal back).
+  /// Handler" at priority 50 (a handler attached earlier is detached, its
+  /// escape binding included). With bindEscapeKey, escape runs
+  /// keyHandlerExit; exitOnEscape chooses how that ends the program. The key
+  /// handler is not owned and must outlive the robot (stopRunning gives its
+  /// terminal back; the destructor takes its escape binding out).
   void useKeyHandler(OvKeyHandler *keyHandler, bool bindEscapeKey = true,
                      bool exitOnEscape = true);
   OvKeyHandler *getKeyHandler() const { return myKeyHandler; }
