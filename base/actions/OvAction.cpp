@@ -14,8 +14,10 @@ OvAction::OvAction(const char *name, const char *description)
 OvAction::~OvAction()
 {
   // Every entry goes: an action added twice must not stay listed once deleted.
-  if (myRobot != nullptr)
-    while (myRobot->remAction(this))
+  // The robot lets go of the action as its last entry goes.
+  OvRobot *robot = myRobot;
+  if (robot != nullptr)
+    while (robot->remAction(this))
     {
     }
 }

@@ -7,13 +7,25 @@
 #include "OvLog.h"
 #include "OvRobot.h"
 
-OvActionGroup::OvActionGroup(OvRobot *robot) : myRobot(robot) {}
+OvActionGroup::OvActionGroup(OvRobot *robot) : myRobot(robot)
+{
+  if (myRobot != nullptr)
+    myRobot->addActionGroup(this);
+}
 
 OvActionGroup::~OvActionGroup()
 {
   removeActions();
   myActions.clear();
   deleteOwnedActions();
+  if (myRobot != nullptr)
+    myRobot->remActionGroup(this);
+}
+
+void OvActionGroup::forgetRobot()
+{
+  myRobot = nullptr;
+  myRobotEnded = true;
 }
 
 void OvActionGroup::addAction(OvAction *action, int priority)
@@ -81,6 +93,9 @@ void OvActionGroup::deactivate()
 
 void OvActionGroup::removeActions()
 {
+  // The robot's list ended with the robot: nothing is left to take out.
+  if (myRobot == nullptr && myRobotEnded)
+    return;
   if (myRobot == nullptr)
   {
     OvLog::log(OvLog::Terse, "OvActionGroup::removeActions: NULL robot pointer... very bad.");

@@ -21,7 +21,8 @@ class OvRobot;
 /// groups (OvActionGroupInput, OvActionGroupStop, ...) create theirs and own
 /// them: their destructors take the actions out of the robot and delete
 /// them, so pointers obtained from a group live as long as the group. The
-/// robot is not owned and must outlive the group.
+/// robot is not owned; when it ends first it tells the group, which then has
+/// no robot and may still be destroyed.
 ///
 /// No lock: callers lock the robot around every operation, since they change
 /// the robot's action list and the actions' activation, which the cycle
@@ -53,6 +54,9 @@ public:
   virtual std::list<OvAction *> *getActionList() { return &myActions; }
 
   OvRobot *getRobot() const { return myRobot; }
+  /// Called by the robot as it ends: the group has no robot from then on,
+  /// and taking its actions out of the robot quietly does nothing.
+  void forgetRobot();
 
 protected:
   /// Takes ownership of a member a predefined group created and adds it;
@@ -75,6 +79,7 @@ protected:
 
 private:
   std::vector<std::unique_ptr<OvAction>> myOwnedActions;
+  bool myRobotEnded = false;
 };
 
 #endif // OVACTIONGROUP_H

@@ -174,6 +174,11 @@ OvRobot::~OvRobot()
   Orvo::delRobot(this);
   delete myKeyHandlerCB;
   myKeyHandlerCB = nullptr;
+  // The key handler outlives the robot: its escape must not run on a freed
+  // robot, nor stay taken from the next one.
+  if (myKeyHandler != nullptr)
+    myKeyHandler->unbindFunctor(&myKeyHandlerExitCB);
+  myKeyHandler = nullptr;
   // Actions outlive the robot and must not call it; an owned resolver goes.
   detachActions();
   if (myAddedOrvoExitCB)

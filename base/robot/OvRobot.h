@@ -33,6 +33,7 @@
 #include "OvTime.h"
 #include "OvTransform.h"
 
+class OvActionGroup;
 class OvKeyHandler;
 class OvRobot;
 
@@ -101,8 +102,10 @@ public:
   /// length when it is not listed (yet). obsolete is not used.
   explicit OvRobot(const char *name = nullptr, bool obsolete = true, bool addToRobotList = true,
                    bool doStandardInit = true, bool addOrvoExitCallback = false);
-  /// Stops the cycle (disconnecting), deletes the task tree and leaves the
-  /// library's robot list and exit callbacks.
+  /// Stops the cycle (disconnecting), deletes the task tree, leaves the
+  /// library's robot list and exit callbacks, takes its escape binding out
+  /// of the key handler and leaves its actions and action groups without a
+  /// robot.
   virtual ~OvRobot();
 
   OvRobot(const OvRobot &) = delete;
@@ -652,7 +655,8 @@ public:
   /// null action is refused.
   bool addAction(OvAction *action, int priority);
   /// Takes out the first entry (lowest priority first) with that name or
-  /// pointer; the action is neither deleted nor detached.
+  /// pointer. The action is not deleted; once its last entry is out it has
+  /// no robot any more, so that it never reaches a robot that has ended.
   bool remAction(const char *actionName);
   bool remAction(OvAction *action);
   /// The first action with that name, highest priority first.
@@ -667,14 +671,19 @@ public:
   /// The desire resolved in the current cycle.
   OvActionDesired &getActionDesired() { return myActionDesired; }
   const OvActionDesired &getActionDesired() const { return myActionDesired; }
+  /// Called by OvActionGroup for the groups made on this robot: when the
+  /// robot ends it tells every group still listed that it has no robot.
+  void addActionGroup(OvActionGroup *group);
+  void remActionGroup(OvActionGroup *group);
   // ==== end of the action list and the resolver
 
   // ==== The key handler: OvRobotKeys.cpp
   /// Checks keyHandler's keys once per cycle, as the sensor task "Key
-  /// Handler" at priority 50 (a handler attached earlier is detached). With
-  /// bindEscapeKey, escape runs keyHandlerExit; exitOnEscape chooses how
-  /// that ends the program. The key handler is not owned and must outlive
-  /// the robot (stopRunning gives its terminal back).
+  /// Handler" at priority 50 (a handler attached earlier is detached, its
+  /// escape binding included). With bindEscapeKey, escape runs
+  /// keyHandlerExit; exitOnEscape chooses how that ends the program. The key
+  /// handler is not owned and must outlive the robot (stopRunning gives its
+  /// terminal back; the destructor takes its escape binding out).
   void useKeyHandler(OvKeyHandler *keyHandler, bool bindEscapeKey = true,
                      bool exitOnEscape = true);
   OvKeyHandler *getKeyHandler() const { return myKeyHandler; }
@@ -909,9 +918,14 @@ private:
   // ==== end of motion commands and the state reflector (private)
 
   // ==== The action list and the resolver (private)
-  /// Tells every listed action that it has no robot (run at destruction).
+  /// Tells every listed action and every group made on the robot that it
+  /// has no robot (run at destruction).
   void detachActions();
+  /// Tells the action it has no robot when it is attached here and none of
+  /// its entries is left.
+  void detachWhenUnlisted(OvAction *action);
   OvResolver::ActionMap myActions;
+  std::list<OvActionGroup *> myActionGroups; ///< not owned
   OvResolver *myResolver = nullptr;
   bool myOwnsResolver = false;
   OvActionDesired myActionDesired;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "OvActionGroup.h"
 #include "OvLog.h"
 
 bool OvRobot::addAction(OvAction *action, int priority)
@@ -27,7 +28,9 @@ bool OvRobot::remAction(const char *actionName)
   {
     if (entry->second != nullptr && strcmp(entry->second->getName(), actionName) == 0)
     {
+      OvAction *action = entry->second;
       myActions.erase(entry);
+      detachWhenUnlisted(action);
       return true;
     }
   }
@@ -41,10 +44,21 @@ bool OvRobot::remAction(OvAction *action)
     if (entry->second == action)
     {
       myActions.erase(entry);
+      detachWhenUnlisted(action);
       return true;
     }
   }
   return false;
+}
+
+void OvRobot::detachWhenUnlisted(OvAction *action)
+{
+  if (action == nullptr || action->getRobot() != this)
+    return;
+  for (const auto &entry : myActions)
+    if (entry.second == action)
+      return;
+  action->setRobot(nullptr);
 }
 
 OvAction *OvRobot::findAction(const char *actionName)
@@ -95,10 +109,27 @@ void OvRobot::setResolver(OvResolver *resolver)
   myResolver = resolver;
 }
 
+void OvRobot::addActionGroup(OvActionGroup *group)
+{
+  if (group != nullptr)
+    myActionGroups.push_back(group);
+}
+
+void OvRobot::remActionGroup(OvActionGroup *group)
+{
+  myActionGroups.remove(group);
+}
+
 void OvRobot::detachActions()
 {
   for (auto &entry : myActions)
     entry.second->setRobot(nullptr);
+  myActions.clear();
+  // A group destroyed later must not take its actions out of this robot.
+  std::list<OvActionGroup *> groups;
+  groups.swap(myActionGroups);
+  for (OvActionGroup *group : groups)
+    group->forgetRobot();
   if (myOwnsResolver)
     delete myResolver;
   myResolver = nullptr;

@@ -16,6 +16,10 @@ void OvRobot::useKeyHandler(OvKeyHandler *keyHandler, bool bindEscapeKey, bool e
     delete myKeyHandlerCB;
     myKeyHandlerCB = nullptr;
   }
+  // Escape of the earlier handler (or an earlier binding on this one) no
+  // longer reaches the robot.
+  if (myKeyHandler != nullptr)
+    myKeyHandler->unbindFunctor(&myKeyHandlerExitCB);
   myKeyHandler = keyHandler;
   myKeyHandlerExitOnEscape = exitOnEscape;
   if (keyHandler == nullptr)

@@ -86,14 +86,14 @@ const Model ourModels[] = {
 
 bool OvRobot::parseParamFileNamed(const char *stem, const char *what)
 {
-  // The stem comes from the controller: only a plain name may become part
-  // of a path.
+  // The stem comes from the controller: it may name a file of the parameter
+  // directory, never a path or a hidden file.
   if (!OvRobotParams::isSafeFileStem(stem))
   {
     OvLog::log(OvLog::Normal,
-               "OvRobot::setUpModel: The robot's %s cannot name a parameter file, not reading one "
-               "for it.",
-               what);
+               "Warning: OvRobot::setUpModel: The robot's %s '%s' cannot name a parameter file (%s), "
+               "not reading one for it.",
+               what, OvUtil::printableText(stem).c_str(), OvRobotParams::whyNotFileStem(stem));
     return false;
   }
   std::string fileName = Orvo::getDirectory();

@@ -9,6 +9,7 @@
 #include "OvConfigArg.h"
 #include "OvLog.h"
 #include "OvPriority.h"
+#include "OvUtil.h"
 
 namespace {
 
@@ -356,20 +357,24 @@ void OvRobotParams::addParams()
 
 bool OvRobotParams::isSafeFileStem(const char *stem)
 {
-  if (stem == nullptr)
-    return false;
-  const size_t length = strlen(stem);
-  if (length < 1 || length > MAX_FILE_STEM)
-    return false;
-  for (size_t i = 0; i < length; ++i)
+  return whyNotFileStem(stem)[0] == '\0';
+}
+
+const char *OvRobotParams::whyNotFileStem(const char *stem)
+{
+  if (stem == nullptr || stem[0] == '\0')
+    return "it is empty";
+  if (stem[0] == '.')
+    return "it starts with a dot";
+  for (const char *at = stem; *at != '\0'; ++at)
   {
-    const char c = stem[i];
-    const bool isSafe = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                        (c >= '0' && c <= '9') || c == '_' || c == '+' || c == '-';
-    if (!isSafe)
-      return false;
+    const unsigned char c = static_cast<unsigned char>(*at);
+    if (c == '/' || c == '\\')
+      return "it holds a path separator";
+    if (c < 0x20 || c == 0x7F)
+      return "it holds a control character";
   }
-  return true;
+  return "";
 }
 
 int OvRobotParams::valueOf(const std::map<int, int> &unit, int index)
@@ -510,10 +515,8 @@ bool OvRobotParams::writeParamFile()
   // would write somewhere other than "<model>.p" in the parameter directory.
   if (!isSafeFileStem(mySubclass))
   {
-    OvLog::log(OvLog::Terse,
-               "OvRobotParams: Will not write a parameter file: the subclass is empty or "
-               "not made only of letters, digits, '_', '+' and '-' (at most %zu)",
-               MAX_FILE_STEM);
+    OvLog::log(OvLog::Terse, "OvRobotParams: Will not write a parameter file for the subclass '%s': %s",
+               OvUtil::printableText(mySubclass).c_str(), whyNotFileStem(mySubclass));
     return false;
   }
   std::string directory = std::string(Orvo::getDirectory()) + "params/";

@@ -32,17 +32,18 @@ class OvRobotParams : public OvConfig
 public:
   /// Size of every text parameter's buffer; a text is at most one less.
   static constexpr size_t TEXT_SIZE = 1024;
-  /// Longest subclass that names a parameter file.
-  static constexpr size_t MAX_FILE_STEM = 63;
-
   OvRobotParams();
   ~OvRobotParams() override;
   OvRobotParams(const OvRobotParams &) = delete;
   OvRobotParams &operator=(const OvRobotParams &) = delete;
 
-  /// True when stem has 1 to 63 characters, each a letter, digit, '_', '+'
-  /// or '-': only such a text may become part of a parameter file's name.
+  /// True when stem can name a file of the parameter directory and nothing
+  /// else: not empty, no separator ('/' or '\'), no leading dot (".", ".."
+  /// and hidden names) and no control character. Blanks, dots inside and
+  /// any other character are fine.
   static bool isSafeFileStem(const char *stem);
+  /// Why isSafeFileStem refuses stem, for a log line; empty when it does not.
+  static const char *whyNotFileStem(const char *stem);
 
   // General settings
   const char *getClass() const { return myClass; }
@@ -166,8 +167,8 @@ public:
   void setRangingIRUnit(int number, int x, int y, int th, int tilt);
 
   /// Writes the whole set as "<Subclass>.p" in the "params/" directory under
-  /// the library directory. A subclass that is empty or not a safe file stem
-  /// (see isSafeFileStem) is refused with a log line, writing nothing.
+  /// the library directory. A subclass that is not a safe file stem (see
+  /// isSafeFileStem) is refused with a log line, writing nothing.
   bool writeParamFile();
 
 protected:

@@ -170,18 +170,24 @@ void Orvo::shutdown()
   uninit();
 }
 
-void Orvo::exit(int exitCode)
+bool Orvo::startExiting()
 {
   ourShuttingDownMutex.lock();
   ourRunning = false;
   if (ourExiting)
   {
     ourShuttingDownMutex.unlock();
-    return;
+    return false;
   }
   ourExiting = true;
   ourShuttingDownMutex.unlock();
+  return true;
+}
 
+void Orvo::exit(int exitCode)
+{
+  if (!startExiting())
+    return;
   callExitCallbacks();
   ::exit(exitCode);
 }
@@ -357,6 +363,14 @@ void Orvo::signalHandlerCB(int sig)
   {
     OvLog::log(OvLog::Normal, "Orvo: Received signal '%s'. Exiting.",
                OvSignalHandler::nameSignal(sig));
+    if (OvSignalHandler::isFatal(sig))
+    {
+      // A crash still stops the robots through the exit callbacks, then
+      // ends as the crash it is.
+      if (startExiting())
+        callExitCallbacks();
+      OvSignalHandler::endBySignal(sig);
+    }
     Orvo::exit(0);
     // Reached when an exit was already under way.
     ::exit(0);

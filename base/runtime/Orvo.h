@@ -97,10 +97,15 @@ public:
   static void setRobotJoyHandler(OvRobotJoyHandler *handler) { ourRobotJoyHandler = handler; }
   static OvRobotJoyHandler *getRobotJoyHandler() { return ourRobotJoyHandler; }
 
-  /// The library's own signal callback: exits or shuts down.
+  /// The library's own signal callback: exits or shuts down. A fatal signal
+  /// (OvSignalHandler::isFatal) that exits runs the exit callbacks and then
+  /// ends the process by the signal itself, never with status 0.
   static void signalHandlerCB(int sig);
 
 protected:
+  /// Marks the library as exiting; false when an exit is already under way.
+  static bool startExiting();
+
   static bool ourInited;
   static std::atomic<bool> ourRunning;
   static bool ourShuttingDown;

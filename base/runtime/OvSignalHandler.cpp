@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include <pthread.h>
+#include <unistd.h>
+
 #include "OvLog.h"
 
 namespace
@@ -189,6 +192,30 @@ void OvSignalHandler::signalCB(int sig)
     OvLog::log(OvLog::Terse,
                "OvSignalHandler::runThread: No handler function. Unhandled signal '%s' Number %d",
                nameSignal(sig), sig);
+  // Returning from a fault would run the faulting instruction again.
+  if (isFatal(sig))
+    endBySignal(sig);
+}
+
+bool OvSignalHandler::isFatal(int sig)
+{
+  return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL || sig == SIGABRT;
+}
+
+void OvSignalHandler::endBySignal(int sig)
+{
+  struct sigaction action;
+  std::memset(&action, 0, sizeof(action));
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(sig, &action, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+  // Only reached for a signal whose default is not to end the process.
+  _exit(128 + sig);
 }
 
 const char *OvSignalHandler::nameSignal(int sig)

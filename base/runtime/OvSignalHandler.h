@@ -55,8 +55,17 @@ public:
   static void createHandlerThreaded();
   /// The one signal handler object, made on first call.
   static OvSignalHandler *getHandler();
-  /// Calls every handler functor with the signal, in list order.
+  /// Calls every handler functor with the signal, in list order; a fatal
+  /// signal then ends the process (endBySignal).
   static void signalCB(int sig);
+  /// True for the signals of a fault the process cannot go on from: SIGSEGV,
+  /// SIGBUS, SIGFPE, SIGILL and SIGABRT.
+  static bool isFatal(int sig);
+  /// Ends the process by the signal itself, so that its parent, a script or
+  /// a service manager sees the crash: the signal's default disposition is
+  /// put back, the signal unblocked in the calling thread and raised again.
+  /// Does not return.
+  [[noreturn]] static void endBySignal(int sig);
   /// Name of the signal number; empty for a number without a name.
   static const char *nameSignal(int sig);
   static void logThread();

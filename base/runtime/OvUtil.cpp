@@ -733,6 +733,28 @@ std::string OvUtil::errnoText(const char *what, const std::string &name,
   return text;
 }
 
+std::string OvUtil::printableText(const char *text)
+{
+  std::string printable;
+  if (text == NULL)
+    return printable;
+  for (const char *at = text; *at != '\0'; ++at)
+  {
+    const unsigned char c = static_cast<unsigned char>(*at);
+    if (c < 0x20 || c == 0x7F)
+    {
+      char escaped[8];
+      snprintf(escaped, sizeof(escaped), "\\x%02X", c);
+      printable += escaped;
+    }
+    else
+    {
+      printable += static_cast<char>(c);
+    }
+  }
+  return printable;
+}
+
 namespace
 {
 // Copies every byte of in to out; on failure fills *failed and returns the

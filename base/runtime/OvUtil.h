@@ -143,6 +143,9 @@ public:
   /// file operation.
   static std::string errnoText(const char *what, const std::string &name,
                                int error);
+  /// The text with each control character written as "\xNN", for a log
+  /// line that shows a text from outside (a null text gives "").
+  static std::string printableText(const char *text);
   /// Creates an empty, unique file in the directory of target (so that a
   /// rename onto target never crosses file systems), named prefix plus six
   /// characters. Returns the descriptor (close-on-exec, mode 0600) or -1 with

@@ -108,7 +108,7 @@ TEST_F(ActionGroupTest, ListAndRobotChangeTogether)
     group.addAction(&b, 20);
   }
   EXPECT_TRUE(robot.getActionMap()->empty()) << "a destroyed group takes its actions out";
-  EXPECT_EQ(a.getRobot(), &robot) << "the actions themselves live on";
+  EXPECT_EQ(a.getRobot(), nullptr) << "the actions live on, taken out of the robot";
 }
 
 TEST_F(ActionGroupTest, AGroupWithoutRobotLogsEachOperation)
@@ -209,6 +209,52 @@ TEST_F(ActionGroupTest, PredefinedGroupsPassOnToTheirMembers)
   OvActionGroupStop stop(&robot);
   stop.activateExclusive();
   EXPECT_EQ(activeNames(robot), std::vector<std::string>{"stop"});
+}
+
+// A group may outlive its robot (both owned by different parts of a program):
+// the robot's end leaves the group without one, and destroying the group then
+// touches nothing of the freed robot and says nothing.
+TEST_F(ActionGroupTest, AGroupOutlivingItsRobotIsDestroyedWithoutReachingIt)
+{
+  ScriptedAction a("a"), b("b");
+  struct Case
+  {
+    const char *group;
+    std::function<std::unique_ptr<OvActionGroup>(OvRobot *)> make;
+  };
+  const std::vector<Case> cases = {
+      {"plain",
+       [&](OvRobot *owner) {
+         auto group = std::make_unique<OvActionGroup>(owner);
+         group->addAction(&a, 50);
+         group->addAction(&b, 40);
+         return group;
+       }},
+      {"stop", [](OvRobot *owner) { return std::make_unique<OvActionGroupStop>(owner); }},
+      {"input", [](OvRobot *owner) { return std::make_unique<OvActionGroupInput>(owner); }},
+      {"teleop", [](OvRobot *owner) { return std::make_unique<OvActionGroupTeleop>(owner); }},
+      {"wander", [](OvRobot *owner) { return std::make_unique<OvActionGroupWander>(owner, 300, 450, 200, 15); }},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.group);
+    auto owner = std::make_unique<OvRobot>("shortLived", true, false);
+    owner->setRobotParams(new ShapedParams());
+    std::unique_ptr<OvActionGroup> group = c.make(owner.get());
+    // A second group on the same robot, gone before it: the robot must not
+    // reach that one at its end either.
+    std::make_unique<OvActionGroupStop>(owner.get()).reset();
+    ASSERT_FALSE(owner->getActionMap()->empty());
+
+    owner.reset();
+    EXPECT_EQ(group->getRobot(), nullptr);
+    for (OvAction *action : *group->getActionList())
+      EXPECT_EQ(action->getRobot(), nullptr) << action->getName();
+    LogCapture log(OvLog::Normal);
+    group.reset();
+    EXPECT_TRUE(log.lines().empty()) << log.text();
+  }
+  EXPECT_EQ(a.getRobot(), nullptr);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "LogCapture.h"
 #include "OvRobot.h"
 #include "ScriptedAction.h"
@@ -84,6 +86,38 @@ TEST(OvActionTest, DeletingAnActionTakesEveryEntryOutOfItsRobot)
   }
   ASSERT_EQ(robot.getActionMap()->size(), 1u);
   EXPECT_EQ(robot.getActionMap()->begin()->second, &kept);
+}
+
+// An action taken out of its robot no longer knows it: deleted after the
+// robot ended, it must not reach the freed robot.
+TEST(OvActionTest, AnActionTakenOutOfItsRobotIsDetachedOnceNoEntryIsLeft)
+{
+  auto robot = std::make_unique<OvRobot>("remover", true, false);
+  auto twice = std::make_unique<ScriptedAction>("twice");
+  auto byName = std::make_unique<ScriptedAction>("by name");
+  robot->addAction(twice.get(), 50);
+  robot->addAction(twice.get(), 20);
+  robot->addAction(byName.get(), 30);
+
+  EXPECT_TRUE(robot->remAction(twice.get()));
+  EXPECT_EQ(twice->getRobot(), robot.get()) << "one entry is still listed";
+  EXPECT_TRUE(robot->remAction(twice.get()));
+  EXPECT_EQ(twice->getRobot(), nullptr);
+  EXPECT_TRUE(robot->remAction("by name"));
+  EXPECT_EQ(byName->getRobot(), nullptr);
+
+  // Taken out of one robot after joining another: it stays with the other.
+  OvRobot other("other", true, false);
+  ScriptedAction moved("moved");
+  robot->addAction(&moved, 10);
+  other.addAction(&moved, 10);
+  EXPECT_TRUE(robot->remAction(&moved));
+  EXPECT_EQ(moved.getRobot(), &other);
+
+  robot.reset();
+  twice.reset();
+  byName.reset();
+  EXPECT_EQ(other.getActionMap()->size(), 1u);
 }
 
 TEST(OvActionTest, AnActionOutlivingItsRobotIsDetached)

@@ -67,7 +67,8 @@ TEST_F(OvRobotActionsTest, EqualPrioritiesAreFoundLastAddedFirstAndRemovedFirstA
 
   EXPECT_TRUE(robot.remAction("same"));
   EXPECT_EQ(robot.findAction("same"), &b) << "the first added went";
-  EXPECT_EQ(a.getRobot(), &robot) << "removal does not detach";
+  EXPECT_EQ(a.getRobot(), nullptr) << "its only entry went: it has no robot any more";
+  EXPECT_EQ(b.getRobot(), &robot);
   EXPECT_FALSE(robot.remAction("none"));
 
   // The resolver meets them in the same order as findAction.

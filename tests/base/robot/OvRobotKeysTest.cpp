@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "CallbackFunctor.h"
+#include "ChildProcessCheck.h"
 #include "FakeTerminal.h"
 #include "LogCapture.h"
 #include "Orvo.h"
@@ -108,7 +110,83 @@ TEST(OvRobotKeysTest, EscapeIsBoundToTheRobotWhenAsked)
   EXPECT_TRUE(log.contains("There is already a key to handle")) << log.text();
 }
 
+TEST(OvRobotKeysTest, ARobotThatLeavesTheKeyHandlerGivesEscapeBack)
+{
+  FakeTerminal terminal;
+  ASSERT_TRUE(terminal.isOpen());
+  OvKeyHandler keys(false, false, terminal.stream());
+  FakeTerminal otherTerminal;
+  ASSERT_TRUE(otherTerminal.isOpen());
+  OvKeyHandler otherKeys(false, false, otherTerminal.stream());
+  CallbackFunctor mine([] {});
+
+  // Attached to another handler: escape of the first one is free again.
+  {
+    OvRobot robot("switching", true, false);
+    robot.useKeyHandler(&keys, true, false);
+    robot.useKeyHandler(&otherKeys, true, false);
+    EXPECT_TRUE(keys.bindKey(OvKeyHandler::KEY_ESCAPE, &mine));
+    EXPECT_TRUE(keys.unbindKey(OvKeyHandler::KEY_ESCAPE));
+  }
+  // Destroyed: escape of its handler is free again, and the next robot's
+  // escape binding is taken without a refusal.
+  EXPECT_TRUE(otherKeys.bindKey(OvKeyHandler::KEY_ESCAPE, &mine));
+  {
+    auto first = std::make_unique<OvRobot>("first", true, false);
+    first->useKeyHandler(&keys, true, false);
+    first.reset();
+    LogCapture log(OvLog::Normal);
+    OvRobot second("second", true, false);
+    second.useKeyHandler(&keys, true, false);
+    EXPECT_FALSE(log.contains("There is already a key to handle")) << log.text();
+    EXPECT_FALSE(keys.bindKey(OvKeyHandler::KEY_ESCAPE, &mine)) << "the second robot holds escape";
+  }
+  EXPECT_TRUE(keys.bindKey(OvKeyHandler::KEY_ESCAPE, &mine));
+}
+
 using OvRobotKeysDeathTest = ::testing::Test;
+
+// Escape pressed after the robot that bound it has gone must not reach the
+// freed robot (it would stop and shut down through freed memory). Run in a
+// child: without the unbinding the freed robot's escape would end the
+// library of the whole test program.
+TEST_F(OvRobotKeysDeathTest, EscapeAfterTheRobotWentReachesNoRobot)
+{
+  struct Case
+  {
+    const char *name;
+    bool switchHandlerFirst;
+  };
+  const Case cases[] = {{"destroyed", false}, {"switched to another handler, then destroyed", true}};
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    expectInChild([&] {
+      std::string failures;
+      FakeTerminal terminal;
+      FakeTerminal otherTerminal;
+      CHILD_CHECK(failures, terminal.isOpen() && otherTerminal.isOpen());
+      OvKeyHandler keys(false, false, terminal.stream());
+      OvKeyHandler otherKeys(false, false, otherTerminal.stream());
+      // An escape through the freed robot may also take the exit path.
+      static CallbackFunctor exitSeen([] { _exit(9); });
+      Orvo::addExitCallback(&exitSeen, 10);
+      {
+        OvRobot robot("gone", true, false);
+        robot.useKeyHandler(&keys, true, false);
+        if (c.switchHandlerFirst)
+          robot.useKeyHandler(&otherKeys, true, false);
+      }
+      // The robot gave the terminal back as it stopped; take it again.
+      keys.enterRawMode(false);
+      LogCapture log(OvLog::Terse);
+      CHILD_CHECK(failures, terminal.type("\x1b"));
+      keys.checkKeys();
+      CHILD_CHECK(failures, !log.contains("Escape was pressed"));
+      return failures;
+    });
+  }
+}
 
 TEST_F(OvRobotKeysDeathTest, EscapeWithExitEndsTheProgramThroughTheLibrarysExit)
 {

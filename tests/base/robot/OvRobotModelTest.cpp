@@ -125,40 +125,72 @@ TEST_F(OvRobotModelTest, ParameterFilesOfSubtypeAndName)
   }
 }
 
-TEST_F(OvRobotModelTest, NamesThatAreNoPlainFileStemReadNoFile)
+TEST_F(OvRobotModelTest, NamesThatCouldLeaveTheParameterDirectoryReadNoFileAndAreLogged)
 {
   // Files a crafted name could reach if it became part of a path.
   ASSERT_TRUE(writeFileText(myDir.file("evil.p"), "Section General settings\nRobotWidth 999\n"));
   ASSERT_EQ(mkdir(myDir.file("params/sub").c_str(), 0700), 0);
   writeParams("sub/evil", "Section General settings\nRobotWidth 999\n");
-  writeParams("a b", "Section General settings\nRobotWidth 999\n");
-  const std::string longName(64, 'a');
-  writeParams(longName, "Section General settings\nRobotWidth 999\n");
+  writeParams(".hidden", "Section General settings\nRobotWidth 999\n");
+  writeParams("evil\n", "Section General settings\nRobotWidth 999\n");
 
-  const char *unsafe[] = {"../evil", "sub/evil", "a b", longName.c_str(), "evil\n"};
-  for (const char *name : unsafe)
+  struct Case
   {
-    SCOPED_TRACE(name);
+    std::string name;
+    std::string shown;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"../evil", "../evil", "it starts with a dot"},
+      {"sub/evil", "sub/evil", "it holds a path separator"},
+      {"sub\\evil", "sub\\evil", "it holds a path separator"},
+      {".hidden", ".hidden", "it starts with a dot"},
+      {".", ".", "it starts with a dot"},
+      {"..", "..", "it starts with a dot"},
+      {"", "", "it is empty"},
+      {"evil\n", "evil\\x0A", "it holds a control character"},
+      {"tab\tbed", "tab\\x09bed", "it holds a control character"},
+      {"rub\x7fout", "rub\\x7Fout", "it holds a control character"},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.shown);
     // As the robot's name beside a known subtype, then as the subtype.
-    myRobot.setRobotIdentity(name, "Tarsel", "m3ra");
+    myRobot.setRobotIdentity(c.name.c_str(), "Tarsel", "m3ra");
     LogCapture log;
     ASSERT_TRUE(myRobot.setUpModel());
     EXPECT_NE(myRobot.getRobotParams()->getRobotWidth(), 999);
-    EXPECT_TRUE(log.contains("The robot's name cannot name a parameter file, not reading one"));
+    EXPECT_TRUE(log.contains("Warning: OvRobot::setUpModel: The robot's name '" + c.shown +
+                             "' cannot name a parameter file (" + c.why + "), not reading one for it."))
+        << log.text();
     EXPECT_TRUE(log.contains("Using default parameters for a m3ra robot"));
 
-    myRobot.setRobotIdentity("nobody", "Tarsel", name);
+    myRobot.setRobotIdentity("nobody", "Tarsel", c.name.c_str());
     log.clear();
     EXPECT_FALSE(myRobot.setUpModel());
-    EXPECT_TRUE(log.contains("The robot's subtype cannot name a parameter file, not reading one"));
+    EXPECT_TRUE(log.contains("Warning: OvRobot::setUpModel: The robot's subtype '" + c.shown +
+                             "' cannot name a parameter file (" + c.why + ")"))
+        << log.text();
   }
+}
 
-  // A stem of 63 plain characters is still a name.
-  const std::string longest(63, 'b');
-  writeParams(longest, "Section General settings\nRobotWidth 555\n");
-  myRobot.setRobotIdentity(longest.c_str(), "Tarsel", "m3ra");
-  ASSERT_TRUE(myRobot.setUpModel());
-  EXPECT_EQ(myRobot.getRobotParams()->getRobotWidth(), 555);
+TEST_F(OvRobotModelTest, NamesWithBlanksDotsAndOtherCharactersReadTheirFile)
+{
+  const std::string names[] = {"unit 7",        "lab.robot-2", "Model_3+lx-B", "trailing.",
+                               "caf\xc3\xa9 bot", std::string(100, 'b')};
+  int width = 500;
+  for (const std::string &name : names)
+  {
+    SCOPED_TRACE(name);
+    ++width;
+    writeParams(name, "Section General settings\nRobotWidth " + std::to_string(width) + "\n");
+    myRobot.setRobotIdentity(name.c_str(), "Tarsel", "m3ra");
+    LogCapture log;
+    ASSERT_TRUE(myRobot.setUpModel());
+    EXPECT_EQ(myRobot.getRobotParams()->getRobotWidth(), width);
+    EXPECT_TRUE(log.contains("Loaded robot parameters from " + name + ".p")) << log.text();
+    EXPECT_FALSE(log.contains("Warning")) << log.text();
+  }
 }
 
 TEST_F(OvRobotModelTest, ApplyingParametersPlacesSonarAndSetsLimitsAndLengths)

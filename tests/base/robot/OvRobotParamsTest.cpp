@@ -307,11 +307,13 @@ TEST(OvRobotParamsTest, OnlyASafeSubclassNamesTheWrittenFile)
     {"", false},
     {"../escape", false},
     {"sub/dir", false},
-    {"dotted.name", false},
-    {"with blank", false},
+    {"sub\\dir", false},
     {"..", false},
-    {std::string(64, 'a'), false},
-    {std::string(63, 'a'), true},
+    {".hidden", false},
+    {"line\nbreak", false},
+    {"dotted.name", true},
+    {"with blank", true},
+    {std::string(100, 'a'), true},
     {"Model_3+lx-B", true},
   };
   for (const Case &c : cases)

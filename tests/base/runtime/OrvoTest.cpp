@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "LogCapture.h"
@@ -416,6 +417,41 @@ TEST_F(OrvoDeathTest, SignalInExitModeExitsThroughTheExitCallbacks)
   EXPECT_EXIT(child(),
       ::testing::ExitedWithCode(0),
       "\nOrvo: Received signal 'SIGQUIT'. Exiting.\nran exit callback\n");
+}
+
+// A crash ends the process by its own signal, so that a parent, a script
+// or a service manager sees it fail; the log line and the exit callbacks (the
+// robots stop there) come first. The signal goes through the installed
+// process handler, as a fault's does.
+TEST_F(OrvoDeathTest, AFatalSignalEndsTheProcessByThatSignalAfterItsLogLine)
+{
+  struct Case
+  {
+    int sig;
+    bool exitNotShutdown;
+    const char *expected;
+  };
+  const Case cases[] = {
+      {SIGSEGV, true, "\nOrvo: Received signal 'SIGSEGV'. Exiting.\nran exit callback\n$"},
+      {SIGFPE, true, "\nOrvo: Received signal 'SIGFPE'. Exiting.\nran exit callback\n$"},
+      {SIGSEGV, false, "\nOrvo: Received signal 'SIGSEGV'. Shutting down.\nran uninit\n$"},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(std::string(strsignal(c.sig)) + (c.exitNotShutdown ? " exiting" : " shutting down"));
+    auto child = [&]() {
+      prepareChild();
+      Orvo::init(Orvo::SIGHANDLE_SINGLE, false, c.exitNotShutdown);
+      static SayingFunctor onExit("exit callback");
+      Orvo::addExitCallback(&onExit, 50);
+      static SayingFunctor onUninit("uninit");
+      Orvo::addUninitCallBack(&onUninit, 2);
+      raise(c.sig);
+      say("survived the signal");
+      _exit(0);
+    };
+    EXPECT_EXIT(child(), ::testing::KilledBySignal(c.sig), c.expected);
+  }
 }
 
 TEST_F(OrvoDeathTest, EnvironmentSelectsTheSignalThread)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <functional>
 #include <list>
@@ -196,6 +197,42 @@ TEST_F(OvSignalHandlerTest, UnhandledSignalIsLogged)
                 "OvSignalHandler::runThread: No handler function. Unhandled "
                 "signal 'SIGUSR2' Number 12"}),
             log.lines());
+}
+
+// Returning from a fault runs the faulting instruction again: after the
+// handlers (or the unhandled line) the process ends by the signal itself.
+TEST_F(OvSignalHandlerTest, AFatalSignalEndsTheProcessAfterTheHandlers)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+  {
+    SCOPED_TRACE(sig);
+    for (bool withHandler : {true, false})
+    {
+      auto child = [&]() {
+        OvLog::init(OvLog::StdErr, OvLog::Normal, "", false, false, false);
+        struct Sayer
+        {
+          void onSignal(int number) { std::fprintf(stderr, "handler ran for %d\n", number); }
+        };
+        static Sayer sayer;
+        static OvFunctor1C<Sayer, int> functor(&sayer, &Sayer::onSignal);
+        if (withHandler)
+          OvSignalHandler::addHandler(&functor, 2);
+        OvSignalHandler::handle(sig);
+        OvSignalHandler::createHandlerNonThreaded();
+        raise(sig);
+        std::fprintf(stderr, "survived the signal\n");
+        _exit(0);
+      };
+      const std::string expected = withHandler ? "handler ran for " + std::to_string(sig)
+                                               : std::string("No handler function. Unhandled signal");
+      EXPECT_EXIT(child(), ::testing::KilledBySignal(sig), expected);
+    }
+    EXPECT_TRUE(OvSignalHandler::isFatal(sig));
+  }
+  for (int sig : {SIGHUP, SIGINT, SIGTERM, SIGPIPE, SIGUSR1, SIGCHLD})
+    EXPECT_FALSE(OvSignalHandler::isFatal(sig)) << sig;
 }
 
 TEST_F(OvSignalHandlerTest, BlockedAndHandledSets)
