@@ -219,7 +219,9 @@ TEST_F(DirDialogTest, OnTheLocalDiskATypedPathIsTakenFromTheFolderShownOrAsItSta
     EXPECT_EQ(dialog->getSelectedPath(), c.chosen);
     EXPECT_EQ(!notice.isEmpty(), c.isNoticed) << notice.toStdString();
     if (c.isNoticed)
+    {
       EXPECT_EQ(notice, QStringLiteral("There is no folder \"%1\".").arg(path("none")));
+    }
     // The folder shown stays the same.
     EXPECT_EQ(dialog->getDirData()->getPath(), path());
   }
