@@ -68,8 +68,8 @@ OvQVideoWindow::OvQVideoWindow(OvQVideoData *videoData, QWidget *parent, const c
   if (name != nullptr)
     setObjectName(QString::fromLatin1(name));
 
-  // The frame's pixmap comes with the first decoded frame: the frame's size
-  // is read only under the data's lock, when the frame is read.
+  // The frame's pixmap comes with the first decoded frame; the frame's size
+  // is read from the data under its lock whenever it is needed.
   myBuffer = QPixmap(width(), height());
   if (myBuffer.isNull() && width() > 0 && height() > 0)
   {
@@ -96,6 +96,11 @@ OvQVideoWindow::OvQVideoWindow(OvQVideoData *videoData, QWidget *parent, const c
     QObject::connect(mySizeTimer, SIGNAL(timeout()), this, SLOT(updateResizable()));
   }
 
+  // The data first: a camera that already holds a frame gives the window
+  // its height for a width from the start.
+  setFocusPolicy(Qt::StrongFocus);
+  setVideoData(videoData);
+
   setVideoSize(size);
   if (size == VIDEO_CUSTOM && customWidth > 0)
   {
@@ -105,9 +110,6 @@ OvQVideoWindow::OvQVideoWindow(OvQVideoData *videoData, QWidget *parent, const c
     resize(customWidth, heightForWidth(customWidth));
     setMinimumSize(10, heightForWidth(10));
   }
-
-  setFocusPolicy(Qt::StrongFocus);
-  setVideoData(videoData);
 }
 
 OvQVideoWindow::~OvQVideoWindow()
@@ -161,11 +163,13 @@ void OvQVideoWindow::setVideoData(OvQVideoData *videoData)
   }
 
   myVideoData = videoData;
-  // The last frame belongs to the previous camera.
+  // The last frame belongs to the previous camera; the height for a width
+  // is this camera's from now on.
   myImage = QPixmap();
-  if (myFrameSize != QSize(0, 0))
+  const QSize frameSize = videoData != nullptr ? videoData->frameSize() : QSize(0, 0);
+  if (frameSize != myFrameSize)
   {
-    myFrameSize = QSize(0, 0);
+    myFrameSize = frameSize;
     updateGeometry();
   }
 
@@ -282,8 +286,11 @@ QSizePolicy OvQVideoWindow::sizePolicy() const
 
 int OvQVideoWindow::heightForWidth(int width) const
 {
-  if (myFrameSize.width() > 0)
-    return static_cast<int>(width * (static_cast<double>(myFrameSize.height()) / myFrameSize.width()));
+  // Asked of the data each time: its frame may have come (or changed size)
+  // since the window last decoded one.
+  const QSize frameSize = myVideoData.isNull() ? QSize(0, 0) : myVideoData.data()->frameSize();
+  if (frameSize.width() > 0)
+    return static_cast<int>(width * (static_cast<double>(frameSize.height()) / frameSize.width()));
   return static_cast<int>(width * 0.75);
 }
 
@@ -440,7 +447,7 @@ void OvQVideoWindow::refreshVideoData()
   const QSize frameSize(frameWidth, frameHeight);
   if (frameSize != myFrameSize)
   {
-    // The height for a width follows the new frame.
+    // Layouts learn that the height for a width changed.
     myFrameSize = frameSize;
     updateGeometry();
   }

@@ -139,8 +139,8 @@ public:
   /// The policy in force: fixed for a preset, free with height-for-width
   /// for VIDEO_CUSTOM.
   virtual QSizePolicy sizePolicy() const;
-  /// width times the ratio of the last decoded frame (0.75 before one),
-  /// truncated.
+  /// width times the ratio of the data's frame (0.75 without data or
+  /// before its first frame), truncated.
   int heightForWidth(int width) const override;
 
 public slots:
@@ -201,7 +201,8 @@ protected:
   QPixmap myImage;
   /// The back buffer at the window's size.
   QPixmap myBuffer;
-  /// Size of the last decoded frame, read under the data's lock.
+  /// The frame size the geometry was last updated for; heightForWidth()
+  /// asks the data itself.
   QSize myFrameSize;
   QTimer *mySizeTimer;
   QTimer *myBufferTimer;

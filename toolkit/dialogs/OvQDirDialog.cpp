@@ -15,6 +15,8 @@
 #include "OvQPushButtonBar.h"
 #include "OvQRobotToolkit.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QRegularExpression>
@@ -34,6 +36,14 @@ bool isPlainName(const QString &name)
 {
   return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && name != QLatin1String(".") &&
          name != QLatin1String("..");
+}
+
+/// Whether a name typed for the local disk is a path rather than a name in
+/// the directory shown. A backslash is an ordinary character of a local
+/// file name here.
+bool isLocalPath(const QString &name)
+{
+  return name.contains(QLatin1Char('/')) || name == QLatin1String(".") || name == QLatin1String("..");
 }
 
 /// The name of the directory's entry that the typed name matches: the exact
@@ -140,6 +150,7 @@ OvQDirDialog::OvQDirDialog(const QString &caption, int robotId, const QString &a
     myFileMode(1),
     myRobotId(robotId),
     myHeaderLabel(nullptr),
+    myNoticeLabel(nullptr),
     myDirBox(nullptr),
     mySpecialButton(nullptr),
     myAcceptButton(nullptr),
@@ -164,6 +175,14 @@ OvQDirDialog::OvQDirDialog(const QString &caption, int robotId, const QString &a
   layout->addWidget(myHeaderLabel, 0, Qt::AlignLeft | Qt::AlignTop);
   setHeaderText(QString());
   layout->addSpacing(6);
+
+  // Why a typed name was refused; it quotes the name, so plain text too.
+  myNoticeLabel = new OvQLabel(this, "noticeLabel");
+  myNoticeLabel->setTextFormat(Qt::PlainText);
+  myNoticeLabel->setWordWrap(true);
+  layout->addWidget(myNoticeLabel, 0, Qt::AlignLeft | Qt::AlignTop);
+  setNoticeText(QString());
+  connect(myDirBox, &OvQDirBox::editedFileNameChanged, this, [this] { setNoticeText(QString()); });
 
   QHBoxLayout *buttonRow = new QHBoxLayout();
   buttonRow->setContentsMargins(0, 0, 0, 0);
@@ -261,6 +280,14 @@ void OvQDirDialog::setHeaderText(const QString &text)
   myHeaderLabel->setVisible(!text.isEmpty());
 }
 
+void OvQDirDialog::setNoticeText(const QString &text)
+{
+  if (myNoticeLabel == nullptr)
+    return;
+  myNoticeLabel->setText(text);
+  myNoticeLabel->setVisible(!text.isEmpty());
+}
+
 void OvQDirDialog::handleFileSelected(const QString &)
 {
   accept();
@@ -297,14 +324,41 @@ bool OvQDirDialog::updateSelectedPath()
     return false;
   if (myFileMode != 0 && myFileMode != 1)
     return false;
-  if (!typedName.isEmpty() && !isPlainName(typedName))
-  {
-    qDebug("OvQDirDialog::updateSelectedPath() refusing a name that is not within the directory");
-    return false;
-  }
+  setNoticeText(QString());
 
   QString path;
-  if (!typedName.isEmpty())
+  if (!typedName.isEmpty() && myRobotId != 0 && !isPlainName(typedName))
+  {
+    // The robot's files are reached only through the folders listed: a name
+    // typed for them is one entry of the folder shown.
+    qDebug("OvQDirDialog::updateSelectedPath() refusing a robot file name that is not within the directory");
+    setNoticeText(tr("\"%1\" is not a name in this folder: a file name on the robot cannot hold \"/\" or "
+                     "\"\\\", nor be \".\" or \"..\". Open the folder in the list, then type the name.")
+                      .arg(typedName));
+    return false;
+  }
+  if (!typedName.isEmpty() && myRobotId == 0 && isLocalPath(typedName))
+  {
+    // On the local disk a typed path is taken from the folder shown, or as
+    // it stands when absolute. A folder is opened, as the list would.
+    const QString typedPath = QDir::cleanPath(QDir(dirData->getPath()).absoluteFilePath(typedName));
+    const QFileInfo info(typedPath);
+    if (info.isDir())
+    {
+      dirData->setPath(typedPath);
+      myDirBox->setFileNameEdit(QString());
+      return false;
+    }
+    const QString folderPath = typedName.endsWith(QLatin1Char('/')) ? typedPath : info.absolutePath();
+    if (!QFileInfo(folderPath).isDir())
+    {
+      setNoticeText(tr("There is no folder \"%1\".").arg(QDir::toNativeSeparators(folderPath)));
+      return false;
+    }
+    if (myFileMode == 0 || info.isFile())
+      path = typedPath;
+  }
+  else if (!typedName.isEmpty())
   {
     if (myFileMode == 0)
     {

@@ -25,10 +25,13 @@ class OvQPushButton;
 ///   // dialog.result() == OvQDirDialog::SPECIAL_RESULT: the special button
 ///
 /// Accepting works the chosen path out of the box's file-name field or its
-/// selection (updateSelectedPath) and stays open when there is none. A
+/// selection (updateSelectedPath) and stays open when there is none. On the
+/// local disk a typed path is taken from the folder shown (or as it stands
+/// when absolute), and one naming a folder opens it. For a robot's files a
 /// typed name is only ever a name inside the directory shown: one holding a
-/// separator, or "." or "..", is refused. In file mode 1 a typed name
-/// that matches an entry without regard to case gives the entry's own name.
+/// separator, or "." or "..", is refused with the reason shown in the
+/// dialog (noticeLabel). In file mode 1 a typed name that matches an entry
+/// without regard to case gives the entry's own name.
 ///
 /// The dialog owns its widgets and the local-disk directory data; a robot's
 /// directory data belongs to the robot's toolkit. GUI thread only.
@@ -74,6 +77,8 @@ public:
   OvQPushButton *acceptButton() const { return myAcceptButton; }
   OvQPushButton *cancelButton() const { return myCancelButton; }
   OvQLabel *headerLabel() const { return myHeaderLabel; }
+  /// Why the last typed name was refused; hidden while there is nothing to say.
+  OvQLabel *noticeLabel() const { return myNoticeLabel; }
   OvQDirBox *dirBox() const { return myDirBox; }
 
   int exec() override;
@@ -98,10 +103,15 @@ public:
   virtual bool updateSelectedPath();
 
 protected:
+  /// Shows the text as plain text under the header; an empty text hides it.
+  void setNoticeText(const QString &text);
+
+protected:
   int myFileMode;
   int myRobotId;
   QString mySelectedPath;
   OvQLabel *myHeaderLabel;       // child of the dialog
+  OvQLabel *myNoticeLabel;       // child of the dialog
   OvQDirBox *myDirBox;           // child of the dialog
   OvQPushButton *mySpecialButton; // child of the dialog; null without a special text
   OvQPushButton *myAcceptButton; // child of the dialog

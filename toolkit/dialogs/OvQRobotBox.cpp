@@ -334,13 +334,13 @@ void OvQRobotBox::updateStatusText()
     if (wait <= 0)
       text = status;
     else if (wait >= 120)
-      text = tr("%1  (%2 minutes)").arg(status).arg(wait / 60);
+      text = tr("%1  (%2 minutes)").arg(status, QString::number(wait / 60));
     else if (wait >= 60)
-      text = tr("%1  (%2 minute)").arg(status).arg(wait / 60);
+      text = tr("%1  (%2 minute)").arg(status, QString::number(wait / 60));
     else if (wait >= 2)
-      text = tr("%1  (%2 seconds)").arg(status).arg(wait);
+      text = tr("%1  (%2 seconds)").arg(status, QString::number(wait));
     else
-      text = tr("%1  (%2 second)").arg(status).arg(wait);
+      text = tr("%1  (%2 second)").arg(status, QString::number(wait));
     myStatusEdit->setText(text);
   }
   myLastStatus = status;

@@ -93,7 +93,7 @@ QString OvQClientActionData::screenshotPath(const QString &fileName)
   for (int suffix = 0; suffix <= MAX_SCREENSHOT_SUFFIX; ++suffix)
   {
     QString name = (suffix == 0) ? stem + extension
-                                 : QStringLiteral("%1-%2%3").arg(stem).arg(suffix).arg(extension);
+                                 : QStringLiteral("%1-%2%3").arg(stem, QString::number(suffix), extension);
     QString path = QDir(folder).filePath(name);
     QFileInfo info(path);
     // A link counts as taken even when it leads nowhere.

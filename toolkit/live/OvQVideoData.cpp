@@ -139,6 +139,12 @@ const char *OvQVideoData::getBuffer()
   return myReadBuffer->data;
 }
 
+QSize OvQVideoData::frameSize()
+{
+  QMutexLocker<QRecursiveMutex> locker(&myMutex);
+  return QSize(myReadBuffer->width, myReadBuffer->height);
+}
+
 QString OvQVideoData::cameraName()
 {
   return QString::fromLatin1(myCameraName.c_str());

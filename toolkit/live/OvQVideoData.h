@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QRecursiveMutex>
+#include <QSize>
 #include <QString>
 
 #include <atomic>
@@ -93,6 +94,9 @@ public:
   virtual void getSize(int *width, int *height);
   virtual int getBufferLength();
   virtual const char *getBuffer();
+  /// The size of the last frame written, taken under the lock; unlike a
+  /// read it leaves a new frame new. Any thread.
+  virtual QSize frameSize();
 
   QString cameraName() override;
 

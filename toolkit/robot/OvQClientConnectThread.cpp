@@ -551,8 +551,7 @@ bool OvQClientConnectThread::handleFailure(int &pause)
                  limit, OvClientBase::descriptorsPerConnection());
     reportEnd(tr("Cannot connect to robot %1: the client has no file descriptor left (open file "
                  "limit %2).")
-                  .arg(robotName)
-                  .arg(limit),
+                  .arg(robotName, QString::number(limit)),
               2);
     return false;
   }

@@ -228,7 +228,7 @@ TEST_F(OvQVideoWindowTest, FocusChangesRepaintAndAreReported)
   EXPECT_FALSE(focus.at(1).at(0).toBool());
 }
 
-TEST_F(OvQVideoWindowTest, HeightFollowsTheLastDecodedFrame)
+TEST_F(OvQVideoWindowTest, HeightFollowsTheDatasFrame)
 {
   struct Case
   {
@@ -252,12 +252,36 @@ TEST_F(OvQVideoWindowTest, HeightFollowsTheLastDecodedFrame)
     EXPECT_EQ(window->heightForWidth(c.width), c.height) << c.frameWidth << " x " << c.frameHeight;
   }
 
-  // A frame written but not decoded yet does not change the ratio of the
-  // frame the window shows.
+  // A frame written but not decoded yet gives its ratio at once: the window
+  // is sized for the frame it is about to show.
   writeVideoFrame(myVideo, makeJpegFrame(640, 480), 640, 480);
-  EXPECT_EQ(window->heightForWidth(400), 100);
+  EXPECT_EQ(window->heightForWidth(400), 300);
+  EXPECT_TRUE(myVideo.isNewFrame());
   window->refreshVideoData();
   EXPECT_EQ(window->heightForWidth(400), 300);
+}
+
+TEST_F(OvQVideoWindowTest, AWindowMadeOnACameraHoldingAFrameTakesThatFramesRatioAtOnce)
+{
+  writeVideoFrame(myVideo, makeJpegFrame(352, 288), 352, 288);
+  for (bool isResizable : {false, true})
+  {
+    SCOPED_TRACE(isResizable);
+    OvQVideoWindow window(&myVideo, &myParent, nullptr, Qt::WindowFlags(), OvQVideoWindow::VIDEO_CUSTOM, 100,
+                          isResizable);
+    // Asked before the shared timer had the window decode anything; 100
+    // wide is 81 high and 10 wide 8 high, truncated.
+    EXPECT_TRUE(myVideo.isNewFrame());
+    EXPECT_EQ(window.heightForWidth(320), 261);
+    EXPECT_EQ(window.size(), QSize(100, 81));
+    EXPECT_EQ(window.minimumSize(), QSize(10, 8));
+    EXPECT_EQ(window.sizeHint(), QSize(100, 81));
+  }
+  // Asking leaves the frame to be decoded.
+  auto window = makeWindow();
+  EXPECT_EQ(window->heightForWidth(320), 261);
+  EXPECT_TRUE(processEventsUntil([this] { return !myVideo.isNewFrame(); }));
+  EXPECT_EQ(window->heightForWidth(320), 261);
 }
 
 TEST_F(OvQVideoWindowTest, FrameSizeStaysWholeWhileTheLoopThreadWritesFrames)

@@ -1,6 +1,7 @@
 #include "OvQDirBox.h"
 #include "OvQDirData.h"
 #include "OvQDirDialog.h"
+#include "OvQEnv.h"
 #include "OvQFileEditBox.h"
 #include "OvQLabel.h"
 #include "OvQLineEdit.h"
@@ -12,9 +13,11 @@
 #include "QtMessageCapture.h"
 #include "QtWaitFor.h"
 #include "TempDir.h"
+#include "ToolkitTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QTest>
 
 #include <memory>
@@ -22,6 +25,24 @@
 #include <sys/stat.h>
 
 namespace {
+
+constexpr int ROBOT_ID = 93;
+
+/// A robot whose files are those of a local folder: the dialog sees a
+/// robot's directory data.
+class RobotWithFiles : public TestRobotToolkit
+{
+public:
+  RobotWithFiles(int robotId, const QString &folder)
+    : TestRobotToolkit(robotId, QStringLiteral("R2")), myDirData(nullptr, "robotDirData")
+  {
+    myDirData.setPath(folder);
+  }
+  OvQDirData *getDirData() override { return &myDirData; }
+
+private:
+  OvQLocalDirData myDirData;
+};
 
 /// A folder of the test's: config.txt, notes.md and sub/inner.txt, and a
 /// dialog over the local disk that shows it.
@@ -96,7 +117,7 @@ TEST_F(DirDialogTest, BuildsTheBoxOverTheLocalDiskWithTheCallersButtons)
   EXPECT_TRUE(dialog->headerLabel()->isHidden());
 }
 
-TEST_F(DirDialogTest, OpeningTakesOnlyANameOfTheFolderInTheEntrysOwnCase)
+TEST_F(DirDialogTest, OpeningTakesANameOfTheFolderInTheEntrysOwnCase)
 {
   struct Case
   {
@@ -108,10 +129,7 @@ TEST_F(DirDialogTest, OpeningTakesOnlyANameOfTheFolderInTheEntrysOwnCase)
     {"CONFIG.TXT", "config.txt"},
     {"Notes.MD", "notes.md"},
     {"missing.txt", nullptr},
-    {"..", nullptr},
-    {".", nullptr},
-    {"sub/inner.txt", nullptr},
-    {"../config.txt", nullptr},
+    // A backslash is part of a local name: this one names no entry.
     {"sub\\inner.txt", nullptr},
   };
   for (const Case &c : cases)
@@ -134,7 +152,7 @@ TEST_F(DirDialogTest, OpeningTakesOnlyANameOfTheFolderInTheEntrysOwnCase)
   }
 }
 
-TEST_F(DirDialogTest, SavingTakesANewNameButNeverOneOutsideTheFolder)
+TEST_F(DirDialogTest, SavingTakesANewNameOfTheFolder)
 {
   struct Case
   {
@@ -144,9 +162,7 @@ TEST_F(DirDialogTest, SavingTakesANewNameButNeverOneOutsideTheFolder)
   const Case cases[] = {
     {"new.cfg", "new.cfg"},
     {"CONFIG.TXT", "CONFIG.TXT"},
-    {"../escape.cfg", nullptr},
-    {"sub/new.cfg", nullptr},
-    {"..", nullptr},
+    {"a\\b.cfg", "a\\b.cfg"},
     {"", nullptr},
   };
   for (const Case &c : cases)
@@ -157,6 +173,89 @@ TEST_F(DirDialogTest, SavingTakesANewNameButNeverOneOutsideTheFolder)
     const int result = runTyping(QString::fromLatin1(c.typed));
     EXPECT_EQ(result, c.chosen != nullptr ? QDialog::Accepted : QDialog::Rejected);
     EXPECT_EQ(dialog->getSelectedPath(), c.chosen != nullptr ? path(c.chosen) : QString());
+  }
+}
+
+TEST_F(DirDialogTest, OnTheLocalDiskATypedPathIsTakenFromTheFolderShownOrAsItStands)
+{
+  const QString parent = QFileInfo(path()).absolutePath();
+  struct Case
+  {
+    int fileMode;
+    QString typed;
+    QString chosen; // null: the dialog stays open
+    bool isNoticed; // the dialog says why it stayed open
+  };
+  const Case cases[] = {
+    {1, "sub/inner.txt", path("sub/inner.txt"), false},
+    {1, "./config.txt", path("config.txt"), false},
+    {1, "sub/../notes.md", path("notes.md"), false},
+    {1, path("sub/inner.txt"), path("sub/inner.txt"), false},
+    {1, "sub//inner.txt", path("sub/inner.txt"), false},
+    {1, "sub/missing.txt", QString(), false},
+    {1, "../" + QFileInfo(path()).fileName() + "/config.txt", path("config.txt"), false},
+    {1, "none/config.txt", QString(), true},
+    {0, "sub/new.cfg", path("sub/new.cfg"), false},
+    {0, "../new.cfg", parent + "/new.cfg", false},
+    {0, path("sub/new.cfg"), path("sub/new.cfg"), false},
+    {0, "sub/inner.txt", path("sub/inner.txt"), false},
+    {0, "none/new.cfg", QString(), true},
+    {0, "none/", QString(), true},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.typed.toStdString() + " in mode " + std::to_string(c.fileMode));
+    makeDialog();
+    dialog->setFileMode(c.fileMode);
+    QString notice;
+    DirDialogAnswers answers([&](OvQDirDialog *shown) {
+      shown->setFileName(c.typed);
+      shown->acceptButton()->click();
+      if (shown->noticeLabel()->isVisible())
+        notice = shown->noticeLabel()->text();
+    });
+    const int result = dialog->exec();
+    EXPECT_EQ(result, c.chosen.isNull() ? QDialog::Rejected : QDialog::Accepted);
+    EXPECT_EQ(dialog->getSelectedPath(), c.chosen);
+    EXPECT_EQ(!notice.isEmpty(), c.isNoticed) << notice.toStdString();
+    if (c.isNoticed)
+    {
+      EXPECT_EQ(notice, QStringLiteral("There is no folder \"%1\".").arg(path("none")));
+    }
+    // The folder shown stays the same.
+    EXPECT_EQ(dialog->getDirData()->getPath(), path());
+  }
+}
+
+TEST_F(DirDialogTest, OnTheLocalDiskATypedFolderIsOpenedAndTheNameThenTakenInIt)
+{
+  for (int fileMode : {0, 1})
+  {
+    SCOPED_TRACE(fileMode);
+    makeDialog();
+    dialog->setFileMode(fileMode);
+    QStringList shownPaths;
+    QStringList fieldTexts;
+    QList<bool> stayedOpen;
+    DirDialogAnswers answers([&](OvQDirDialog *shown) {
+      for (const QString &folder : {QStringLiteral("sub/"), QStringLiteral(".."), QStringLiteral("."),
+                                    path("sub")})
+      {
+        shown->setFileName(folder);
+        shown->acceptButton()->click();
+        stayedOpen << shown->isVisible();
+        shownPaths << shown->getDirData()->getPath();
+        fieldTexts << shown->dirBox()->editedFileName();
+      }
+      EXPECT_TRUE(processEventsUntil([&] { return rowOf(QStringLiteral("inner.txt")) >= 0; }));
+      shown->setFileName(QStringLiteral("inner.txt"));
+      shown->acceptButton()->click();
+    });
+    EXPECT_EQ(dialog->exec(), QDialog::Accepted);
+    EXPECT_EQ(dialog->getSelectedPath(), path("sub/inner.txt"));
+    EXPECT_EQ(shownPaths, QStringList({path("sub"), path(), path(), path("sub")}));
+    EXPECT_EQ(fieldTexts, QStringList({"", "", "", ""}));
+    EXPECT_EQ(stayedOpen, QList<bool>({true, true, true, true}));
   }
 }
 
@@ -217,6 +316,48 @@ TEST_F(DirDialogTest, TheHeaderShowsPlainTextAndHidesWhenEmpty)
   dialog->setHeaderText(QStringLiteral("again"));
   EXPECT_TRUE(dialog->headerLabel()->isVisible());
   dialog->hide();
+}
+
+TEST_F(DirDialogTest, ForARobotsFilesANameOutsideTheFolderIsRefusedWithTheReason)
+{
+  RobotWithFiles robot(ROBOT_ID, path());
+  OvQEnv::getIt()->addToolkit(&robot);
+  struct Registered
+  {
+    ~Registered() { OvQEnv::getIt()->removeToolkit(ROBOT_ID); }
+  } registered;
+  const QString reason = QStringLiteral("is not a name in this folder: a file name on the robot cannot hold "
+                                        "\"/\" or \"\\\", nor be \".\" or \"..\". Open the folder in the "
+                                        "list, then type the name.");
+  for (int fileMode : {0, 1})
+  {
+    for (const char *typed : {"sub/inner.txt", "../config.txt", "/etc/hosts", "sub\\inner.txt", ".", ".."})
+    {
+      SCOPED_TRACE(std::string(typed) + " in mode " + std::to_string(fileMode));
+      OvQDirDialog robotDialog(QStringLiteral("App - Open"), ROBOT_ID, QStringLiteral("Open"), QString());
+      ASSERT_EQ(robotDialog.getDirData(), robot.getDirData());
+      robotDialog.setFileMode(fileMode);
+      QString notice;
+      bool isNoticeHidden = false;
+      DirDialogAnswers answers([&](OvQDirDialog *shown) {
+        shown->setFileName(QString::fromLatin1(typed));
+        shown->acceptButton()->click();
+        if (!shown->isVisible())
+          return;
+        notice = shown->noticeLabel()->isVisible() ? shown->noticeLabel()->text() : QString();
+        // A new name puts the reason away; a plain one is taken.
+        shown->setFileName(QStringLiteral("config.txt"));
+        isNoticeHidden = shown->noticeLabel()->isHidden();
+        shown->acceptButton()->click();
+      });
+      EXPECT_EQ(robotDialog.exec(), QDialog::Accepted);
+      EXPECT_EQ(notice, QStringLiteral("\"%1\" ").arg(QString::fromLatin1(typed)) + reason);
+      EXPECT_EQ(robotDialog.noticeLabel()->textFormat(), Qt::PlainText);
+      EXPECT_TRUE(isNoticeHidden);
+      EXPECT_EQ(robotDialog.getSelectedPath(), path("config.txt"));
+      EXPECT_EQ(robot.getDirData()->getPath(), path());
+    }
+  }
 }
 
 TEST(DirDialogWithoutDataTest, ARobotWithoutAToolkitGivesNoDataAndNoChoice)

@@ -222,6 +222,41 @@ TEST_F(RobotBoxTest, TheStatusRowCountsDownAWaitInWholeMinutesThenSeconds)
   EXPECT_EQ(box->statusEdit()->text(), QStringLiteral("Waiting"));
 }
 
+TEST_F(RobotBoxTest, AStatusHoldingPlaceMarkersIsShownAsTheServerSentIt)
+{
+  status->setStatusAvailable(OvQRobotStatusData::STATUS_WAIT, true);
+  status->setInitialized(true);
+  data->setStatus("Idle");
+  data->setInitialized(true);
+  makeBox(OvQRobotBox::ROW_STATUS, OvQRobotBox::OPTION_WAIT_STATUS);
+  ASSERT_TRUE(processEventsUntil([&] { return box->statusEdit()->text() == QStringLiteral("Idle"); }));
+
+  // The server's words never take the place of the count, nor the count theirs.
+  struct Case
+  {
+    const char *status;
+    int seconds;
+    const char *text;
+  };
+  const Case cases[] = {
+    {"Docking at %1", 600, "Docking at %1  (10 minutes)"},
+    {"Docking at %2", 600, "Docking at %2  (10 minutes)"},
+    {"Docking at %2", 90, "Docking at %2  (1 minute)"},
+    {"%1%2 %3", 30, "%1%2 %3  (30 seconds)"},
+    {"Charging to 100%", 1, "Charging to 100%  (1 second)"},
+    {"Going to %2", 0, "Going to %2"},
+  };
+  for (const Case &c : cases)
+  {
+    box->handleWaitRemainingChanged(0);
+    data->setStatus(c.status);
+    ASSERT_TRUE(processEventsUntil([&] { return box->statusEdit()->text() == QString::fromUtf8(c.status); }))
+        << c.status;
+    box->handleWaitRemainingChanged(c.seconds);
+    EXPECT_EQ(box->statusEdit()->text(), QString::fromUtf8(c.text)) << c.status << " " << c.seconds;
+  }
+}
+
 TEST_F(RobotBoxTest, WithoutAWaitKindOrTheOptionTheStatusRowShowsThePlainStatus)
 {
   status->setInitialized(true);

@@ -128,6 +128,28 @@ TEST_F(OvQClientActionDataTest, ExistingFilesAreNeverOverwritten)
   EXPECT_EQ(readFileText(inFolder("map1.jpg").toStdString()), "first");
 }
 
+TEST_F(OvQClientActionDataTest, AServerNameHoldingPlaceMarkersKeepsThemInTheNumberedName)
+{
+  ASSERT_TRUE(QDir().mkpath(folder()));
+  struct Case
+  {
+    const char *given;
+    const char *taken;
+    const char *numbered;
+  };
+  const Case cases[] = {
+    {"map%1", "map%1.jpg", "map%1-1.jpg"},
+    {"map%2", "map%2.jpg", "map%2-1.jpg"},
+    {"%2%3", "%2%3.jpg", "%2%3-1.jpg"},
+    {"100%", "100%.jpg", "100%-1.jpg"},
+  };
+  for (const Case &c : cases)
+  {
+    writeFileText(inFolder(c.taken).toStdString(), "taken");
+    EXPECT_EQ(myActions.screenshotPath(c.given), inFolder(c.numbered)) << c.given;
+  }
+}
+
 TEST_F(OvQClientActionDataTest, RequestFromTheLoopThreadGivesTheSafePathOnTheGuiThread)
 {
   QSignalSpy requested(&myActions, &OvQClientActionData::screenshotRequested);

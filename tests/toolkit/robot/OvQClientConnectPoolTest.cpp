@@ -269,7 +269,7 @@ TEST(ClientConnectLimit, ARobotWithoutADescriptorFailsWithItsReasonWhileTheOther
     CHILD_CHECK(failures, beta->isConnected());
 
     std::unique_ptr<OvQClientRobotToolkit> alpha =
-        makeToolkit(QStringLiteral("Alpha"), alphaServer.port(), 1);
+        makeToolkit(QStringLiteral("Alpha %2"), alphaServer.port(), 1);
     std::atomic<int> codeChanges{0};
     QObject::connect(alpha.get(), &OvQRobotToolkit::exitErrorCodeChanged,
                      [&codeChanges](int) { ++codeChanges; });
@@ -282,17 +282,17 @@ TEST(ClientConnectLimit, ARobotWithoutADescriptorFailsWithItsReasonWhileTheOther
       processPostedEvents();
     }
     // Given up at once with retrying on: the reason is in the robot's status
-    // and in the log under the robot's prefix.
+    // and in the log under the robot's prefix; the name's own "%2" stays as it is.
     CHILD_CHECK(failures, alpha->getExitErrorCode() == 2);
     CHILD_CHECK(failures, codeChanges.load() == 1);
     CHILD_CHECK(failures, alpha->isInitialized());
     CHILD_CHECK(failures, !alpha->isConnected());
     CHILD_CHECK(failures, alpha->getErrorMessage() ==
-                              QStringLiteral("Cannot connect to robot Alpha: the client has no file "
-                                             "descriptor left (open file limit %1).")
-                                  .arg(hard));
-    const std::string prefix = "Alpha[" + std::to_string(alpha->robotId()) + "]: ";
-    CHILD_CHECK(failures, log.contains(prefix + "OvQClientConnectThread: Cannot connect to robot Alpha: "
+                              QStringLiteral("Cannot connect to robot Alpha %2: the client has no file "
+                                             "descriptor left (open file limit ") +
+                                  QString::number(hard) + QStringLiteral(")."));
+    const std::string prefix = "Alpha %2[" + std::to_string(alpha->robotId()) + "]: ";
+    CHILD_CHECK(failures, log.contains(prefix + "OvQClientConnectThread: Cannot connect to robot Alpha %2: "
                                                 "no file descriptor left (open file limit " +
                                        std::to_string(hard) + ", 3 descriptors a robot)"));
     CHILD_CHECK(failures, log.contains(prefix + "connect: No file descriptor left for the TCP socket"));
