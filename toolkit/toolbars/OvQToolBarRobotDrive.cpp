@@ -127,7 +127,17 @@ OvQToolBarRobotDrive::OvQToolBarRobotDrive(int robotId, OvQActionsRobot *robotAc
     OvQEnv::getIt()->addRobotIdListener(this);
 }
 
-OvQToolBarRobotDrive::~OvQToolBarRobotDrive() = default;
+OvQToolBarRobotDrive::~OvQToolBarRobotDrive()
+{
+  // A held button let go while the palette goes (a floating palette hides
+  // its buttons as it closes) must not reach a palette that is half gone.
+  for (int i = 0; i < OvQTriangleButtonBox::BUTTON_COUNT; ++i)
+    if (OvQTriangleButton *button = myButtonBox->getButton(i))
+      disconnect(button, nullptr, this, nullptr);
+  for (OvQRectButton *button : {myLateralLeftButton, myLateralRightButton})
+    if (button != nullptr)
+      disconnect(button, nullptr, this, nullptr);
+}
 
 OvQRectButton *OvQToolBarRobotDrive::makeLateralButton(OvQHBox *lateralBox, const QString &iconFile,
                                                        const QString &toolTip, const char *pressSlot)

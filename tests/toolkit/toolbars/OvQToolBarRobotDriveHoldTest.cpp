@@ -8,6 +8,7 @@
 #include "DrivenRobot.h"
 #include "HeldButtonSupport.h"
 #include "MessageBoxAnswers.h"
+#include "OvQAction.h"
 #include "OvQActionsRobot.h"
 #include "OvQRobotCommander.h"
 #include "OvQRobotCommanderUserPrefs.h"
