@@ -3,6 +3,7 @@
 #include "OvQ.h"
 #include "OvQAssert.h"
 #include "OvQEnv.h"
+#include "OvQHeldButtonWatcher.h"
 #include "OvQTool.h"
 #include "OvQToolBarUserPrefs.h"
 #include "OvQToolButton.h"
@@ -109,7 +110,16 @@ OvQToolButton *OvQToolBar::addAutoRepeatButton(const QString &iconFile, const QS
 {
   OvQToolButton *button = addButton(iconFile, iconFolder, textLabel, toolTip, receiver, slot);
   button->setAutoRepeat(true);
+  getHeldButtonWatcher()->watch(button);
   return button;
+}
+
+OvQHeldButtonWatcher *OvQToolBar::getHeldButtonWatcher()
+{
+  auto *watcher = findChild<OvQHeldButtonWatcher *>(QString(), Qt::FindDirectChildrenOnly);
+  if (watcher == nullptr)
+    watcher = new OvQHeldButtonWatcher(this);
+  return watcher;
 }
 
 void OvQToolBar::addEntryWidget(QWidget *widget)

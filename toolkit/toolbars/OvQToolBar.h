@@ -7,6 +7,7 @@
 #include <QString>
 #include <QToolBar>
 
+class OvQHeldButtonWatcher;
 class OvQTool;
 class OvQToolButton;
 class QAction;
@@ -62,7 +63,8 @@ public:
   virtual OvQToolButton *addToggleButton(const QString &iconFile, const QString &iconFolder,
                                          const QString &textLabel, const QString &toolTip,
                                          QObject *receiver = nullptr, const char *slot = nullptr);
-  /// As addButton(), repeating its signals while it is held.
+  /// As addButton(), repeating its signals while it is held; a hold whose
+  /// release cannot come (see getHeldButtonWatcher()) ends the repeat.
   virtual OvQToolButton *addAutoRepeatButton(const QString &iconFile, const QString &iconFolder,
                                              const QString &textLabel, const QString &toolTip,
                                              QObject *receiver = nullptr,
@@ -78,6 +80,12 @@ public:
   /// the last visible widget stays.
   void updateSeparators() override;
   void setButtonVisible(int index, bool isVisible) override;
+
+  /// Lets go of the bar's press-and-hold buttons whose release cannot come
+  /// (a modal box, the bar hidden or deactivated, the focus gone); made on
+  /// first use, a child of the bar. The bar's auto-repeating buttons are
+  /// watched; a bar watches its other held buttons itself.
+  OvQHeldButtonWatcher *getHeldButtonWatcher();
 
 protected:
   /// The bar's action that lays out the widget; null when there is none.

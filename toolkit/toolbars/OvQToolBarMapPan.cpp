@@ -2,6 +2,7 @@
 
 #include "OvQActionsMap.h"
 #include "OvQAssert.h"
+#include "OvQHeldButtonWatcher.h"
 #include "OvQTriangleButton.h"
 #include "OvQTriangleButtonInfo.h"
 
@@ -50,9 +51,14 @@ OvQToolBarMapPan::OvQToolBarMapPan(OvQActionsMap *mapActions, const QString &set
       arrowInfo("map_pan_left.png", tr("Pan map left (Left arrow key)"), this, SLOT(handlePanLeft())),
       arrowInfo("map_pan_right.png", tr("Pan map right (Right arrow key)"), this, SLOT(handlePanRight())),
       this);
+  // A held arrow whose release cannot come (a modal box, the palette hidden
+  // or deactivated, the focus gone) stops repeating.
   for (int i = 0; i < OvQTriangleButtonBox::BUTTON_COUNT; ++i)
     if (OvQTriangleButton *button = myButtonBox->getButton(i))
+    {
       button->setAutoRepeat(true);
+      getHeldButtonWatcher()->watch(button);
+    }
   // A child alone does not appear in a Qt 6 tool bar.
   myButtonBox->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   addWidget(myButtonBox);

@@ -4,6 +4,7 @@
 #include "OvQAssert.h"
 #include "OvQAudioData.h"
 #include "OvQEnv.h"
+#include "OvQHeldButtonWatcher.h"
 #include "OvQRobotCommander.h"
 #include "OvQRobotCommanderUserPrefs.h"
 #include "OvQRobotCommands.h"
@@ -125,6 +126,8 @@ void OvQToolBarRobot::addDriveButton(int index, const QString &iconFile, const Q
   // Held, not clicked: the press drives and the release stops.
   connect(button, SIGNAL(pressed()), this, pressedSlot);
   connect(button, SIGNAL(released()), this, SLOT(handleCeaseMovingRobot()));
+  // A hold whose release cannot come (a modal box, the bar hidden) stops.
+  getHeldButtonWatcher()->watch(button);
 }
 
 void OvQToolBarRobot::addTalkButton()
@@ -133,6 +136,9 @@ void OvQToolBarRobot::addTalkButton()
                            tr("Use microphone to talk"));
   connect(myTalkButton, &OvQToolButton::pressed, this, &OvQToolBarRobot::talkButtonPressed);
   connect(myTalkButton, &OvQToolButton::released, this, &OvQToolBarRobot::talkButtonReleased);
+  // The microphone closes when the release cannot come (a modal box, the
+  // bar hidden or deactivated, the focus gone).
+  getHeldButtonWatcher()->watch(myTalkButton);
   myTalkButton->setWhatsThis(tr("<p>Press this button to talk via the robot's speakers.  </p>"));
 
   OvQRobotToolkit *toolkit = OvQRobotToolkit::getIt(myRobotId);

@@ -41,6 +41,11 @@ class QMainWindow;
 /// button is held and goes on with the new robot when that robot can play
 /// the operator's audio.
 ///
+/// A drive or talk button held when its release cannot come (a modal box
+/// opens, the bar is hidden or deactivated, the focus leaves the window) is
+/// let go as if released: the drive stops and the microphone closes (see
+/// OvQHeldButtonWatcher).
+///
 /// The bar holds no commander or audio pointers between calls: each handler
 /// looks the robot's toolkit up by robot id, so that a robot that has gone
 /// makes them do nothing but warn. GUI thread only.

@@ -3,6 +3,7 @@
 #include "OvQAssert.h"
 #include "OvQEnv.h"
 #include "OvQHBox.h"
+#include "OvQHeldButtonWatcher.h"
 #include "OvQRectButton.h"
 #include "OvQRobotCommanderUserPrefs.h"
 #include "OvQRobotCommander.h"
@@ -57,7 +58,8 @@ OvQToolBarRobotDrive::OvQToolBarRobotDrive(int robotId, OvQActionsRobot *robotAc
     myRotation(0),
     myTranslation(0),
     myLateral(0),
-    myRepeatTimer(nullptr)
+    myRepeatTimer(nullptr),
+    myIsDriveSent(false)
 {
   OVQ_ASSERT(robotActions);
   setWindowTitle(tr("Drive Robot"));
@@ -99,6 +101,15 @@ OvQToolBarRobotDrive::OvQToolBarRobotDrive(int robotId, OvQActionsRobot *robotAc
 
   updateDriveCommand();
 
+  // A held button whose release cannot come (a modal box, a hidden or
+  // deactivated palette, the focus gone) is let go, and the release path
+  // below sends the stop.
+  OvQHeldButtonWatcher *heldButtons = getHeldButtonWatcher();
+  for (int i = 0; i < OvQTriangleButtonBox::BUTTON_COUNT; ++i)
+    heldButtons->watch(myButtonBox->getButton(i));
+  heldButtons->watch(myLateralLeftButton);
+  heldButtons->watch(myLateralRightButton);
+
   myKeyDriveController = new OvQRobotKeyDriveController(myRobotId, true, true);
   myKeyDriveController->setParent(this);
   QObject::connect(this, SIGNAL(keyPressed(const QString &, int, int)), myKeyDriveController,
@@ -116,7 +127,17 @@ OvQToolBarRobotDrive::OvQToolBarRobotDrive(int robotId, OvQActionsRobot *robotAc
     OvQEnv::getIt()->addRobotIdListener(this);
 }
 
-OvQToolBarRobotDrive::~OvQToolBarRobotDrive() = default;
+OvQToolBarRobotDrive::~OvQToolBarRobotDrive()
+{
+  // A held button let go while the palette goes (a floating palette hides
+  // its buttons as it closes) must not reach a palette that is half gone.
+  for (int i = 0; i < OvQTriangleButtonBox::BUTTON_COUNT; ++i)
+    if (OvQTriangleButton *button = myButtonBox->getButton(i))
+      disconnect(button, nullptr, this, nullptr);
+  for (OvQRectButton *button : {myLateralLeftButton, myLateralRightButton})
+    if (button != nullptr)
+      disconnect(button, nullptr, this, nullptr);
+}
 
 OvQRectButton *OvQToolBarRobotDrive::makeLateralButton(OvQHBox *lateralBox, const QString &iconFile,
                                                        const QString &toolTip, const char *pressSlot)
@@ -228,6 +249,7 @@ void OvQToolBarRobotDrive::stopBeforeRobotChange()
   if (myIsMoving)
     sendStop(myRobotId, myDriveCommand);
   myIsMoving = false;
+  myIsDriveSent = false;
   myRotation = 0;
   myTranslation = 0;
   myLateral = 0;
@@ -282,6 +304,7 @@ void OvQToolBarRobotDrive::handleLateralRobotLeft()
 
 void OvQToolBarRobotDrive::startMoving(int rotation, int translation, int lateral)
 {
+  myIsDriveSent = false;
   sendDriveCommand(rotation, translation, lateral);
   myRotation = rotation;
   myTranslation = translation;
@@ -320,19 +343,47 @@ void OvQToolBarRobotDrive::sendDriveCommand(int rotation, int translation, int l
     const int speed =
         translation > 0 ? prefs->getForwardKeyVelocity() : prefs->getReverseKeyVelocity();
     const int turn = prefs->getTurnKeyVelocity();
-    commander->sendCommand(OvQRobotCommands::DRIVE, rotation * turn, translation * speed);
+    if (commander->sendCommand(OvQRobotCommands::DRIVE, rotation * turn, translation * speed))
+      myIsDriveSent = true;
   }
   else if (myDriveCommand == OvQRobotCommands::RATIO_DRIVE)
   {
-    commander->sendCommand(OvQRobotCommands::RATIO_DRIVE, translation * FULL_RATIO,
-                           rotation * FULL_RATIO, double(prefs->getKeyThrottleRatio()),
-                           lateral * FULL_RATIO);
+    if (commander->sendCommand(OvQRobotCommands::RATIO_DRIVE, translation * FULL_RATIO,
+                               rotation * FULL_RATIO, double(prefs->getKeyThrottleRatio()),
+                               lateral * FULL_RATIO))
+      myIsDriveSent = true;
   }
   myIsMoving = true;
 }
 
+bool OvQToolBarRobotDrive::isStoppedSinceLastDrive()
+{
+  // The commander records the last command at once, whoever sent it; a stop
+  // from before the press does not count until a drive of this hold went.
+  OvQRobotCommander *commander = OvQRobotCommander::getIt(myRobotId);
+  if (commander == nullptr || !myIsDriveSent)
+    return false;
+  const int lastCommand = commander->lastCommandSent();
+  return lastCommand == OvQRobotCommands::STOP || lastCommand == OvQRobotCommands::STOP_ALL_ROBOTS;
+}
+
+void OvQToolBarRobotDrive::endHoldAfterStop()
+{
+  if (myRepeatTimer != nullptr)
+    myRepeatTimer->stop();
+  // The robot has its stop: letting go of the button sends no second one.
+  myIsMoving = false;
+  myIsDriveSent = false;
+  getHeldButtonWatcher()->releaseHeld();
+}
+
 void OvQToolBarRobotDrive::handleTimeout()
 {
+  if (isStoppedSinceLastDrive())
+  {
+    endHoldAfterStop();
+    return;
+  }
   sendDriveCommand(myRotation, myTranslation, myLateral);
 }
 

@@ -34,6 +34,13 @@ class QTimer;
 /// gets its stop and the repeat ends: a held button never moves the next
 /// robot, and its later release sends nothing.
 ///
+/// A hold also ends when its mouse release cannot come: a modal box that
+/// opens while a button is held, a deactivated or hidden palette or the
+/// focus leaving the window count as the release and send the stop (see
+/// OvQHeldButtonWatcher). A stop sent to the robot by anything else (the
+/// stop action, Esc, stop all) ends the repeat before its next command: the
+/// held button is let go, and its later release sends nothing.
+///
 /// The button box, the lateral row, the key drive controller and the repeat
 /// timer are children of the palette. GUI thread only.
 class OvQToolBarRobotDrive : public OvQPaletteToolBar, public OvQHasModifiableRobotId
@@ -119,7 +126,8 @@ public slots:
   /// nothing (the key drive controller drives for the keys).
   void handleDirectionKeyPressed(int direction);
   void handleDirectionKeyReleased(int direction);
-  /// The repeat: the direction last started, again.
+  /// The repeat: the direction last started, again; instead, when the
+  /// robot's last command since the press is a stop, the end of the hold.
   void handleTimeout();
 
 protected:
@@ -132,6 +140,11 @@ protected:
   static bool sendStop(int robotId, int driveCommand);
   /// Stops a motion under way before the robot changes.
   void stopBeforeRobotChange();
+  /// Whether a stop went to the robot after the palette's last command.
+  bool isStoppedSinceLastDrive();
+  /// Ends the repeat after a stop sent by another control: the held button
+  /// is let go without a second stop.
+  void endHoldAfterStop();
   OvQRectButton *makeLateralButton(OvQHBox *lateralBox, const QString &iconFile,
                                    const QString &toolTip, const char *pressSlot);
   QAbstractButton *getKeyDirectionButton(int direction) const;
@@ -151,6 +164,9 @@ protected:
   int myTranslation;
   int myLateral;
   QTimer *myRepeatTimer;
+  /// Whether a drive command of the palette reached the commander since
+  /// the last press.
+  bool myIsDriveSent;
 };
 
 #endif // OVQTOOLBARROBOTDRIVE_H

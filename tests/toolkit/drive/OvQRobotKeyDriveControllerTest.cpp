@@ -1,5 +1,6 @@
 #include "OvQRobotKeyDriveController.h"
 
+#include "DrivenRobot.h"
 #include "ManualClock.h"
 #include "OvQArrowKeys.h"
 #include "OvQClientRobotCommander.h"
@@ -21,93 +22,17 @@
 
 namespace {
 
-/// A request the server received: its name and its values as text (the
-/// plain drive's two 16-bit fields as numbers, the ratio drive's four
-/// doubles as the commander writes them).
-typedef std::pair<std::string, std::vector<std::string>> Request;
+typedef DriveRequest Request;
 
 Request drive(int translation, int rotation)
 {
-  return {"driveJoystick", {std::to_string(translation), std::to_string(rotation)}};
+  return driveRequest(translation, rotation);
 }
 
 Request ratio(const char *translation, const char *rotation, const char *throttle, const char *lateral)
 {
-  return {"ratioDrive", {translation, rotation, throttle, lateral}};
+  return ratioRequest(translation, rotation, throttle, lateral);
 }
-
-/// A networked robot whose robot data the test hands it, so that it can
-/// report lateral motion.
-class DriveTestRobot : public TestNetworkedRobot
-{
-public:
-  using TestNetworkedRobot::TestNetworkedRobot;
-  OvQRobotData *getRobotData() override { return robotData; }
-  OvQRobotData *robotData = nullptr; // not owned
-};
-
-/// A robot on its own scripted server and client: the controller's robot
-/// before or after a change of robot. Offer the names, then start().
-class DrivenRobot
-{
-public:
-  explicit DrivenRobot(int robotId) : robot(std::make_unique<DriveTestRobot>(robotId)) {}
-  ~DrivenRobot()
-  {
-    clientRun.stop();
-    server.stop();
-  }
-
-  void offer(const std::vector<std::string> &names)
-  {
-    for (const std::string &name : names)
-      server.offer(name);
-    server.offer("marker");
-  }
-
-  /// Connects and gives the robot a commander that knows what the server
-  /// offers. Check with ASSERT_NO_FATAL_FAILURE.
-  void start()
-  {
-    ASSERT_TRUE(server.start());
-    ASSERT_TRUE(clientRun.start(server.port()));
-    robot->setRobotCommander(
-        new OvQClientRobotCommander(robot->robotId(), QStringLiteral("localhost"), &client));
-  }
-
-  /// The drive requests the server received, once everything the client
-  /// sent so far has arrived.
-  std::vector<Request> received()
-  {
-    const size_t before = server.countCommand(server.commandOf("marker"));
-    client.requestOnce("marker", nullptr, true);
-    EXPECT_TRUE(server.waitForCommand(server.commandOf("marker"), before + 1));
-    std::vector<Request> requests;
-    for (const ScriptedPacket &packet : server.packets())
-    {
-      WireReader reader(packet.data);
-      if (server.commandOf("driveJoystick") != 0 && packet.command == server.commandOf("driveJoystick"))
-      {
-        const int translation = reader.i16();
-        const int rotation = reader.i16();
-        requests.push_back(drive(translation, rotation));
-      }
-      else if (server.commandOf("ratioDrive") != 0 && packet.command == server.commandOf("ratioDrive"))
-      {
-        Request request{"ratioDrive", {}};
-        for (int i = 0; i < 4; ++i)
-          request.second.push_back(reader.str());
-        requests.push_back(request);
-      }
-    }
-    return requests;
-  }
-
-  ScriptedRobotServer server;
-  OvClientBase client;
-  LoopbackClientRun clientRun{client};
-  std::unique_ptr<DriveTestRobot> robot;
-};
 
 /// A controller for a robot on a scripted server, fed key and focus events
 /// by an offscreen map view, as the map view's robot-drive mode does. The

@@ -8,6 +8,7 @@
 #include "OvQTriangleButton.h"
 #include "OvQTriangleButtonBox.h"
 
+#include "HeldButtonSupport.h"
 #include "MapToolBarTestSupport.h"
 #include "QtMessageCapture.h"
 
@@ -149,6 +150,58 @@ TEST_F(ToolBarMapTest, EachButtonPansByAStepOrZoomsAboutTheCentre)
   bar->getZoomInButton()->click();
   bar->getZoomOutButton()->click();
   EXPECT_NEAR(2 * 0.99, view->zoom(), 1e-12);
+}
+
+TEST_F(ToolBarMapTest, AHeldPanOrZoomButtonStopsRepeatingWhenAModalBoxTakesTheInput)
+{
+  OvQToolBarMap *bar = makeBar();
+  auto *palette = new OvQToolBarMapPan(mapActions, QStringLiteral("ToolBar/MapPan"), window.get(), "mapPan");
+  showWindow();
+  OvQTriangleButton *paletteLeft = palette->getButtonBox()->getButton(OvQToolBarMapPan::LEFT_BUTTON);
+  struct Case
+  {
+    const char *label;
+    QAbstractButton *button;
+    QPoint at;
+  };
+  const Case cases[] = {
+      {"zoom in", bar->getZoomInButton(), bar->getZoomInButton()->rect().center()},
+      {"zoom out", bar->getZoomOutButton(), bar->getZoomOutButton()->rect().center()},
+      {"pan left", bar->getPanButton(OvQToolBarMap::PAN_LEFT),
+       bar->getPanButton(OvQToolBarMap::PAN_LEFT)->rect().center()},
+      {"the pan palette's left arrow", paletteLeft, paletteLeft->getPolygon().boundingRect().center()},
+  };
+  // Where the view is, as text: centre and zoom.
+  auto place = [this] {
+    return QStringLiteral("%1 %2 %3").arg(view->center().x).arg(view->center().y).arg(view->zoom()).toStdString();
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    view->setZoom(OvQ::DoublePoint{0, 0}, 1);
+    const std::string before = place();
+    QTest::mousePress(c.button, Qt::LeftButton, Qt::NoModifier, c.at);
+    const std::string pressed = place();
+    EXPECT_NE(before, pressed);
+    // Held, it repeats.
+    ASSERT_TRUE(processEventsUntil([&] { return place() != pressed; }));
+
+    std::string boxUp;
+    std::string boxAnswered;
+    bool isDownWhileUp = true;
+    ASSERT_TRUE(runModalBox(window.get(), [&] {
+      boxUp = place();
+      letIntervalsPass(c.button->autoRepeatInterval(), 4);
+      boxAnswered = place();
+      isDownWhileUp = c.button->isDown();
+    }));
+    EXPECT_EQ(boxUp, boxAnswered);
+    EXPECT_FALSE(isDownWhileUp);
+    letIntervalsPass(c.button->autoRepeatInterval(), 4);
+    EXPECT_EQ(boxUp, place());
+    QTest::mouseRelease(c.button, Qt::LeftButton, Qt::NoModifier, c.at);
+    EXPECT_EQ(boxUp, place());
+  }
 }
 
 TEST_F(ToolBarMapTest, TheZoomHelpNamesTheModifierOfTheMomentTheButtonsAreMade)

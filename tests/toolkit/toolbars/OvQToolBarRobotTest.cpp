@@ -14,6 +14,7 @@
 #include "OvQToolRobotSay.h"
 #include "OvQToolRobotThrottle.h"
 
+#include "HeldButtonSupport.h"
 #include "QtMessageCapture.h"
 #include "QtWaitFor.h"
 #include "TestCommandedRobot.h"
@@ -218,6 +219,65 @@ TEST_F(RobotToolBarTest, EachDriveButtonSendsItsDriveOnPressAndTheStopOnRelease)
 
     EXPECT_EQ(target.sent(), test.expected);
     EXPECT_FALSE(bar->isDriving());
+  }
+}
+
+TEST_F(RobotToolBarTest, AHoldWhoseReleaseCannotComeStopsTheDriveAndClosesTheMicrophone)
+{
+  // A drive button or the talk button held, then a modal box takes the
+  // input (its release never comes) or the bar is hidden: the drive stops
+  // and the microphone closes at once, and the late release does nothing.
+  struct Case
+  {
+    const char *what;
+    bool isTalk;
+    bool isModalBox;
+  };
+  const Case cases[] = {
+      {"drive, a modal box", false, true},
+      {"drive, the bar hidden", false, false},
+      {"talk, a modal box", true, true},
+      {"talk, the bar hidden", true, false},
+  };
+  int robotId = 140;
+  for (const Case &test : cases)
+  {
+    SCOPED_TRACE(test.what);
+    BarRobot target(++robotId, {RATIO_DRIVE});
+    makeBar(robotId);
+    OvQToolButton *held = test.isTalk ? bar->getTalkButton() : button(OvQToolBarRobot::FORWARD_BUTTON);
+    ASSERT_NE(held, nullptr);
+    press(held);
+    EXPECT_EQ(target.audio()->isTalking(), test.isTalk);
+
+    std::vector<std::string> sentWhileLetGo;
+    bool isTalkingWhileLetGo = true;
+    bool isDownWhileLetGo = true;
+    auto look = [&] {
+      sentWhileLetGo = target.sent();
+      isTalkingWhileLetGo = target.audio()->isTalking();
+      isDownWhileLetGo = held->isDown();
+    };
+    if (test.isModalBox)
+    {
+      ASSERT_TRUE(runModalBox(&window, look));
+    }
+    else
+    {
+      bar->hide();
+      look();
+    }
+    const std::vector<std::string> expected =
+        test.isTalk ? std::vector<std::string>{} : std::vector<std::string>{"8 100 0 50 0", "8 0 0 0 0"};
+    EXPECT_EQ(sentWhileLetGo, expected);
+    EXPECT_FALSE(isTalkingWhileLetGo);
+    EXPECT_FALSE(isDownWhileLetGo);
+    EXPECT_FALSE(bar->isDriving());
+
+    release(held);
+    EXPECT_EQ(target.sent(), expected);
+    EXPECT_FALSE(target.audio()->isTalking());
+    bar.reset();
   }
 }
 

@@ -1,0 +1,132 @@
+#ifndef TOLVANE_TESTS_TOOLKIT_DRIVENROBOT_H
+#define TOLVANE_TESTS_TOOLKIT_DRIVENROBOT_H
+
+#include "LoopbackClientRun.h"
+#include "OvClientBase.h"
+#include "OvQClientRobotCommander.h"
+#include "OvQRobotData.h"
+#include "ScriptedRobotServer.h"
+#include "TestNetworkedRobot.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+/// A request the server received: its name and its values as text (the
+/// plain drive's two 16-bit fields as numbers, the ratio drive's four
+/// doubles as the commander writes them, nothing for a stop).
+typedef std::pair<std::string, std::vector<std::string>> DriveRequest;
+
+inline DriveRequest driveRequest(int translation, int rotation)
+{
+  return {"driveJoystick", {std::to_string(translation), std::to_string(rotation)}};
+}
+
+inline DriveRequest ratioRequest(const char *translation, const char *rotation, const char *throttle,
+                                 const char *lateral)
+{
+  return {"ratioDrive", {translation, rotation, throttle, lateral}};
+}
+
+/// A networked robot whose robot data the test hands it, so that it can
+/// report lateral motion.
+class DriveTestRobot : public TestNetworkedRobot
+{
+public:
+  using TestNetworkedRobot::TestNetworkedRobot;
+  OvQRobotData *getRobotData() override { return robotData; }
+  OvQRobotData *robotData = nullptr; // not owned
+};
+
+/// A robot on its own scripted server and client, registered with the
+/// environment (and the current robot while it lives), whose commander
+/// writes the drive and stop requests to the server. Offer the names, then
+/// start().
+///
+///   DrivenRobot robot(57);
+///   robot.offer({"ratioDrive", "stop"});
+///   ASSERT_NO_FATAL_FAILURE(robot.start());
+///   ... drive it ...
+///   EXPECT_EQ(robot.received(), (std::vector<DriveRequest>{ratioRequest("100", "0", "50", "0")}));
+class DrivenRobot
+{
+public:
+  explicit DrivenRobot(int robotId) : robot(std::make_unique<DriveTestRobot>(robotId)) {}
+  ~DrivenRobot()
+  {
+    clientRun.stop();
+    server.stop();
+  }
+
+  void offer(const std::vector<std::string> &names)
+  {
+    for (const std::string &name : names)
+      server.offer(name);
+    server.offer("marker");
+  }
+
+  /// Connects and gives the robot a commander that knows what the server
+  /// offers. Check with ASSERT_NO_FATAL_FAILURE.
+  void start()
+  {
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(clientRun.start(server.port()));
+    robot->setRobotCommander(
+        new OvQClientRobotCommander(robot->robotId(), QStringLiteral("localhost"), &client));
+  }
+
+  /// The drive and stop requests the server received, once everything the
+  /// client sent so far has arrived.
+  std::vector<DriveRequest> received()
+  {
+    const size_t before = server.countCommand(server.commandOf("marker"));
+    client.requestOnce("marker", nullptr, true);
+    EXPECT_TRUE(server.waitForCommand(server.commandOf("marker"), before + 1));
+    return arrived();
+  }
+
+  /// The drive and stop requests that have arrived so far.
+  std::vector<DriveRequest> arrived() const
+  {
+    std::vector<DriveRequest> requests;
+    for (const ScriptedPacket &packet : server.packets())
+    {
+      WireReader reader(packet.data);
+      if (isCommand(packet, "driveJoystick"))
+      {
+        const int translation = reader.i16();
+        const int rotation = reader.i16();
+        requests.push_back(driveRequest(translation, rotation));
+      }
+      else if (isCommand(packet, "ratioDrive"))
+      {
+        DriveRequest request{"ratioDrive", {}};
+        for (int i = 0; i < 4; ++i)
+          request.second.push_back(reader.str());
+        requests.push_back(request);
+      }
+      else if (isCommand(packet, "stop"))
+      {
+        requests.push_back({"stop", {}});
+      }
+    }
+    return requests;
+  }
+
+  ScriptedRobotServer server;
+  OvClientBase client;
+  LoopbackClientRun clientRun{client};
+  std::unique_ptr<DriveTestRobot> robot;
+
+private:
+  bool isCommand(const ScriptedPacket &packet, const std::string &name) const
+  {
+    const std::uint16_t command = server.commandOf(name);
+    return command != 0 && packet.command == command;
+  }
+};
+
+#endif // TOLVANE_TESTS_TOOLKIT_DRIVENROBOT_H
