@@ -176,7 +176,10 @@ void CorvanRobotsTable::handleRobotToolkitShutdown(int robotId, const QString &)
     removeRow(removedRow);
     myIsUpdating = false;
   }
-  if (env->isShuttingDown())
+  // Another robot going away leaves the operator's choice alone, whether it
+  // had a row or not (the start-up toolkit, a central server, a robot that
+  // never connected).
+  if (env->isShuttingDown() || robotId != env->getCurrentRobotId())
     return;
 
   // The row that took the removed one's place, else the new last row.

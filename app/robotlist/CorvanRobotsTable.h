@@ -12,10 +12,11 @@
 ///
 /// Rows come from the initialized robots at construction and from every
 /// robot that connects afterwards; a row goes only when its robot's toolkit
-/// shuts down (a dropped connection keeps its row). When a row goes, the
-/// nearest connected robot at or above its place becomes current (the robot
-/// that moved into the row, or the one above when the last row went); with
-/// none left, no robot is current.
+/// shuts down (a dropped connection keeps its row). When the current robot's
+/// toolkit shuts down, the nearest connected robot at or above its row
+/// becomes current (the robot that moved into the row, or the one above when
+/// the last row went); with none left, or when the current robot had no row,
+/// no robot is current. Any other robot's shutdown only takes its row away.
 ///
 /// Column 0 holds the robot id as a decimal text and is hidden; column 1
 /// shows the name. The current-cell changes the table causes itself while

@@ -197,6 +197,7 @@ void CorvanMainWindow::handleScreenshotRequested(const QString &filePath)
   if (!OVQ_ASSERT((mapPane != NULL) && (mapPane->mapView() != NULL)))
     return;
   const CorvanMapScreenshot::Result result =
-      CorvanMapScreenshot::take(mapPane->mapView(), imagePrefs(), filePath, QString::fromLatin1(logPrefix));
+      CorvanMapScreenshot::take(mapPane->mapView(), imagePrefs(), filePath, QString::fromLatin1(logPrefix),
+                                getRobotName(myRobotId));
   CorvanMapScreenshot::report(result, statusBar());
 }

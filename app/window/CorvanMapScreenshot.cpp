@@ -97,6 +97,12 @@ QSize CorvanMapScreenshot::pictureSize(const OvQ::DoubleRect &rect, int resoluti
   return QSize(static_cast<int>(width) + border, static_cast<int>(height) + border);
 }
 
+bool CorvanMapScreenshot::isWithinPixelBudget(const QSize &size)
+{
+  return !size.isEmpty() &&
+         static_cast<long long>(size.width()) * static_cast<long long>(size.height()) <= MAX_PICTURE_PIXELS;
+}
+
 QPixmap CorvanMapScreenshot::makePixmap(const QSize &size, bool *isBlackAndWhite)
 {
   if (isBlackAndWhite != nullptr)
@@ -117,7 +123,8 @@ QPixmap CorvanMapScreenshot::makePixmap(const QSize &size, bool *isBlackAndWhite
 CorvanMapScreenshot::Result CorvanMapScreenshot::take(OvQMapView *mapView,
                                                       OvQImageUserPrefs *imagePrefs,
                                                       const QString &filePath,
-                                                      const QString &logPrefix)
+                                                      const QString &logPrefix,
+                                                      const QString &robotName)
 {
   Result result;
   if (!OVQ_ASSERT((mapView != NULL) && (mapView->map() != NULL) && (mapView->mapData() != NULL)))
@@ -135,11 +142,27 @@ CorvanMapScreenshot::Result CorvanMapScreenshot::take(OvQMapView *mapView,
   const int quality = imagePrefs != nullptr ? imagePrefs->getJpegQuality() : DEFAULT_JPEG_QUALITY;
   const int margin = (imagePrefs != nullptr && imagePrefs->isIncludeScaleInName()) ? 0 : MARGIN_PIXELS;
 
+  const OvQ::DoubleRect rect = toPictureRect(mapView->mapData()->boundingRect(nullptr), isLandscape);
+  result.size = pictureSize(rect, resolution, margin);
+  if (!isWithinPixelBudget(result.size))
+  {
+    // Refused rather than taken coarser: a picture that is written always
+    // has the resolution the preferences give.
+    const int usedResolution = resolution >= 1 ? resolution : DEFAULT_JPEG_RESOLUTION;
+    const QByteArray robot = robotName.toLocal8Bit();
+    qWarning("%sCorvanMainWindow::handleScreenshotRequested(%s) not taken for robot %s: the map at %i units "
+             "a pixel is %.0f x %.0f pixels, more than %lld; a coarser resolution in the image preferences "
+             "makes it smaller",
+             prefix.constData(), requested.constData(), robot.constData(), usedResolution,
+             std::floor((rect.right - rect.left + 1) / usedResolution + 0.5),
+             std::floor((rect.bottom - rect.top + 1) / usedResolution + 0.5), MAX_PICTURE_PIXELS);
+    result.outcome = TOO_LARGE;
+    return result;
+  }
+
   const int rotation = toPictureRotation(mapView->degreesRotated());
   // No selected item is marked in the picture.
   map->clearSelection(true);
-  const OvQ::DoubleRect rect = toPictureRect(mapView->mapData()->boundingRect(nullptr), isLandscape);
-  result.size = pictureSize(rect, resolution, margin);
 
   const QColor background = mapView->palette().color(mapView->backgroundRole());
   std::unique_ptr<PictureView> view = std::make_unique<PictureView>(map);

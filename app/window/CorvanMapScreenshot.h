@@ -36,6 +36,11 @@ public:
   static constexpr int MARGIN_PIXELS = 10;
   /// How long the status bar tells that the file was saved.
   static constexpr int SAVED_MESSAGE_MSECS = 5000;
+  /// The most pixels a picture may have: 4096 x 4096, 64 MiB at 32 bits a
+  /// pixel, filled, drawn and encoded on the GUI thread in a moment. It
+  /// holds a map of 200 m x 200 m at the default 50 mm a pixel; a larger
+  /// map needs a coarser resolution in the image preferences.
+  static constexpr long long MAX_PICTURE_PIXELS = 4096LL * 4096LL;
 
   enum Outcome
   {
@@ -45,6 +50,8 @@ public:
     WRITE_FAILED,
     /// Not even a black and white picture of that size could be made.
     NO_MEMORY,
+    /// The picture would have more than MAX_PICTURE_PIXELS pixels: not taken.
+    TOO_LARGE,
     /// The view shows no map.
     NO_MAP
   };
@@ -65,10 +72,11 @@ public:
   /// Draws the map of the view into a picture and writes it to the path
   /// (".jpg" added when missing). The view's selection is cleared first, so
   /// that no item is marked in the picture. imagePrefs may be null (the
-  /// defaults hold then); neither pointer is kept. The log lines start with
-  /// logPrefix.
+  /// defaults hold then); neither pointer is kept. A picture above the pixel
+  /// budget is not taken, with a warning line that names the robot whose
+  /// server asked (robotName). The log lines start with logPrefix.
   static Result take(OvQMapView *mapView, OvQImageUserPrefs *imagePrefs, const QString &filePath,
-                     const QString &logPrefix = QString());
+                     const QString &logPrefix = QString(), const QString &robotName = QString());
   /// Tells the operator: "Saved file <name>" in the status bar (when given),
   /// or a warning box that the file could not be written. A picture that
   /// could not be made is only logged.
@@ -85,6 +93,9 @@ public:
   /// halves rounded up) plus the margin on each side and one; a resolution
   /// below 1 counts as the default. An empty size when it does not fit.
   static QSize pictureSize(const OvQ::DoubleRect &rect, int resolution, int margin);
+  /// Whether a picture of the size is within MAX_PICTURE_PIXELS; an empty
+  /// size (one that does not fit) is not.
+  static bool isWithinPixelBudget(const QSize &size);
   /// A pixmap of the size with the default depth; failing that a black and
   /// white one (isBlackAndWhite set); failing that a null one.
   static QPixmap makePixmap(const QSize &size, bool *isBlackAndWhite);

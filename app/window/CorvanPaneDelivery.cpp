@@ -302,10 +302,21 @@ void CorvanPaneDelivery::handleMainWindowPrefsChanged()
     return;
   }
   CorvanMainSplitterPane::handleMainWindowPrefsChanged();
-  const QString location = prefs->location();
-  if (!location.isEmpty() && myPickupLocation == location)
+  checkPickupLocation();
+}
+
+void CorvanPaneDelivery::checkPickupLocation()
+{
+  CorvanMainWindowUserPrefs *prefs = mainWindowPrefs();
+  // The goals are known once the map is in; the list's initialized() brings
+  // the check back then.
+  if (prefs == nullptr || myMapDataPtr == nullptr || !myMapDataPtr->isInitialized())
     return;
+  const QString location = prefs->location();
   const bool isValid = !location.isEmpty() && myMapDataPtr->findGoal(location) != nullptr;
+  if (location == myPickupLocation && isValid == myIsLocationValid)
+    return;
+  // Told once for each location that the map in use does not hold.
   if (!isValid)
   {
     if (CorvanMainWindow *window = CorvanMainWindow::findIt())
@@ -360,6 +371,8 @@ void CorvanPaneDelivery::handleGoalListBoxInitialized()
 {
   if (myGoalListBox == nullptr)
     return;
+  // The map's goals are in: the station's location is held against them.
+  checkPickupLocation();
   OvQListBox *listBox = myGoalListBox->listBox();
   CorvanMainWindowUserPrefs *prefs = mainWindowPrefs();
   const QString location = prefs != nullptr ? prefs->location() : QString();
@@ -425,6 +438,9 @@ void CorvanPaneDelivery::handleMapDataLoaded(const QString &, bool)
     myGoalListBox->setGoalContainer(mapData);
     updateGoalListSize();
   }
+  // Another robot on the same map, or the map read again: the list does not
+  // reload, so the location is checked here.
+  checkPickupLocation();
 }
 
 void CorvanPaneDelivery::handleRobotRemovedFromMapData(const QString &, int robotId)

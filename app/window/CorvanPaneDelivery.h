@@ -30,6 +30,11 @@ class OvQRobotStatusData;
 ///   pane.handleMainWindowPrefsChanged();   // reads the location
 ///   OvQEnv::getIt()->setCurrentRobotId(id); // the pane follows
 ///
+/// The station's location is valid only while the map in use has a goal of
+/// that name: it is checked whenever the preferences change and whenever a
+/// map is bound or read again, so a stored location that the robot's map
+/// lacks keeps Call disabled and raises the window's bad-location message.
+///
 /// A request of this pane: Call sets the pending flag (Call stays disabled
 /// until the request ends); the server accepts it (the accepted flag) or
 /// refuses it (a warning); the delivery states follow; Change and Cancel are
@@ -140,6 +145,13 @@ protected:
   /// Fits the list's height to its entries.
   void updateGoalListSize();
   void setPickupLocation(const QString &location, bool isValid);
+  /// Holds the preferences' location against the goals of the bound map,
+  /// once that map is in: a location that changed, or whose verdict changed,
+  /// is applied, and one the map does not hold is reported to the main
+  /// window (the missing-location or bad-location message). Runs when the
+  /// preferences change, when map data is bound or read again, and when the
+  /// goal list fills from it.
+  void checkPickupLocation();
 
 private:
   void createWidgets();

@@ -388,18 +388,14 @@ void CorvanRobotMessages::showSchedulerPausedMessage(int robotId)
                "The button will be enabled when a robot is available for scheduling.  </p><p>This "
                "message will automatically close once scheduling has been resumed.</p></qt>")
       .arg(getScheduleRobotName(scheduleRobotId).toHtmlEscaped());
-  int messageRobotId = scheduleRobotId;
-  OvQRobotToolkit *toolkit = OvQEnv::getIt()->getToolkit(scheduleRobotId);
-  if (toolkit != nullptr && toolkit->isCentralServer())
-    messageRobotId = 0;
-  showMessageBox(messageRobotId, SCHEDULER_PAUSED, text, Qt::RichText, ICON_INFORMATION,
-                 QStringLiteral("/schedulerPausedMsg"), false, true);
+  showMessageBox(schedulerMessageRobotId(scheduleRobotId), SCHEDULER_PAUSED, text, Qt::RichText,
+                 ICON_INFORMATION, QStringLiteral("/schedulerPausedMsg"), false, true);
 }
 
 void CorvanRobotMessages::hideSchedulerPausedMessage(int robotId)
 {
   const int scheduleRobotId = getScheduleRobotId(robotId);
-  MessageInfo *msgInfo = findMessageInfo(scheduleRobotId, SCHEDULER_PAUSED);
+  MessageInfo *msgInfo = findMessageInfo(schedulerMessageRobotId(scheduleRobotId), SCHEDULER_PAUSED);
   if (msgInfo == nullptr || msgInfo->myBox.isNull())
     return;
   msgInfo->myBox->setTextFormat(Qt::RichText);
@@ -410,6 +406,14 @@ void CorvanRobotMessages::hideSchedulerPausedMessage(int robotId)
   // resumed text, which would then stay open.
   msgInfo->myIsPending = false;
   msgInfo->myBox->startClose();
+}
+
+int CorvanRobotMessages::schedulerMessageRobotId(int scheduleRobotId)
+{
+  // A central server's schedule serves all of its robots: its message is the
+  // application's, shown whichever of them the window shows.
+  OvQRobotToolkit *toolkit = OvQEnv::getIt()->getToolkit(scheduleRobotId);
+  return (toolkit != nullptr && toolkit->isCentralServer()) ? 0 : scheduleRobotId;
 }
 
 // ---- registry -----------------------------------------------------------------

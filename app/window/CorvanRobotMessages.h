@@ -188,6 +188,10 @@ signals:
 private:
   using KindMap = std::map<int, MessageInfo>;
 
+  /// The robot whose records hold the paused message of the schedule's
+  /// robot: 0 for a central server's schedule, else that robot. Raising and
+  /// closing the message both look it up here.
+  static int schedulerMessageRobotId(int scheduleRobotId);
   /// Shows each waiting box of the robot.
   void showPendingBoxes(int robotId);
   /// Whether a battery or temperature message of the kind was raised less

@@ -1,5 +1,5 @@
 // The robots table: rows by name, the clicked robot made current, and the
-// current robot moved to a neighbour when its row goes.
+// current robot moved to a neighbour when its row goes, and only then.
 
 #include "CorvanRobotsTable.h"
 
@@ -124,12 +124,50 @@ TEST_F(RobotsTableTest, WhenARowGoesTheNearestConnectedRobotAtOrAboveItsPlaceBec
   }
 }
 
-TEST_F(RobotsTableTest, AShutdownOfARobotWithoutARowClearsTheCurrentRobot)
+TEST_F(RobotsTableTest, AnotherRobotsShutdownLeavesTheCurrentRobotWhereverItsRowWas)
 {
+  struct Case
+  {
+    const char *what;
+    int current; // of a (425), b (426), c (427)
+    int removed; // of those and the unlisted u (428)
+  };
+  const Case cases[] = {
+      {"a row above the current robot's", 427, 425},
+      {"a row below the current robot's", 425, 427},
+      {"the row next to the current robot's", 425, 426},
+      {"a robot without a row", 426, 428},
+  };
+  for (const Case &test : cases)
+  {
+    SCOPED_TRACE(test.what);
+    TestRobotFleet local;
+    local.add(425, QStringLiteral("a"));
+    local.add(426, QStringLiteral("b"));
+    local.add(427, QStringLiteral("c"));
+    local.add(428, QStringLiteral("u"), false, false);
+    CorvanRobotsTable other(nullptr, "robotsTable");
+    other.resize(300, 200);
+    other.show();
+    ASSERT_EQ(other.rowCount(), 3);
+    other.setCurrentCell(other.findRow(test.current), CorvanRobotsTable::COLUMN_NAME);
+    ASSERT_EQ(current(), test.current);
+
+    local.remove(test.removed);
+
+    EXPECT_EQ(current(), test.current);
+    EXPECT_EQ(other.findRow(test.removed), -1);
+    EXPECT_EQ(other.robotIdAt(other.currentRow()), test.current);
+  }
+}
+
+TEST_F(RobotsTableTest, TheCurrentRobotGoingWithoutARowLeavesNoRobotCurrent)
+{
+  // The current robot was never listed: there is no place to look near.
   fleet.add(431, QStringLiteral("listed"));
   fleet.add(432, QStringLiteral("never initialized"), false, false);
   makeTable();
-  OvQEnv::getIt()->setCurrentRobotId(431);
+  OvQEnv::getIt()->setCurrentRobotId(432);
 
   fleet.remove(432);
 

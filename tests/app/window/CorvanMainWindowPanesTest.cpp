@@ -1,10 +1,12 @@
 // The camera and delivery panes inside the main window: made through the
 // window's pane maker, switched by the window, and asking the window for its
-// messages.
+// messages (the delivery station's location held against each robot's map).
 
 #include "CorvanPaneAudioVideo.h"
 #include "CorvanPaneDelivery.h"
 
+#include "CorvanFixedHeightLabel.h"
+#include "CorvanRobotMessages.h"
 #include "OvQCameraBox.h"
 #include "OvQCameraCollectionData.h"
 #include "OvQCameraSliderBox.h"
@@ -13,6 +15,7 @@
 #include "OvQPopupMenu.h"
 #include "OvQPushButton.h"
 #include "OvQRobotCommands.h"
+#include "OvQRobotStatusData.h"
 #include "OvQVideoControls.h"
 #include "OvQVideoData.h"
 #include "OvQVideoKeyToggleAxisHandler.h"
@@ -21,9 +24,14 @@
 
 #include "MainWindowTestSupport.h"
 #include "VideoTestSupport.h"
+#include "mapinfo/MapProducerTestSupport.h"
 
 #include <QLabel>
 #include <QStringList>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -72,6 +80,7 @@ protected:
   {
     window.reset();
     video.reset();
+    mapProducers.clear();
     MainWindowFixture::TearDown();
   }
 
@@ -90,8 +99,42 @@ protected:
     return robot;
   }
 
+  /// A robot that offers deliveries and is available for pickups, on a map
+  /// read from a robot's map text: the goals "Lab" and "Office", and
+  /// "Kitchen" when asked.
+  TestFleetRobot &addStationRobot(const QString &name, bool hasKitchen)
+  {
+    const QString mapName = name + QStringLiteral(".map");
+    OvQMapId mapId(mapName);
+    OvQMapData *map = OvQEnv::getIt()->createMapData(mapId, nullptr);
+    mapIds.push_back(mapId);
+    mapProducers.push_back(std::make_unique<TestMapProducer>());
+    mapProducers.back()->bind(map, false);
+    QString error;
+    EXPECT_TRUE(mapProducers.back()->processMapText(
+        std::string("2D-Map-Ex2\n"
+                    "MinPos: -3000 -3000\n"
+                    "MaxPos: 3000 3000\n"
+                    "NumPoints: 0\n"
+                    "Resolution: 100\n"
+                    "MapInfo: GoalType \"Name=Goal\"\n") +
+            (hasKitchen ? "Vivaz: Goal -1500 0 0.000000 \"\" ICON \"Kitchen\"\n" : "") +
+            "Vivaz: Goal 1500 0 0.000000 \"\" ICON \"Lab\"\n"
+            "Vivaz: Goal 0 1500 0.000000 \"\" ICON \"Office\"\n"
+            "DATA\n",
+        &error))
+        << qPrintable(error);
+    processPostedEvents();
+    TestFleetRobot &robot = addRobot(name, map);
+    robot.commander().setState(OvQRobotCommands::CALL_TO_DELIVER, true);
+    robot.getRobotStatusData()->setDeliveryState(true, 0, "", "");
+    processPostedEvents();
+    return robot;
+  }
+
   TestVideoProducer videoProducer;
   std::unique_ptr<OvQVideoData> video;
+  std::vector<std::unique_ptr<TestMapProducer>> mapProducers;
 };
 } // namespace
 
@@ -129,12 +172,52 @@ TEST_F(MainWindowPanesTest, ALocationMissingFromTheMapIsReportedOncePerChange)
   prefs->setLocation(QStringLiteral("Loft"));
   deliveryPane->handleMainWindowPrefsChanged();
   prefs->setSmartDelivery(true);
-  EXPECT_EQ(mainWindow.locationErrors, QStringList{QStringLiteral("%1 Loft").arg(robot.robotId())});
+  // The stored location was reported when the robot's map came, the new
+  // one when it was set; the other change of the preferences reports
+  // nothing.
+  EXPECT_EQ(mainWindow.locationErrors,
+            QStringList({QStringLiteral("%1 Attic").arg(robot.robotId()), QStringLiteral("%1 Loft").arg(robot.robotId())}));
   EXPECT_FALSE(deliveryPane->isLocationValid());
   EXPECT_FALSE(deliveryPane->callButton()->isEnabled());
 
   // An empty location is reported as one the window does not know.
   prefs->setLocation(QString());
-  EXPECT_EQ(mainWindow.locationErrors.size(), 2);
+  EXPECT_EQ(mainWindow.locationErrors.size(), 3);
   EXPECT_EQ(mainWindow.locationErrors.last(), QStringLiteral("%1 ").arg(robot.robotId()));
+}
+
+TEST_F(MainWindowPanesTest, AStoredLocationTheRobotsMapLacksKeepsCallDisabledAndShowsTheMessage)
+{
+  prefs->setLocation(QStringLiteral("Kitchen"));
+  TestFleetRobot &away = addStationRobot(QStringLiteral("Away"), false);
+  TestFleetRobot &home = addStationRobot(QStringLiteral("Home"), true);
+  auto &mainWindow = makeWindow<CloseRecordingWindow>(away.robotId());
+  showWindow();
+  makeCurrent(away.robotId());
+  auto *deliveryPane = dynamic_cast<CorvanPaneDelivery *>(mainWindow.getPane(CorvanMainWindow::DELIVERY_PANE));
+  ASSERT_NE(deliveryPane, nullptr);
+
+  EXPECT_FALSE(deliveryPane->isLocationValid());
+  EXPECT_FALSE(deliveryPane->callButton()->isEnabled());
+  EXPECT_EQ(deliveryPane->statusLabel()->text(),
+            QStringLiteral("Robot Away is available, but pickups cannot be made at Kitchen because the current map "
+                           "does not contain a goal named Kitchen."));
+  CorvanRobotMessages::MessageInfo *info =
+      mainWindow.robotMessages()->findMessageInfo(0, CorvanRobotMessages::LOCATION_ERROR);
+  ASSERT_NE(info, nullptr);
+  ASSERT_NE(info->myBox, nullptr);
+  EXPECT_TRUE(info->myBox->isVisible());
+  EXPECT_EQ(info->myBox->text(),
+            QStringLiteral("This installation of %1 has been configured at goal Kitchen, but the current map does not "
+                           "contain a goal named Kitchen.  Pickups and deliveries have been disabled.  \n\nTo change "
+                           "the goal name, select the \"Tools, Set Map Locations\" menu item.\n")
+                .arg(OvQEnv::getIt()->getAppName()));
+  info->myBox->close();
+
+  // A robot whose map holds the station takes pickups as ever.
+  makeCurrent(home.robotId());
+  EXPECT_TRUE(deliveryPane->isLocationValid());
+  EXPECT_TRUE(deliveryPane->callButton()->isEnabled());
+  EXPECT_EQ(deliveryPane->statusLabel()->text(), QStringLiteral("Robot Home is available for pickups."));
+  EXPECT_FALSE(info->myBox->isVisible());
 }

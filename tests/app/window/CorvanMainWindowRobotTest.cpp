@@ -13,6 +13,8 @@
 #include "OvQMessageBox.h"
 #include "OvQPushButton.h"
 #include "OvQRobotBox.h"
+
+#include "MessageBoxAnswers.h"
 #include "QtMessageCapture.h"
 
 #include <QFile>
@@ -541,4 +543,27 @@ TEST_F(MainWindowRobotTest, ScreenshotRequestIsServedOnlyWhileAccepted)
   made.handleScreenshotRequested(path);
   EXPECT_TRUE(QFile::exists(path));
   EXPECT_EQ(made.statusBar()->currentMessage(), QStringLiteral("Saved file requested.jpg"));
+}
+
+TEST_F(MainWindowRobotTest, ScreenshotOfAKilometreMapIsRefusedWithALineNamingTheRobot)
+{
+  OvQMapData *map = addMap(QStringLiteral("plant.map"), 50);
+  map->lock("test");
+  map->setMaxPos(QPoint(1000000, 1000000), "SickLaser");
+  map->unlock("test");
+  TestFleetRobot &robot = addRobot(QStringLiteral("Rover"), map);
+  CorvanMainWindow &made = showFor(robot.robotId());
+  made.setAcceptMapScreenshots(true);
+  const QString path = QString::fromStdString(folder.file("plant.jpg"));
+  made.statusBar()->clearMessage();
+  MessageBoxAnswers answers;
+  QtMessageCapture capture;
+
+  made.handleScreenshotRequested(path);
+
+  EXPECT_FALSE(QFile::exists(path));
+  EXPECT_TRUE(capture.contains(QStringLiteral("handleScreenshotRequested(%1) not taken for robot Rover").arg(path)))
+      << qPrintable(capture.messages().join(QLatin1Char('\n')));
+  EXPECT_EQ(answers.count(), 0);
+  EXPECT_TRUE(made.statusBar()->currentMessage().isEmpty());
 }

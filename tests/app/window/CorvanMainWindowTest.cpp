@@ -11,6 +11,7 @@
 #include "CorvanRobotMessages.h"
 #include "OvQRobotBox.h"
 #include "QtMessageCapture.h"
+#include "ScheduleRobot.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -507,4 +508,45 @@ TEST_F(MainWindowTest, AStoredWindowLargerThanTheScreenIsFittedToIt)
                                    .arg(screen.width() + 200)
                                    .arg(screen.width())));
   EXPECT_FALSE(capture.contains(QStringLiteral("reducing height")));
+}
+
+TEST_F(MainWindowTest, PausedMessageOfACentralServersScheduleClosesOnceSchedulingResumes)
+{
+  const int hubId = 9911;
+  const int subId = 9912;
+  ScheduleRobot hub(hubId, QStringLiteral("hub"), hubId);
+  hub.setCentralServer(true);
+  ScheduleRobot sub(subId, QStringLiteral("sub"), hubId);
+  for (ScheduleRobot *robot : {&hub, &sub})
+    OvQEnv::getIt()->addToolkit(robot);
+  struct Unregister
+  {
+    ~Unregister()
+    {
+      for (int robotId : {9911, 9912})
+        OvQEnv::getIt()->removeToolkit(robotId);
+      processPostedEvents();
+    }
+  } unregister;
+  CorvanMainWindow &made = makeFiveWindow();
+  showWindow();
+
+  // The central server reports its schedule itself, or through a robot
+  // behind it.
+  for (int reporterId : {hubId, subId})
+  {
+    SCOPED_TRACE(reporterId);
+    made.showSchedulerPausedMessage(reporterId);
+    CorvanRobotMessages::MessageInfo *info =
+        made.robotMessages()->findMessageInfo(0, CorvanRobotMessages::SCHEDULER_PAUSED);
+    ASSERT_NE(info, nullptr);
+    QPointer<OvQMessageBox> paused = info->myBox.data();
+    ASSERT_TRUE(paused->isVisible());
+
+    made.hideSchedulerPausedMessage(reporterId);
+
+    EXPECT_TRUE(paused->text().contains(QStringLiteral("Scheduling on central server hub has been resumed")))
+        << qPrintable(paused->text());
+    EXPECT_TRUE(waitGui([&paused] { return paused.isNull() || !paused->isVisible(); }));
+  }
 }

@@ -77,6 +77,30 @@ TEST(MapScreenshotSizeTest, BoundsTooLargeForAPictureGiveAnEmptySize)
   EXPECT_TRUE(CorvanMapScreenshot::pictureSize(rect(0, 0, infinite, 10), 50, 10).isEmpty());
 }
 
+TEST(MapScreenshotSizeTest, PixelBudgetHoldsSixteenMillionPixelsOfAnyShape)
+{
+  struct Case
+  {
+    const char *name;
+    QSize size;
+    bool isWithin;
+  };
+  const Case cases[] = {
+    {"a small map", QSize(121, 61), true},
+    {"square at the budget", QSize(4096, 4096), true},
+    {"one column more", QSize(4097, 4096), false},
+    {"long and thin at the budget", QSize(4096 * 4096, 1), true},
+    {"a kilometre at 50 a pixel", QSize(20021, 20021), false},
+    {"sides whose product overflows an int", QSize(70000, 70000), false},
+    {"a size that does not fit", QSize(), false},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(CorvanMapScreenshot::isWithinPixelBudget(c.size), c.isWithin);
+  }
+}
+
 TEST(MapScreenshotSizeTest, LandscapeExchangesTheAxesInAscendingOrder)
 {
   const OvQ::DoubleRect bounds = rect(-100, 300, 500, 20);
@@ -292,26 +316,57 @@ TEST_F(MapScreenshotTest, SavedFileIsToldInTheStatusBarAndAFailedWriteInAWarning
   EXPECT_TRUE(statusBar.currentMessage().isEmpty());
 }
 
-TEST_F(MapScreenshotTest, MapTooLargeForMemoryIsDroppedWithTheLogLineOnly)
+TEST_F(MapScreenshotTest, PictureAboveThePixelBudgetIsNotTakenAndTheLineNamesTheRobot)
 {
-  // Bounds no picture can hold.
-  mapData->setMinPos(QPoint(-2000000000, -2000000000), "");
-  mapData->setMaxPos(QPoint(2000000000, 2000000000), "");
-  imagePrefs.setJpegResolution(1);
-  QtMessageCapture capture;
-  MessageBoxAnswers answers;
-  QStatusBar statusBar;
+  struct Case
+  {
+    const char *name;
+    QPoint minPos;
+    QPoint maxPos;
+    int resolution;
+    const char *size;
+  };
+  const Case cases[] = {
+    {"a kilometre at the default 50 a pixel", QPoint(0, 0), QPoint(999999, 999999), 50, "20000 x 20000"},
+    {"above the budget at the finest resolution", QPoint(0, 0), QPoint(4075, 4095), 1, "4076 x 4096"},
+    {"bounds no picture can hold", QPoint(-2000000000, -2000000000), QPoint(2000000000, 2000000000), 1,
+     "4000000001 x 4000000001"},
+  };
+  int index = 0;
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    mapData->setMinPos(c.minPos, "");
+    mapData->setMaxPos(c.maxPos, "");
+    imagePrefs.setJpegResolution(c.resolution);
+    QtMessageCapture capture;
+    MessageBoxAnswers answers;
+    QStatusBar statusBar;
+    const QString name = QStringLiteral("large%1").arg(index++);
 
-  const CorvanMapScreenshot::Result result =
-    CorvanMapScreenshot::take(view.get(), &imagePrefs, path("huge"), "robot: ");
-  CorvanMapScreenshot::report(result, &statusBar);
+    const CorvanMapScreenshot::Result result =
+      CorvanMapScreenshot::take(view.get(), &imagePrefs, path(name), "robots: ", "Rover");
+    CorvanMapScreenshot::report(result, &statusBar);
 
-  EXPECT_EQ(result.outcome, CorvanMapScreenshot::NO_MEMORY);
-  EXPECT_TRUE(capture.contains(
-    "robot: CorvanMainWindow::handleScreenshotRequested(" + path("huge") + ") insufficient memory"));
-  EXPECT_FALSE(QFile::exists(path("huge.jpg")));
-  EXPECT_EQ(answers.count(), 0);
-  EXPECT_TRUE(statusBar.currentMessage().isEmpty());
+    EXPECT_EQ(result.outcome, CorvanMapScreenshot::TOO_LARGE);
+    EXPECT_TRUE(capture.contains(QStringLiteral("robots: CorvanMainWindow::handleScreenshotRequested(%1) not taken "
+                                                "for robot Rover: the map at %2 units a pixel is %3 pixels, more "
+                                                "than 16777216")
+                                   .arg(path(name))
+                                   .arg(c.resolution)
+                                   .arg(QString::fromLatin1(c.size))))
+      << qPrintable(capture.messages().join('\n'));
+    EXPECT_FALSE(QFile::exists(path(name + ".jpg")));
+    EXPECT_EQ(answers.count(), 0);
+    EXPECT_TRUE(statusBar.currentMessage().isEmpty());
+  }
+
+  // Within the budget at the finest resolution, the picture is taken as it was.
+  mapData->setMinPos(QPoint(0, 0), "");
+  mapData->setMaxPos(QPoint(1999, 999), "");
+  const CorvanMapScreenshot::Result small = CorvanMapScreenshot::take(view.get(), &imagePrefs, path("small"));
+  EXPECT_EQ(small.outcome, CorvanMapScreenshot::WRITTEN);
+  EXPECT_EQ(QImage(path("small.jpg")).size(), QSize(2021, 1021));
 }
 
 TEST_F(MapScreenshotTest, ViewWithoutAMapTakesNothing)

@@ -51,18 +51,18 @@ namespace
 using C = OvQRobotCommands;
 
 /// A map with the goals "Kitchen", "Lab", "Office" and one whose name
-/// looks like markup.
-std::string stationMapText()
+/// looks like markup; without the first when asked.
+std::string stationMapText(bool hasKitchen = true)
 {
-  return "2D-Map-Ex2\n"
-         "Sources: SickLaser\n"
-         "MinPos: -3000 -3000\n"
-         "MaxPos: 3000 3000\n"
-         "NumPoints: 0\n"
-         "PointsAreSorted: false\n"
-         "Resolution: 100\n"
-         "MapInfo: GoalType \"Name=Goal\"\n"
-         "Vivaz: Goal -1500 0 0.000000 \"\" ICON \"Kitchen\"\n"
+  return std::string("2D-Map-Ex2\n"
+                     "Sources: SickLaser\n"
+                     "MinPos: -3000 -3000\n"
+                     "MaxPos: 3000 3000\n"
+                     "NumPoints: 0\n"
+                     "PointsAreSorted: false\n"
+                     "Resolution: 100\n"
+                     "MapInfo: GoalType \"Name=Goal\"\n") +
+         (hasKitchen ? "Vivaz: Goal -1500 0 0.000000 \"\" ICON \"Kitchen\"\n" : "") +
          "Vivaz: Goal 1500 0 0.000000 \"\" ICON \"Lab\"\n"
          "Vivaz: Goal 0 1500 0.000000 \"\" ICON \"Office\"\n"
          "Vivaz: Goal 0 -1500 0.000000 \"\" ICON \"<b>Bay</b>\"\n"
@@ -196,22 +196,35 @@ protected:
     PrefsStoreTest::TearDown();
   }
 
-  OvQMapData *addMap(const QString &name)
+  /// A map read from the station map's text, with or without the kitchen;
+  /// one that is not read yet stays uninitialized, as a map does while it
+  /// is still coming from the robot.
+  OvQMapData *addMap(const QString &name, bool hasKitchen = true, bool isRead = true)
   {
     OvQMapId mapId(name);
     OvQMapData *map = OvQEnv::getIt()->createMapData(mapId, nullptr);
     mapIds.push_back(mapId);
     producers.push_back(std::make_unique<TestMapProducer>());
     producers.back()->bind(map, false);
-    QString error;
-    EXPECT_TRUE(producers.back()->processMapText(stationMapText(), &error)) << qPrintable(error);
-    processPostedEvents();
+    if (isRead)
+      readMap(producers.size() - 1, hasKitchen);
     return map;
   }
 
-  DeliveryRobot *addRobot(const QString &name)
+  /// The map of the producer (in the order the maps were added) is read
+  /// again from the station map's text.
+  void readMap(size_t producer, bool hasKitchen)
   {
-    robots.push_back(std::make_unique<DeliveryRobot>(OvQEnv::getIt()->getNextRobotId(), name, mapData));
+    QString error;
+    EXPECT_TRUE(producers.at(producer)->processMapText(stationMapText(hasKitchen), &error)) << qPrintable(error);
+    processPostedEvents();
+  }
+
+  /// A robot on the map, by default the station map.
+  DeliveryRobot *addRobot(const QString &name, OvQMapData *robotMap = nullptr)
+  {
+    robots.push_back(std::make_unique<DeliveryRobot>(OvQEnv::getIt()->getNextRobotId(), name,
+                                                     robotMap != nullptr ? robotMap : mapData));
     return robots.back().get();
   }
 
@@ -367,19 +380,26 @@ TEST_F(DeliveryPaneTest, WithoutALocationCallStaysDisabledAndTheTextSaysWhy)
 
 TEST_F(DeliveryPaneTest, ALocationThatIsNoGoalOfTheMapDisablesPickups)
 {
+  // The stored location is held against the map the pane is given.
   prefs.setLocation(QStringLiteral("Attic"));
   CorvanPaneDelivery &deliveryPane = makePane(rover);
-  // Made with the location as valid, the pane checks it on the next change.
-  prefs.setLocation(QStringLiteral("Loft"));
-  deliveryPane.handleMainWindowPrefsChanged();
   rover->report(0, "", "", true);
 
   EXPECT_FALSE(deliveryPane.isLocationValid());
   EXPECT_FALSE(isCallEnabled());
   EXPECT_EQ(deliveryPane.statusLabel()->text(),
+            QStringLiteral("Robot Rover is available, but pickups cannot be made at Attic because the current map "
+                           "does not contain a goal named Attic."));
+  EXPECT_EQ(deliveryPane.destinationLabel()->text(), QStringLiteral("Pickup here for delivery to:"));
+
+  // Another location the map lacks.
+  prefs.setLocation(QStringLiteral("Loft"));
+  deliveryPane.handleMainWindowPrefsChanged();
+  EXPECT_FALSE(deliveryPane.isLocationValid());
+  EXPECT_FALSE(isCallEnabled());
+  EXPECT_EQ(deliveryPane.statusLabel()->text(),
             QStringLiteral("Robot Rover is available, but pickups cannot be made at Loft because the current map "
                            "does not contain a goal named Loft."));
-  EXPECT_EQ(deliveryPane.destinationLabel()->text(), QStringLiteral("Pickup here for delivery to:"));
 
   // Back at a goal of the map, pickups can be made again.
   prefs.setLocation(QStringLiteral("Office"));
@@ -388,6 +408,63 @@ TEST_F(DeliveryPaneTest, ALocationThatIsNoGoalOfTheMapDisablesPickups)
   EXPECT_TRUE(isCallEnabled());
   EXPECT_FALSE(entries().contains(QStringLiteral("Office")));
   EXPECT_EQ(deliveryPane.statusLabel()->text(), QStringLiteral("Robot Rover is available for pickups."));
+}
+
+TEST_F(DeliveryPaneTest, TheLocationIsHeldAgainstEveryMapTheRobotsServeAsItComes)
+{
+  OvQMapData *annexMap = addMap(QStringLiteral("annex.map"), false);
+  DeliveryRobot *annex = addRobot(QStringLiteral("Annex"), annexMap);
+  annex->report(0, "", "", true);
+  rover->report(0, "", "", true);
+  CorvanPaneDelivery &deliveryPane = makePane(rover);
+  ASSERT_TRUE(deliveryPane.isLocationValid());
+  const QString availableHere = QStringLiteral("Robot Rover is available for pickups.");
+  const QString notOnTheMap = QStringLiteral("Robot %1 is available, but pickups cannot be made at Kitchen because "
+                                             "the current map does not contain a goal named Kitchen.");
+
+  // A robot on a map without the station.
+  makeCurrent(annex);
+  EXPECT_FALSE(deliveryPane.isLocationValid());
+  EXPECT_FALSE(isCallEnabled());
+  EXPECT_EQ(deliveryPane.statusLabel()->text(), notOnTheMap.arg(QStringLiteral("Annex")));
+  // Back on the station's map.
+  makeCurrent(rover);
+  EXPECT_TRUE(deliveryPane.isLocationValid());
+  EXPECT_TRUE(isCallEnabled());
+  EXPECT_EQ(deliveryPane.statusLabel()->text(), availableHere);
+
+  // The robot's map read again, once without the station and once with it.
+  readMap(0, false);
+  emit rover->mapDataLoaded(QStringLiteral("station.map"), true);
+  processPostedEvents();
+  EXPECT_FALSE(deliveryPane.isLocationValid());
+  EXPECT_FALSE(isCallEnabled());
+  EXPECT_EQ(deliveryPane.statusLabel()->text(), notOnTheMap.arg(QStringLiteral("Rover")));
+  readMap(0, true);
+  emit rover->mapDataLoaded(QStringLiteral("station.map"), true);
+  processPostedEvents();
+  EXPECT_TRUE(deliveryPane.isLocationValid());
+  EXPECT_TRUE(isCallEnabled());
+  EXPECT_EQ(deliveryPane.statusLabel()->text(), availableHere);
+}
+
+TEST_F(DeliveryPaneTest, AMapStillComingIsNotJudgedBeforeItIsIn)
+{
+  OvQMapData *comingMap = addMap(QStringLiteral("coming.map"), false, false);
+  DeliveryRobot *newcomer = addRobot(QStringLiteral("Newcomer"), comingMap);
+  newcomer->report(0, "", "", true);
+  CorvanPaneDelivery &deliveryPane = makePane(newcomer);
+
+  // No goals yet: nothing to call to, but no verdict on the location.
+  EXPECT_TRUE(deliveryPane.isLocationValid());
+  EXPECT_FALSE(isCallEnabled());
+
+  readMap(producers.size() - 1, false);
+  EXPECT_FALSE(deliveryPane.isLocationValid());
+  EXPECT_FALSE(isCallEnabled());
+  EXPECT_EQ(deliveryPane.statusLabel()->text(),
+            QStringLiteral("Robot Newcomer is available, but pickups cannot be made at Kitchen because the current "
+                           "map does not contain a goal named Kitchen."));
 }
 
 TEST_F(DeliveryPaneTest, NamesThatLookLikeMarkupAreShownAsWritten)

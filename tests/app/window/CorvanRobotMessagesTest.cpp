@@ -8,10 +8,10 @@
 #include "OvQEnv.h"
 #include "OvQMessageBox.h"
 #include "OvQPushButton.h"
-#include "OvQScheduleData.h"
 
 #include "ManualClock.h"
 #include "QtWaitFor.h"
+#include "ScheduleRobot.h"
 #include "TestIconFolders.h"
 #include "ToolkitTestSupport.h"
 
@@ -36,37 +36,6 @@ const int HUB = 613;
 const int SUB = 614;
 
 using Kind = CorvanRobotMessages::MessageKind;
-
-/// A schedule that reports the robot it was made for.
-class TestScheduleData : public OvQScheduleData
-{
-public:
-  explicit TestScheduleData(int robotId)
-    : OvQScheduleData(QStringLiteral("schedule"), QStringLiteral("Schedule"), false), myRobotId(robotId)
-  {
-  }
-  int robotId() const override { return myRobotId; }
-
-private:
-  int myRobotId;
-};
-
-/// A robot whose schedule is its own or, behind a central server, the
-/// server's.
-class ScheduleRobot : public TestRobotToolkit
-{
-public:
-  ScheduleRobot(int robotId, const QString &name, int scheduleRobotId)
-    : TestRobotToolkit(robotId, name), mySchedule(new TestScheduleData(scheduleRobotId))
-  {
-  }
-  ~ScheduleRobot() override { mySchedule->destroy(); }
-
-  OvQScheduleData *getScheduleData() override { return mySchedule; }
-
-private:
-  TestScheduleData *mySchedule; // released with destroy()
-};
 
 /// The routes pane as the window holds it: pane 1, showing a robot.
 class TestRoutesPane : public CorvanMainSplitterPane
