@@ -123,14 +123,14 @@ TEST(OvQInfoLineTextTest, NamedValuesReadBackAsTheCarriedForm)
   }
 }
 
-TEST(OvQInfoLineTextTest, PositionalValuesReadBackAsTheCarriedForm)
+TEST(OvQInfoLineTextTest, PositionalValuesReadBackOrAreRefusedNamingTheValue)
 {
   OvQArgInfoHasParamsHelper helper;
   for (const HostileText &c : kHostile)
   {
     SCOPED_TRACE(c.text.toStdString());
     // Set straight into the parameter, past the model's own guard: the
-    // writer is the last guard.
+    // writer is the last guard, and never writes another text in silence.
     if (c.text.contains(QChar(0)))
       continue; // a parameter's text ends at a NUL
     std::list<OvConfigArg> params{OvConfigArg("before", 1, ""), OvConfigArg("label", "x", "", 0),
@@ -142,6 +142,18 @@ TEST(OvQInfoLineTextTest, PositionalValuesReadBackAsTheCarriedForm)
 
     OvArgumentBuilder line(512, '\0');
     line.addPlain("Params \"Door 1\"");
+    const QString held = QString::fromLatin1(c.text.toLatin1());
+    if (!OvQInfoLineText::isCarriable(held))
+    {
+      QtMessageCapture qt;
+      EXPECT_FALSE(helper.addParamValues(&written, nullptr, &line));
+      const QStringList warnings = qt.messages(QtWarningMsg);
+      ASSERT_EQ(warnings.size(), 1);
+      EXPECT_TRUE(warnings.first().contains("label")) << warnings.first().toStdString();
+      EXPECT_TRUE(warnings.first().contains(held)) << warnings.first().toStdString();
+      continue;
+    }
+    EXPECT_EQ(c.carried, held);
     ASSERT_TRUE(helper.addParamValues(&written, nullptr, &line));
 
     std::list<OvConfigArg> blank{OvConfigArg("before", 0, ""), OvConfigArg("label", "", "", 0),
