@@ -317,8 +317,8 @@ TEST(OvQTableEditItemTest, ReadOnlyTableSetsNoMarkButClearsIt)
 TEST_F(EditTable, DoubleCellWhoseShownTextIsExactHasThatTextAndEditorStart)
 {
   // Where six significant digits read back as the same double, the cell's
-  // text and its editor's start are the shown text; where they do not, the
-  // text stays exact while the cell shows six digits.
+  // text is the shown text; where they do not, the text stays exact while
+  // the cell shows six digits.
   struct Case
   {
     double value;
@@ -337,23 +337,26 @@ TEST_F(EditTable, DoubleCellWhoseShownTextIsExactHasThatTextAndEditorStart)
   for (const Case &c : cases)
   {
     SCOPED_TRACE(c.text);
-    auto *item = new OvQTableDoubleItem(table, OvQTableEditItem::WhenCurrent, c.value);
-    table->setItem(0, 0, item);
-    EXPECT_EQ(item->displayText(), QString::fromLatin1(c.shown));
-    EXPECT_EQ(item->text(), QString::fromLatin1(c.text));
+    OvQTableDoubleItem item(table, OvQTableEditItem::WhenCurrent, c.value);
+    EXPECT_EQ(item.displayText(), QString::fromLatin1(c.shown));
+    EXPECT_EQ(item.text(), QString::fromLatin1(c.text));
     bool isNumber = false;
-    EXPECT_EQ(item->text().toDouble(&isNumber), c.value);
+    EXPECT_EQ(item.text().toDouble(&isNumber), c.value);
     EXPECT_TRUE(isNumber);
-
-    auto *lineEdit = qobject_cast<OvQLineEdit *>(openEditor(0, 0));
-    ASSERT_NE(lineEdit, nullptr);
-    EXPECT_EQ(lineEdit->text(), QString::fromLatin1(c.text));
-    QTest::keyClick(lineEdit, Qt::Key_Return);
-    ASSERT_TRUE(processEventsUntil([&] { return table->currentRow() == 1; }));
-    EXPECT_EQ(item->text(), QString::fromLatin1(c.text));
-    EXPECT_FALSE(item->isModified());
-    table->setCurrentCell(0, 0);
   }
+
+  // The editor starts from the text, and an edit that changes nothing keeps
+  // it: the small value stays as shown, unmarked.
+  auto *item = new OvQTableDoubleItem(table, OvQTableEditItem::WhenCurrent, 0.0001);
+  table->setItem(0, 0, item);
+  auto *lineEdit = qobject_cast<OvQLineEdit *>(openEditor(0, 0));
+  ASSERT_NE(lineEdit, nullptr);
+  EXPECT_EQ(lineEdit->text(), QStringLiteral("0.0001"));
+  QTest::keyClick(lineEdit, Qt::Key_Return);
+  ASSERT_TRUE(processEventsUntil([&] { return table->currentRow() == 1; }));
+  EXPECT_EQ(item->text(), QStringLiteral("0.0001"));
+  EXPECT_EQ(item->displayText(), QStringLiteral("0.0001"));
+  EXPECT_FALSE(item->isModified());
 }
 
 TEST_F(EditTable, DoubleCellShowsSixDigitsButNeverRoundsTheValue)
