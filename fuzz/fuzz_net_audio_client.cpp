@@ -2,9 +2,8 @@
 // stream, the auxiliary layer list and layer sound, and the volume and
 // record level replies, in any of the codec formats, with frames of any
 // length and count. The client is made on a client base connected over a
-// socket pair to a server that lists the format's names (the handshake of
-// the toolkit targets' robot client, made here so that the audio layer's
-// target needs no toolkit); its engine plays through the PortAudio device
+// socket pair to a server that lists the format's names (FuzzClient.h);
+// its engine plays through the PortAudio device
 // over a fake sound library whose callbacks run after each record, so that
 // decoded frames are mixed and played out and played-out stops close their
 // streams. What the client sends (serve and layer requests, captured
@@ -17,8 +16,6 @@
 // without length or data: start or stop receiving (f0, f1) or sending (f2,
 // f3), the server's disconnection (f4), or ten device callbacks (others).
 
-#include <sys/ioctl.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -28,160 +25,14 @@
 #include <vector>
 
 #include "FakeAudioHost.h"
+#include "FuzzClient.h"
 #include "FuzzNetAudio.h"
 #include "FuzzSupport.h"
-#include "OvClientBase.h"
 #include "OvNetAudioClient.h"
 #include "OvNetAudioIO.h"
-#include "OvSocket.h"
 
 namespace
 {
-void u16(std::string *bytes, unsigned value)
-{
-  *bytes += static_cast<char>(value & 0xff);
-  *bytes += static_cast<char>((value >> 8) & 0xff);
-}
-
-void u32(std::string *bytes, std::uint32_t value)
-{
-  u16(bytes, value & 0xffff);
-  u16(bytes, value >> 16);
-}
-
-void str(std::string *bytes, const std::string &text)
-{
-  *bytes += text;
-  *bytes += '\0';
-}
-
-std::string packet(std::uint16_t command, const std::string &data)
-{
-  fuzz::PacketRecord record;
-  record.command = command;
-  record.data = data;
-  return fuzz::wireBytes(record);
-}
-
-/// A client base connected over a socket pair to a server whose data list
-/// holds the names, name i under command FIRST_COMMAND + i, serviced by
-/// direct calls only.
-class ServedClient
-{
-public:
-  static constexpr std::uint16_t FIRST_COMMAND = 300;
-
-  explicit ServedClient(const std::vector<std::string> &names) : mySocket(new OvSocket()), myClient(new OvClientBase())
-  {
-    if (!myPair.ok())
-      return;
-    myNearFd = myPair.nearEnd();
-    mySocket->adoptDescriptor(myNearFd, true);
-    myPair.releaseNear();
-
-    std::string intro;
-    str(&intro, "Tolvane fuzz server");
-    u16(&intro, 0);
-    u32(&intro, 7);
-    u32(&intro, 9);
-    str(&intro, "seed");
-    std::string list;
-    std::string argRet;
-    std::string groups;
-    for (std::string *table : {&list, &argRet, &groups})
-      u16(table, static_cast<unsigned>(names.size()));
-    for (size_t i = 0; i < names.size(); ++i)
-    {
-      const unsigned command = FIRST_COMMAND + static_cast<unsigned>(i);
-      u16(&list, command);
-      str(&list, names[i]);
-      str(&list, "fuzz item");
-      for (std::string *table : {&argRet, &groups})
-      {
-        u16(table, command);
-        str(table, "");
-        str(table, "");
-      }
-    }
-    const std::string handshake = packet(2, intro) + packet(5, "") + packet(129, list) + packet(131, argRet) +
-                                  packet(133, groups);
-
-    // No time-outs: the loop below ends when the handshake is used up.
-    myClient->setConnectTimeout(0);
-    if (myClient->startConnect("localhost", 7272, false, "fuzz", "", mySocket.get()) !=
-        OvClientBase::NON_BLOCKING_CONTINUE)
-      return;
-    myClient->setTcpOnlyToServer();
-    size_t written = 0;
-    for (int pass = 0; pass < 256; ++pass)
-    {
-      written = myPair.writeSome(handshake, written);
-      const int ret = myClient->continueConnect();
-      myPair.drain();
-      if (ret == OvClientBase::NON_BLOCKING_FAILED)
-        return;
-      if (myClient->getState() == OvClientBase::STATE_CONNECTED && myClient->getReceivedDataList() &&
-          myClient->getReceivedArgRetList() && myClient->getReceivedGroupAndFlagsList())
-      {
-        myConnected = true;
-        return;
-      }
-    }
-  }
-  ~ServedClient()
-  {
-    // The client closes the socket it took over.
-    myClient.reset();
-    mySocket.reset();
-  }
-  ServedClient(const ServedClient &) = delete;
-  ServedClient &operator=(const ServedClient &) = delete;
-
-  bool connected() const { return myConnected; }
-  OvClientBase *client() { return myClient.get(); }
-
-  /// Services the client once and drops what it sent.
-  void service()
-  {
-    myClient->serviceOnce();
-    myPair.drain();
-  }
-
-  /// Sends the data as the packet of the name's command and services the
-  /// client until it has read it.
-  void deliver(size_t nameIndex, const std::string &data)
-  {
-    if (!myConnected || myClient->getState() != OvClientBase::STATE_CONNECTED)
-      return;
-    const std::string bytes = packet(static_cast<std::uint16_t>(FIRST_COMMAND + nameIndex), data);
-    size_t written = 0;
-    for (int pass = 0; pass < 1024; ++pass)
-    {
-      written = myPair.writeSome(bytes, written);
-      service();
-      if (myClient->getState() != OvClientBase::STATE_CONNECTED)
-        return;
-      if (written == bytes.size() && !pendingForClient())
-        return;
-    }
-  }
-
-private:
-  bool pendingForClient() const
-  {
-    int pending = 0;
-    if (ioctl(myNearFd, FIONREAD, &pending) != 0)
-      return false;
-    return pending > 0;
-  }
-
-  fuzz::SocketPair myPair;
-  int myNearFd = -1;
-  std::unique_ptr<OvSocket> mySocket;
-  std::unique_ptr<OvClientBase> myClient;
-  bool myConnected = false;
-};
-
 /// Runs the callbacks of the device's current stream, when it has one.
 void runCallbacks(FakeAudioHost &host, int count)
 {
@@ -274,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
   FakeAudioHost::Install install(host);
 
   const std::vector<std::string> names = fuzz::netAudioNames(flags);
-  ServedClient robot(names);
+  fuzz::RobotClient robot(names);
   if (!robot.connected())
     return 0;
   {
@@ -300,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
       else
       {
         const size_t length = input.u16();
-        robot.deliver(selector % names.size(), input.bytes(length));
+        robot.deliver(robot.name(selector % names.size()), input.bytes(length));
       }
       runCallbacks(host, 1);
       robot.service();

@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
     robot.deliver("getMapName", std::string(MAP_NAME) + '\0');
     fuzz::processEvents();
 
-    robot.deliverRecords(input, 1024);
+    robot.deliverRecords(input, 1024, fuzz::processEvents);
     producer->stopProduction();
     producer.reset();
   }

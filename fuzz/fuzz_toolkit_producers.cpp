@@ -211,7 +211,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
         new OvQClientRobotCommander(id, QStringLiteral("fuzz"), client);
     fuzz::processEvents();
 
-    robot.deliverRecords(input, 256);
+    robot.deliverRecords(input, 256, fuzz::processEvents);
     commander->destroy();
     fuzz::processEvents();
     // The pairs stop and go in the reverse order of their making.

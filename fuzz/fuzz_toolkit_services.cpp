@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
   robot.service();
   fuzz::processEvents();
 
-  robot.deliverRecords(input, 256);
+  robot.deliverRecords(input, 256, fuzz::processEvents);
 
   transfers->destroy();
   messages->destroy();
