@@ -38,7 +38,11 @@ class DriveTestRobot : public TestNetworkedRobot
 public:
   using TestNetworkedRobot::TestNetworkedRobot;
   OvQRobotData *getRobotData() override { return robotData; }
+  /// Up once started, as a connected robot is: the stop of all robots
+  /// reaches it.
+  bool isInitialized() const override { return isUp; }
   OvQRobotData *robotData = nullptr; // not owned
+  bool isUp = false;
 };
 
 /// A robot on its own scripted server and client, registered with the
@@ -76,6 +80,7 @@ public:
     ASSERT_TRUE(clientRun.start(server.port()));
     robot->setRobotCommander(
         new OvQClientRobotCommander(robot->robotId(), QStringLiteral("localhost"), &client));
+    robot->isUp = true;
   }
 
   /// The drive and stop requests the server received, once everything the

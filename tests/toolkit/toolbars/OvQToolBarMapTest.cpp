@@ -181,10 +181,11 @@ TEST_F(ToolBarMapTest, AHeldPanOrZoomButtonStopsRepeatingWhenAModalBoxTakesTheIn
     view->setZoom(OvQ::DoublePoint{0, 0}, 1);
     const std::string before = place();
     QTest::mousePress(c.button, Qt::LeftButton, Qt::NoModifier, c.at);
-    const std::string pressed = place();
-    EXPECT_NE(before, pressed);
-    // Held, it repeats.
-    ASSERT_TRUE(processEventsUntil([&] { return place() != pressed; }));
+    // A palette arrow acts at the press, a tool button at its first repeat;
+    // held, either repeats.
+    ASSERT_TRUE(processEventsUntil([&] { return place() != before; }));
+    const std::string first = place();
+    ASSERT_TRUE(processEventsUntil([&] { return place() != first; }));
 
     std::string boxUp;
     std::string boxAnswered;

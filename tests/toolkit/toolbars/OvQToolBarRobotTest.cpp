@@ -160,7 +160,10 @@ protected:
   {
     bar = std::make_unique<RobotBar>(robotId, &robotActions, &window, isFollowing);
     window.show();
+    // A bar made after the window was shown is not shown with it.
+    bar->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(bar->isVisible());
   }
   OvQToolButton *button(int index) const { return bar->getDriveButton(index); }
 
