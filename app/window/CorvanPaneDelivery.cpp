@@ -327,7 +327,12 @@ void CorvanPaneDelivery::checkPickupLocation()
 
 void CorvanPaneDelivery::setPickupLocation(const QString &location, bool isValid)
 {
+  const bool isOtherLocation = location != myPickupLocation;
   myPickupLocation = location;
+  // The status text names a location the map lacks: another such location
+  // leaves the validity as it was, but not the text.
+  if (isValid == myIsLocationValid && !isValid && isOtherLocation)
+    rerunDeliveryState();
   setLocationValid(isValid);
   if (myDestinationLabel != nullptr)
     myDestinationLabel->setText(isValid ? tr("Pickup at %1 for delivery to:").arg(location)

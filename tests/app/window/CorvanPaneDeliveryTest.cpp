@@ -433,16 +433,25 @@ TEST_F(DeliveryPaneTest, TheLocationIsHeldAgainstEveryMapTheRobotsServeAsItComes
   EXPECT_TRUE(isCallEnabled());
   EXPECT_EQ(deliveryPane.statusLabel()->text(), availableHere);
 
-  // The robot's map read again, once without the station and once with it.
-  readMap(0, false);
-  emit rover->mapDataLoaded(QStringLiteral("station.map"), true);
-  processPostedEvents();
+  // The robot's map updated on the server: the robot leaves the map it was
+  // on, and the map comes in anew, once without the station and once with it.
+  OvQMapData *onMap = mapData;
+  const auto mapUpdated = [&](const QString &name, bool hasKitchen) {
+    OvQMapData *updated = addMap(name, hasKitchen);
+    rover->setMapData(updated);
+    updated->addRobotId(rover->robotId());
+    onMap->removeRobotId(rover->robotId());
+    onMap = updated;
+    processPostedEvents();
+    emit rover->mapDataLoaded(name, true);
+    processPostedEvents();
+  };
+  mapUpdated(QStringLiteral("station-2.map"), false);
   EXPECT_FALSE(deliveryPane.isLocationValid());
   EXPECT_FALSE(isCallEnabled());
   EXPECT_EQ(deliveryPane.statusLabel()->text(), notOnTheMap.arg(QStringLiteral("Rover")));
-  readMap(0, true);
-  emit rover->mapDataLoaded(QStringLiteral("station.map"), true);
-  processPostedEvents();
+  EXPECT_FALSE(entries().contains(QStringLiteral("Kitchen")));
+  mapUpdated(QStringLiteral("station-3.map"), true);
   EXPECT_TRUE(deliveryPane.isLocationValid());
   EXPECT_TRUE(isCallEnabled());
   EXPECT_EQ(deliveryPane.statusLabel()->text(), availableHere);
