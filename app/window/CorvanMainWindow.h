@@ -424,6 +424,9 @@ private:
   bool myIsFirstShow = true;
   QPointer<OvQMapData> myMapData;
   bool myIsAcceptMapScreenshots = false;
+  // Set when an Esc press began while a popup was open: the popup may close
+  // on it before the press itself arrives, and the press is then its own.
+  bool myIsEscForPopup = false;
 
   static CorvanMainWindow *ourInstance;
   static bool ourIsConstructing;

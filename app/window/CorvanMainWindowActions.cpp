@@ -375,11 +375,25 @@ bool CorvanMainWindow::eventFilter(QObject *watched, QEvent *event)
   // A key press travels from the focused widget up its parents and ends at
   // its window. Esc is taken there, at the window or a palette, so that an
   // editor (a rename, a table cell) or an open popup that takes Esc first
-  // cancels with it; Esc that nothing took stops the robot.
-  if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape &&
-      watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow() &&
-      isWindowWidget(static_cast<QWidget *>(watched)))
+  // cancels with it; Esc that nothing took stops the robot. A popup (a combo
+  // box list) may close on the shortcut check that precedes the press, and
+  // the press then reaches the window's focused widget: that Esc was the
+  // popup's, so it stops nothing.
+  const QEvent::Type type = event->type();
+  if (type == QEvent::KeyRelease)
+    myIsEscForPopup = false;
+  else if (type == QEvent::ShortcutOverride && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape &&
+           QApplication::activePopupWidget() != nullptr)
+    myIsEscForPopup = true;
+  else if (type == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape &&
+           watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow() &&
+           isWindowWidget(static_cast<QWidget *>(watched)))
   {
+    if (myIsEscForPopup)
+    {
+      myIsEscForPopup = false;
+      return QMainWindow::eventFilter(watched, event);
+    }
     handleEscape((static_cast<QKeyEvent *>(event)->modifiers() & Qt::ShiftModifier) != 0);
     return true;
   }

@@ -199,6 +199,8 @@ TEST_F(MainWindowActionsTest, EscStopsTheRobotAndShiftEscStopsAllEvenWithTheRobo
     QTest::keyClick(probe, Qt::Key_Escape, c.modifiers);
     EXPECT_EQ(sentIds(robot.commander()), c.sent);
     // The focused widget had it first and passed it on; the window took it.
+    // (Shift, pressed first, is no Esc.)
+    probe->keys.removeAll(Qt::Key_Shift);
     EXPECT_EQ(probe->keys, QList<int>{Qt::Key_Escape});
     window.reset();
   }
@@ -409,9 +411,14 @@ protected:
     return server.onceCount("stop");
   }
 
-  /// Gives the widget the keyboard focus and waits until it has it.
+  /// Gives the widget the keyboard focus and waits until it has it. A popup
+  /// that closed may have left the offscreen platform with no active window,
+  /// so the widget's window is made active first, as a click on it would.
   static void focus(QWidget *widget)
   {
+    QWidget *window = widget->window();
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
     widget->setFocus();
     EXPECT_TRUE(processEventsUntil([widget] { return widget->hasFocus(); }));
   }
