@@ -27,39 +27,47 @@ OvQHeldButtonWatcher::OvQHeldButtonWatcher(QObject *parent) : QObject(parent)
 
 OvQHeldButtonWatcher::~OvQHeldButtonWatcher()
 {
-  for (const QPointer<QAbstractButton> &button : myWatched)
+  for (const QPointer<QObject> &button : myWatched)
     if (button != nullptr)
       button->removeEventFilter(this);
 }
 
 void OvQHeldButtonWatcher::watch(QAbstractButton *button)
 {
-  if (button == nullptr || myWatched.contains(button))
+  if (button == nullptr)
     return;
+  for (const QPointer<QObject> &watched : myWatched)
+    if (watched.data() == button)
+      return;
   myWatched.append(button);
   button->installEventFilter(this);
   connect(button, &QAbstractButton::pressed, this, &OvQHeldButtonWatcher::handlePressed);
   connect(button, &QAbstractButton::released, this, &OvQHeldButtonWatcher::handleReleased);
-  connect(button, &QObject::destroyed, this, [this, button] {
+  // The guarded pointers of a button being destroyed are already null; a
+  // new one must not be made from it, since it is no button any more.
+  connect(button, &QObject::destroyed, this, [this] {
     myWatched.removeAll(nullptr);
     myHeld.removeAll(nullptr);
-    myWatched.removeAll(button);
-    myHeld.removeAll(button);
   });
+}
+
+QAbstractButton *OvQHeldButtonWatcher::buttonOf(const QPointer<QObject> &entry)
+{
+  return qobject_cast<QAbstractButton *>(entry.data());
 }
 
 bool OvQHeldButtonWatcher::isHolding() const
 {
-  for (const QPointer<QAbstractButton> &button : myHeld)
-    if (button != nullptr)
+  for (const QPointer<QObject> &button : myHeld)
+    if (buttonOf(button) != nullptr)
       return true;
   return false;
 }
 
 bool OvQHeldButtonWatcher::isHeld(const QAbstractButton *button) const
 {
-  for (const QPointer<QAbstractButton> &held : myHeld)
-    if (held == button)
+  for (const QPointer<QObject> &held : myHeld)
+    if (held.data() == button)
       return true;
   return false;
 }
@@ -67,7 +75,7 @@ bool OvQHeldButtonWatcher::isHeld(const QAbstractButton *button) const
 void OvQHeldButtonWatcher::forget(const QAbstractButton *button)
 {
   for (int i = myHeld.size() - 1; i >= 0; --i)
-    if (myHeld.at(i) == button || myHeld.at(i) == nullptr)
+    if (myHeld.at(i).data() == button || myHeld.at(i).isNull())
       myHeld.removeAt(i);
 }
 
@@ -75,7 +83,7 @@ void OvQHeldButtonWatcher::handlePressed()
 {
   auto *button = qobject_cast<QAbstractButton *>(sender());
   if (button != nullptr && !isHeld(button))
-    myHeld.append(button);
+    myHeld.append(QPointer<QObject>(button));
 }
 
 void OvQHeldButtonWatcher::handleReleased()
@@ -99,9 +107,9 @@ void OvQHeldButtonWatcher::release(QAbstractButton *button)
 
 void OvQHeldButtonWatcher::releaseHeld()
 {
-  const QList<QPointer<QAbstractButton>> held = myHeld;
-  for (const QPointer<QAbstractButton> &button : held)
-    release(button);
+  const QList<QPointer<QObject>> held = myHeld;
+  for (const QPointer<QObject> &button : held)
+    release(buttonOf(button));
 }
 
 bool OvQHeldButtonWatcher::isButtonWindow(const QAbstractButton *button, const QWidget *widget)
@@ -133,8 +141,11 @@ bool OvQHeldButtonWatcher::eventFilter(QObject *watched, QEvent *event)
 
 void OvQHeldButtonWatcher::handleFocusChanged(QWidget *, QWidget *now)
 {
-  const QList<QPointer<QAbstractButton>> held = myHeld;
-  for (const QPointer<QAbstractButton> &button : held)
+  const QList<QPointer<QObject>> held = myHeld;
+  for (const QPointer<QObject> &entry : held)
+  {
+    QAbstractButton *button = buttonOf(entry);
     if (button != nullptr && !isButtonWindow(button, now))
       release(button);
+  }
 }

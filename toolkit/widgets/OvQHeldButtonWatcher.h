@@ -75,8 +75,13 @@ private:
   /// Whether the widget sits in one of the button's windows.
   static bool isButtonWindow(const QAbstractButton *button, const QWidget *widget);
 
-  QList<QPointer<QAbstractButton>> myWatched;
-  QList<QPointer<QAbstractButton>> myHeld;
+  /// The button of a guarded entry, or null once it is being destroyed.
+  static QAbstractButton *buttonOf(const QPointer<QObject> &entry);
+
+  /// Guarded as objects: a button being destroyed is no button any more,
+  /// and must never be cast to one.
+  QList<QPointer<QObject>> myWatched;
+  QList<QPointer<QObject>> myHeld;
 };
 
 #endif // OVQHELDBUTTONWATCHER_H
