@@ -841,10 +841,10 @@ void trackingSeeds()
   const std::string one = trackingAnswer({{0, 1}}, {{900, 40, 50, 30, 50, 40, 60}});
   seed("fuzz_tracking_answers", "whole_answers",
        step(0, "") + step(0, two) + step(0, none) + step(0, one) + step(0, ""));
-  seed("fuzz_tracking_answers", "answer_in_two_pieces",
+  seed("fuzz_tracking_answers", "answer_split_across_reads",
        step(0, "") + step(0, two.substr(0, 60)) + step(0, two.substr(60)) + step(0, one) +
            step(0, ""));
-  seed("fuzz_tracking_answers", "records_in_two_pieces",
+  seed("fuzz_tracking_answers", "records_split_across_reads",
        step(0, "") + step(0, two.substr(0, 128 + 20)) + step(0, two.substr(128 + 20)) + step(0, one));
   seed("fuzz_tracking_answers", "two_answers_at_once", step(0, "") + step(0, one + two) + step(0, "") +
                                                            step(0, none));
