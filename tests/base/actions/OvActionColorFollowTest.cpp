@@ -268,7 +268,14 @@ TEST(ColorFollowRobotTest, AfterAnAnswerInTwoPiecesTheFollowerGoesByNewAnswersOn
   // follower's timeout the robot is told to stop.
   EXPECT_TRUE(waitFor([&] { return requestsIn(server.received()) >= requestsAtSplit + 5; }, 5000))
       << server.received();
-  EXPECT_TRUE(waitFor([&] { return controller.countCommands(11, 0) > 0; }, 5000));
+  // A stop sent before the drive (while the follower was still acquiring)
+  // does not count: the wait is for the stop that ends the drive.
+  const auto stoppedAfterDrive = [&] {
+    const std::vector<int> sent = velocitiesSent(controller);
+    const auto drive = std::find(sent.begin(), sent.end(), 200);
+    return drive != sent.end() && std::find(drive, sent.end(), 0) != sent.end();
+  };
+  EXPECT_TRUE(waitFor(stoppedAfterDrive, 10000)) << ::testing::PrintToString(velocitiesSent(controller));
   const size_t requestsAtStop = requestsIn(server.received());
   EXPECT_TRUE(waitFor([&] { return requestsIn(server.received()) >= requestsAtStop + 5; }, 5000));
   robot.lock();

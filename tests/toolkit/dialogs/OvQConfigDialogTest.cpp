@@ -499,6 +499,9 @@ TEST_F(ConfigDialogTest, TheLatestRobotAskedForWhileTheQuestionIsUpWins)
     question->button(1)->click();
   });
   OvQEnv::getIt()->setCurrentRobotId(ROBOT_ID + 1);
+  // The switch back is put off to the next retry; once it has been taken
+  // no further question comes.
+  EXPECT_TRUE(waitGui([&] { return !dialog->isSwitchPending(); }, WAIT_MS));
   settleGui(3 * OvQConfigDialog::SWITCH_RETRY_MSECS);
   EXPECT_EQ(questions, 1);
   EXPECT_EQ(dialog->robotId(), ROBOT_ID);
