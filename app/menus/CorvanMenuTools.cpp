@@ -4,6 +4,7 @@
 #include "CorvanMainWindow.h"
 #include "CorvanMapLocationsDialog.h"
 #include "CorvanMapViewModeManager.h"
+#include "CorvanMultiRobotPrefsBox.h"
 #include "OvQAction.h"
 #include "OvQAssert.h"
 #include "OvQEnv.h"
@@ -133,6 +134,9 @@ void CorvanMenuTools::handleCustomize()
     const int pages = isLocationPageWanted() ? PREFS_PAGES_WITH_LOCATION : PREFS_PAGES;
     myPrefsDialog = new OvQUserPrefsDialog(tr("%1 - Preferences").arg(OvQEnv::getIt()->getAppName()), myMainWindow,
                                            "prefsDlg", false, Qt::WindowFlags(), pages);
+    // Which robots the robot list highlights matters only with several robots.
+    if (OvQEnv::getIt()->isMultiRobot())
+      myPrefsDialog->addPrefsBox(new CorvanMultiRobotPrefsBox(nullptr, myPrefsDialog, "multiRobotPrefsBox"));
     myPrefsDialog->resize(300, 300);
   }
   myPrefsDialog->show();

@@ -31,7 +31,9 @@ class QMenu;
 ///
 /// The dialogs (preferences, log settings, map locations) are made on first
 /// use as children of the window and kept; opening one again shows the same
-/// object. The window and the action set are not owned. GUI thread only.
+/// object. The preferences dialog of a program watching several robots ends
+/// with the "&Multi-Robot" page (CorvanMultiRobotPrefsBox). The window and
+/// the action set are not owned. GUI thread only.
 class CorvanMenuTools : public CorvanMainPopupMenu
 {
   Q_OBJECT

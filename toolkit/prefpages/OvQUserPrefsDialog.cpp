@@ -60,6 +60,9 @@ OvQUserPrefsDialog::OvQUserPrefsDialog(const QString &caption, QWidget *parent, 
 
   QVBoxLayout *layout = new QVBoxLayout(this);
   myTabWidget = new QTabWidget(this);
+  // The dialog is at least as wide as all its tabs, so no page is hidden
+  // behind scroll arrows.
+  myTabWidget->setUsesScrollButtons(false);
   layout->addWidget(myTabWidget);
   connect(myTabWidget, &QTabWidget::currentChanged, this,
           [this](int index) { handleCurrentChanged(myTabWidget->widget(index)); });
