@@ -11,16 +11,20 @@
 #include "CorvanLocationPrefsDialog.h"
 #include "CorvanMapLocationsDialog.h"
 #include "CorvanMapViewModeManager.h"
+#include "CorvanMenuTools.h"
 #include "CorvanMotorsStatusDialog.h"
+#include "CorvanMultiRobotPrefsBox.h"
 #include "CorvanRobotDockingStatusDialog.h"
 #include "CorvanRobotLostStatusDialog.h"
 #include "CorvanStartupOptions.h"
 #include "OvQApplication.h"
+#include "OvQCheckBox.h"
 #include "OvQCustomizeToolBarDialog.h"
 #include "OvQEnv.h"
 #include "OvQLocationUserPrefs.h"
 #include "OvQRobotCommands.h"
 #include "OvQRobotStatusData.h"
+#include "OvQUserPrefsDialog.h"
 
 #include "QtWaitFor.h"
 #include "RedirectSettings.h"
@@ -30,6 +34,7 @@
 
 #include <QDir>
 #include <QPixmap>
+#include <QTabWidget>
 #include <QTest>
 #include <QWidget>
 
@@ -228,6 +233,36 @@ void customizeToolBars(Gallery &gallery)
     scene.window->customizeDialog()->hide();
 }
 
+/// The Tools menu's preferences of a program watching several robots, open
+/// at the page that chooses which robots the robot list highlights.
+void multiRobotPreferences(Gallery &gallery)
+{
+  const QString name = QStringLiteral("preferences-multi-robot");
+  WindowScene scene;
+  OvQEnv::getIt()->setMultiRobot(true);
+  scene.openWindow(QStringLiteral("Ada"), {OvQRobotCommands::STOP});
+  auto *tools = qobject_cast<CorvanMenuTools *>(scene.window->getMenu(CorvanMainWindow::TOOLS_MENU));
+  if (tools == nullptr)
+  {
+    gallery.missing(name, "the window has no Tools menu");
+    return;
+  }
+  tools->prefsAction()->trigger();
+  OvQUserPrefsDialog *dialog = tools->prefsDialog();
+  const QList<OvQUserPrefsBox *> pages = dialog != nullptr ? dialog->prefsBoxes() : QList<OvQUserPrefsBox *>();
+  auto *page = pages.isEmpty() ? nullptr : qobject_cast<CorvanMultiRobotPrefsBox *>(pages.last());
+  if (page == nullptr)
+  {
+    gallery.missing(name, "the dialog has no Multi-Robot page");
+    return;
+  }
+  dialog->tabWidget()->setCurrentWidget(page);
+  // An operator's choice: no notice of a lost robot connection.
+  page->checkBoxes().at(2)->setChecked(false);
+  gallery.save(dialog, name);
+  dialog->reject();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -254,7 +289,8 @@ int main(int argc, char **argv)
     Gallery gallery(folder);
     const std::function<void(Gallery &)> pictures[] = {motorsDisabled, pendingShutdown, robotLost,
                                                         mapLocations,   computerId,      about,
-                                                        customizeToolBars};
+                                                        customizeToolBars,
+                                                        multiRobotPreferences};
     for (const auto &picture : pictures)
       picture(gallery);
     isComplete = gallery.isComplete();
