@@ -20,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QPointer>
 #include <QScrollArea>
 #include <QSettings>
 #include <QSignalSpy>
@@ -170,7 +169,24 @@ protected:
     return robots->robotList()->itemAt(robots->robotList()->findRow(other->robotId()));
   }
 
+  /// The window of several robots, the other robot's entry highlighted,
+  /// and the preferences dialog open at its Multi-Robot page.
+  void openMultiRobotPage()
+  {
+    openWindow(true);
+    item = otherItem();
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isFlash());
+    dialog = openPrefsDialog();
+    ASSERT_NE(dialog, nullptr);
+    page = multiRobotPage(dialog);
+    ASSERT_NE(page, nullptr);
+  }
+
   TestFleetRobot *other = nullptr;
+  CorvanRobotListItem *item = nullptr;
+  OvQUserPrefsDialog *dialog = nullptr;
+  CorvanMultiRobotPrefsBox *page = nullptr;
 };
 
 } // namespace
@@ -181,7 +197,7 @@ TEST_F(MultiRobotPrefsTest, ThePreferencesDialogEndsWithTheMultiRobotPageOnlyWhe
   {
     SCOPED_TRACE(isMultiRobot);
     openWindow(isMultiRobot);
-    QPointer<OvQUserPrefsDialog> dialog = openPrefsDialog();
+    dialog = openPrefsDialog();
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(dialog->isVisible());
     const QStringList tabs = tabTexts(dialog);
@@ -193,7 +209,7 @@ TEST_F(MultiRobotPrefsTest, ThePreferencesDialogEndsWithTheMultiRobotPageOnlyWhe
     if (isMultiRobot)
     {
       EXPECT_EQ(tabs.last(), QStringLiteral("&Multi-Robot"));
-      CorvanMultiRobotPrefsBox *page = multiRobotPage(dialog);
+      page = multiRobotPage(dialog);
       ASSERT_NE(page, nullptr);
       EXPECT_EQ(page->getAppUserPrefs(), window->multiRobotPrefs());
       EXPECT_NE(page->getUserPrefs(), window->multiRobotPrefs()) << "the page edits a copy";
@@ -230,14 +246,7 @@ TEST_F(MultiRobotPrefsTest, ThePreferencesDialogEndsWithTheMultiRobotPageOnlyWhe
 
 TEST_F(MultiRobotPrefsTest, ClearAllAcceptedStoresSevenFalseKeysAndEndsTheHighlightAtOnce)
 {
-  openWindow(true);
-  CorvanRobotListItem *item = otherItem();
-  ASSERT_NE(item, nullptr);
-  ASSERT_TRUE(item->isFlash());
-  OvQUserPrefsDialog *dialog = openPrefsDialog();
-  ASSERT_NE(dialog, nullptr);
-  CorvanMultiRobotPrefsBox *page = multiRobotPage(dialog);
-  ASSERT_NE(page, nullptr);
+  ASSERT_NO_FATAL_FAILURE(openMultiRobotPage());
   EXPECT_EQ(boxStates(page), std::vector<bool>(7, true));
 
   QTest::mouseClick(page->clearAllButton(), Qt::LeftButton);
@@ -273,14 +282,7 @@ TEST_F(MultiRobotPrefsTest, CancelKeepsTheStoredSwitchesAndShowsThemAgain)
   }
   const std::vector<bool> kept{true, true, true, false, true, true, false};
   const std::vector<QString> keptText{"true", "true", "true", "false", "true", "true", "false"};
-  openWindow(true);
-  CorvanRobotListItem *item = otherItem();
-  ASSERT_NE(item, nullptr);
-  ASSERT_TRUE(item->isFlash());
-  OvQUserPrefsDialog *dialog = openPrefsDialog();
-  ASSERT_NE(dialog, nullptr);
-  CorvanMultiRobotPrefsBox *page = multiRobotPage(dialog);
-  ASSERT_NE(page, nullptr);
+  ASSERT_NO_FATAL_FAILURE(openMultiRobotPage());
   EXPECT_EQ(boxStates(page), kept);
 
   QTest::mouseClick(page->clearAllButton(), Qt::LeftButton);
