@@ -46,6 +46,7 @@ public:
     const ConfigServingRobotServer::Param speed = ConfigServingRobotServer::withPriority(
         ConfigServingRobotServer::intParam("MaxSpeed", 750, 750, 0, 2000), 0, "The fastest the robot drives (mm/s).");
     configServer.serveConfig({{SECTION, "", {map, speed}}});
+    configServer.setComment(SECTION, "The map the robot drives on and how fast it may drive.");
     // Every folder of the robot is empty.
     configServer.offer("getDirListing");
     configServer.replyWith("getDirListing", [](ScriptedRobotServer &robot, const RobotRequest &request) {
