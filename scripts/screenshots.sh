@@ -12,6 +12,9 @@
 #                                        (and a picture of each palette;
 #                                        what showed: mainwindow-full.txt)
 #                                        build/screenshots/<dialog>.png
+#                                        (config-robot-file.png: the robot's
+#                                        configuration editor, a robot file
+#                                        being edited)
 #
 # BUILD_DIR names another build folder (build by default); the pictures go
 # to its screenshots/ folder. Builds what is missing first. Everything it

@@ -5,6 +5,7 @@
 #include "OvLog.h"
 #include "OvQCameraCollectionData.h"
 #include "OvQCameraJoystick.h"
+#include "OvQDirDialog.h"
 #include "OvQEnv.h"
 #include "OvQGlobalStrutStyle.h"
 #include "OvQJoystick.h"
@@ -12,6 +13,7 @@
 #include "OvQListBox.h"
 #include "OvQRobotCommander.h"
 #include "OvQRobotCommands.h"
+#include "OvQRobotFileEditBox.h"
 #include "OvQRobotJoystick.h"
 #include "OvQRobotLateralRatioJoystick.h"
 #include "OvQRobotRatioJoystick.h"
@@ -127,6 +129,12 @@ void CorvanStartupSteps::installTranslations(QCoreApplication *app, const QStrin
   auto *appTranslator = new QTranslator(app);
   loadFirst(appTranslator, QStringLiteral("%1_%2").arg(appName, localeName), {});
   app->installTranslator(appTranslator);
+}
+
+void CorvanStartupSteps::installChoosers()
+{
+  OvQDirDialog::installAsFileChooser();
+  OvQRobotFileEditBox::installAsTableEditor();
 }
 
 void CorvanStartupSteps::applySettingsMode(const CorvanStartupOptions &options)

@@ -20,6 +20,7 @@ struct CorvanStartupOptions;
 ///   migrateSettings          where the user's settings are read from
 ///   findIconDir              the installed icon folder
 ///   installTranslations      the installed translations
+///   installChoosers          the toolkit's file choosers
 ///   applySettingsMode        INI or native settings, from the command line
 ///   applyLoginOptions        the server and automatic connect of the splash
 ///   makeMainWindowPrefs      the run-only look options
@@ -77,6 +78,14 @@ public:
   /// application.
   static void installTranslations(QCoreApplication *app, const QString &appDir,
                                   const QString &appName, const QString &localeName);
+
+  /// Gives the toolkit its file choosers: the directory dialog opens from
+  /// the "..." beside a local file name (the output log file, for one), and
+  /// a table cell that names a file on a robot (a "RobotFile" parameter of
+  /// the robot's configuration) is edited in the robot file box, whose "..."
+  /// browses the robot's files. Without them such a "..." opens nothing and
+  /// the cell edits as plain text.
+  static void installChoosers();
 
   /// Chooses INI or native settings as the options ask.
   static void applySettingsMode(const CorvanStartupOptions &options);

@@ -60,6 +60,7 @@ int runClient(OvQApplication &app)
   }
   env->setDeleteOrphanMapData(true);
   CorvanStartupSteps::installTranslations(&app, appDir, appName, QLocale::system().name());
+  CorvanStartupSteps::installChoosers();
 
   const CorvanStartupOptions options =
       CorvanStartupOptions::parse(app.arguments(), ini.isReadIni, ini.iniName, appName);

@@ -60,6 +60,12 @@ ConfigServingRobotServer::Param ConfigServingRobotServer::withPriority(Param par
   return param;
 }
 
+ConfigServingRobotServer::Param ConfigServingRobotServer::withDisplayHint(Param param, const std::string &hint)
+{
+  param.displayHint = hint;
+  return param;
+}
+
 void ConfigServingRobotServer::serveConfig(const std::vector<Section> &sections, bool withDefaults,
                                            bool withNotices)
 {
@@ -130,7 +136,7 @@ WireWriter ConfigServingRobotServer::sectionRecords(bool hints) const
       else if (!isSeparator)
         writer.str(param.value);
       if (hints)
-        writer.str("");
+        writer.str(param.displayHint);
     }
   }
   return writer;

@@ -43,6 +43,7 @@ public:
     int max = 1000000;
     int priority = 1; ///< 0 Basic to 4 Factory
     std::string description;
+    std::string displayHint; ///< sent with "getConfigBySections" only
   };
   struct Section
   {
@@ -58,6 +59,8 @@ public:
   static Param separatorParam();
   /// The parameter with that priority and description.
   static Param withPriority(Param param, int priority, const std::string &description = std::string());
+  /// The parameter with that display hint (such as "RobotFile:...").
+  static Param withDisplayHint(Param param, const std::string &hint);
 
   /// Offers the configuration requests (before start). Without defaults
   /// "getConfigDefaults" is not offered; without notices neither notice is.

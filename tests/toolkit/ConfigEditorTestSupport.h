@@ -45,16 +45,16 @@ inline void addPriorityIcons(TestIconFolders &icons)
   icons.use(TestIconFolders::FIRST);
 }
 
-/// Types a value into the parameter's Value cell as the operator does: its
-/// level and section are chosen when they are not yet, its row is made
-/// current and the text goes into the open editor; the row is then marked
-/// modified. False when the table has no such row or the edit did not take.
-inline bool editValue(OvQConfigBox &box, const QString &param, const QString &text)
+/// Makes the parameter's row current as the operator does: its level and
+/// section are chosen when they are not yet, then its row is made current,
+/// which opens the Value cell's editor. The row; -1 when the table has no
+/// such row.
+inline int makeParamCurrent(OvQConfigBox &box, const QString &param)
 {
   OvQArgTable *table = box.table();
   int row = table->findRow(param, QString());
   if (row < 0)
-    return false;
+    return -1;
   if (table->rowPriority(row) > box.getPriority())
   {
     box.priorityCombo()->setCurrentIndex(table->rowPriority(row));
@@ -68,6 +68,19 @@ inline bool editValue(OvQConfigBox &box, const QString &param, const QString &te
       list->setCurrentRow(index);
   }
   table->makeRowCurrent(row);
+  return row;
+}
+
+/// Types a value into the parameter's Value cell as the operator does: its
+/// level and section are chosen when they are not yet, its row is made
+/// current and the text goes into the open editor; the row is then marked
+/// modified. False when the table has no such row or the edit did not take.
+inline bool editValue(OvQConfigBox &box, const QString &param, const QString &text)
+{
+  OvQArgTable *table = box.table();
+  const int row = makeParamCurrent(box, param);
+  if (row < 0)
+    return false;
   QLineEdit *editor = qobject_cast<QLineEdit *>(table->cellWidget(row, OvQArgTable::VALUE_COLUMN));
   if (editor != nullptr)
   {

@@ -17,6 +17,7 @@
 #include "OvQCustomizeToolBarDialog.h"
 #include "OvQEnv.h"
 #include "OvQHBox.h"
+#include "OvQHelpImages.h"
 #include "OvQInputCodes.h"
 #include "OvQKeyboardUserPrefs.h"
 #include "OvQMainWindowUserPrefs.h"
@@ -261,6 +262,9 @@ void OvQVideoControls::createHandlers()
 
 void OvQVideoControls::createWhatsThis()
 {
+  // The point mode's paragraph names its picture by file name alone.
+  OvQHelpImages::registerImage(QStringLiteral("camera_point_cursor.png"),
+                               OvQEnv::getIt()->getIconPath() + QStringLiteral("cursors/"));
   OvQKeyboardUserPrefs *keyboardPrefs = OvQEnv::getIt()->getKeyboardUserPrefs();
   const QString zoomName =
       keyboardPrefs != nullptr ? OvQKeyboardUserPrefs::getStateText(keyboardPrefs->getZoomState()) : QString();

@@ -81,3 +81,16 @@ TEST(ProgramTest, FontSizesFromNineToFortyNineAreApplied)
   ASSERT_EQ(second.run({second.serverText(0), "-fontSize", "49"}), 0) << second.explain();
   EXPECT_EQ(second.reportValue("font: "), "49");
 }
+
+TEST(ProgramTest, TheLogFilesDotsOpenTheDirectoryDialogTheStartUpInstalled)
+{
+  ClientProgramRun run(ClientProgramRun::builtPaths());
+  ASSERT_TRUE(run.startServers(1));
+  run.setScript("logfile:operator:any");
+
+  ASSERT_EQ(run.run({run.serverText(0)}), 0) << run.explain();
+
+  EXPECT_EQ(run.reportValue("log settings: "), "opened") << run.explain();
+  EXPECT_EQ(run.reportValue("file chooser: "), "OvQDirDialog Tolvane - Output Log File") << run.explain();
+  EXPECT_FALSE(run.output().contains("chooserFactory()")) << run.explain();
+}

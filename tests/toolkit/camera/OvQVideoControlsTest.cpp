@@ -37,9 +37,16 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMap>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QTextImageFormat>
 #include <QToolButton>
+#include <QUrl>
+#include <QWhatsThis>
 #include <QWidget>
 
 #include <memory>
@@ -103,6 +110,7 @@ protected:
   {
     icons.addIcon(QStringLiteral("cursors/"), QStringLiteral("camera_point_cursor.bmp"));
     icons.addIcon(QStringLiteral("cursors/"), QStringLiteral("camera_point_cursor_mask.bmp"));
+    icons.addIcon(QStringLiteral("cursors/"), QStringLiteral("camera_point_cursor.png"));
     icons.use(TestIconFolders::FIRST);
     parent = std::make_unique<QWidget>();
   }
@@ -351,6 +359,60 @@ TEST_F(OvQVideoControlsTest, KeyboardHelpNamesTheZoomModifier)
   EXPECT_TRUE(help.contains(QStringLiteral("<p><img src=\"camera_point_cursor.png\"><b>  \"Point Camera\" Mode</b>")));
   EXPECT_TRUE(help.contains(QStringLiteral("pressing the Ctrl key and holding it down.")));
   EXPECT_TRUE(help.contains(QStringLiteral("Exit the mode by releasing the Ctrl key.</p>")));
+}
+
+/// Every picture the rich text names, with the picture its document finds
+/// for it as the help window draws it (a null image where none is found).
+static QMap<QString, QImage> picturesOf(const QString &richText)
+{
+  QTextDocument document;
+  document.setHtml(richText);
+  QMap<QString, QImage> pictures;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+  {
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
+    {
+      const QTextCharFormat format = it.fragment().charFormat();
+      if (!format.isImageFormat())
+        continue;
+      const QString name = format.toImageFormat().name();
+      pictures.insert(name, qvariant_cast<QImage>(document.resource(QTextDocument::ImageResource, QUrl(name))));
+    }
+  }
+  return pictures;
+}
+
+TEST_F(OvQVideoControlsTest, PointModeHelpShowsThePointCursorFromTheIconFolder)
+{
+  robot.addCamera(FRONT, QStringLiteral("Front"));
+  robot.offer(OvQRobotCommands::SET_CAMERA_PERCENT, FRONT);
+  std::unique_ptr<OvQVideoControls> controls(makeControls(FRONT));
+  const QMap<QString, QImage> pictures = picturesOf(controls->getVideoWindow()->whatsThis());
+  ASSERT_EQ(QStringList{QStringLiteral("camera_point_cursor.png")}, pictures.keys());
+  const QImage picture = pictures.first();
+  ASSERT_FALSE(picture.isNull()) << "the help's picture does not resolve";
+  EXPECT_EQ(QSize(TestIconFolders::ICON_SIZE, TestIconFolders::ICON_SIZE), picture.size());
+  EXPECT_EQ(TestIconFolders::color(TestIconFolders::FIRST),
+            picture.pixelColor(picture.width() / 2, picture.height() / 2));
+
+  // The help as the operator opens it shows the picture's pixels.
+  QWhatsThis::showText(QPoint(10, 10), controls->getVideoWindow()->whatsThis(), controls->getVideoWindow());
+  QWidget *shown = nullptr;
+  for (QWidget *widget : QApplication::topLevelWidgets())
+  {
+    if (widget->inherits("QWhatsThat") && widget->isVisible())
+      shown = widget;
+  }
+  ASSERT_NE(shown, nullptr);
+  const QImage help = shown->grab().toImage();
+  QWhatsThis::hideText();
+  int pictureDots = 0;
+  for (int y = 0; y < help.height(); ++y)
+  {
+    for (int x = 0; x < help.width(); ++x)
+      pictureDots += help.pixelColor(x, y) == TestIconFolders::color(TestIconFolders::FIRST) ? 1 : 0;
+  }
+  EXPECT_GE(pictureDots, TestIconFolders::ICON_SIZE * TestIconFolders::ICON_SIZE / 2);
 }
 
 TEST_F(OvQVideoControlsTest, TitleShowsTheCaptionAsPlainText)

@@ -22,6 +22,12 @@
 //                                TOLVANE_DRIVER_POSES (5) poses, or 60 s
 //                                ("robot: none"), save the screenshot and
 //                                close the window
+//   logfile:<user>:<password>   log in, open Tools, "Output Log Settings...",
+//                                choose File output and press the file
+//                                field's "..."; report the chooser that
+//                                opens ("file chooser: <class> <caption>",
+//                                or "file chooser: none" after 5 s), cancel
+//                                it and close the window
 // TOLVANE_DRIVER_SERVERS: when set, the servers typed into the splash
 //   (a comma-separated list) in place of the one it shows.
 // TOLVANE_DRIVER_SCREENSHOT: when set, the main window is saved there (PNG)
@@ -43,6 +49,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -279,6 +286,72 @@ private:
     QTimer::singleShot(0, window, &QWidget::close);
   }
 
+  /// The logfile script, once the window shows: one step a tick, the
+  /// chooser looked for while it runs its own loop.
+  void chooseLogFile(QWidget *window)
+  {
+    if (myIsDone)
+      return;
+    if (myLogFileStep == 0)
+    {
+      for (QAction *action : window->findChildren<QAction *>())
+      {
+        if (action->text() == QLatin1String("Output &Log Settings..."))
+        {
+          myLogFileStep = 1;
+          report(QStringLiteral("log settings: opened"));
+          action->trigger();
+          return;
+        }
+      }
+      report(QStringLiteral("log settings: none"));
+      finish(window);
+      return;
+    }
+    if (myLogFileStep == 1)
+    {
+      QWidget *dialog = visibleTopLevel("OvQLogPrefsDialog");
+      auto *type = dialog != nullptr ? dialog->findChild<QComboBox *>(QStringLiteral("typeCombo")) : nullptr;
+      QWidget *fileBox = dialog != nullptr ? dialog->findChild<QWidget *>(QStringLiteral("fileEditBox")) : nullptr;
+      auto *dots = fileBox != nullptr ? fileBox->findChild<QAbstractButton *>() : nullptr;
+      if (type == nullptr || dots == nullptr)
+        return;
+      // The operator's pick of File output, then a press of "...", which
+      // runs the chooser's own loop: the driver goes on in it.
+      type->setCurrentText(QStringLiteral("File"));
+      QMetaObject::invokeMethod(type, "textActivated", Q_ARG(QString, QStringLiteral("File")));
+      myLogFileStep = 2;
+      myChooserClock.start();
+      QTimer::singleShot(0, dots, &QAbstractButton::click);
+      return;
+    }
+    QWidget *chooser = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+    {
+      if (widget->isVisible() && widget->isModal() && qobject_cast<QDialog *>(widget) != nullptr
+          && !widget->inherits("OvQLogPrefsDialog"))
+        chooser = widget;
+    }
+    if (chooser == nullptr && myChooserClock.elapsed() < 5000)
+      return;
+    report(chooser != nullptr ? QStringLiteral("file chooser: %1 %2")
+                                    .arg(QString::fromLatin1(chooser->metaObject()->className()),
+                                         chooser->windowTitle())
+                              : QStringLiteral("file chooser: none"));
+    if (chooser != nullptr)
+      QMetaObject::invokeMethod(chooser, "reject", Qt::QueuedConnection);
+    if (QWidget *dialog = visibleTopLevel("OvQLogPrefsDialog"))
+      QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+    finish(window);
+  }
+
+  /// The script is over: the window closes from the event loop.
+  void finish(QWidget *window)
+  {
+    myIsDone = true;
+    QTimer::singleShot(200, window, &QWidget::close);
+  }
+
   void tick()
   {
     QWidget *splash = visibleTopLevel("CorvanSplashDialog");
@@ -291,7 +364,7 @@ private:
         report(QStringLiteral("window: %1").arg(window->windowTitle()));
         report(QStringLiteral("font: %1").arg(QApplication::font().pointSize()));
         report(QStringLiteral("splash: %1").arg(splash != nullptr ? "shown" : "closed"));
-        if (myAction != QLatin1String("watch"))
+        if (myAction != QLatin1String("watch") && myAction != QLatin1String("logfile"))
         {
           saveScreenshot(window);
           // Closing comes from the event loop, as the operator's click would.
@@ -300,6 +373,8 @@ private:
       }
       if (myAction == QLatin1String("watch"))
         watch(window);
+      else if (myAction == QLatin1String("logfile"))
+        chooseLogFile(window);
       return;
     }
     if (splash == nullptr)
@@ -377,6 +452,8 @@ private:
   bool myIsConnectPressed = false;
   bool myIsWindowReported = false;
   bool myIsDone = false;
+  int myLogFileStep = 0;
+  QElapsedTimer myChooserClock;
 };
 
 void startDriver()

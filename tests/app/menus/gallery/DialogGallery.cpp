@@ -17,21 +17,30 @@
 #include "CorvanRobotDockingStatusDialog.h"
 #include "CorvanRobotLostStatusDialog.h"
 #include "CorvanStartupOptions.h"
+#include "CorvanStartupSteps.h"
+#include "OvQArgTable.h"
+#include "OvQConfigBox.h"
+#include "OvQConfigDialog.h"
 #include "OvQApplication.h"
 #include "OvQCheckBox.h"
 #include "OvQCustomizeToolBarDialog.h"
+#include "OvQDirDialog.h"
 #include "OvQEnv.h"
 #include "OvQLocationUserPrefs.h"
 #include "OvQRobotCommands.h"
+#include "OvQRobotFileEditBox.h"
 #include "OvQRobotStatusData.h"
 #include "OvQUserPrefsDialog.h"
 
+#include "ConfigEditorTestSupport.h"
 #include "QtWaitFor.h"
 #include "RedirectSettings.h"
+#include "RobotFileConfigRobot.h"
 #include "StatusTestRobot.h"
 #include "TempDir.h"
 #include "window/MainWindowTestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QPixmap>
 #include <QTabWidget>
@@ -263,6 +272,40 @@ void multiRobotPreferences(Gallery &gallery)
   dialog->reject();
 }
 
+/// The robot's configuration editor, as the Tools menu opens it, with the
+/// robot file parameter being edited: the robot file box in its cell. The
+/// program's icons and choosers, as its start-up gives them.
+void configRobotFile(Gallery &gallery)
+{
+  const QString name = QStringLiteral("config-robot-file");
+  const QString oldIconPath = OvQEnv::getIt()->getIconPath();
+  const QString iconDir = CorvanStartupSteps::findIconDir(QCoreApplication::applicationDirPath(), APP_CAPTION);
+  if (!iconDir.isEmpty())
+    OvQEnv::getIt()->setIconPath(iconDir);
+  CorvanStartupSteps::installChoosers();
+  RobotFileConfigRobot robot;
+  if (robot.connect())
+  {
+    OvQConfigDialog dialog(robot.robotId(), nullptr, "configDialog", false, Qt::WindowFlags(), true, false);
+    dialog.show();
+    OvQConfigBox *box = dialog.configBox();
+    processEventsUntil([box] { return !box->sectionItems().isEmpty(); }, RobotFileConfigRobot::WAIT_MS);
+    const int row =
+        ConfigEditorTest::makeParamCurrent(*box, QString::fromLatin1(RobotFileConfigRobot::MAP_PARAM));
+    QWidget *cell = row >= 0 ? box->table()->cellWidget(row, OvQArgTable::VALUE_COLUMN) : nullptr;
+    if (qobject_cast<OvQRobotFileEditBox *>(cell) != nullptr)
+      gallery.save(&dialog, name);
+    else
+      gallery.missing(name, "the robot file cell has no robot file box");
+  }
+  else
+  {
+    gallery.missing(name, "the robot did not connect");
+  }
+  robot.release();
+  OvQEnv::getIt()->setIconPath(oldIconPath);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -290,7 +333,7 @@ int main(int argc, char **argv)
     const std::function<void(Gallery &)> pictures[] = {motorsDisabled, pendingShutdown, robotLost,
                                                         mapLocations,   computerId,      about,
                                                         customizeToolBars,
-                                                        multiRobotPreferences};
+                                                        multiRobotPreferences, configRobotFile};
     for (const auto &picture : pictures)
       picture(gallery);
     isComplete = gallery.isComplete();
