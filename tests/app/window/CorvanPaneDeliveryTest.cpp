@@ -1043,7 +1043,7 @@ protected:
   }
 
   /// The pane for the robot, shown and bound to it as the main window's is,
-  /// once it shows the robot's first delivery state.
+  /// once it shows the state the server answered with: idle and available.
   CorvanPaneDelivery &makePane()
   {
     pane = std::make_unique<CorvanPaneDelivery>(ROBOT_ID, &prefs);
@@ -1051,7 +1051,9 @@ protected:
     pane->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(pane.get()));
     pane->setRobotId(ROBOT_ID);
-    EXPECT_TRUE(waitGui([this] { return !pane->statusLabel()->text().isEmpty(); }));
+    EXPECT_TRUE(waitGui([this] {
+      return pane->statusLabel()->text().endsWith(QStringLiteral(" is available for pickups."));
+    })) << qPrintable(pane->statusLabel()->text());
     return *pane;
   }
 
