@@ -2,6 +2,7 @@
 // operator log in through the splash, connects the robots and opens the main
 // window on the robot chosen.
 
+#include "CorvanDeviceSoundPlayer.h"
 #include "CorvanMainWindow.h"
 #include "CorvanMainWindowUserPrefs.h"
 #include "CorvanMapViewModeFilter.h"
@@ -142,6 +143,9 @@ int main(int argc, char **argv)
   int status = 0;
   {
     OvQApplication app(argc, argv);
+    // The delivery sound plays on the sound device wherever there is one; the
+    // player outlives the main window.
+    CorvanDeviceSoundPlayer soundPlayer;
     status = runClient(app);
     delete CorvanMainWindow::findIt();
     // The environment holds the main-window preferences for the window

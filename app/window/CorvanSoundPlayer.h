@@ -11,10 +11,10 @@
 ///   if (player->isAvailable() && QFileInfo::exists(file))
 ///     player->play(file);
 ///
-/// Until a player is installed the platform's own answers: on a build
-/// without a sound library it cannot play anything (isAvailable() false,
-/// play() does nothing). Tests install a recorder with setIt().
-/// GUI thread only.
+/// The program installs CorvanDeviceSoundPlayer, which plays on the sound
+/// device, at start-up. Until a player is installed a silent one answers: it
+/// cannot play anything (isAvailable() false, play() does nothing). Tests
+/// install a recorder with setIt(). GUI thread only.
 class CorvanSoundPlayer
 {
 public:

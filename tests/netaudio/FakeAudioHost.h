@@ -21,12 +21,14 @@
 // honoured the stop request: pump, or call runCallback from another thread. A
 // callback that returns paComplete leaves the stream inactive, as the library does.
 // Streams are kept until the host goes, so a late callback never meets a freed one.
+// hold() makes initialize() hang until release(), as a busy device can.
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -121,6 +123,8 @@ public:
     std::lock_guard<std::mutex> guard(myMutex);
     if (result != paContinue)
       stream->active = false;
+    else
+      std::copy_if(output.begin(), output.end(), std::back_inserter(mySounded), [](float v) { return v != 0.0f; });
     lastOutput = std::move(output);
     ++callbacks;
     return result;
@@ -157,8 +161,44 @@ public:
   std::vector<float> lastOutput;
   std::atomic<int> callbacks{0};
 
+  /// A library that hangs, as one whose device is busy elsewhere can: while
+  /// held, initialize() waits until release().
+  void hold()
+  {
+    std::lock_guard<std::mutex> guard(myMutex);
+    myIsHeld = true;
+  }
+  void release()
+  {
+    {
+      std::lock_guard<std::mutex> guard(myMutex);
+      myIsHeld = false;
+    }
+    myHoldEnded.notify_all();
+  }
+  /// Whether a call of initialize() waits at the hold now.
+  bool isHanging()
+  {
+    std::lock_guard<std::mutex> guard(myMutex);
+    return myHangingCalls > 0;
+  }
+
+  /// Every sample other than silence that the callbacks wrote while their
+  /// streams went on, in order: what a listener heard.
+  std::vector<float> sounded()
+  {
+    std::lock_guard<std::mutex> guard(myMutex);
+    return mySounded;
+  }
+
   PaError initialize() override
   {
+    {
+      std::unique_lock<std::mutex> guard(myMutex);
+      ++myHangingCalls;
+      myHoldEnded.wait(guard, [this] { return !myIsHeld; });
+      --myHangingCalls;
+    }
     ++initializeCalls;
     return initializeError;
   }
@@ -225,6 +265,10 @@ public:
 private:
   std::mutex myMutex;
   std::vector<std::unique_ptr<Stream>> myStreams;
+  std::vector<float> mySounded;
+  std::condition_variable myHoldEnded;
+  bool myIsHeld = false;
+  int myHangingCalls = 0;
   std::atomic<bool> myPumping{false};
   std::thread myPump;
 };

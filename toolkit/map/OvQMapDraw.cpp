@@ -282,9 +282,8 @@ void OvQMap::drawLayer(OvQMapView *view, int layer, const OvQ::DoubleRect &rect,
     return;
   if (isScanPointsLayer(layer))
   {
-    const QColor tileColor = OvQMapTile::tileColor();
-    painter->setBrush(tileColor);
-    painter->setPen(tileColor);
+    painter->setBrush(OvQMapTile::tileColor());
+    painter->setPen(OvQMapTile::tilePen());
     forEachCandidate(layer, list, rect, [&](OvQMapItem *tile) {
       if (!OVQ_ASSERT(tile != NULL))
         return;
@@ -387,9 +386,8 @@ void OvQMap::draw(OvQMapView *view, const OvQ::DoubleRect &rect, QPainter *paint
       continue;
     if (isScanPointsLayer(layer))
     {
-      const QColor tileColor = OvQMapTile::tileColor();
-      painter->setBrush(tileColor);
-      painter->setPen(tileColor);
+      painter->setBrush(OvQMapTile::tileColor());
+      painter->setPen(OvQMapTile::tilePen());
       forEachCandidate(layer, entry.second, rect, [&](OvQMapItem *tile) {
         if (!OVQ_ASSERT(tile != NULL))
           return;

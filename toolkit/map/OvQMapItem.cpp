@@ -262,9 +262,16 @@ void OvQMapItem::drawOutline(QPainter *painter, const QColor &color)
 {
   if (!OVQ_ASSERT(painter != NULL))
     return;
-  painter->setPen(QPen(color, 1, Qt::SolidLine));
+  painter->setPen(screenPen(color));
   painter->setBrush(Qt::NoBrush);
   painter->drawRect(OvQ::toRect(myBoundingRect));
+}
+
+QPen OvQMapItem::screenPen(const QColor &color, int width, Qt::PenStyle style)
+{
+  QPen pen(color, width, style);
+  pen.setCosmetic(true);
+  return pen;
 }
 
 void OvQMapItem::addDrawnRect(const OvQ::DoubleRect &rect)

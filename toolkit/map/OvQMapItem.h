@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QPen>
 #include <QString>
 
 class OvQMap;
@@ -161,6 +162,9 @@ public slots:
   void setActive(bool isActive);
 
 protected:
+  /// A pen of the width in screen pixels, whatever the zoom: items draw in
+  /// world units, where a plain pen is that many millimetres wide.
+  static QPen screenPen(const QColor &color, int width = 1, Qt::PenStyle style = Qt::SolidLine);
   bool isStateSet(unsigned char bit) const;
   /// Sets or clears the bit; returns whether it changed.
   bool changeState(unsigned char bit, bool isSet);

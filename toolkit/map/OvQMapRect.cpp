@@ -30,7 +30,7 @@ OvQMapRect::~OvQMapRect() = default;
 
 void OvQMapRect::drawPolygon(QPainter *painter, bool isFilled)
 {
-  painter->setPen(QPen(color(), 1, static_cast<Qt::PenStyle>(myPenStyle)));
+  painter->setPen(screenPen(color(), 1, static_cast<Qt::PenStyle>(myPenStyle)));
   if (isFilled)
     painter->setBrush(QBrush(color(), static_cast<Qt::BrushStyle>(myBrushStyle)));
   else
@@ -72,7 +72,7 @@ OvQMapCoordItem *OvQMapRect::clone(OvQCoordDataSubject *subject)
 void OvQMapRect::drawShape(const OvQ::DoublePoint &point, double size, int, QPainter *painter,
                            int)
 {
-  painter->setPen(QPen(color(), 1, static_cast<Qt::PenStyle>(myPenStyle)));
+  painter->setPen(screenPen(color(), 1, static_cast<Qt::PenStyle>(myPenStyle)));
   painter->setBrush(QBrush(color(), static_cast<Qt::BrushStyle>(myBrushStyle)));
   const OvQ::DoubleRect square = OvQ::squareAround(point, size);
   painter->drawRect(OvQ::toRect(square));

@@ -61,7 +61,7 @@ void OvQMapRectArrow::draw(OvQMapView *view, const OvQ::DoubleRect &rect, QPaint
   const double width = myLocalRect.right - myLocalRect.left + 1;
   const double height = myLocalRect.bottom - myLocalRect.top + 1;
   const int pixels = static_cast<int>(worldToPixels(view, std::min(width, height)));
-  painter->setPen(QPen(myArrowColor, pixels > WIDE_PEN_PIXELS ? 2 : 1, Qt::SolidLine));
+  painter->setPen(screenPen(myArrowColor, pixels > WIDE_PEN_PIXELS ? 2 : 1));
   painter->setBrush(Qt::NoBrush);
   const int count = std::min(myArrowCount, int(myArrowPoints.size() / POINTS_PER_ARROW));
   for (int i = 0; i < count; ++i)

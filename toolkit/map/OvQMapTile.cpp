@@ -344,6 +344,11 @@ void OvQMapTile::setTileColor(const QColor &color)
   ourTileColor = color;
 }
 
+QPen OvQMapTile::tilePen()
+{
+  return screenPen(ourTileColor);
+}
+
 std::atomic<quint64> &OvQMapTile::contentGenerationCounter()
 {
   static std::atomic<quint64> generation{0};

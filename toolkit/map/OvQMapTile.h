@@ -4,6 +4,7 @@
 #include "OvQMapItem.h"
 
 #include <QColor>
+#include <QPen>
 #include <QPolygon>
 #include <QString>
 
@@ -101,6 +102,9 @@ public:
   /// The colour of every tile (black at start).
   static QColor tileColor();
   static void setTileColor(const QColor &color);
+  /// The pen of the points: one screen pixel in the tile colour, whatever
+  /// the zoom (the map draws in world units).
+  static QPen tilePen();
 
   // --- drawing cache ---
   /// Counts changes of what tiles draw once they are on a map (points marked,

@@ -490,7 +490,7 @@ void OvQMapView::paintBuildPreview(QPainter *painter, const QRect &dirty)
   {
     QPainter imagePainter(&myPreviewImage);
     imagePainter.setWorldTransform(transform, false);
-    imagePainter.setPen(tileColor);
+    imagePainter.setPen(OvQMapTile::tilePen());
     myMap->forEachBuildPreviewRun(this, &myPreviewDrawn, [&](const QPoint *points, size_t count) {
       for (size_t done = 0; done < count;)
       {

@@ -8,6 +8,7 @@
 #include "CorvanMapViewMouseGoToGoalHandler.h"
 #include "OvQCoordDataSubject.h"
 #include "OvQMapRobot.h"
+#include "OvQMapTile.h"
 #include "OvQRobotCommands.h"
 #include "OvQRobotMapMgr.h"
 
@@ -15,10 +16,12 @@
 #include "MessageBoxAnswers.h"
 #include "QtMessageCapture.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 #include <list>
 
 namespace
@@ -575,4 +578,61 @@ TEST_F(MapPaneTest, InsufficientResourcesWithoutAMainWindowAreLogged)
   emit view()->insufficientResources();
 
   EXPECT_TRUE(messages.contains(QStringLiteral("CorvanPaneMap::handleInsufficientResources()")));
+}
+
+// Every scan point of the robot's map is a pixel of the tile colour, whether
+// the view draws the points one by one up close or its far level of detail.
+TEST_F(MapPaneTest, ScanPointsShowAsPixelsOfTheTileColourAtEveryZoom)
+{
+  const std::vector<QPoint> points = {{-2000, -1500}, {-1500, 2000}, {1000, 1000}, {2000, -500}, {-500, -2500},
+                                     {300, -200}};
+  std::string text = "2D-Map-Ex2\n"
+                     "Sources: SickLaser\n"
+                     "MinPos: -3000 -3000\n"
+                     "MaxPos: 3000 3000\n"
+                     "NumPoints: " + std::to_string(points.size()) + "\n"
+                     "PointsAreSorted: false\n"
+                     "Resolution: 100\n"
+                     "DATA\n";
+  for (const QPoint &point : points)
+    text += std::to_string(point.x()) + " " + std::to_string(point.y()) + "\n";
+  OvQMapData *mapData = addMap(QStringLiteral("paneScan.map"), text);
+  // The robot stands clear of every point.
+  TestCommandedRobot &robot = addRobot(QStringLiteral("Rover"), mapData, 2500, 2500);
+  makePane(idOf(robot));
+  makeCurrent(idOf(robot));
+
+  const QRgb ink = OvQMapTile::tileColor().rgb();
+  // Zooms of the far detail level (3: 0.008 up to 0.06) and of the near one.
+  for (double zoom : {0.03, 0.05, 0.1, 0.4})
+  {
+    SCOPED_TRACE(zoom);
+    view()->setZoom(OvQ::DoublePoint{0, 0}, zoom);
+    QStringList missing;
+    int shown = 0;
+    const bool isEveryPointInked = processEventsUntil([&] {
+      const QImage image = view()->grab().toImage();
+      missing.clear();
+      shown = 0;
+      for (const QPoint &point : points)
+      {
+        const OvQ::DoublePoint screen = view()->worldToScreen(OvQ::DoublePoint{static_cast<double>(point.x()), static_cast<double>(point.y())});
+        const int x = static_cast<int>(std::floor(screen.x));
+        const int y = static_cast<int>(std::floor(screen.y));
+        if (x < 1 || y < 1 || x >= image.width() - 1 || y >= image.height() - 1)
+          continue;
+        ++shown;
+        // The pixel the point falls in, or a neighbour where it rounds.
+        bool isInked = false;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx)
+            isInked = isInked || image.pixel(x + dx, y + dy) == ink;
+        if (!isInked)
+          missing << QStringLiteral("(%1, %2): %3").arg(point.x()).arg(point.y()).arg(image.pixel(x, y), 0, 16);
+      }
+      return missing.isEmpty();
+    });
+    EXPECT_TRUE(isEveryPointInked) << qPrintable(missing.join(", "));
+    EXPECT_GT(shown, 0);
+  }
 }

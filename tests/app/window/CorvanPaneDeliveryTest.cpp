@@ -1,10 +1,11 @@
 // The delivery pane: the station's pickup location and the destination list,
 // Call, Change and Cancel with what they send, the status text of every
-// delivery state, the server's answers, the notices and the sound, and the
-// robot switch.
+// delivery state, the server's answers, the notices and the sound, the robot
+// switch, and the sound heard on the sound device when a robot arrives.
 
 #include "CorvanPaneDelivery.h"
 
+#include "CorvanDeviceSoundPlayer.h"
 #include "CorvanFixedHeightLabel.h"
 #include "CorvanMainWindowUserPrefs.h"
 #include "OvQCheckBox.h"
@@ -22,13 +23,17 @@
 #include "OvQRobotCommands.h"
 #include "OvQRobotStatusData.h"
 #include "OvQRobotStatusProducer.h"
+#include "OvSoundFile.h"
 
+#include "FakeAudioHost.h"
 #include "FakeProducer.h"
+#include "LogCapture.h"
 #include "MessageBoxAnswers.h"
 #include "PrefsTestStore.h"
 #include "QtMessageCapture.h"
 #include "QtWaitFor.h"
 #include "RecordingSoundPlayer.h"
+#include "RobotToolkitTestSupport.h"
 #include "TestCommandedRobot.h"
 #include "TestIconFolders.h"
 #include "mapinfo/MapProducerTestSupport.h"
@@ -42,6 +47,7 @@
 #include <QTest>
 #include <QTextDocument>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -989,4 +995,152 @@ TEST_F(DeliveryPaneTest, ARobotLeavingTheMapEmptiesTheListUntilItHasAMapAgain)
   processPostedEvents();
   EXPECT_EQ(deliveryPane.mapData(), mapData);
   EXPECT_EQ(entries().size(), 3);
+}
+
+// ---- the sound on the sound device -------------------------------------------------
+
+namespace
+{
+/// Peak of the delivery sound the tests write, in 16-bit units.
+const short TONE = 6000;
+
+/// The program's own sound player, made as the main function makes it, over
+/// a fake sound library in place of the process's; the delivery sound (a
+/// quarter of a second of tone written here) in the icon folder; the station
+/// at "Kitchen"; and a robot server that offers deliveries, with a networked
+/// toolkit connected to it.
+class DeliverySoundTest : public RobotToolkitTest
+{
+protected:
+  DeliverySoundTest() : prefs(false) {}
+
+  void SetUp() override
+  {
+    const QString soundPath = icons.path(TestIconFolders::FIRST) + QString::fromLatin1(CorvanPaneDelivery::SOUND_FILE);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(soundPath).path()));
+    std::vector<short> tone(22050 / 4);
+    for (size_t i = 0; i < tone.size(); ++i)
+      tone[i] = (i % 2) == 0 ? TONE : static_cast<short>(-TONE);
+    OvSoundFile file(QFile::encodeName(soundPath).constData());
+    ASSERT_TRUE(file.create(22050, 1));
+    ASSERT_TRUE(file.writeSamples(tone.data(), static_cast<unsigned>(tone.size())));
+    file.close();
+    icons.use(TestIconFolders::FIRST);
+    prefs.setLocation(QStringLiteral("Kitchen"));
+
+    ScriptedRobotServer::Profile profile;
+    profile.hasEveryFeature = true;
+    server.offerRobotProfile(profile);
+    ASSERT_TRUE(connectAndWait());
+  }
+
+  void TearDown() override
+  {
+    pane.reset();
+    library.release();
+    library.stopPumping();
+    RobotToolkitTest::TearDown();
+  }
+
+  /// The pane for the robot, shown and bound to it as the main window's is,
+  /// once it shows the state the server answered with: idle and available.
+  CorvanPaneDelivery &makePane()
+  {
+    pane = std::make_unique<CorvanPaneDelivery>(ROBOT_ID, &prefs);
+    pane->resize(300, 500);
+    pane->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(pane.get()));
+    pane->setRobotId(ROBOT_ID);
+    EXPECT_TRUE(waitGui([this] {
+      return pane->statusLabel()->text().endsWith(QStringLiteral(" is available for pickups."));
+    })) << qPrintable(pane->statusLabel()->text());
+    return *pane;
+  }
+
+  /// The robot reports itself here, with a delivery from the lab to this
+  /// station, and the pane raises its notice.
+  void arrive()
+  {
+    server.send("simpleCallState", WireWriter().u8(5).str("Lab").str("Kitchen").u8(0));
+    EXPECT_TRUE(waitGui([this] {
+      return pane->deliveryBox() != nullptr && pane->deliveryBox()->isVisible() &&
+             pane->deliveryBox()->text().startsWith(QStringLiteral("Waiting for delivery."));
+    }));
+  }
+  /// The robot is unloaded and idle again.
+  void leave()
+  {
+    server.send("simpleCallState", WireWriter().u8(0).str("").str("").u8(1));
+    EXPECT_TRUE(waitGui([this] { return pane->deliveryBox()->text() == QStringLiteral("Delivery is complete."); }));
+  }
+
+  bool waitSoundsDone() { return waitGui([this] { return sounds.filePlayer().isIdle(); }); }
+
+  FakeAudioHost library;
+  FakeAudioHost::Install libraryInstall{library};
+  CorvanDeviceSoundPlayer sounds;
+  TestIconFolders icons;
+  CorvanMainWindowUserPrefs prefs;
+  std::unique_ptr<CorvanPaneDelivery> pane;
+};
+} // namespace
+
+TEST_F(DeliverySoundTest, TheRobotArrivingIsHeardOnTheSoundDevice)
+{
+  // One wideband frame a callback, as the library asks for.
+  library.startPumping(320);
+  CorvanPaneDelivery &deliveryPane = makePane();
+  EXPECT_EQ(deliveryPane.soundFile(), icons.path(TestIconFolders::FIRST) + "sounds/delivery_available.wav");
+
+  arrive();
+  ASSERT_TRUE(waitGui([this] { return sounds.filePlayer().playedCount() == 1; }));
+  // The tone at the device's rate, all of it, at its level; the stream is
+  // closed after it.
+  const std::vector<float> heard = library.sounded();
+  EXPECT_NEAR(static_cast<double>(heard.size()), 22050 / 4 * 16000.0 / 22050, 40);
+  for (float sample : heard)
+    ASSERT_NEAR(std::abs(sample), TONE / 32768.0f, 1e-4f);
+  EXPECT_EQ(library.openCount(), 0);
+}
+
+TEST_F(DeliverySoundTest, WithoutASoundDeviceNothingPlaysAndOneLineSaysSo)
+{
+  library.devices = 0;
+  LogCapture log;
+  makePane();
+  arrive();
+  EXPECT_TRUE(waitSoundsDone());
+  leave();
+  arrive();
+  EXPECT_TRUE(waitSoundsDone());
+
+  EXPECT_TRUE(library.opened.empty());
+  EXPECT_EQ(sounds.filePlayer().playedCount(), 0);
+  std::vector<std::string> soundLines;
+  for (const std::string &line : log.lines())
+    if (line.find("OvSoundFilePlayer") != std::string::npos || line.find("OvNetAudio") != std::string::npos ||
+        line.find("OvSoundFile") != std::string::npos)
+      soundLines.push_back(line);
+  EXPECT_EQ(soundLines, std::vector<std::string>{"OvSoundFilePlayer: no audio output device; sounds are not played."});
+}
+
+TEST_F(DeliverySoundTest, TheWindowGoesOnWhileTheSoundDeviceHangs)
+{
+  library.hold();
+  library.startPumping();
+  CorvanPaneDelivery &deliveryPane = makePane();
+  arrive();
+  ASSERT_TRUE(waitGui([this] { return library.isHanging(); }));
+
+  // The robot is unloaded and leaves while the device still hangs: the pane
+  // follows it.
+  leave();
+  EXPECT_TRUE(deliveryPane.statusLabel()->text().endsWith(QStringLiteral(" is available for pickups.")))
+      << qPrintable(deliveryPane.statusLabel()->text());
+  EXPECT_TRUE(library.isHanging());
+  EXPECT_TRUE(library.sounded().empty());
+
+  library.release();
+  ASSERT_TRUE(waitGui([this] { return sounds.filePlayer().playedCount() == 1; }));
+  EXPECT_FALSE(library.sounded().empty());
 }

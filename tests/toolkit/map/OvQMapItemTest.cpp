@@ -1,5 +1,6 @@
 #include "MapTestItems.h"
 #include "RecordingMap.h"
+#include "RecordingPainter.h"
 
 #include "LogCapture.h"
 #include "OvQMap.h"
@@ -185,6 +186,26 @@ TEST(OvQMapItemTest, StateLookIsLentToDrawAndTakenBackAfterwards)
       }
     }
   }
+}
+
+TEST(OvQMapItemTest, TheOutlineIsOneScreenPixelWideAtEveryZoom)
+{
+  SilentItem item;
+  item.setRect(rect(1000, 1000, 4000, 4000));
+  item.setSelected(true);
+  RecordingPaintDevice device;
+  {
+    // A map painter: millimetres, here a tenth of a pixel each.
+    QPainter painter(&device);
+    painter.scale(0.1, 0.1);
+    item.paint(nullptr, rect(0, 0, 6000, 6000), &painter, 1);
+  }
+  ASSERT_EQ(device.calls().size(), 1);
+  const PaintCall &outline = device.calls()[0];
+  EXPECT_EQ(outline.kind, PaintCall::Rect);
+  EXPECT_EQ(outline.pen.color(), QColor(255, 0, 255));
+  EXPECT_EQ(outline.pen.width(), 1);
+  EXPECT_TRUE(outline.pen.isCosmetic());
 }
 
 TEST(OvQMapItemTest, ItemPaintsOverItsOutline)

@@ -178,6 +178,8 @@ TEST_F(OvQMapRectArrowTest, ZoomChoosesChevronsThinOrWideOutlines)
     EXPECT_EQ(arrow.points, QPolygonF(item->arrowPoints().mid(0, c.points)));
     EXPECT_EQ(arrow.pen.color(), QColor(Qt::red));
     EXPECT_EQ(arrow.pen.width(), c.penWidth);
+    // The width is in screen pixels: the painter draws in millimetres.
+    EXPECT_TRUE(arrow.pen.isCosmetic());
     EXPECT_FALSE(arrow.hasBrush());
   }
 }

@@ -118,6 +118,9 @@ TEST_F(OvQMapRectTest, InABackgroundLayerOnlyTheOutlineIsDrawn)
     EXPECT_EQ(calls[0].kind, PaintCall::Polygon);
     EXPECT_EQ(calls[0].points, QPolygonF(data->points()));
     EXPECT_EQ(calls[0].pen.style(), Qt::DashLine);
+    // One screen pixel wide at every zoom: the painter draws in millimetres.
+    EXPECT_EQ(calls[0].pen.width(), 1);
+    EXPECT_TRUE(calls[0].pen.isCosmetic());
     EXPECT_EQ(calls[0].brush.style(), c.brushStyle);
   }
 }

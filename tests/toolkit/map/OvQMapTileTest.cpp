@@ -67,7 +67,7 @@ public:
   void draw(OvQMapTile *tile, OvQMapView *view, int detailLevel)
   {
     QPainter painter(&myImage);
-    painter.setPen(OvQMapTile::tileColor());
+    painter.setPen(OvQMapTile::tilePen());
     painter.setBrush(OvQMapTile::tileColor());
     tile->draw(view, OvQ::DoubleRect(), &painter, detailLevel);
     myIsTransformKept = painter.worldTransform().isIdentity();
@@ -439,6 +439,10 @@ TEST_F(OvQMapTileTest, TileColourIsShared)
   EXPECT_EQ(OvQMapTile::tileColor(), QColor(Qt::black));
   OvQMapTile::setTileColor(QColor(10, 20, 30));
   EXPECT_EQ(OvQMapTile::tileColor(), QColor(10, 20, 30));
+  // The points' pen: one screen pixel of the colour, whatever the zoom.
+  EXPECT_EQ(OvQMapTile::tilePen().color(), QColor(10, 20, 30));
+  EXPECT_EQ(OvQMapTile::tilePen().width(), 1);
+  EXPECT_TRUE(OvQMapTile::tilePen().isCosmetic());
   OvQMapTile::setTileColor(Qt::black);
 }
 

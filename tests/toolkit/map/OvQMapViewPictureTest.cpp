@@ -317,7 +317,7 @@ TEST_F(OvQMapViewPictureTest, APaintVisitsTheItemsMeetingItsAreaInListOrder)
     painter.setWorldTransform(transform);
     OvQMapTile::startStats();
     painter.setBrush(OvQMapTile::tileColor());
-    painter.setPen(OvQMapTile::tileColor());
+    painter.setPen(OvQMapTile::tilePen());
     for (OvQMapTile *tile : myTiles)
       if (tile->hitTest(rect, myPlainView.get()))
         tile->paint(myPlainView.get(), rect, &painter, level);
