@@ -309,7 +309,7 @@ void CorvanMainWindow::init()
     restoreState(layoutFile.readAll());
     layoutFile.close();
   }
-  // Tool bars lost outside the window come back here once there are any.
+  showLostToolBars();
 
   auto *configUpdatedDialog = new OvQDownloadStatusDialog(
       myRobotId, tr("%1 - Configuration Updated").arg(OvQEnv::getIt()->getAppName()), this);
@@ -326,6 +326,23 @@ void CorvanMainWindow::init()
     statusBar()->hide();
   if (prefs->isHidden(QStringLiteral("Header")) && myHeader != nullptr)
     myHeader->hide();
+}
+
+void CorvanMainWindow::showLostToolBars()
+{
+  // A bar that the dock layout did not show (there was none, or it is of
+  // another version) but that was shown at the last save comes back: a
+  // docked bar in the top area, a palette floating where it is.
+  QList<OvQToolBar *> bars(std::begin(myToolBars), std::end(myToolBars));
+  bars << myCommandToolBar;
+  for (OvQToolBar *bar : bars)
+  {
+    if (bar == nullptr || bar->isVisibleTo(this) || !bar->isVisibleInPrefs())
+      continue;
+    if (!isFloatingPalette(bar))
+      addToolBar(Qt::TopToolBarArea, bar);
+    bar->show();
+  }
 }
 
 OvQHBox *CorvanMainWindow::createHeader(int robotId, CorvanMainWindowUserPrefs *prefs)

@@ -293,7 +293,8 @@ public slots:
   virtual void handleDriveToggled(bool isOn);
   virtual void handlePanToggled(bool isOn);
   /// Shows the tool bar customization dialog, made on first use, for the
-  /// five dockable tool bars that exist.
+  /// docked tool bars that exist (the palettes have no entries to list),
+  /// with the options for text labels and large icons.
   virtual void customize();
 
   /// The toolkit's mapDataLoaded(): a new map (not a reload) is followed
@@ -372,6 +373,11 @@ private:
   /// Takes the palette out of the dock areas as a floating tool window,
   /// placed by the button that shows it when there is one.
   void makeFloatingPalette(OvQToolBar *palette, QWidget *button);
+  /// Whether the bar is the drive or the map-pan palette.
+  bool isFloatingPalette(const OvQToolBar *bar) const;
+  /// Shows the bars that were shown at the last save and that the restored
+  /// dock layout left hidden.
+  void showLostToolBars();
   /// Whether the widget belongs to this window or to one of its palettes.
   bool isWindowWidget(const QWidget *widget) const;
   /// The Esc keys; Shift-Esc with isShift.

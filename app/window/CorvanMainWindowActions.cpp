@@ -229,6 +229,11 @@ void CorvanMainWindow::makeFloatingPalette(OvQToolBar *palette, QWidget *button)
     palette->move(button->mapToGlobal(QPoint(0, 0)) + PALETTE_OFFSET);
 }
 
+bool CorvanMainWindow::isFloatingPalette(const OvQToolBar *bar) const
+{
+  return bar != nullptr && (bar == myToolBars[ROBOT_DRIVE_PALETTE] || bar == myToolBars[MAP_PAN_PALETTE]);
+}
+
 void CorvanMainWindow::connectPaneActions()
 {
   auto *robotActions = qobject_cast<OvQActionsRobot *>(myActionSets[ROBOT_ACTIONS]);
@@ -336,14 +341,16 @@ void CorvanMainWindow::customize()
 {
   if (myCustomizeDialog == nullptr)
   {
+    // The palettes keep their buttons in boxes of their own: they hold no
+    // entry to list, though they count their buttons.
     QList<OvQHasToolButtons *> bars;
     for (OvQToolBar *bar : myToolBars)
     {
-      if (bar != nullptr)
+      if (bar != nullptr && !isFloatingPalette(bar))
         bars << bar;
     }
     myCustomizeDialog = new OvQCustomizeToolBarDialog(
-        tr("%1 - Customize Toolbar").arg(OvQEnv::getIt()->getAppName()), bars, this);
+        tr("%1 - Customize Toolbar").arg(OvQEnv::getIt()->getAppName()), bars, this, nullptr, true);
   }
   myCustomizeDialog->show();
 }
@@ -367,7 +374,7 @@ bool CorvanMainWindow::isWindowWidget(const QWidget *widget) const
   const QWidget *window = widget->window();
   if (window == this)
     return true;
-  return window == myToolBars[ROBOT_DRIVE_PALETTE] || window == myToolBars[MAP_PAN_PALETTE];
+  return isFloatingPalette(qobject_cast<const OvQToolBar *>(window));
 }
 
 bool CorvanMainWindow::eventFilter(QObject *watched, QEvent *event)

@@ -20,11 +20,13 @@
 #include "OvQUserNameUserPrefs.h"
 #include "OvUtil.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QStyle>
 #include <QTimer>
 #include <QVariant>
 
@@ -627,18 +629,34 @@ QPixmap OvQEnv::getPixmap(const QString &fileName, const QString &relPathName,
   return QPixmap(iconFolder + relPathName + fileName);
 }
 
+namespace {
+/// Adds a pixmap of an icon set; nothing for a missing file.
+void addIconForms(QIcon &icon, const QPixmap &pixmap, QIcon::Mode mode, QIcon::State state)
+{
+  if (pixmap.isNull())
+    return;
+  icon.addPixmap(pixmap, mode, state);
+  // An icon never draws a pixmap larger than it is: tool bars that use
+  // large icons take a form scaled to their size.
+  if (qobject_cast<QApplication *>(QCoreApplication::instance()) == nullptr)
+    return;
+  const int largeSide = QApplication::style()->pixelMetric(QStyle::PM_LargeIconSize);
+  if (pixmap.width() < largeSide && pixmap.height() < largeSide)
+    icon.addPixmap(pixmap.scaled(largeSide, largeSide, Qt::KeepAspectRatio, Qt::SmoothTransformation), mode, state);
+}
+} // namespace
+
 QIcon OvQEnv::getIconSet(const QString &fileName, const QString &relPathName,
                          bool isOnState, QObject *receiver, const QString &slot)
 {
   const QString base = getIconPath() + relPathName;
-  QIcon icon(QPixmap(base + fileName));
-  icon.addPixmap(QPixmap(base + QStringLiteral("active/active_") + fileName),
-                 QIcon::Active, QIcon::Off);
-  icon.addPixmap(QPixmap(base + QStringLiteral("disabled/disabled_") + fileName),
-                 QIcon::Disabled, QIcon::Off);
+  QIcon icon;
+  addIconForms(icon, QPixmap(base + fileName), QIcon::Normal, QIcon::Off);
+  addIconForms(icon, QPixmap(base + QStringLiteral("active/active_") + fileName), QIcon::Active, QIcon::Off);
+  addIconForms(icon, QPixmap(base + QStringLiteral("disabled/disabled_") + fileName), QIcon::Disabled,
+               QIcon::Off);
   if (isOnState)
-    icon.addPixmap(QPixmap(base + QStringLiteral("on/on_") + fileName),
-                   QIcon::Normal, QIcon::On);
+    addIconForms(icon, QPixmap(base + QStringLiteral("on/on_") + fileName), QIcon::Normal, QIcon::On);
   connectIconReceiver(this, receiver, slot);
   return icon;
 }

@@ -148,7 +148,8 @@ public:
                             QObject *receiver = nullptr,
                             const QString &slot = QString());
   /// Icon with its active and disabled variants (and its "on" variant on
-  /// request) from the variant sub-folders of the folder.
+  /// request) from the variant sub-folders of the folder; each also scaled
+  /// up to the style's large icon size, for tool bars with large icons.
   virtual QIcon getIconSet(const QString &fileName, const QString &relPathName,
                            bool isOnState = false, QObject *receiver = nullptr,
                            const QString &slot = QString());

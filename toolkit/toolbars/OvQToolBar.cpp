@@ -17,7 +17,10 @@
 OvQToolBar::OvQToolBar(const QString &settingsGroup, QMainWindow *mainWindow, const char *name)
   : QToolBar(mainWindow), OvQHasToolButtons(this, settingsGroup)
 {
-  setObjectName(QString::fromLatin1(name));
+  // The main window keeps its dock layout by object name: without a name of
+  // its own the bar is known by its settings group, which stays the same
+  // from run to run.
+  setObjectName(name != nullptr ? QString::fromLatin1(name) : settingsGroup);
   if (mainWindow != nullptr)
     mainWindow->addToolBar(this);
 }
@@ -125,11 +128,14 @@ OvQHeldButtonWatcher *OvQToolBar::getHeldButtonWatcher()
 void OvQToolBar::addEntryWidget(QWidget *widget)
 {
   // A widget in a tool bar keeps its own look; a tool button takes the
-  // bar's style, which follows the main window's text-label choice.
+  // bar's style and icon size, which follow the main window's text-label
+  // and large-icon choices.
   if (QToolButton *button = qobject_cast<QToolButton *>(widget))
   {
     button->setToolButtonStyle(toolButtonStyle());
     connect(this, &QToolBar::toolButtonStyleChanged, button, &QToolButton::setToolButtonStyle);
+    button->setIconSize(iconSize());
+    connect(this, &QToolBar::iconSizeChanged, button, &QToolButton::setIconSize);
   }
   // A child alone does not appear in a Qt 6 tool bar.
   if (actionOfWidget(widget) == nullptr)

@@ -32,16 +32,18 @@ class QMainWindow;
 /// widget exactly while its action is visible, so entries and separators are
 /// shown and hidden through their actions, and an entry counts as visible
 /// while its action is (also before the bar has laid it out). Buttons follow
-/// the main window's tool button style (text labels under the icons or not).
+/// the main window's tool button style (text labels under the icons or not)
+/// and its icon size (large icons or not).
 /// GUI thread only.
 class OvQToolBar : public QToolBar, public OvQHasToolButtons
 {
   Q_OBJECT
 
 public:
-  /// Docked in the main window when one is given. An empty settings group
-  /// leaves the bar without preferences: readState() and saveState() then
-  /// only warn.
+  /// Docked in the main window when one is given. Its object name is the
+  /// name when one is given, else the settings group. An empty settings
+  /// group leaves the bar without preferences: readState() and saveState()
+  /// then only warn.
   OvQToolBar(const QString &settingsGroup, QMainWindow *mainWindow, const char *name = nullptr);
   ~OvQToolBar() override;
 

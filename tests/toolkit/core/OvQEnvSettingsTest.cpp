@@ -9,6 +9,7 @@
 #include "QtMessageCapture.h"
 #include "TempDir.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QCoreApplication>
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QSettings>
+#include <QStyle>
 
 #include <memory>
 #include <string>
@@ -356,6 +358,19 @@ TEST_F(EnvSettingsTest, IconSetHoldsItsVariants)
   QIcon withoutOn = myEnv->getIconSet("go.png", "robot/");
   EXPECT_EQ(iconColor(withoutOn, QIcon::Active, QIcon::Off), ACTIVE_COLOR);
   EXPECT_NE(iconColor(withoutOn, QIcon::Normal, QIcon::On), ON_COLOR);
+
+  // Large icons draw each variant at the large size, not the file's own.
+  const int largeSide = QApplication::style()->pixelMetric(QStyle::PM_LargeIconSize);
+  ASSERT_GT(largeSide, ICON_SIZE);
+  for (QIcon::Mode mode : {QIcon::Normal, QIcon::Active, QIcon::Disabled})
+  {
+    const QPixmap large = withOn.pixmap(QSize(largeSide, largeSide), mode, QIcon::Off);
+    EXPECT_EQ(large.size(), QSize(largeSide, largeSide)) << mode;
+  }
+  const QImage largeOn = withOn.pixmap(QSize(largeSide, largeSide), QIcon::Normal, QIcon::On).toImage();
+  EXPECT_EQ(largeOn.size(), QSize(largeSide, largeSide));
+  EXPECT_EQ(largeOn.pixelColor(largeSide / 2, largeSide / 2), ON_COLOR);
+  EXPECT_EQ(withOn.pixmap(QSize(ICON_SIZE, ICON_SIZE)).size(), QSize(ICON_SIZE, ICON_SIZE));
 }
 
 TEST_F(EnvSettingsTest, NewIconFolderReachesTheIconReceivers)

@@ -236,10 +236,15 @@ void customizeToolBars(Gallery &gallery)
                    {OvQRobotCommands::STOP, OvQRobotCommands::DRIVE, OvQRobotCommands::GO_TO_GOAL,
                     OvQRobotCommands::GO_TO_POINT, OvQRobotCommands::DOCK, OvQRobotCommands::LOCALIZE_TO_POINT},
                    QSize(1000, 600));
+  // The program's main widget is its window: the dialog offers the
+  // window's label and icon options then.
+  QWidget *previousMainWidget = OvQApplication::getApp()->mainWidget();
+  OvQApplication::getApp()->setMainWidget(scene.window.get());
   scene.window->customize();
   gallery.save(scene.window->customizeDialog(), QStringLiteral("customize-toolbars"));
   if (scene.window->customizeDialog() != nullptr)
     scene.window->customizeDialog()->hide();
+  OvQApplication::getApp()->setMainWidget(previousMainWidget);
 }
 
 /// The Tools menu's preferences of a program watching several robots, open

@@ -1,0 +1,341 @@
+// The main window's tool bars across runs: where the operator left them,
+// which ones show, and the customize dialog with its label and icon
+// options.
+
+#include "MainWindowTestSupport.h"
+
+#include "OvQApplication.h"
+#include "OvQCheckBox.h"
+#include "OvQCustomizeToolBarDialog.h"
+#include "OvQListBox.h"
+#include "OvQListDefnBox.h"
+#include "OvQRobotCommands.h"
+#include "OvQToolBar.h"
+#include "OvQToolBarRobotCommand.h"
+#include "OvQToolBarUserPrefs.h"
+
+#include "QtMessageCapture.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QStyle>
+#include <QToolButton>
+
+namespace {
+using C = OvQRobotCommands;
+
+/// Where a bar is and whether it shows, as the operator sees it.
+struct BarPlace
+{
+  QString name;
+  bool isShown = false;
+  bool isFloating = false;
+  Qt::ToolBarArea area = Qt::NoToolBarArea;
+
+  bool operator==(const BarPlace &other) const
+  {
+    return name == other.name && isShown == other.isShown && isFloating == other.isFloating &&
+           area == other.area;
+  }
+};
+
+void PrintTo(const BarPlace &place, std::ostream *out)
+{
+  *out << place.name.toStdString() << (place.isShown ? " shown" : " hidden")
+       << (place.isFloating ? " floating" : " docked") << " area " << static_cast<int>(place.area);
+}
+
+class MainWindowToolBarsTest : public MainWindowFixture
+{
+protected:
+  void SetUp() override
+  {
+    MainWindowFixture::SetUp();
+    myPreviousMainWidget = OvQApplication::getApp()->mainWidget();
+    forgetToolBars();
+  }
+
+  void TearDown() override
+  {
+    OvQApplication::getApp()->setMainWidget(myPreviousMainWidget);
+    MainWindowFixture::TearDown();
+    forgetToolBars();
+  }
+
+  /// The bars' stored state as a new user has it: no bar shown, no button
+  /// hidden.
+  static void forgetToolBars()
+  {
+    for (const char *group : {"ToolBar/Map", "ToolBar/Robot", "ToolBar/RobotTools", "ToolBar/RobotDrive",
+                              "ToolBar/MapPan", "/ToolBar/Commands"})
+    {
+      OvQToolBarUserPrefs barPrefs{QString::fromLatin1(group)};
+      barPrefs.setVisible(false);
+      barPrefs.setHiddenButtons(QStringList());
+      barPrefs.saveState();
+    }
+  }
+
+  /// A robot that fills every bar: both palettes, the map bar's send
+  /// button, the advanced tools and a custom command.
+  TestFleetRobot &addFullRobot()
+  {
+    TestFleetRobot &robot = addRobot(QStringLiteral("Rover"));
+    for (int command : {C::STOP, C::RATIO_DRIVE, C::GO_TO_POINT, C::LOCALIZE_TO_POINT})
+      robot.commander().setState(command, true);
+    robot.commander().addCustomCommand(QStringLiteral("Beep"), QStringLiteral("Beeps"), false);
+    return robot;
+  }
+
+  /// The window for the robot from the fixture's preferences, shown, as
+  /// the program would show it; the application's main widget.
+  void startWindow(int robotId)
+  {
+    makeWindow(robotId);
+    OvQApplication::getApp()->setMainWidget(window.get());
+    showWindow(QSize(1000, 600));
+  }
+
+  /// Saves as the program does when it quits, and starts a new window.
+  void restart(int robotId)
+  {
+    window->saveState();
+    OvQApplication::getApp()->setMainWidget(myPreviousMainWidget);
+    window.reset();
+    startWindow(robotId);
+  }
+
+  /// Every bar of the window (the five and the command bar), by name.
+  QList<BarPlace> barPlaces() const
+  {
+    QList<OvQToolBar *> bars;
+    for (int index = 0; index < CorvanMainWindow::TOOLBAR_COUNT; ++index)
+      bars << window->getToolBar(index);
+    bars << window->commandToolBar();
+    QList<BarPlace> places;
+    for (OvQToolBar *bar : bars)
+    {
+      if (bar == nullptr)
+        continue;
+      BarPlace place;
+      place.name = bar->windowTitle();
+      place.isShown = bar->isVisible();
+      place.isFloating = bar->isWindow();
+      place.area = place.isFloating ? Qt::NoToolBarArea : window->toolBarArea(bar);
+      places << place;
+    }
+    return places;
+  }
+
+  BarPlace placeOf(const QString &title) const
+  {
+    for (const BarPlace &place : barPlaces())
+    {
+      if (place.name == title)
+        return place;
+    }
+    ADD_FAILURE() << "no bar " << title.toStdString();
+    return BarPlace();
+  }
+
+  OvQToolBar *bar(int index) const { return window->getToolBar(index); }
+
+  /// The buttons of the bar the operator sees: its entries and the buttons
+  /// of its actions.
+  static QList<QToolButton *> shownButtons(OvQToolBar *toolBar)
+  {
+    QList<QToolButton *> buttons;
+    for (QAction *action : toolBar->actions())
+    {
+      auto *button = qobject_cast<QToolButton *>(toolBar->widgetForAction(action));
+      if (button != nullptr && action->isVisible())
+        buttons << button;
+    }
+    return buttons;
+  }
+
+  QWidget *myPreviousMainWidget = nullptr;
+};
+} // namespace
+
+TEST_F(MainWindowToolBarsTest, BarsComeBackWhereAndAsTheOperatorLeftThem)
+{
+  TestFleetRobot &robot = addFullRobot();
+  QtMessageCapture messages;
+  startWindow(robot.robotId());
+  for (int index = 0; index < CorvanMainWindow::TOOLBAR_COUNT; ++index)
+    ASSERT_NE(bar(index), nullptr) << index;
+  ASSERT_NE(window->commandToolBar(), nullptr);
+  const QList<BarPlace> firstStart = barPlaces();
+  EXPECT_EQ(placeOf(QStringLiteral("Robot Tools")).area, Qt::TopToolBarArea);
+  EXPECT_TRUE(placeOf(QStringLiteral("Robot Tools")).isShown);
+  EXPECT_TRUE(placeOf(QStringLiteral("Map Tools")).isShown);
+  EXPECT_FALSE(placeOf(QStringLiteral("Advanced Tools")).isShown);
+  EXPECT_FALSE(placeOf(QStringLiteral("Drive Robot")).isShown);
+  EXPECT_TRUE(placeOf(QStringLiteral("Drive Robot")).isFloating);
+
+  // Nothing changed: everything is where it was.
+  restart(robot.robotId());
+  EXPECT_EQ(barPlaces(), firstStart);
+
+  // The operator hides the robot bar, moves the map bar left and shows the
+  // advanced tools.
+  bar(CorvanMainWindow::ROBOT_TOOLBAR)->toggleViewAction()->trigger();
+  window->addToolBar(Qt::LeftToolBarArea, bar(CorvanMainWindow::MAP_TOOLBAR));
+  bar(CorvanMainWindow::ROBOT_TOOLS_TOOLBAR)->toggleViewAction()->trigger();
+  processPostedEvents();
+  const QList<BarPlace> changed = barPlaces();
+  EXPECT_FALSE(placeOf(QStringLiteral("Robot Tools")).isShown);
+  EXPECT_EQ(placeOf(QStringLiteral("Map Tools")).area, Qt::LeftToolBarArea);
+  EXPECT_TRUE(placeOf(QStringLiteral("Advanced Tools")).isShown);
+
+  restart(robot.robotId());
+  EXPECT_EQ(barPlaces(), changed);
+  restart(robot.robotId());
+  EXPECT_EQ(barPlaces(), changed);
+
+  // The palettes stay out of the dock areas; one left open opens again.
+  window->handleDriveToggled(true);
+  EXPECT_TRUE(placeOf(QStringLiteral("Drive Robot")).isShown);
+  restart(robot.robotId());
+  const BarPlace drive = placeOf(QStringLiteral("Drive Robot"));
+  EXPECT_TRUE(drive.isShown);
+  EXPECT_TRUE(drive.isFloating);
+  EXPECT_EQ(window->toolBarArea(bar(CorvanMainWindow::ROBOT_DRIVE_PALETTE)), Qt::NoToolBarArea);
+  EXPECT_FALSE(placeOf(QStringLiteral("Pan Map")).isShown);
+  EXPECT_TRUE(placeOf(QStringLiteral("Pan Map")).isFloating);
+
+  window->saveState();
+  // The offscreen platform's own notes about what it cannot do aside.
+  QStringList warnings = messages.messages(QtWarningMsg);
+  warnings.removeIf([](const QString &text) { return text.startsWith(QLatin1String("This plugin does not support")); });
+  EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(MainWindowToolBarsTest, BarsShownAtTheLastSaveComeBackWithoutALayout)
+{
+  TestFleetRobot &robot = addFullRobot();
+  startWindow(robot.robotId());
+  bar(CorvanMainWindow::ROBOT_TOOLS_TOOLBAR)->toggleViewAction()->trigger();
+  window->commandToolBar()->show();
+  window->saveState();
+  window.reset();
+  // The layout of another version, or none at all.
+  ASSERT_TRUE(QFile::remove(prefs->getSettingsFileName(false)));
+
+  startWindow(robot.robotId());
+  for (const QString &title : {QStringLiteral("Advanced Tools"), QStringLiteral("Robot Tools"),
+                               QStringLiteral("Map Tools")})
+  {
+    EXPECT_TRUE(placeOf(title).isShown) << title.toStdString();
+    EXPECT_EQ(placeOf(title).area, Qt::TopToolBarArea) << title.toStdString();
+  }
+  EXPECT_TRUE(window->commandToolBar()->isVisible());
+  EXPECT_EQ(window->toolBarArea(window->commandToolBar()), Qt::TopToolBarArea);
+  EXPECT_FALSE(placeOf(QStringLiteral("Drive Robot")).isShown);
+}
+
+TEST_F(MainWindowToolBarsTest, CustomizeDialogListsTheDockedBarsWithoutAskingForButtonsThatAreNotThere)
+{
+  TestFleetRobot &robot = addFullRobot();
+  startWindow(robot.robotId());
+  ASSERT_NE(bar(CorvanMainWindow::ROBOT_DRIVE_PALETTE), nullptr);
+  ASSERT_NE(bar(CorvanMainWindow::MAP_PAN_PALETTE), nullptr);
+  QtMessageCapture messages;
+  window->customize();
+  OvQCustomizeToolBarDialog *dialog = window->customizeDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(messages.count(QStringLiteral("ASSERT")), 0) << messages.messages().join(QLatin1Char('\n')).toStdString();
+
+  QStringList listed;
+  for (int list : {OvQListDefnBox::FROM_LIST, OvQListDefnBox::TO_LIST})
+  {
+    for (int row = 0; row < dialog->listDefnBox()->count(list); ++row)
+      listed << dialog->listDefnBox()->item(list, row)->text();
+  }
+  EXPECT_TRUE(listed.contains(QStringLiteral("Send Robot"))) << listed.join(QLatin1Char(',')).toStdString();
+  EXPECT_TRUE(listed.contains(QStringLiteral("  Pan  "))) << listed.join(QLatin1Char(',')).toStdString();
+  dialog->reject();
+}
+
+TEST_F(MainWindowToolBarsTest, CustomizeDialogSwitchesLabelsAndLargeIconsOfEveryBarAndTheyAreKept)
+{
+  TestFleetRobot &robot = addFullRobot();
+  prefs->setShowToolBarLabels(false);
+  prefs->setShowLargeIcons(false);
+  startWindow(robot.robotId());
+  OvQToolBar *mapBar = bar(CorvanMainWindow::MAP_TOOLBAR);
+  OvQToolBar *robotBar = bar(CorvanMainWindow::ROBOT_TOOLBAR);
+  const int smallSide = window->style()->pixelMetric(QStyle::PM_ToolBarIconSize, nullptr, window.get());
+  const int largeSide = window->style()->pixelMetric(QStyle::PM_LargeIconSize, nullptr, window.get());
+  ASSERT_GT(largeSide, smallSide);
+  auto expectBars = [&](Qt::ToolButtonStyle style, int side) {
+    for (OvQToolBar *toolBar : {mapBar, robotBar})
+    {
+      const QList<QToolButton *> buttons = shownButtons(toolBar);
+      ASSERT_FALSE(buttons.isEmpty()) << toolBar->windowTitle().toStdString();
+      for (QToolButton *button : buttons)
+      {
+        EXPECT_EQ(button->toolButtonStyle(), style) << button->text().toStdString();
+        EXPECT_EQ(button->iconSize(), QSize(side, side)) << button->text().toStdString();
+      }
+    }
+  };
+  expectBars(Qt::ToolButtonIconOnly, smallSide);
+
+  window->customize();
+  OvQCustomizeToolBarDialog *dialog = window->customizeDialog();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_NE(dialog->labelsCheckBox(), nullptr);
+  ASSERT_NE(dialog->largeIconsCheckBox(), nullptr);
+  EXPECT_EQ(dialog->labelsCheckBox()->text(), QStringLiteral("Show toolbar labels"));
+  EXPECT_EQ(dialog->largeIconsCheckBox()->text(), QStringLiteral("Show large icons"));
+  EXPECT_TRUE(dialog->labelsCheckBox()->isVisible());
+  EXPECT_TRUE(dialog->largeIconsCheckBox()->isVisible());
+  EXPECT_FALSE(dialog->labelsCheckBox()->isChecked());
+  EXPECT_FALSE(dialog->largeIconsCheckBox()->isChecked());
+
+  // A picture of the dialog for the eye: every text whole, nothing on top
+  // of anything.
+  const QString picture = QDir::temp().filePath(QStringLiteral("tolvane-customize-toolbars.png"));
+  EXPECT_TRUE(dialog->grab().save(picture, "PNG"));
+  for (QWidget *child : dialog->findChildren<QWidget *>())
+  {
+    if (child->isVisible() && child->inherits("QAbstractButton"))
+    {
+      EXPECT_GE(child->width(), child->sizeHint().width()) << child->objectName().toStdString();
+    }
+  }
+
+  dialog->labelsCheckBox()->setChecked(true);
+  dialog->largeIconsCheckBox()->setChecked(true);
+  // Nothing changes before OK.
+  expectBars(Qt::ToolButtonIconOnly, smallSide);
+  dialog->accept();
+  EXPECT_TRUE(window->usesTextLabel());
+  EXPECT_TRUE(window->usesBigPixmaps());
+  expectBars(Qt::ToolButtonTextUnderIcon, largeSide);
+
+  // Kept in the preferences for the next start.
+  restart(robot.robotId());
+  mapBar = bar(CorvanMainWindow::MAP_TOOLBAR);
+  robotBar = bar(CorvanMainWindow::ROBOT_TOOLBAR);
+  EXPECT_TRUE(prefs->isShowToolBarLabels());
+  EXPECT_TRUE(prefs->isShowLargeIcons());
+  expectBars(Qt::ToolButtonTextUnderIcon, largeSide);
+  window->customize();
+  EXPECT_TRUE(window->customizeDialog()->labelsCheckBox()->isChecked());
+  EXPECT_TRUE(window->customizeDialog()->largeIconsCheckBox()->isChecked());
+
+  // And back.
+  window->customizeDialog()->labelsCheckBox()->setChecked(false);
+  window->customizeDialog()->largeIconsCheckBox()->setChecked(false);
+  window->customizeDialog()->accept();
+  expectBars(Qt::ToolButtonIconOnly, smallSide);
+  restart(robot.robotId());
+  mapBar = bar(CorvanMainWindow::MAP_TOOLBAR);
+  robotBar = bar(CorvanMainWindow::ROBOT_TOOLBAR);
+  expectBars(Qt::ToolButtonIconOnly, smallSide);
+}
