@@ -3,13 +3,28 @@
 #include "OvAudioMixer.h"
 #include "OvOssMixer.h"
 
+#include <mutex>
+
+namespace
+{
+// The library counts its users but does not guard the count: the robots'
+// audio and the sound file player start and end it from their own threads.
+std::mutex &libraryMutex()
+{
+  static std::mutex mutex;
+  return mutex;
+}
+} // namespace
+
 PaError OvPortAudioHost::initialize()
 {
+  std::lock_guard<std::mutex> lock(libraryMutex());
   return Pa_Initialize();
 }
 
 PaError OvPortAudioHost::terminate()
 {
+  std::lock_guard<std::mutex> lock(libraryMutex());
   return Pa_Terminate();
 }
 

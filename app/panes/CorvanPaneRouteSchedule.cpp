@@ -81,7 +81,15 @@ CorvanPaneRouteSchedule::CorvanPaneRouteSchedule(int robotId, CorvanMainWindowUs
   OvQEnv::getIt()->addRobotIdListener(this);
 }
 
-CorvanPaneRouteSchedule::~CorvanPaneRouteSchedule() = default;
+CorvanPaneRouteSchedule::~CorvanPaneRouteSchedule()
+{
+  // The boxes and the tab widget die after this pane's own part, clearing
+  // their highlights and moving their current tab as they go: that is no
+  // choice of the operator's, and this pane is no longer there to pass it on.
+  for (QObject *child : std::initializer_list<QObject *>{myTab, myRoutesGoalsBox, myScheduleBox})
+    if (child != nullptr)
+      disconnect(child, nullptr, this, nullptr);
+}
 
 void CorvanPaneRouteSchedule::createStopRow()
 {

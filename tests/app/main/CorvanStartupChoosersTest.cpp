@@ -157,6 +157,8 @@ TEST_F(StartupChoosersTest, ARobotFileParameterOfTheRobotsConfigurationIsEditedI
   QString shownName;
   DirDialogAnswers answers([&](OvQDirDialog *chooser) {
     chooserRobotId = chooser->getRobotId();
+    // The robot's folder is shown once its listing has come back.
+    waitGui([chooser] { return !chooser->getDirData()->getPath().isEmpty(); });
     shownFolder = chooser->getDirData()->getPath();
     shownName = chooser->dirBox()->editedFileName();
   });

@@ -191,6 +191,32 @@ TEST_F(RouteSchedulePaneTest, ASavedScheduleTabThatIsDisabledShowsTheRoutesAndKe
   EXPECT_FALSE(tabs()->isTabEnabled(scheduleTab()));
 }
 
+// Closing the pane takes its boxes and tabs away one by one: the tab the
+// operator left current stays the one remembered, and the pane passes on
+// nothing of what its dying boxes say.
+TEST_F(RouteSchedulePaneTest, ClosingThePaneKeepsTheTabTheOperatorLeftCurrentAndSaysNothing)
+{
+  makePane(robot);
+  pane->setRobotId(robot.id());
+  robot.schedule()->addRoute(QStringLiteral("Lobby"), START);
+  ASSERT_TRUE(tabs()->isTabEnabled(scheduleTab()));
+  tabs()->setCurrentIndex(scheduleTab());
+  tabs()->setCurrentIndex(0);
+  const QString routes = tabs()->tabText(0);
+  ASSERT_EQ(prefs->paneCurrentTab(CorvanMainWindow::ROUTE_SCHEDULE_PANE), routes);
+  int said = 0;
+  const auto count = [&said] { ++said; };
+  QObject::connect(pane.get(), &CorvanPaneRouteSchedule::routeHighlighted, count);
+  QObject::connect(pane.get(), &CorvanPaneRouteSchedule::coordHighlighted, count);
+  QObject::connect(pane.get(), &CorvanPaneRouteSchedule::findRouteOnMap, count);
+  QObject::connect(pane.get(), &CorvanPaneRouteSchedule::findCoordOnMap, count);
+  QObject::connect(pane.get(), &CorvanPaneRouteSchedule::itemsOverdue, count);
+
+  pane.reset();
+  EXPECT_EQ(prefs->paneCurrentTab(CorvanMainWindow::ROUTE_SCHEDULE_PANE), routes);
+  EXPECT_EQ(said, 0);
+}
+
 TEST_F(RouteSchedulePaneTest, ThePauseShowsOnTheScheduleTab)
 {
   struct Case

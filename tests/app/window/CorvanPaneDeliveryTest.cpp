@@ -1054,6 +1054,9 @@ protected:
     EXPECT_TRUE(waitGui([this] {
       return pane->statusLabel()->text().endsWith(QStringLiteral(" is available for pickups."));
     })) << qPrintable(pane->statusLabel()->text());
+    // The status data, silent while nobody watched it, speaks again once it
+    // has counted the pane among its observers.
+    EXPECT_TRUE(waitGui([this] { return !toolkit->getRobotStatusData()->signalsBlocked(); }));
     return *pane;
   }
 
@@ -1061,16 +1064,24 @@ protected:
   /// station, and the pane raises its notice.
   void arrive()
   {
-    server.send("simpleCallState", WireWriter().u8(5).str("Lab").str("Kitchen").u8(0));
+    // The robot's state from now on, whenever the client asks for it too.
+    const WireWriter arriving = WireWriter().u8(5).str("Lab").str("Kitchen").u8(0);
+    server.replyTo("simpleCallState", arriving);
+    server.send("simpleCallState", arriving);
     EXPECT_TRUE(waitGui([this] {
       return pane->deliveryBox() != nullptr && pane->deliveryBox()->isVisible() &&
              pane->deliveryBox()->text().startsWith(QStringLiteral("Waiting for delivery."));
-    }));
+    })) << "state " << toolkit->getRobotStatusData()->getDeliveryState() << ", asked "
+        << server.onceCount("simpleCallState") << "+" << server.repeatingCount("simpleCallState") << ": "
+        << qPrintable(pane->statusLabel()->text()) << " / "
+        << qPrintable(pane->deliveryBox() != nullptr ? pane->deliveryBox()->text() : QStringLiteral("no box"));
   }
   /// The robot is unloaded and idle again.
   void leave()
   {
-    server.send("simpleCallState", WireWriter().u8(0).str("").str("").u8(1));
+    const WireWriter idle = WireWriter().u8(0).str("").str("").u8(1);
+    server.replyTo("simpleCallState", idle);
+    server.send("simpleCallState", idle);
     EXPECT_TRUE(waitGui([this] { return pane->deliveryBox()->text() == QStringLiteral("Delivery is complete."); }));
   }
 
