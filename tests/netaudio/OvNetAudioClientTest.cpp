@@ -1009,6 +1009,8 @@ TEST_P(OvNetAudioClientListenDuringHoldTest, TheReleaseRestoresTheListeningChose
   ASSERT_NO_FATAL_FAILURE(release());
   clock.advance(OvNetAudioClient::SWITCH_RELEASE_DELAY_MS);
   ASSERT_TRUE(waitFor([&] { return !audio->isSwitchTalking(); }));
+  // The client's loop ends the hold and then sets the device as chosen.
+  ASSERT_TRUE(flushClient());
   EXPECT_FALSE(audio->isSending());
   EXPECT_FALSE(audio->device->inputActive);
   EXPECT_EQ(c.listeningChosenDuringHold, audio->isReceiving());
