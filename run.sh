@@ -5,7 +5,8 @@ cd "$(dirname "$0")"
 ./scripts/bootstrap.sh
 build=${BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --parallel "$(nproc 2>/dev/null || echo 2)"
+# Only the program and what it links: the tests and benchmarks are ./test.sh's.
+cmake --build "$build" --parallel "$(nproc 2>/dev/null || echo 2)" --target Tolvane
 if [ -x "$build/app/Tolvane" ]; then
   exec "$build/app/Tolvane" "$@"
 fi
