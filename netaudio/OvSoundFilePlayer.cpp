@@ -79,15 +79,15 @@ void OvSoundFilePlayer::run()
   }
 }
 
-bool OvSoundFilePlayer::hasDevice(OvAudioHost *host)
+bool OvSoundFilePlayer::startLibrary(OvAudioHost *host)
 {
   // Asked afresh for every file, so that a device plugged in later is used;
   // the answer is only logged the first time it is no.
   bool hasOne = host->initialize() == paNoError;
-  if (hasOne)
+  if (hasOne && host->countDevices() <= 0)
   {
-    hasOne = host->countDevices() > 0;
     host->terminate();
+    hasOne = false;
   }
   if (!hasOne && !myIsNoDeviceLogged)
   {
@@ -100,8 +100,17 @@ bool OvSoundFilePlayer::hasDevice(OvAudioHost *host)
 bool OvSoundFilePlayer::playFile(const std::string &path)
 {
   OvAudioHost *host = myHost != nullptr ? myHost : OvAudioHost::defaultHost();
-  if (!hasDevice(host))
+  if (!startLibrary(host))
     return false;
+  // Held started while the file plays: the engine's own start is then only
+  // counted, not a second look for devices.
+  const bool isPlayed = playStartedFile(host, path);
+  host->terminate();
+  return isPlayed;
+}
+
+bool OvSoundFilePlayer::playStartedFile(OvAudioHost *host, const std::string &path)
+{
   OvSoundFile file(path.c_str());
   if (!file.open())
     return false;

@@ -63,8 +63,11 @@ private:
   /// Plays one file to its end, or until the player is stopping; true when
   /// it was played on a device.
   bool playFile(const std::string &path);
-  /// The host has an output device; logs once when it has none.
-  bool hasDevice(OvAudioHost *host);
+  /// Starts the sound library when the host has an output device (the
+  /// caller ends it); logs once when it has none.
+  bool startLibrary(OvAudioHost *host);
+  /// playFile with the library started.
+  bool playStartedFile(OvAudioHost *host, const std::string &path);
   /// One frame from the sound file into the engine; false to stop.
   bool playFrame(short *samples, int count);
   bool isStopping();
