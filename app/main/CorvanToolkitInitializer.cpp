@@ -314,19 +314,27 @@ void CorvanToolkitInitializer::waitForEvents(int maxMs)
   lock("CorvanToolkitInitializer::waitForEvents()");
 }
 
-void CorvanToolkitInitializer::showProgress(bool isForced)
+void CorvanToolkitInitializer::yieldToEvents()
+{
+  unlock("CorvanToolkitInitializer::yieldToEvents()");
+  QCoreApplication::processEvents();
+  lock("CorvanToolkitInitializer::yieldToEvents()");
+}
+
+void CorvanToolkitInitializer::showProgress(ProgressShow when)
 {
   if (myPassStarted.size() < 2 || myStatusWidgetPtr.isNull() || myStatusDisplay == nullptr)
     return;
-  if (!isForced && myProgressClock.isValid() && myProgressClock.elapsed() < PROGRESS_INTERVAL_MS)
+  const bool isDue = !myProgressClock.isValid() || myProgressClock.elapsed() >= PROGRESS_INTERVAL_MS;
+  if (when != PROGRESS_NOW && !isDue)
     return;
   int finished = 0;
-  for (const QPointer<OvQRobotToolkit> &toolkit : myPassStarted)
+  for (const QPointer<OvQRobotToolkit> &toolkit : std::as_const(myPassStarted))
   {
     if (toolkit.isNull() || toolkit->isInitialized() || toolkit->isShuttingDown())
       ++finished;
   }
-  if (finished == myShownProgress && !isForced)
+  if (when == PROGRESS_IF_CHANGED && finished == myShownProgress)
     return;
   myShownProgress = finished;
   myProgressClock.start();
@@ -535,6 +543,8 @@ bool CorvanToolkitInitializer::connectToRobots(const OvQUserInfo &user,
 
   if (!hasParent && isWaitForToolkitInit())
     startQueuedServers(passUser);
+  QElapsedTimer slice;
+  slice.start();
 
   while (!myServerQueue.isEmpty())
   {
@@ -552,7 +562,15 @@ bool CorvanToolkitInitializer::connectToRobots(const OvQUserInfo &user,
         discardFailedToolkit(entry.started.data(), true);
       else if (!entry.started.isNull())
         robotId = finishConnect(entry.started, entry.startedId, nullptr);
-      showProgress(true);
+      // Shown again over the robot's own text, at most every interval.
+      showProgress(myServerQueue.isEmpty() ? PROGRESS_NOW : PROGRESS_IF_DUE);
+      // Robots that are in already are taken one after another without a
+      // wait: the splash still gets its events every slice.
+      if (slice.elapsed() >= START_SLICE_MS)
+      {
+        yieldToEvents();
+        slice.start();
+      }
     }
     else
     {
@@ -720,13 +738,13 @@ void CorvanToolkitInitializer::startQueuedServers(const OvQUserInfo &user)
     // The splash answers its keys and repaints while a large pass starts.
     if (slice.elapsed() >= START_SLICE_MS)
     {
-      waitForEvents(0);
+      yieldToEvents();
       slice.start();
       if (mySplashPtr.isNull() || isSplashClosed() || isWaitInterrupted())
         break;
     }
   }
-  showProgress(true);
+  showProgress(PROGRESS_NOW);
 }
 
 QList<QPointer<OvQRobotToolkit>> CorvanToolkitInitializer::takeQueuedStarted()
@@ -840,7 +858,7 @@ bool CorvanToolkitInitializer::waitForToolkitInit(OvQRobotToolkit *toolkit, OvQR
     if (hasParent && myWaitTimeout >= 0)
       wakeMs = static_cast<int>(std::clamp<qint64>(myWaitTimeout - myWaitTime.elapsed() + 1, 1, WAIT_WAKE_MS));
     waitForEvents(wakeMs);
-    showProgress(false);
+    showProgress(PROGRESS_IF_CHANGED);
     if (hasParent && !parentPtr.isNull())
       isTimedOut = myWaitTimeout >= 0 && myWaitTime.elapsed() > myWaitTimeout;
   }

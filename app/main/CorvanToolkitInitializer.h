@@ -306,6 +306,9 @@ protected:
   /// Processes the GUI thread's events, sleeping until the next one comes
   /// or maxMs pass; the lock is released meanwhile.
   void waitForEvents(int maxMs);
+  /// Processes the events that are waiting, without sleeping; the lock is
+  /// released meanwhile.
+  void yieldToEvents();
   /// Makes, registers and starts the toolkit for the server (no waiting);
   /// the robot id, or 0.
   int startToolkit(const OvQUserInfo &user, const OvQRobotServerInfo &server, OvQRobotToolkit *parent,
@@ -324,8 +327,14 @@ protected:
   /// What connectToRobot does after starting its toolkit: the wait and its
   /// outcome.
   int finishConnect(QPointer<OvQRobotToolkit> toolkit, int robotId, OvQRobotToolkit *parent);
+  enum ProgressShow
+  {
+    PROGRESS_IF_CHANGED, ///< once the interval has passed, if the count changed
+    PROGRESS_IF_DUE,     ///< once the interval has passed
+    PROGRESS_NOW
+  };
   /// Shows how many robots of the start-up pass have finished connecting.
-  void showProgress(bool isForced);
+  void showProgress(ProgressShow when);
 
 private:
   /// Holds the initializer's lock for a scope; the text names the caller.
