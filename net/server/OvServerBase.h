@@ -58,9 +58,12 @@ class OvServerUserInfo;
 /// myClientsMutex, then myAddListMutex or myRemoveSetMutex, then myDataMutex.
 /// The list of connections asking for service has a lock of its own that is
 /// taken last and never held while another is taken.
-/// myIdleCallbacksMutex and myCycleCallbacksMutex are taken with nothing
-/// else held but the slow/idle or service mutex, and released while
-/// callbacks run where the callbacks may add more.
+/// myIdleCallbacksMutex is taken with nothing else held but the slow/idle
+/// mutex and released while an idle callback runs, which may add more.
+/// myCycleCallbacksMutex is held while the cycle callbacks run (it is
+/// recursive: they may add and remove callbacks) and may be taken under any
+/// other lock to register one; so a cycle callback only tries the locks
+/// under which its owner registers it (as the map changer does).
 ///
 /// The data registry is guarded by myDataMutex. Connections look commands up
 /// through the pointers given to them (the registry and that mutex) and
