@@ -305,6 +305,7 @@ OvMapChanger::OvMapChanger(OvMapInterface *map)
       myClientInfo(nullptr),
       myRefusedClient(nullptr),
       myIsEndNoticePending(false),
+      myIsCheckingTimeout(false),
       myMaxChangePackets(DEFAULT_MAX_CHANGE_PACKETS),
       myMaxChangeBytes(DEFAULT_MAX_CHANGE_BYTES),
       myChangeTimeoutSec(DEFAULT_CHANGE_TIMEOUT_SEC),
@@ -337,9 +338,9 @@ OvMapChanger::OvMapChanger(OvServerBase *server, OvMapInterface *map)
   myServer->addData(CHANGES_IN_PROGRESS_PACKET_NAME,
                     "Notifies clients that changes are being applied to the map",
                     nullptr, "TODO", "TODO", "Map", "RETURN_NONE");
-  // What a change holds is let go when its client goes or falls silent.
+  // What a change holds is let go when its client goes or falls silent;
+  // the server's cycles look for the silence while a change is held.
   myServer->addClientRemovedCallback(&myClientRemovedCB);
-  myServer->addCycleCallback(&myCheckChangeTimeoutCB);
 }
 
 OvMapChanger::OvMapChanger(OvClientBase *client,
@@ -404,6 +405,9 @@ OvMapChanger::~OvMapChanger()
   myClientInfoMutex.lock();
   delete myClientInfo;
   myClientInfo = nullptr;
+  if (myIsCheckingTimeout)
+    myServer->remCycleCallback(&myCheckChangeTimeoutCB);
+  myIsCheckingTimeout = false;
   myClientInfoMutex.unlock();
 }
 
@@ -1979,6 +1983,7 @@ void OvMapChanger::handleChangePacket(OvServerClient *client,
     discardChanges();
     myClientInfo = new ClientChangeInfo(client);
     myClientInfo->addPacket(packet);
+    watchChangeTimeout();
     isStarted = true;
     break;
 
@@ -2139,14 +2144,15 @@ void OvMapChanger::handleClientRemoved(OvServerClient *client)
     // Broadcasting here would take the server's client list lock again;
     // the next cycle tells the clients.
     myIsEndNoticePending = true;
+    watchChangeTimeout();
   }
   myClientInfoMutex.unlock();
 }
 
 void OvMapChanger::checkChangeTimeout()
 {
-  // Runs on the server thread every cycle: it must not wait for a change
-  // being converted or applied.
+  // Runs on the server thread every cycle while registered: it must not
+  // wait for a change being converted or applied.
   if (myClientInfoMutex.tryLock() != 0)
     return;
   if (myClientInfo != nullptr &&
@@ -2171,9 +2177,25 @@ void OvMapChanger::checkChangeTimeout()
   }
   const bool isNotice = myIsEndNoticePending;
   myIsEndNoticePending = false;
+  // Nothing held and nothing to announce: the cycles need not look again
+  // until the next change starts. (This thread holds the server's cycle
+  // callbacks mutex already.)
+  if (myClientInfo == nullptr && myIsCheckingTimeout)
+  {
+    myServer->remCycleCallback(&myCheckChangeTimeoutCB);
+    myIsCheckingTimeout = false;
+  }
   myClientInfoMutex.unlock();
   if (isNotice)
     broadcastChangesInProgress(false);
+}
+
+void OvMapChanger::watchChangeTimeout()
+{
+  if (myServer == nullptr || myIsCheckingTimeout)
+    return;
+  myServer->addCycleCallback(&myCheckChangeTimeoutCB);
+  myIsCheckingTimeout = true;
 }
 
 bool OvMapChanger::finishChanges(OvServerClient *client)

@@ -322,6 +322,9 @@ protected:
   bool finishChanges(OvServerClient *client);
   /// Drops the change in progress; the caller holds the change-info mutex.
   void discardChanges();
+  /// Has checkChangeTimeout run on the server's cycles from now on; the
+  /// caller holds the change-info mutex.
+  void watchChangeTimeout();
   /// The id the map file will have once the working copy is written with
   /// the given checksum and time.
   OvMapId makeExpectedMapId(const unsigned char *checksum, time_t timestamp);
@@ -346,6 +349,9 @@ protected:
   /// A change was dropped outside a request; "mapChangesInProgress" 0 is
   /// still to be broadcast.
   bool myIsEndNoticePending;
+  /// checkChangeTimeout is among the server's cycle callbacks. Under
+  /// myClientInfoMutex, as are the registration and its removal.
+  bool myIsCheckingTimeout;
   size_t myMaxChangePackets;
   size_t myMaxChangeBytes;
   int myChangeTimeoutSec;

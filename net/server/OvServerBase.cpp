@@ -129,6 +129,8 @@ OvServerBase::OvServerBase(bool addToGlobalExitCallbacks, const char *serverName
       myMostClients(0),
       myNumClients(0),
       myLoopMSecs(1),
+      myInRunThread(false),
+      myLastWaitMSecs(0),
       myEpollFD(epoll_create1(EPOLL_CLOEXEC)),
       myReadyKnown(false),
       myListenerReady(false),
@@ -153,6 +155,8 @@ OvServerBase::OvServerBase(bool addToGlobalExitCallbacks, const char *serverName
       myLastIdleProcessingPending(false),
       myIdleCallbacksPending(false),
       myActivityTimeFunctor(nullptr),
+      mySlowIdleWoken(false),
+      mySlowIdleSleeping(false),
       myStartedAsync(false)
 {
   myDataMutex.setLogName("OvServerBase::myDataMutex");
@@ -173,6 +177,8 @@ OvServerBase::OvServerBase(bool addToGlobalExitCallbacks, const char *serverName
   setThreadName(myServerName.c_str());
 
   myUdpReceiver.setProcessPacketCB(&myProcessPacketCB);
+  // Other threads end the server thread's waits through it.
+  watchFD(myEpollFD, myServiceRequests.getWakeFD(), &myServiceRequests);
   myServerBaseExitCB.setName("OvServerBaseExit");
   if (addToGlobalExitCallbacks)
     addToExitCallbacks();
@@ -306,6 +312,7 @@ bool OvServerBase::open(unsigned int port, const char *openOnIP, bool tcpOnly)
     watchFD(myEpollFD, myUdpSocket.getFD(), &myUdpSocket);
     myOpened = true;
     myDataMutex.unlock();
+    wakeThreads();
     return true;
   }
 
@@ -328,6 +335,7 @@ bool OvServerBase::open(unsigned int port, const char *openOnIP, bool tcpOnly)
     watchFD(myEpollFD, myUdpSocket.getFD(), &myUdpSocket);
     myOpened = true;
     myDataMutex.unlock();
+    wakeThreads();
     return true;
   }
 
@@ -408,6 +416,8 @@ void OvServerBase::close()
   myDataMap.clear();
   myDataMutex.unlock();
   myServiceMutex.unlock();
+  // A closed server's threads wait without a limit.
+  wakeThreads();
 }
 
 // ---------------------------------------------------------------------------
@@ -416,14 +426,28 @@ void OvServerBase::close()
 void *OvServerBase::runThread(void *arg)
 {
   threadStarted();
+  myInRunThread = true;
   while (getRunning())
   {
     serviceOnce();
-    waitForActivity(myLoopMSecs);
+    waitForWork();
   }
+  myInRunThread = false;
   close();
   threadFinished();
   return nullptr;
+}
+
+void OvServerBase::stopRunning()
+{
+  OvASyncTask::stopRunning();
+  myServiceRequests.wake();
+}
+
+void OvServerBase::wakeThreads()
+{
+  myServiceRequests.wake();
+  wakeSlowIdleThread();
 }
 
 void OvServerBase::run()
@@ -531,6 +555,8 @@ OvServerClient *OvServerBase::makeNewClient(OvSocket *socket, bool noSeed,
   myAddListMutex.lock();
   myAddList.push_back(client);
   myAddListMutex.unlock();
+  // A connection made on another thread joins the list on the next pass.
+  myServiceRequests.wake();
   return client;
 }
 
@@ -665,6 +691,9 @@ void OvServerBase::serviceOnce()
   const int numClients = static_cast<int>(myClients.size());
   myHaveSlowPackets = haveSlow;
   myHaveIdlePackets = haveIdle;
+  // The slow/idle thread sleeps while no connection holds work for it.
+  if (haveSlow || haveIdle)
+    wakeSlowIdleThread();
   myNumClients = numClients;
   if (myMostClients < numClients)
     myMostClients = numClients;
@@ -673,6 +702,8 @@ void OvServerBase::serviceOnce()
   {
     removeDeadClients();
     myProcessingSlowIdleMutex.unlock();
+    // The count the next pass would find, which may be a long time off.
+    myNumClients = static_cast<int>(myClients.size());
   }
 
   // Answers due now leave in this pass rather than the next one; a failed
@@ -708,19 +739,93 @@ void OvServerBase::serviceOnce()
 
 bool OvServerBase::waitForActivity(int mSecs)
 {
+  return waitForReady(mSecs, false);
+}
+
+bool OvServerBase::waitForWork()
+{
+  return waitForReady(0, true);
+}
+
+int OvServerBase::nextWaitMSecs()
+{
+  // What other threads publish before they wake the server thread is read
+  // here, after the wait was announced: it either shows here or ends the
+  // wait.
+  if (myInRunThread && !getRunning())
+    return 0;
+  if (!myOpened)
+    return -1;
+  if (!myServiceRequests.empty() ||
+      idleProcessingPending() != myLastIdleProcessingPending)
+    return 0;
+
+  // Cycle callbacks run every pass; connections wait in the add list or the
+  // remove set while the slow/idle thread holds its mutex.
+  myCycleCallbacksMutex.lock();
+  bool everyPass = !myCycleCallbacks.empty();
+  myCycleCallbacksMutex.unlock();
+  if (!everyPass)
+  {
+    myAddListMutex.lock();
+    everyPass = !myAddList.empty();
+    myAddListMutex.unlock();
+  }
+  if (!everyPass)
+  {
+    myRemoveSetMutex.lock();
+    everyPass = !myRemoveSet.empty();
+    myRemoveSetMutex.unlock();
+  }
+
+  int wait = -1;
+  if (!myDueClients.empty())
+  {
+    // Due 0: a connection that needs every pass.
+    const std::int64_t due = myDueClients.begin()->first.first;
+    if (due == 0)
+    {
+      everyPass = true;
+    }
+    else
+    {
+      // Due times count whole milliseconds: a wait of their difference from
+      // now ends in the due millisecond or after it, never before.
+      const std::int64_t left = due - timeKey(OvTime());
+      wait = (left <= 0) ? 0 : static_cast<int>(std::min<std::int64_t>(left, std::numeric_limits<int>::max()));
+    }
+  }
+  if (everyPass && (wait < 0 || wait > myLoopMSecs))
+    wait = myLoopMSecs;
+  return wait;
+}
+
+bool OvServerBase::waitForReady(int mSecs, bool untilDue)
+{
   myListenerReady = false;
   myUdpReady = false;
   myReadyClients.clear();
-  if (myEpollFD < 0 || !myOpened)
+  myServiceRequests.setWaiting(true);
+  if (untilDue)
+    mSecs = nextWaitMSecs();
+  // Nothing can end a wait early without the wake descriptor: keep to the
+  // loop interval then.
+  if (myServiceRequests.getWakeFD() < 0 && (mSecs < 0 || mSecs > myLoopMSecs))
+    mSecs = myLoopMSecs;
+  myLastWaitMSecs = mSecs;
+  if (myEpollFD < 0)
   {
     // Nothing to wait on: keep the interval, and read everything next pass.
+    myServiceRequests.setWaiting(false);
     myReadyKnown = false;
-    OvUtil::sleep(static_cast<unsigned int>(mSecs < 0 ? 0 : mSecs));
+    OvUtil::sleep(static_cast<unsigned int>(mSecs < 0 ? myLoopMSecs : mSecs));
     return false;
   }
   myReadyCloseCount = myCloseCount.load();
+  const bool wasOpen = myOpened;
   struct epoll_event events[MAX_READY_EVENTS];
-  const int count = epoll_wait(myEpollFD, events, MAX_READY_EVENTS, mSecs < 0 ? 0 : mSecs);
+  const int count = epoll_wait(myEpollFD, events, MAX_READY_EVENTS, mSecs < 0 ? -1 : mSecs);
+  myServiceRequests.setWaiting(false);
   if (count < 0)
   {
     // Interrupted (or failed): read everything next pass.
@@ -730,7 +835,9 @@ bool OvServerBase::waitForActivity(int mSecs)
   for (int i = 0; i < count; ++i)
   {
     void *key = events[i].data.ptr;
-    if (key == &myTcpSocket)
+    if (key == &myServiceRequests)
+      myServiceRequests.clearWake();
+    else if (key == &myTcpSocket)
       myListenerReady = true;
     else if (key == &myUdpSocket)
       myUdpReady = true;
@@ -738,7 +845,8 @@ bool OvServerBase::waitForActivity(int mSecs)
       myReadyClients.push_back(static_cast<OvServerClient *>(key));
   }
   std::sort(myReadyClients.begin(), myReadyClients.end());
-  myReadyKnown = true;
+  // A server opened during the wait reads everything on its first pass.
+  myReadyKnown = wasOpen;
   return count > 0;
 }
 
@@ -784,7 +892,8 @@ void OvServerBase::scheduleAt(OvServerClient *client, std::int64_t due)
 
 void OvServerBase::scheduleClient(OvServerClient *client)
 {
-  const std::int64_t due = client->nextServiceDue();
+  // A connection the readiness set does not hold is read on every pass.
+  const std::int64_t due = (client->getWatchedFD() < 0) ? 0 : client->nextServiceDue();
   if (due != client->getServiceDue())
     scheduleAt(client, due);
 }
@@ -869,6 +978,8 @@ void OvServerBase::addCycleCallback(OvFunctor *functor)
   myCycleCallbacksMutex.lock();
   myCycleCallbacks.push_back(functor);
   myCycleCallbacksMutex.unlock();
+  // A sleeping loop starts passing every 1 ms for it.
+  myServiceRequests.wake();
 }
 
 void OvServerBase::remCycleCallback(OvFunctor *functor)
@@ -1546,6 +1657,9 @@ bool OvServerBase::addIdleSingleShotCallback(OvFunctor *functor)
     OvLog::log(myVerboseLogLevel,
                "Adding anonymous idle singleshot callback functor");
   myIdleCallbacksMutex.unlock();
+  // The server thread broadcasts the pending idle processing, the slow/idle
+  // thread runs the callback.
+  wakeThreads();
   return true;
 }
 
@@ -1565,10 +1679,7 @@ int OvServerBase::getActivityTimeSecSince()
 void OvServerBase::slowIdleCallback()
 {
   if (!myOpened)
-  {
-    OvUtil::sleep(static_cast<unsigned int>(myLoopMSecs));
     return;
-  }
 
   if (myAllowSlowPackets)
   {
@@ -1600,6 +1711,8 @@ void OvServerBase::slowIdleCallback()
       if (myIdleCallbacks.empty())
       {
         myIdleCallbacksPending = false;
+        // The server thread broadcasts the change.
+        myServiceRequests.wake();
         break;
       }
       OvFunctor *functor = myIdleCallbacks.front();
@@ -1621,8 +1734,55 @@ void OvServerBase::slowIdleCallback()
         queueForRemoval(client);
     myProcessingSlowIdleMutex.unlock();
   }
+}
 
-  OvUtil::sleep(static_cast<unsigned int>(myLoopMSecs));
+bool OvServerBase::slowIdleWorkPending()
+{
+  if (!myOpened)
+    return false;
+  if (myAllowIdlePackets && myIdleCallbacksPending)
+    return true;
+  bool pending = false;
+  myProcessingSlowIdleMutex.lock();
+  for (OvServerClient *client : myClients)
+    if (client->hasSlowPackets() || client->hasIdlePackets())
+    {
+      pending = true;
+      break;
+    }
+  myProcessingSlowIdleMutex.unlock();
+  return pending;
+}
+
+void OvServerBase::waitForSlowIdleWork(OvThread *thread)
+{
+  // Announced before the look for work: whoever gives the thread work after
+  // the look sees the announcement and wakes it (the server thread does so
+  // at the end of each pass that found slow or idle packets).
+  mySlowIdleSleeping = true;
+  if (!thread->getRunning() || slowIdleWorkPending())
+  {
+    mySlowIdleSleeping = false;
+    // Work under way (or the robot not yet idle for it) is looked at again
+    // after the loop interval.
+    OvUtil::sleep(static_cast<unsigned int>(myLoopMSecs));
+    return;
+  }
+  std::unique_lock<std::mutex> hold(mySlowIdleWakeMutex);
+  mySlowIdleWakeCondition.wait(hold, [this, thread]() {
+    return mySlowIdleWoken || !thread->getRunning();
+  });
+  mySlowIdleWoken = false;
+  mySlowIdleSleeping = false;
+}
+
+void OvServerBase::wakeSlowIdleThread()
+{
+  if (!mySlowIdleSleeping.load())
+    return;
+  std::lock_guard<std::mutex> hold(mySlowIdleWakeMutex);
+  mySlowIdleWoken = true;
+  mySlowIdleWakeCondition.notify_all();
 }
 
 OvServerBase::SlowIdleThread::SlowIdleThread(OvServerBase *serverBase)
@@ -1640,9 +1800,18 @@ void *OvServerBase::SlowIdleThread::runThread(void *arg)
 {
   threadStarted();
   while (getRunning())
+  {
     myServerBase->slowIdleCallback();
+    myServerBase->waitForSlowIdleWork(this);
+  }
   threadFinished();
   return nullptr;
+}
+
+void OvServerBase::SlowIdleThread::stopRunning()
+{
+  OvASyncTask::stopRunning();
+  myServerBase->wakeSlowIdleThread();
 }
 
 // ---------------------------------------------------------------------------

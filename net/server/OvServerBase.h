@@ -4,10 +4,12 @@
 #include <netinet/in.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -38,6 +40,14 @@ class OvServerUserInfo;
 /// idle, and runs the idle single-shot callbacks. Any thread may register
 /// data, broadcast and change the login settings.
 ///
+/// Both threads sleep while they have nothing to do. The server thread
+/// waits until a socket is ready, a repeating request is due or another
+/// thread gives it work (a queued packet, a new connection, an idle
+/// callback, a stop), and passes every 1 ms only while something needs every
+/// pass (waitForWork). The slow/idle thread passes every 1 ms while a
+/// connection holds slow or idle packets or an idle callback waits, and
+/// otherwise until the server thread hands it such work.
+///
 /// The client list changes only on the server thread, under myClientsMutex,
 /// and only when the server thread can take myProcessingSlowIdleMutex
 /// without waiting; so the server thread walks it without the clients
@@ -48,9 +58,12 @@ class OvServerUserInfo;
 /// myClientsMutex, then myAddListMutex or myRemoveSetMutex, then myDataMutex.
 /// The list of connections asking for service has a lock of its own that is
 /// taken last and never held while another is taken.
-/// myIdleCallbacksMutex and myCycleCallbacksMutex are taken with nothing
-/// else held but the slow/idle or service mutex, and released while
-/// callbacks run where the callbacks may add more.
+/// myIdleCallbacksMutex is taken with nothing else held but the slow/idle
+/// mutex and released while an idle callback runs, which may add more.
+/// myCycleCallbacksMutex is held while the cycle callbacks run (it is
+/// recursive: they may add and remove callbacks) and may be taken under any
+/// other lock to register one; so a cycle callback only tries the locks
+/// under which its owner registers it (as the map changer does).
 ///
 /// The data registry is guarded by myDataMutex. Connections look commands up
 /// through the pointers given to them (the registry and that mutex) and
@@ -108,16 +121,30 @@ public:
   /// idle connection costs it nothing. Called on its own it serves every
   /// connection.
   void serviceOnce();
-  /// Waits up to mSecs for data on any connection, a new connection or a
-  /// datagram, and notes which are ready for the next serviceOnce. Returns
-  /// at once when something is ready: true when something was found ready,
+  /// Waits up to mSecs (no limit when negative) for data on any connection,
+  /// a new connection or a datagram, or for another thread to ask for
+  /// service, and notes which are ready for the next serviceOnce. Returns at
+  /// once when something is ready: true when something was found ready,
   /// false when the wait ran its interval out (or could not wait). Server
   /// thread only.
   bool waitForActivity(int mSecs);
+  /// waitForActivity for as long as the next pass has nothing to do: until
+  /// the earliest time a connection is due, without a limit when none is,
+  /// or the loop interval (1 ms) while something needs every pass (a cycle
+  /// callback, a connection that is busy or held back, connections waiting
+  /// to join or leave the list). Other threads that give the server work
+  /// (a queued packet, a new connection, a stop) end the wait. Server thread
+  /// only; runThread waits with it.
+  bool waitForWork();
+  /// The limit of the wait under way or the last one, in ms: -1 for none
+  /// (0 before the first wait).
+  int getLastWaitMSecs() const { return myLastWaitMSecs.load(); }
 
   void *runThread(void *arg) override;
   void run() override;
   void runAsync() override;
+  /// Also ends the server thread's wait.
+  void stopRunning() override;
 
   bool isOpen();
 
@@ -300,6 +327,8 @@ public:
     explicit SlowIdleThread(OvServerBase *serverBase);
     ~SlowIdleThread() override;
     void *runThread(void *arg) override;
+    /// Also ends the thread's wait for work.
+    void stopRunning() override;
 
   protected:
     OvServerBase *myServerBase;
@@ -314,6 +343,22 @@ protected:
                                 bool overrideRejecting);
   /// One pass of the slow/idle thread.
   void slowIdleCallback();
+  /// After a pass of the slow/idle thread: the loop interval while the
+  /// thread has work (slow or idle packets, idle callbacks), else until
+  /// wakeSlowIdleThread or the thread is stopped.
+  void waitForSlowIdleWork(OvThread *thread);
+  /// Whether the slow/idle thread has work; it holds no lock of the server.
+  bool slowIdleWorkPending();
+  /// Ends the slow/idle thread's wait for work; any thread.
+  void wakeSlowIdleThread();
+  /// Ends the waits of both threads, so that they look at what changed.
+  void wakeThreads();
+  /// The limit of the server thread's next wait (see waitForWork); called
+  /// with the wait announced to myServiceRequests.
+  int nextWaitMSecs();
+  /// waitForActivity and waitForWork: mSecs, or with untilDue the limit
+  /// that nextWaitMSecs finds.
+  bool waitForReady(int mSecs, bool untilDue);
   /// Seconds since the active mode's activity; -1 without one.
   int getActivityTimeSecSince();
   /// Moves the add list into the client list; the caller holds the slow/idle
@@ -381,6 +426,9 @@ protected:
   std::atomic<int> myMostClients;
   std::atomic<int> myNumClients;
   int myLoopMSecs;
+  // Server thread only: runThread's loop is under way, so a stop ends waits.
+  bool myInRunThread;
+  std::atomic<int> myLastWaitMSecs;
   // Readiness, server thread only. The epoll set holds the listening and UDP
   // sockets and each listed connection's socket (its data pointer is the
   // connection, compared only, never followed). myReadyKnown says whether
@@ -455,6 +503,13 @@ protected:
   std::atomic<bool> myIdleCallbacksPending;
   std::list<OvFunctor *> myIdleCallbacks;
   std::atomic<OvRetFunctor<int> *> myActivityTimeFunctor;
+  // The slow/idle thread's wait for work: it announces it in
+  // mySlowIdleSleeping before it looks for work, and wakeSlowIdleThread sets
+  // mySlowIdleWoken under the mutex only while it is announced.
+  std::mutex mySlowIdleWakeMutex;
+  std::condition_variable mySlowIdleWakeCondition;
+  bool mySlowIdleWoken;
+  std::atomic<bool> mySlowIdleSleeping;
   // Whether runAsync started a thread that the destructor must stop and join.
   std::atomic<bool> myStartedAsync;
 };

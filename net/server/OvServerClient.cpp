@@ -210,10 +210,21 @@ void OvServerClient::requestService()
 
 std::int64_t OvServerClient::nextServiceDue()
 {
-  if (myState.load() != STATE_CONNECTED || myHasQueued.load() || hasSlowPackets() ||
-      hasIdlePackets() || (myTcpOnly.load() && !mySentTcpOnly) ||
+  const int state = myState.load();
+  if ((state != STATE_CONNECTED && state != STATE_INTRO) || myHasQueued.load() ||
+      hasSlowPackets() || hasIdlePackets() || (myTcpOnly.load() && !mySentTcpOnly) ||
       myTcpReceiver.hasBufferedData())
     return 0;
+  if (state == STATE_INTRO)
+  {
+    // Waiting for the introduction's reply, which the socket brings: due
+    // only when the client has taken too long (see tcpCallback).
+    myInfoMutex.lock();
+    const OvTime start = myStateStart;
+    myInfoMutex.unlock();
+    return static_cast<std::int64_t>(start.getSeconds()) * 1000 + start.getMilliseconds() +
+           INTRO_TIMEOUT_SEC * 1000;
+  }
   std::int64_t due = SERVICE_NOT_DUE;
   // Only this (the server) thread changes the list.
   for (OvServerClientData *request : myRequests)

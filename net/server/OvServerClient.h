@@ -167,11 +167,12 @@ public:
   static constexpr std::int64_t SERVICE_NOT_DUE = INT64_MAX;
   /// When the connection must next be served although its socket has
   /// nothing to read and nobody asked for it, in milliseconds on OvTime's
-  /// clock (seconds * 1000 + milliseconds): 0 when it needs every pass (the
-  /// handshake, a disconnect or slow or idle work under way, bytes the
-  /// socket has not taken yet, a request answered every cycle), else the
-  /// earliest due time of its repeating requests, or SERVICE_NOT_DUE.
-  /// Server thread only.
+  /// clock (seconds * 1000 + milliseconds): 0 when it needs every pass (a
+  /// rejection or a disconnect under way, slow or idle work under way, bytes
+  /// the socket has not taken yet, a request answered every cycle); while
+  /// the client has not answered the introduction, the moment it has taken
+  /// too long; else the earliest due time of its repeating requests, or
+  /// SERVICE_NOT_DUE. Server thread only.
   std::int64_t nextServiceDue();
   /// Where requestService reports; null (the default) reports nowhere.
   /// Whoever sets it serves every connection it lists.

@@ -592,9 +592,14 @@ TEST_F(OvMapChangerServerTest, ChangeWithoutPacketsForItsTimeoutIsDropped)
   Peer *silent = connect();
   const OvMapId mapId = serverMapId();
   LogCapture capture(OvLog::Normal);
+  // With no change held, the server's loop does not pass for the changer:
+  // it sleeps until something is due.
+  ASSERT_TRUE(waitFor([&]() { return server->getLastWaitMSecs() == -1; }));
 
   silent->send(PacketBuilder(OvMapChanger::START_CHANGES, mapId, mapId).finish());
   silent->send(smallPointPacket(mapId));
+  // While one is held the loop passes every millisecond to watch it.
+  ASSERT_TRUE(waitFor([&]() { return server->getLastWaitMSecs() == 1; }));
   ASSERT_TRUE(waitFor(
       [&]() {
         return capture.contains(
@@ -609,6 +614,7 @@ TEST_F(OvMapChangerServerTest, ChangeWithoutPacketsForItsTimeoutIsDropped)
   ASSERT_TRUE(silent->waitForReplies(1));
   EXPECT_EQ(OvMapChanger::CHANGES_FAILED, silent->replies().front());
   EXPECT_EQ(originalText, readFileText(serverFile));
+  EXPECT_TRUE(waitFor([&]() { return server->getLastWaitMSecs() == -1; }));
 }
 
 // --- Maps whose file the editor and the server must write alike ---------------

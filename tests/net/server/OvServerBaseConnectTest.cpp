@@ -1042,3 +1042,148 @@ TEST_F(OvServerBaseConnectTest, RepeatingRequestKeepsItsRateWhenPassesAreSlow)
   }
   ASSERT_TRUE(client->client().stopRequesting("ticks"));
 }
+
+// The server's own loop sleeps while nothing is due: it waits without a
+// limit, or until a repeating request is due, and another thread that gives
+// it work ends the wait. Each of these would be left for ever by a loop that
+// is not woken.
+TEST_F(OvServerBaseConnectTest, SleepingLoopIsWokenByPacketsQueuedOnAnotherThread)
+{
+  makeServer();
+  open();
+  EXPECT_TRUE(waitFor([&]() { return server->getLastWaitMSecs() == -1; }));
+
+  TestClient *client = addClient();
+  client->record("news");
+  client->record("ticks");
+  client->start();
+  ASSERT_TRUE(client->client().requestRepeating("news", -1));
+  const unsigned int news = server->findCommandFromName("news");
+  ASSERT_TRUE(waitFor([&]() { return server->getFrequency(news) == -1; }));
+  // Connected and asking only for changes: nothing is due.
+  ASSERT_TRUE(waitFor([&]() { return server->getLastWaitMSecs() == -1; }));
+
+  OvNetPacket packet;
+  packet.strToBuf("from another thread");
+  ASSERT_TRUE(server->broadcastPacketTcp(&packet, "news"));
+  ASSERT_TRUE(client->waitForCount("news", 1));
+  EXPECT_EQ("from another thread", textOf(client->received("news")[0].data));
+
+  // A repeating request is answered at its times, and the loop sleeps in
+  // between rather than passing every millisecond.
+  ASSERT_TRUE(client->client().requestRepeating("ticks", 50));
+  ASSERT_TRUE(client->waitForCount("ticks", 4));
+  EXPECT_TRUE(waitFor([&]() {
+    const int wait = server->getLastWaitMSecs();
+    return wait > 1 && wait <= 50;
+  }));
+  ASSERT_TRUE(client->client().stopRequesting("ticks"));
+  EXPECT_TRUE(waitFor([&]() { return server->getLastWaitMSecs() == -1; }));
+}
+
+TEST_F(OvServerBaseConnectTest, StopRequestEndsTheSleepingLoop)
+{
+  makeServer();
+  open();
+  TestClient *client = addClient();
+  ASSERT_TRUE(waitFor([&]() { return server->getLastWaitMSecs() == -1; }));
+
+  server->stopRunning();
+  const bool finished = waitFor([&]() { return server->isThreadFinished(); });
+  if (!finished)
+  {
+    // Let a loop that was never woken end after all, so the test can.
+    RawClient raw;
+    raw.connect(server->getTcpPort());
+  }
+  EXPECT_TRUE(finished);
+  // (The destructor joins the thread.)
+  // The loop closes the server as it ends: the client hears the shutdown.
+  EXPECT_FALSE(server->isOpen());
+  EXPECT_TRUE(waitFor([&]() {
+    client->client().serviceOnce();
+    return client->client().getState() != OvClientBase::STATE_CONNECTED;
+  }));
+}
+
+TEST_F(OvServerBaseConnectTest, CycleCallbacksKeepTheLoopPassingWhileRegistered)
+{
+  makeServer();
+  open();
+  ASSERT_TRUE(waitFor([&]() { return server->getLastWaitMSecs() == -1; }));
+
+  CountingFn cycle;
+  server->addCycleCallback(&cycle);
+  ASSERT_TRUE(waitFor([&]() { return cycle.calls.load() >= 20; }));
+  EXPECT_EQ("TestServer", cycle.threadName);
+  const int wait = server->getLastWaitMSecs();
+  EXPECT_TRUE(wait == 0 || wait == 1) << wait;
+
+  // Removed, it runs no more and the loop goes back to sleeping.
+  server->remCycleCallback(&cycle);
+  ASSERT_TRUE(waitFor([&]() { return server->getLastWaitMSecs() == -1; }));
+}
+
+// A connection made from a socket another thread accepted joins the client
+// list of a sleeping loop and is served: it answers the login.
+TEST_F(OvServerBaseConnectTest, ConnectionHandedOverByAnotherThreadIsServed)
+{
+  makeServer();
+  open();
+  ASSERT_TRUE(waitFor([&]() { return server->getLastWaitMSecs() == -1; }));
+
+  OvSocket listener;
+  ASSERT_TRUE(listener.open(0, OvSocket::TCP, "127.0.0.1"));
+  ASSERT_TRUE(listener.getSockName());
+  RawClient raw;
+  ASSERT_TRUE(raw.connect(OvSocket::netToHostOrder(listener.getAddressPort())));
+  OvSocket accepted;
+  ASSERT_TRUE(listener.accept(&accepted));
+  ASSERT_GE(accepted.getFD(), 0);
+  ASSERT_NE(nullptr, server->makeNewClientFromSocket(&accepted, false));
+
+  ASSERT_TRUE(raw.login("", ""));
+  EXPECT_TRUE(raw.waitForCommand(OvServerClient::CMD_CONNECTED));
+  EXPECT_TRUE(raw.waitForCommand(OvServerClient::CMD_LIST));
+  EXPECT_EQ(1, server->getNumClients());
+}
+
+// A client that connects and never answers the introduction does not keep
+// the loop passing every millisecond: the loop waits for its time-out, and
+// a pass at that time drops it.
+TEST_F(OvServerBaseConnectTest, SilentNewConnectionIsDroppedWhenItsTimeComes)
+{
+  makeServer();
+  open();
+  RawClient sleeper;
+  ASSERT_TRUE(sleeper.connect(server->getTcpPort()));
+  ASSERT_TRUE(waitFor([&]() {
+    return server->getNumClients() == 1 && server->getLastWaitMSecs() > 1000;
+  }));
+  EXPECT_LE(server->getLastWaitMSecs(), OvServerClient::INTRO_TIMEOUT_SEC * 1000);
+
+  // The same on a held clock, with a second server whose passes are made
+  // here.
+  std::unique_ptr<OvServerBase> held = servertest::makeServer();
+  ASSERT_TRUE(held->open(0, "127.0.0.1"));
+  LogCapture cap(OvLog::Verbose);
+  ManualClock clock;
+  RawClient silent;
+  ASSERT_TRUE(silent.connect(held->getTcpPort()));
+  ASSERT_TRUE(waitFor([&]() {
+    held->serviceOnce();
+    held->waitForActivity(1);
+    return held->getNumClients() == 1;
+  }));
+  clock.advance(OvServerClient::INTRO_TIMEOUT_SEC * 1000 - 1);
+  held->serviceOnce();
+  EXPECT_EQ(1, held->getNumClients());
+  EXPECT_FALSE(cap.contains("Took too long"));
+  clock.advance(1);
+  ASSERT_TRUE(waitFor([&]() {
+    held->serviceOnce();
+    return held->getNumClients() == 0;
+  }));
+  EXPECT_TRUE(cap.contains("Took too long for 127.0.0.1 to connect"));
+  EXPECT_TRUE(silent.waitForClose());
+}
