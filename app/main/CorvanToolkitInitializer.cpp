@@ -24,9 +24,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QMutexLocker>
+#include <QSet>
 #include <QTimer>
 #include <QWidget>
+
+#include <algorithm>
 
 CorvanToolkitInitializer *CorvanToolkitInitializer::ourInstance = nullptr;
 QRecursiveMutex CorvanToolkitInitializer::ourInstanceMutex;
@@ -297,6 +301,40 @@ void CorvanToolkitInitializer::processEventsFor(int msecs, int sleepMsecs)
   }
 }
 
+void CorvanToolkitInitializer::waitForEvents(int maxMs)
+{
+  // Wakes on the GUI thread's next event (a toolkit's notice, a key or a
+  // click on the splash, a timer); the timer bounds the sleep for what
+  // changes without an event of its own.
+  QTimer wake;
+  wake.setSingleShot(true);
+  wake.start(std::max(1, maxMs));
+  unlock("CorvanToolkitInitializer::waitForEvents()");
+  QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  lock("CorvanToolkitInitializer::waitForEvents()");
+}
+
+void CorvanToolkitInitializer::showProgress(bool isForced)
+{
+  if (myPassStarted.size() < 2 || myStatusWidgetPtr.isNull() || myStatusDisplay == nullptr)
+    return;
+  if (!isForced && myProgressClock.isValid() && myProgressClock.elapsed() < PROGRESS_INTERVAL_MS)
+    return;
+  int finished = 0;
+  for (const QPointer<OvQRobotToolkit> &toolkit : myPassStarted)
+  {
+    if (toolkit.isNull() || toolkit->isInitialized() || toolkit->isShuttingDown())
+      ++finished;
+  }
+  if (finished == myShownProgress && !isForced)
+    return;
+  myShownProgress = finished;
+  myProgressClock.start();
+  const QLocale locale;
+  myStatusDisplay->handleStatusMessageChanged(
+      tr("Connecting: %1 of %2 robots").arg(locale.toString(finished), locale.toString(myPassStarted.size())));
+}
+
 // --- Start-up ---
 
 bool CorvanToolkitInitializer::startup(QWidget *splash, OvQRobotServerUserPrefs *prefs)
@@ -330,6 +368,7 @@ bool CorvanToolkitInitializer::startup(QWidget *splash, OvQRobotServerUserPrefs 
   {
     CorvanHasStartupLogin *login = splashLogin();
     const OvQUserInfo user = login != nullptr ? login->getUserInfo() : OvQUserInfo();
+    shutdownQueuedStarted();
     myServerQueue.clear();
     myIsAnyRobotInitialized = false;
     OvQHasRobotServerInfo *servers = splashServers();
@@ -470,19 +509,18 @@ bool CorvanToolkitInitializer::connectToRobots(const OvQUserInfo &user,
       CorvanHasStartupLogin *login = splashLogin();
       if (login == nullptr || login->isClosed() || login->isConnectClicked())
         break;
-      unlock("CorvanToolkitInitializer::connectToRobots()");
-      OvUtil::sleep(WAIT_SLEEP_MS);
-      QCoreApplication::processEvents();
-      lock("CorvanToolkitInitializer::connectToRobots()");
+      waitForEvents(WAIT_WAKE_MS);
     }
     if (mySplashPtr.isNull() || isSplashClosed() || splashLogin() == nullptr)
     {
+      shutdownQueuedStarted();
       shutdownAll();
       return true;
     }
     if (!hasParent)
     {
       passUser = splashLogin()->getUserInfo();
+      shutdownQueuedStarted();
       myServerQueue.clear();
       queueServers(splashServers(), nullptr);
       myIsAnyRobotInitialized = false;
@@ -495,36 +533,54 @@ bool CorvanToolkitInitializer::connectToRobots(const OvQUserInfo &user,
   if (myServerQueue.size() > 1)
     OvQEnv::getIt()->setMultiRobot(true);
 
+  if (!hasParent && isWaitForToolkitInit())
+    startQueuedServers(passUser);
+
   while (!myServerQueue.isEmpty())
   {
     myWaitTimeout = (myServerQueue.size() == 1 && !myIsAnyRobotInitialized) ? -1 : myNormalTimeout;
     const QueuedServer entry = myServerQueue.takeFirst();
     const QByteArray serverText(entry.server.serverText());
 
-    OvQRobotToolkit *entryParent = nullptr;
-    if (entry.hasParent)
+    int robotId = 0;
+    if (entry.startedId != 0)
     {
-      entryParent = entry.parent.data();
-      // A robot announced by a central server is reached only through it.
-      if (entryParent == nullptr || entryParent->isShuttingDown())
+      // Started with the pass's others; only its outcome is left. Once the
+      // operator cancelled, no robot of the pass counts any more, as none
+      // would that was made after the cancel.
+      if (!entry.started.isNull() && isWaitInterrupted())
+        discardFailedToolkit(entry.started.data(), true);
+      else if (!entry.started.isNull())
+        robotId = finishConnect(entry.started, entry.startedId, nullptr);
+      showProgress(true);
+    }
+    else
+    {
+      OvQRobotToolkit *entryParent = nullptr;
+      if (entry.hasParent)
       {
-        qDebug("CorvanToolkitInitializer::connectToRobots() dropping %s: its central server is gone",
-               serverText.constData());
+        entryParent = entry.parent.data();
+        // A robot announced by a central server is reached only through it.
+        if (entryParent == nullptr || entryParent->isShuttingDown())
+        {
+          qDebug("CorvanToolkitInitializer::connectToRobots() dropping %s: its central server is gone",
+                 serverText.constData());
+          continue;
+        }
+      }
+
+      const int existingId = OvQEnv::getIt()->getRobotIdByName(QString::fromLatin1(serverText));
+      OvQRobotToolkit *existing = existingId != 0 ? OvQEnv::getIt()->getToolkit(existingId) : nullptr;
+      if (existing != nullptr && existing->isConnected())
+      {
+        qDebug("CorvanToolkitInitializer::connectToRobots() skipping robot %s because conn already "
+               "established (id = %i)",
+               serverText.constData(), existingId);
         continue;
       }
+      robotId = connectToRobot(passUser, entry.server, entryParent, false);
     }
 
-    const int existingId = OvQEnv::getIt()->getRobotIdByName(QString::fromLatin1(serverText));
-    OvQRobotToolkit *existing = existingId != 0 ? OvQEnv::getIt()->getToolkit(existingId) : nullptr;
-    if (existing != nullptr && existing->isConnected())
-    {
-      qDebug("CorvanToolkitInitializer::connectToRobots() skipping robot %s because conn already "
-             "established (id = %i)",
-             serverText.constData(), existingId);
-      continue;
-    }
-
-    const int robotId = connectToRobot(passUser, entry.server, entryParent, false);
     if (robotId == 0)
     {
       qDebug("CorvanToolkitInitializer::connectToRobots() error connecting to %s",
@@ -581,15 +637,27 @@ int CorvanToolkitInitializer::connectToRobot(const OvQUserInfo &user, const OvQR
     qDebug("CorvanToolkitInitializer::connectToRobot() replacing %s", serverText.toLatin1().constData());
     shutdownToolkit(existing);
   }
+  if (parent != nullptr && parentPtr.isNull())
+    return 0;
 
+  QPointer<OvQRobotToolkit> toolkit;
+  const int robotId = startToolkit(user, server, parent, isReconnect, &toolkit);
+  if (robotId == 0)
+    return 0;
+  return finishConnect(toolkit, robotId, parent);
+}
+
+int CorvanToolkitInitializer::startToolkit(const OvQUserInfo &user, const OvQRobotServerInfo &server,
+                                           OvQRobotToolkit *parent, bool isReconnect,
+                                           QPointer<OvQRobotToolkit> *toolkitOut)
+{
+  InitializerLocker locker(this, "CorvanToolkitInitializer::startToolkit()");
   const int robotId = OvQEnv::getIt()->getNextRobotId();
   if (OvUtil::isStrEmpty(server.serverHostName()))
   {
     qDebug("CorvanToolkitInitializer::connectToRobot() no server specified");
     return 0;
   }
-  if (parent != nullptr && parentPtr.isNull())
-    return 0;
 
   OvQRobotToolkit *created = createToolkit(robotId, user, server, parent);
   if (created == nullptr)
@@ -618,12 +686,76 @@ int CorvanToolkitInitializer::connectToRobot(const OvQUserInfo &user, const OvQR
     created->setConnectionTimeout(RECONNECT_CONNECTION_TIMEOUT_MS);
   // A sub-robot's start may ask the operator, running an event loop.
   created->init();
+  *toolkitOut = toolkit;
+  return toolkit.isNull() ? 0 : robotId;
+}
 
+void CorvanToolkitInitializer::startQueuedServers(const OvQUserInfo &user)
+{
+  InitializerLocker locker(this, "CorvanToolkitInitializer::startQueuedServers()");
+  myPassStarted.clear();
+  myShownProgress = -1;
+  myProgressClock.invalidate();
+  // A server already known to the environment, or named twice, is left to
+  // its turn: connecting it then replaces or skips a robot as it always did.
+  QSet<QString> taken;
+  QElapsedTimer slice;
+  slice.start();
+  for (int i = 0; i < myServerQueue.size(); ++i)
+  {
+    QueuedServer &entry = myServerQueue[i];
+    const QString serverText = QString::fromLatin1(entry.server.serverText());
+    if (entry.hasParent || entry.startedId != 0 || taken.contains(serverText))
+      continue;
+    taken.insert(serverText);
+    if (OvQEnv::getIt()->getRobotIdByName(serverText) != 0)
+      continue;
+    QPointer<OvQRobotToolkit> toolkit;
+    const int robotId = startToolkit(user, entry.server, nullptr, false, &toolkit);
+    if (robotId == 0)
+      continue;
+    entry.started = toolkit;
+    entry.startedId = robotId;
+    myPassStarted << toolkit;
+    // The splash answers its keys and repaints while a large pass starts.
+    if (slice.elapsed() >= START_SLICE_MS)
+    {
+      waitForEvents(0);
+      slice.start();
+      if (mySplashPtr.isNull() || isSplashClosed() || isWaitInterrupted())
+        break;
+    }
+  }
+  showProgress(true);
+}
+
+void CorvanToolkitInitializer::shutdownQueuedStarted()
+{
+  InitializerLocker locker(this, "CorvanToolkitInitializer::shutdownQueuedStarted()");
+  QList<QPointer<OvQRobotToolkit>> started;
+  for (const QueuedServer &entry : std::as_const(myServerQueue))
+  {
+    if (entry.startedId != 0)
+      started << entry.started;
+  }
+  myServerQueue.removeIf([](const QueuedServer &entry) { return entry.startedId != 0; });
+  for (const QPointer<OvQRobotToolkit> &toolkit : started)
+  {
+    if (!toolkit.isNull())
+      shutdownToolkit(toolkit.data());
+  }
+}
+
+int CorvanToolkitInitializer::finishConnect(QPointer<OvQRobotToolkit> toolkit, int robotId,
+                                            OvQRobotToolkit *parent)
+{
+  InitializerLocker locker(this, "CorvanToolkitInitializer::connectToRobot()");
   if (isWaitForToolkitInit() && !toolkit.isNull())
   {
     if (!waitForToolkitInit(toolkit.data(), parent))
     {
       qDebug("CorvanToolkitInitializer::connectToRobot() splash closing, shutting down all robots");
+      shutdownQueuedStarted();
       shutdownAll();
       // Not in the pass's list yet: it goes as well.
       if (!toolkit.isNull())
@@ -697,10 +829,12 @@ bool CorvanToolkitInitializer::waitForToolkitInit(OvQRobotToolkit *toolkit, OvQR
     }
     if (toolkitPtr.isNull() || toolkitPtr->isInitialized() || isTimedOut)
       break;
-    unlock("CorvanToolkitInitializer::waitForToolkitInit()");
-    OvUtil::sleep(WAIT_SLEEP_MS);
-    QCoreApplication::processEvents();
-    lock("CorvanToolkitInitializer::waitForToolkitInit()");
+    // A limited wait wakes when its time is up.
+    int wakeMs = WAIT_WAKE_MS;
+    if (hasParent && myWaitTimeout >= 0)
+      wakeMs = static_cast<int>(std::clamp<qint64>(myWaitTimeout - myWaitTime.elapsed() + 1, 1, WAIT_WAKE_MS));
+    waitForEvents(wakeMs);
+    showProgress(false);
     if (hasParent && !parentPtr.isNull())
       isTimedOut = myWaitTimeout >= 0 && myWaitTime.elapsed() > myWaitTimeout;
   }
@@ -836,6 +970,17 @@ void CorvanToolkitInitializer::discardFailedToolkit(OvQRobotToolkit *toolkit, bo
              qOverload<>(&CorvanToolkitInitializer::handleToolkitInitialized));
   if (isBlocking)
   {
+    // One that never connected has no connection to close: its shutdown
+    // needs no pause for the goodbye to go out, and a robot that failed
+    // holds up no other beyond its own time-out.
+    if (!toolkit->hasBeenConnected() && !toolkit->isCentralServer())
+    {
+      QPointer<OvQRobotToolkit> toolkitPtr(toolkit);
+      toolkit->startNonBlockingShutdown();
+      if (!toolkitPtr.isNull())
+        toolkitPtr->finishNonBlockingShutdown();
+      return;
+    }
     shutdownToolkit(toolkit);
     return;
   }

@@ -87,7 +87,14 @@ public:
   static constexpr int DEFAULT_NORMAL_TIMEOUT_MS = 30000;
   static constexpr int DEFAULT_LONG_TIMEOUT_MS = 300000;
   /// One turn of the waits.
-  static constexpr int WAIT_SLEEP_MS = 100;
+  /// The longest a wait sleeps without an event; it wakes at once on the
+  /// event it waits for (a robot's initialized notice, a press on the splash).
+  static constexpr int WAIT_WAKE_MS = 250;
+  /// How long starting the pass's connections may hold the GUI thread
+  /// before the splash gets its events.
+  static constexpr int START_SLICE_MS = 20;
+  /// How often the splash's count of connected robots changes at most.
+  static constexpr int PROGRESS_INTERVAL_MS = 50;
   /// How long the postponing text stays at least, and the turn of that wait.
   static constexpr int POSTPONE_SHOW_MS = 400;
   static constexpr int POSTPONE_SLEEP_MS = 50;
@@ -243,6 +250,11 @@ protected:
     OvQRobotServerInfo server;
     QPointer<OvQRobotToolkit> parent;
     bool hasParent = false;
+    /// The toolkit already connecting for this server, started with the
+    /// pass's others so that their connections overlap; none when it is
+    /// made at its turn.
+    QPointer<OvQRobotToolkit> started;
+    int startedId = 0;
   };
   struct ReconnectEntry
   {
@@ -291,6 +303,23 @@ protected:
   static bool isUnderCentralServer(OvQRobotToolkit *toolkit, int centralRobotId);
   /// Runs pending events for a while, sleeping between turns.
   void processEventsFor(int msecs, int sleepMsecs);
+  /// Processes the GUI thread's events, sleeping until the next one comes
+  /// or maxMs pass; the lock is released meanwhile.
+  void waitForEvents(int maxMs);
+  /// Makes, registers and starts the toolkit for the server (no waiting);
+  /// the robot id, or 0.
+  int startToolkit(const OvQUserInfo &user, const OvQRobotServerInfo &server, OvQRobotToolkit *parent,
+                   bool isReconnect, QPointer<OvQRobotToolkit> *toolkitOut);
+  /// Starts the toolkits of the queued direct servers at once, so that
+  /// their connections overlap; each is then waited for at its turn.
+  void startQueuedServers(const OvQUserInfo &user);
+  /// Shuts down what startQueuedServers started and takes it off the queue.
+  void shutdownQueuedStarted();
+  /// What connectToRobot does after starting its toolkit: the wait and its
+  /// outcome.
+  int finishConnect(QPointer<OvQRobotToolkit> toolkit, int robotId, OvQRobotToolkit *parent);
+  /// Shows how many robots of the start-up pass have finished connecting.
+  void showProgress(bool isForced);
 
 private:
   /// Holds the initializer's lock for a scope; the text names the caller.
@@ -337,6 +366,10 @@ protected:
   bool myIsDelaySubRobotChanges = false;
   QRecursiveMutex myMutex;
   QElapsedTimer myWaitTime;
+  /// The toolkits the start-up pass started together, for its count.
+  QList<QPointer<OvQRobotToolkit>> myPassStarted;
+  int myShownProgress = -1;
+  QElapsedTimer myProgressClock;
 
   static CorvanToolkitInitializer *ourInstance;
   static QRecursiveMutex ourInstanceMutex;

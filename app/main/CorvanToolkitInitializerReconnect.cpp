@@ -346,7 +346,10 @@ void CorvanToolkitInitializer::handleAboutToRemoveSubRobot(const QString &hostTe
       {
         qDebug("CorvanToolkitInitializer::handleAboutToRemoveSubRobot(%s) removing robot from queue",
                latin1(name).constData());
-        myServerQueue.removeAt(i);
+        const QPointer<OvQRobotToolkit> started = myServerQueue.takeAt(i).started;
+        // One already connecting with the pass's others goes with its entry.
+        if (!started.isNull())
+          shutdownToolkit(started.data());
         break;
       }
     }

@@ -5,6 +5,8 @@
 #include "InitializerTestFixture.h"
 
 #include "OvQClientRobotToolkit.h"
+#include "OvQClientRobotUserPrefs.h"
+#include "OvQEnv.h"
 #include "OvQRobotUnionStartupToolkit.h"
 #include "ScriptedRobotServer.h"
 
@@ -71,4 +73,62 @@ TEST_F(InitializerLoopbackTest, RejectedLoginShowsTheServersReasonAndFailsThePas
   ASSERT_GE(errorAt, 0) << window->shown.join(QLatin1Char('|')).toStdString();
   EXPECT_LT(errorAt, window->shown.lastIndexOf(QStringLiteral("reset")));
   EXPECT_FALSE(window->shown.join(QLatin1Char('|')).contains(QStringLiteral("secret")));
+}
+
+TEST_F(InitializerLoopbackTest, RobotsThatNeverAnswerHoldUpTheOthersOnlyForTheirOwnTimeOut)
+{
+  // Two robots that take the connection and never introduce themselves,
+  // then one that logs in. The one that answers is in when the first silent
+  // robot is still waiting out its connect time-out, and the second silent
+  // robot has been asked already: none waits for another's time-out.
+  ScriptedServer silentFirst;
+  ScriptedServer silentSecond;
+  for (ScriptedServer *silent : {&silentFirst, &silentSecond})
+  {
+    silent->setSendIntroduction(false);
+    ASSERT_TRUE(silent->start());
+  }
+  server.setCredentials("operator", "secret");
+  server.offerRobotProfile();
+  ASSERT_TRUE(server.start());
+  OvQClientRobotUserPrefs *prefs = OvQClientRobotToolkit::sharedClientRobotUserPrefs();
+  const bool wasRetry = prefs->isRetryConnect();
+  const int wasConnectTimeout = prefs->getConnectTimeout();
+  prefs->setRetryConnect(false);
+  prefs->setConnectTimeout(5);
+  struct Seen
+  {
+    bool isConnected = false;
+    bool firstGaveUp = true;
+    int secondConnections = 0;
+  } seen;
+  QMetaObject::Connection watch =
+      QObject::connect(OvQEnv::getIt(), &OvQEnv::robotConnectionChanged, [&](int, bool isConnected) {
+        if (!isConnected || seen.isConnected)
+          return;
+        seen.isConnected = true;
+        seen.firstGaveUp = silentFirst.clientClosed();
+        seen.secondConnections = silentSecond.connections();
+      });
+  FakeStartupSplash *window = makeSplash({QStringLiteral("127.0.0.1:%1").arg(silentFirst.port()),
+                                          QStringLiteral("127.0.0.1:%1").arg(silentSecond.port()), serverText()});
+
+  const bool isStarted = initializer->startup(window, nullptr);
+  QObject::disconnect(watch);
+  prefs->setRetryConnect(wasRetry);
+  prefs->setConnectTimeout(wasConnectTimeout);
+
+  ASSERT_TRUE(isStarted) << window->shown.join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(seen.isConnected);
+  EXPECT_FALSE(seen.firstGaveUp);
+  EXPECT_EQ(seen.secondConnections, 1);
+  EXPECT_TRUE(silentFirst.waitUntil([&] { return silentFirst.clientClosed(); }));
+  EXPECT_TRUE(silentSecond.waitUntil([&] { return silentSecond.clientClosed(); }));
+  ASSERT_EQ(initializer->made.size(), 3);
+  auto *startup =
+      dynamic_cast<OvQRobotUnionStartupToolkit *>(OvQEnv::getIt()->getToolkit(initializer->startupRobotId()));
+  ASSERT_NE(startup, nullptr);
+  EXPECT_EQ(startup->getMemberIds(), QList<int>{initializer->made[2].robotId});
+  silentFirst.stop();
+  silentSecond.stop();
 }

@@ -134,7 +134,7 @@ TEST_F(InitializerTest, RefusedRobotInsideASuccessfulPassIsShutDownAndNeverJoins
 
   ScriptedRobotToolkit *refused = initializer->scripted(QStringLiteral("robotB"));
   const int refusedId = initializer->made[1].robotId;
-  EXPECT_TRUE(refused == nullptr || refused->shutdownCount() == 1);
+  EXPECT_TRUE(refused == nullptr || refused->isShuttingDown());
   EXPECT_FALSE(isRegisteredId(refusedId));
   EXPECT_EQ(memberIds(initializer->startupRobotId()),
             (QList<int>{initializer->made[0].robotId, initializer->made[2].robotId}));
@@ -236,6 +236,82 @@ TEST_F(InitializerTest, OperatorEndingTheWaitForADirectRobotShutsThatRobotDown)
     ASSERT_EQ(initializer->madeCount(QStringLiteral("robotA")), 1);
     EXPECT_FALSE(isRegisteredId(initializer->made[0].robotId));
     EXPECT_EQ(initializer->startupRobotId(), 0);
+    // A cancel fails the pass, which resets the splash for the next Connect.
+    if (isCancel)
+    {
+      EXPECT_EQ(window->resetCount, 1);
+    }
+  }
+}
+
+TEST_F(InitializerTest, ThePassConnectsItsRobotsTogetherAndKeepsTheirOrder)
+{
+  // The first robot is the slowest: the others are connecting, and one has
+  // finished, before it has; the start-up toolkit still lists them in the
+  // splash's order, and the splash counts them as they finish.
+  RobotScript slow;
+  slow.initializeAfterMs = 400;
+  RobotScript quick;
+  quick.initializeAfterMs = 50;
+  initializer->scripts[QStringLiteral("robotA")] = slow;
+  initializer->scripts[QStringLiteral("robotB")] = initializing();
+  initializer->scripts[QStringLiteral("robotC")] = quick;
+  FakeStartupSplash *window =
+      makeSplash({QStringLiteral("robotA"), QStringLiteral("robotB"), QStringLiteral("robotC")});
+
+  ASSERT_TRUE(initializer->startup(window, nullptr));
+
+  ASSERT_EQ(initializer->made.size(), 3);
+  EXPECT_EQ(memberIds(initializer->startupRobotId()),
+            (QList<int>{initializer->made[0].robotId, initializer->made[1].robotId, initializer->made[2].robotId}));
+  const QString log = window->shown.join(QLatin1Char('|'));
+  const int twoDone = window->shown.indexOf(QStringLiteral("status: Connecting: 2 of 3 robots"));
+  const int firstDone = window->shown.indexOf(QStringLiteral("status: robotA initialization complete."));
+  ASSERT_GE(twoDone, 0) << log.toStdString();
+  ASSERT_GE(firstDone, 0) << log.toStdString();
+  EXPECT_LT(twoDone, firstDone) << log.toStdString();
+  EXPECT_LT(firstDone, window->shown.indexOf(QStringLiteral("status: robotB initialization complete.")));
+  EXPECT_EQ(window->shown.last(), QStringLiteral("status: Connecting: 3 of 3 robots")) << log.toStdString();
+}
+
+TEST_F(InitializerTest, EndingTheWaitAlsoShutsDownTheRobotsThatConnectedMeanwhile)
+{
+  // The robots after the one waited for connected while it was silent; a
+  // close or a cancel counts for them as it would for robots not yet
+  // started: none joins, every one is shut down.
+  struct Case
+  {
+    const char *what;
+    bool isCancel;
+  };
+  for (const Case &c : {Case{"splash closed", false}, Case{"Escape pressed", true}})
+  {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    initializer->scripts[QStringLiteral("robotA")] = silent();
+    initializer->scripts[QStringLiteral("robotB")] = initializing();
+    initializer->scripts[QStringLiteral("robotC")] = initializing();
+    FakeStartupSplash *window =
+        makeSplash({QStringLiteral("robotA"), QStringLiteral("robotB"), QStringLiteral("robotC")});
+    const bool isCancel = c.isCancel;
+    QTimer::singleShot(200, window, [window, isCancel] {
+      if (isCancel)
+        window->cancelRequested = true;
+      else
+        window->closed = true;
+    });
+
+    EXPECT_FALSE(initializer->startup(window, nullptr));
+
+    EXPECT_EQ(initializer->startupRobotId(), 0);
+    ASSERT_EQ(initializer->made.size(), 3);
+    for (const ScriptedInitializer::Made &made : initializer->made)
+    {
+      EXPECT_FALSE(isRegisteredId(made.robotId)) << made.serverText.toStdString();
+      auto *robot = dynamic_cast<ScriptedRobotToolkit *>(made.toolkit.data());
+      EXPECT_TRUE(robot == nullptr || robot->isShuttingDown()) << made.serverText.toStdString();
+    }
     // A cancel fails the pass, which resets the splash for the next Connect.
     if (isCancel)
     {
