@@ -155,14 +155,14 @@ int OvQLoginInfoBox::getServerCount() const
 {
   if (myIsSingleServer)
     return 1;
-  return OvQRobotServerInfo::parseServerList(getServerText()).count();
+  return serverList().count();
 }
 
 QString OvQLoginInfoBox::getServerHost(int index) const
 {
   if (myIsSingleServer)
     return OvQRobotServerInfo::parseHost(getServerText());
-  const QStringList servers = OvQRobotServerInfo::parseServerList(getServerText());
+  const QStringList &servers = serverList();
   if (index < 0 || index >= servers.count())
     return QString();
   return OvQRobotServerInfo::parseHost(servers.at(index));
@@ -172,10 +172,21 @@ int OvQLoginInfoBox::getServerPort(int index) const
 {
   if (myIsSingleServer)
     return OvQRobotServerInfo::parsePort(getServerText());
-  const QStringList servers = OvQRobotServerInfo::parseServerList(getServerText());
+  const QStringList &servers = serverList();
   if (index < 0 || index >= servers.count())
     return OvQRobotServerInfo::DEFAULT_PORT;
   return OvQRobotServerInfo::parsePort(servers.at(index));
+}
+
+const QStringList &OvQLoginInfoBox::serverList() const
+{
+  const QString text = getServerText();
+  if (text != myParsedServerText)
+  {
+    myParsedServerText = text;
+    myParsedServers = OvQRobotServerInfo::parseServerList(text);
+  }
+  return myParsedServers;
 }
 
 QString OvQLoginInfoBox::getServerText() const

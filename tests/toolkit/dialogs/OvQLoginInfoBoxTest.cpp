@@ -82,6 +82,15 @@ TEST(LoginInfoBoxTest, SeveralServersAreParsedIntoHostsAndPortsByIndex)
   EXPECT_TRUE(box->getServerHost(2).isNull());
   EXPECT_EQ(box->getServerPort(2), 7272);
   EXPECT_TRUE(box->getServerHost(-1).isNull());
+
+  // What the operator types next is what is read.
+  QTest::keyClicks(box->serverCombo()->lineEdit(), QStringLiteral(",gamma:7001"));
+  EXPECT_EQ(box->getServerCount(), 3);
+  EXPECT_EQ(box->getServerHost(2), QStringLiteral("gamma"));
+  EXPECT_EQ(box->getServerPort(2), 7001);
+  box->setSelectedRobotServer(QStringLiteral("delta"));
+  EXPECT_EQ(box->getServerCount(), 1);
+  EXPECT_EQ(box->getServerHost(0), QStringLiteral("delta"));
 }
 
 TEST(LoginInfoBoxTest, OneServerGivesItsHostAndPortWhateverTheIndex)
