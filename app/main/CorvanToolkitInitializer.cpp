@@ -729,9 +729,9 @@ void CorvanToolkitInitializer::startQueuedServers(const OvQUserInfo &user)
   showProgress(true);
 }
 
-void CorvanToolkitInitializer::shutdownQueuedStarted()
+QList<QPointer<OvQRobotToolkit>> CorvanToolkitInitializer::takeQueuedStarted()
 {
-  InitializerLocker locker(this, "CorvanToolkitInitializer::shutdownQueuedStarted()");
+  InitializerLocker locker(this, "CorvanToolkitInitializer::takeQueuedStarted()");
   QList<QPointer<OvQRobotToolkit>> started;
   for (const QueuedServer &entry : std::as_const(myServerQueue))
   {
@@ -739,11 +739,15 @@ void CorvanToolkitInitializer::shutdownQueuedStarted()
       started << entry.started;
   }
   myServerQueue.removeIf([](const QueuedServer &entry) { return entry.startedId != 0; });
-  for (const QPointer<OvQRobotToolkit> &toolkit : started)
-  {
-    if (!toolkit.isNull())
-      shutdownToolkit(toolkit.data());
-  }
+  return started;
+}
+
+void CorvanToolkitInitializer::shutdownQueuedStarted()
+{
+  InitializerLocker locker(this, "CorvanToolkitInitializer::shutdownQueuedStarted()");
+  QList<QPointer<OvQRobotToolkit>> started = takeQueuedStarted();
+  started.removeAll(QPointer<OvQRobotToolkit>());
+  shutdownToolkits(started);
 }
 
 int CorvanToolkitInitializer::finishConnect(QPointer<OvQRobotToolkit> toolkit, int robotId,
@@ -755,11 +759,13 @@ int CorvanToolkitInitializer::finishConnect(QPointer<OvQRobotToolkit> toolkit, i
     if (!waitForToolkitInit(toolkit.data(), parent))
     {
       qDebug("CorvanToolkitInitializer::connectToRobot() splash closing, shutting down all robots");
-      shutdownQueuedStarted();
-      shutdownAll();
-      // Not in the pass's list yet: it goes as well.
-      if (!toolkit.isNull())
-        shutdownToolkit(toolkit.data());
+      // The pass's robots, those still queued and this one, not in the
+      // pass's list yet, go together.
+      QList<QPointer<OvQRobotToolkit>> toolkits = myToolkitList;
+      myToolkitList.clear();
+      toolkits << takeQueuedStarted() << toolkit;
+      toolkits.removeAll(QPointer<OvQRobotToolkit>());
+      shutdownToolkits(toolkits);
       return 0;
     }
   }
@@ -1029,10 +1035,71 @@ void CorvanToolkitInitializer::shutdownAll()
     myToolkitList.clear();
   }
   for (const QPointer<OvQRobotToolkit> &tempToolkit : toolkits)
+    OVQ_ASSERT(tempToolkit != NULL);
+  toolkits.removeAll(QPointer<OvQRobotToolkit>());
+  shutdownToolkits(toolkits);
+}
+
+void CorvanToolkitInitializer::collectForShutdown(OvQRobotToolkit *toolkit, QList<QPointer<OvQRobotToolkit>> *order)
+{
   {
-    if (!OVQ_ASSERT(tempToolkit != NULL))
+    InitializerLocker locker(this, "CorvanToolkitInitializer::shutdownToolkit()");
+    myToolkitList.removeAll(QPointer<OvQRobotToolkit>(toolkit));
+    auto pending = myPendingToolkits.find(toolkit->robotName());
+    if (pending != myPendingToolkits.end() && pending->second == toolkit)
+      myPendingToolkits.erase(pending);
+  }
+  OvQSubRobotListData *list = toolkit->isCentralServer() ? toolkit->getSubRobotListData() : nullptr;
+  if (list != nullptr)
+  {
+    const int centralRobotId = toolkit->robotId();
+    for (int subRobotId : list->robotIds())
+    {
+      if (subRobotId == OvQ::NULL_ROBOT_ID)
+        continue;
+      OvQRobotToolkit *subToolkit = OvQEnv::getIt()->getToolkit(subRobotId);
+      // A robot of the same name connected another way is not this
+      // central server's to shut down.
+      if (isUnderCentralServer(subToolkit, centralRobotId))
+        collectForShutdown(subToolkit, order);
+    }
+  }
+  order->append(toolkit);
+}
+
+void CorvanToolkitInitializer::shutdownToolkits(const QList<QPointer<OvQRobotToolkit>> &toolkits)
+{
+  if (toolkits.size() < 2)
+  {
+    for (const QPointer<OvQRobotToolkit> &toolkit : toolkits)
+    {
+      if (!toolkit.isNull())
+        shutdownToolkit(toolkit.data());
+    }
+    return;
+  }
+  // Many at once: every connection is told to go, they wind down together
+  // during one pause, and then each is finished.
+  QList<QPointer<OvQRobotToolkit>> order;
+  for (const QPointer<OvQRobotToolkit> &toolkit : toolkits)
+  {
+    if (!toolkit.isNull())
+      collectForShutdown(toolkit.data(), &order);
+  }
+  bool isPaused = false;
+  for (const QPointer<OvQRobotToolkit> &toolkit : order)
+  {
+    if (toolkit.isNull() || toolkit->isShuttingDown())
       continue;
-    shutdownToolkit(tempToolkit.data());
+    isPaused = isPaused || toolkit->hasBeenConnected();
+    toolkit->startNonBlockingShutdown();
+  }
+  if (isPaused)
+    OvUtil::sleep(OvQClientRobotToolkit::SHUTDOWN_PAUSE_MS);
+  for (const QPointer<OvQRobotToolkit> &toolkit : order)
+  {
+    if (!toolkit.isNull())
+      toolkit->finishNonBlockingShutdown();
   }
 }
 

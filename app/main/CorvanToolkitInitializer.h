@@ -313,8 +313,14 @@ protected:
   /// Starts the toolkits of the queued direct servers at once, so that
   /// their connections overlap; each is then waited for at its turn.
   void startQueuedServers(const OvQUserInfo &user);
+  /// Takes what startQueuedServers started off the queue.
+  QList<QPointer<OvQRobotToolkit>> takeQueuedStarted();
   /// Shuts down what startQueuedServers started and takes it off the queue.
   void shutdownQueuedStarted();
+  /// Shuts the toolkits and their sub-robots down; several together, with
+  /// one pause for all their connections to close.
+  void shutdownToolkits(const QList<QPointer<OvQRobotToolkit>> &toolkits);
+  void collectForShutdown(OvQRobotToolkit *toolkit, QList<QPointer<OvQRobotToolkit>> *order);
   /// What connectToRobot does after starting its toolkit: the wait and its
   /// outcome.
   int finishConnect(QPointer<OvQRobotToolkit> toolkit, int robotId, OvQRobotToolkit *parent);

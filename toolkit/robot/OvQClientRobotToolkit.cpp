@@ -29,8 +29,6 @@ const unsigned int DISCONNECT_PAUSE_MSECS = 12;
 // Waits, and the length of each, for an own loop thread to end.
 const int FINISH_WAITS = 10;
 const unsigned int FINISH_WAIT_MSECS = 5;
-// Pause between the two halves of shutdown().
-const unsigned int SHUTDOWN_PAUSE_MSECS = 1000;
 
 /// Stops the client base's own loop thread and joins it. True when the
 /// thread was never made or has been joined; false when it is still busy
@@ -483,7 +481,7 @@ void OvQClientRobotToolkit::shutdown()
     return;
   OvLog::log(OvLog::Normal, "%sshutdown(%i)", clientLogPrefix().c_str(), robotId());
   startNonBlockingShutdown();
-  OvUtil::sleep(SHUTDOWN_PAUSE_MSECS);
+  OvUtil::sleep(SHUTDOWN_PAUSE_MS);
   finishNonBlockingShutdown();
 }
 

@@ -56,6 +56,9 @@ class OvQClientRobotToolkit : public OvQRobotToolkit
 public:
   /// Pause between connection attempts unless the start-up sets another.
   static constexpr int DEFAULT_CONNECTION_TIMEOUT = 100;
+  /// Pause between the two halves of shutdown(), for the connection's
+  /// goodbye to go out.
+  static constexpr int SHUTDOWN_PAUSE_MS = 1000;
 
   /// Kinds of the packet events the toolkit posts to itself.
   enum PacketKind
