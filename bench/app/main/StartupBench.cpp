@@ -9,10 +9,12 @@
 // counted. For 1,000 robots one server program serves them all.
 //
 // Counters: "listed", the fewest rows the robot list held when the main
-// window showed (every robot belongs there); "stall_ms", the longest time
-// the GUI thread went without a turn of its event loop between the Connect
-// press and the main window (the splash must repaint and quit within
-// 100 ms), the longest of the runs.
+// window showed (every robot belongs there; -1: one robot has no list);
+// "stall_ms", the longest time the GUI thread went without a turn of its
+// event loop while the robots connected, from the Connect press (the splash
+// must repaint and quit within 100 ms); "window_stall_ms", the last such
+// time, which ends with the main window shown (the splash stands still
+// while the window is made). Both the longest of the runs.
 #include "BenchApplication.h"
 #include "ClientProgramRun.h"
 
@@ -31,6 +33,7 @@ void BM_StartupToMainWindow(benchmark::State &state)
   const int timeoutMs = 120000 + 100 * serverCount;
   int fewestListed = serverCount;
   int longestStallMs = 0;
+  int longestWindowStallMs = 0;
   for (auto _ : state)
   {
     state.PauseTiming();
@@ -57,12 +60,22 @@ void BM_StartupToMainWindow(benchmark::State &state)
     fewestListed = std::min(fewestListed, isNumber ? listed : -1);
     const int stallMs = run.reportValue(QStringLiteral("stall: ")).section(QLatin1Char(' '), 0, 0).toInt();
     longestStallMs = std::max(longestStallMs, stallMs);
+    const int windowStallMs =
+        run.reportValue(QStringLiteral("window stall: ")).section(QLatin1Char(' '), 0, 0).toInt();
+    longestWindowStallMs = std::max(longestWindowStallMs, windowStallMs);
   }
   state.counters["robots"] = serverCount;
   state.counters["listed"] = fewestListed;
   state.counters["stall_ms"] = longestStallMs;
+  state.counters["window_stall_ms"] = longestWindowStallMs;
 }
 
 } // namespace
 
-BENCHMARK(BM_StartupToMainWindow)->Arg(1)->Arg(20)->Arg(1000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupToMainWindow)
+    ->Arg(1)
+    ->Arg(20)
+    ->Arg(1000)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);

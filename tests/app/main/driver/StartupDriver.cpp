@@ -5,10 +5,12 @@
 // saw goes line by line into a report file that the test reads.
 //
 // Whatever the script, once the main window shows the report gives the
-// rows of its robot list ("robots: <rows>") and the longest time the GUI
-// thread went without a turn of its event loop from the Connect press until
-// then ("stall: <ms> after <status text>", the splash's status text when
-// the stall began), measured with a timer of 10 ms.
+// rows of its robot list ("robots: <rows>", -1 without a list) and how long
+// the GUI thread went without a turn of its event loop from the Connect
+// press until then, measured with a timer of 10 ms: the longest such stall
+// while the robots connect ("stall: <ms> after <status text>", the splash's
+// status text when it began) and the last one, which ends with the main
+// window shown ("window stall: <ms> after <status text>").
 //
 // It knows the program by its widgets' class and object names, and reads the
 // map view and the robot's map item through their virtual accessors: it is
@@ -122,6 +124,14 @@ private:
   void stallTick()
   {
     const qint64 now = myStallClock.elapsed();
+    if (visibleTopLevel("CorvanMainWindow") != nullptr)
+    {
+      // The turn that finds the window ends the stall of its making.
+      myWindowStallMs = now - myLastStallTick;
+      myWindowStallStatus = myLastStallStatus;
+      myStallTimer.stop();
+      return;
+    }
     if (now - myLastStallTick > myLongestStallMs)
     {
       myLongestStallMs = now - myLastStallTick;
@@ -139,14 +149,11 @@ private:
     myStallTimer.start();
   }
 
-  /// The rows of the window's robot list, and the longest stall.
+  /// The rows of the window's robot list, and the stalls.
   void reportFleet(QWidget *window)
   {
     if (myStallTimer.isActive())
-    {
       stallTick();
-      myStallTimer.stop();
-    }
     int rows = -1;
     for (QWidget *widget : window->findChildren<QWidget *>())
     {
@@ -156,6 +163,7 @@ private:
     }
     report(QStringLiteral("robots: %1").arg(rows));
     report(QStringLiteral("stall: %1 after %2").arg(myLongestStallMs).arg(myStallStatus));
+    report(QStringLiteral("window stall: %1 after %2").arg(myWindowStallMs).arg(myWindowStallStatus));
   }
 
   static QWidget *visibleTopLevel(const char *className)
@@ -502,6 +510,8 @@ private:
   QElapsedTimer myStallClock;
   qint64 myLastStallTick = 0;
   qint64 myLongestStallMs = 0;
+  qint64 myWindowStallMs = 0;
+  QString myWindowStallStatus;
   QString myLastStallStatus;
   QString myStallStatus;
   QString myAction;
