@@ -140,7 +140,13 @@ CorvanRobotListItem::CorvanRobotListItem(int robotId, CorvanRobotList *list, int
   {
     if (child == nullptr)
       continue;
-    child->setFocusPolicy(Qt::StrongFocus);
+    // A text label that takes the focus keeps a text document of its own
+    // (some 17 KB and 0.4 ms to make, three an item, a thousand items in a
+    // fleet). A click on a label that does not reaches the item, which
+    // takes the focus for the list all the same, and no child here is a tab
+    // stop (each hands its focus on).
+    if (child != myNameLabel && child != myStatusLabel && child != myModeLabel)
+      child->setFocusPolicy(Qt::StrongFocus);
     child->setFocusProxy(this);
   }
 

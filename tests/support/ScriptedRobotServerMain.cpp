@@ -3,9 +3,12 @@
 //
 //   scripted_robot_server [--count N] [--user NAME --password TEXT] [--map] [--move] [--full]
 //
-// Starts N servers (1 by default) that each play the usual robot on a free
-// loopback port, prints "port <n>" for each and then "ready", and runs until
-// its standard input closes (Ctrl-D by hand). On the way out it prints, per
+// Starts N servers (1 by default, at most 1,000) that each play the usual
+// robot on a free loopback port, prints "port <n>" for each and then
+// "ready", and runs until its standard input closes (Ctrl-D by hand). Each
+// server holds five descriptors and a thread of its own: the open-file limit
+// is raised to the hard limit first, and a count that does not fit under it
+// is refused before any server starts. On the way out it prints, per
 // server, whether a login came and was accepted. Without --user every login
 // is accepted.
 //
@@ -16,6 +19,7 @@
 //   --full  the robot offers every feature the scripted robot has: the
 //           commands, status channels, docking, mapping and comm monitor of
 //           ScriptedRobotServer::offerEveryFeature()
+#include "OvFileLimit.h"
 #include "ScriptedRobotServer.h"
 
 #include <cstdio>
@@ -26,6 +30,14 @@
 #include <vector>
 
 #include <unistd.h>
+
+namespace {
+const int MAX_COUNT = 1000;
+// A server's listening, UDP and client sockets and its wake-up pipe.
+const int DESCRIPTORS_PER_SERVER = 5;
+// The standard streams and whatever the libraries open.
+const int OTHER_DESCRIPTORS = 16;
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -60,10 +72,18 @@ int main(int argc, char **argv)
       return 2;
     }
   }
-  if (count < 1 || count > 500)
+  if (count < 1 || count > MAX_COUNT)
   {
-    std::fprintf(stderr, "%s: --count must be from 1 to 500\n", argv[0]);
+    std::fprintf(stderr, "%s: --count must be from 1 to %d\n", argv[0], MAX_COUNT);
     return 2;
+  }
+  OvFileLimit::raiseToHard();
+  const long room = OvFileLimit::roomFor(DESCRIPTORS_PER_SERVER, OTHER_DESCRIPTORS);
+  if (room < count)
+  {
+    std::fprintf(stderr, "%s: the open-file limit %ld leaves room for %ld servers, not %d\n", argv[0],
+                 OvFileLimit::getSoft(), room, count);
+    return 1;
   }
 
   std::vector<std::unique_ptr<ScriptedRobotServer>> servers;

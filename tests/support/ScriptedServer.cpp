@@ -480,7 +480,10 @@ void ScriptedServer::threadMain()
         ++n;
       }
     }
-    int ready = poll(fds, static_cast<nfds_t>(n), 50);
+    // Everything that changes what is polled for (a send, a close, a stop)
+    // wakes the thread through the pipe: it sleeps until then, so that a
+    // thousand idle servers in one process cost no processor time.
+    int ready = poll(fds, static_cast<nfds_t>(n), -1);
     if (ready < 0 && errno != EINTR)
       return;
     if (ready <= 0)

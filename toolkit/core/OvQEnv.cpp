@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QStringList>
 #include <QStyle>
 #include <QTimer>
 #include <QVariant>
@@ -591,27 +592,40 @@ void OvQEnv::setDefaultIconPath(const QString &path)
 {
   OvQEnvLocker locker(this);
   myDefaultIconPath = toStd(withTrailingSeparator(path));
+  myImpl->myPixmaps.clear();
 }
 
 void OvQEnv::setIconPath(const QString &path)
 {
   OvQEnvLocker locker(this);
   myIconPath = toStd(withTrailingSeparator(path));
+  myImpl->myPixmaps.clear();
   locker.release();
   emit iconPathChanged();
 }
 
 namespace {
 
+// The slots a receiver has connected to the icon folder change, kept on
+// the receiver itself.
+const char *const ICON_SLOTS_PROPERTY = "_ovq_iconPathSlots";
+
 /// Connects the environment's icon folder change to a receiver. A receiver
 /// usually asks for its icons again from that slot, passing itself once
-/// more; a unique connection keeps the calls from multiplying.
+/// more; each slot is connected once. The receiver remembers which it has:
+/// Qt's own unique connection would walk every receiver of the signal, and
+/// a fleet's robot list has thousands.
 void connectIconReceiver(OvQEnv *env, QObject *receiver, const QString &slot)
 {
   if (receiver == nullptr || slot.isEmpty())
     return;
-  QObject::connect(env, SIGNAL(iconPathChanged()), receiver, slot.toLatin1().constData(),
-                   Qt::UniqueConnection);
+  QStringList connectedSlots = receiver->property(ICON_SLOTS_PROPERTY).toStringList();
+  if (connectedSlots.contains(slot))
+    return;
+  if (!QObject::connect(env, SIGNAL(iconPathChanged()), receiver, slot.toLatin1().constData()))
+    return;
+  connectedSlots << slot;
+  receiver->setProperty(ICON_SLOTS_PROPERTY, connectedSlots);
 }
 
 } // namespace
@@ -626,7 +640,19 @@ QPixmap OvQEnv::getPixmap(const QString &fileName, const QString &relPathName,
   OVQ_ASSERT(! fileName.isNull() && !fileName.isEmpty());
 
   connectIconReceiver(this, receiver, slot);
-  return QPixmap(iconFolder + relPathName + fileName);
+  // Each file is read once: Qt's own cache looks at the file on every load,
+  // and a fleet's robot list loads its dozen icons for each robot.
+  const QString path = iconFolder + relPathName + fileName;
+  {
+    OvQEnvLocker locker(this);
+    auto cached = myImpl->myPixmaps.constFind(path);
+    if (cached != myImpl->myPixmaps.constEnd())
+      return cached.value();
+  }
+  const QPixmap pixmap(path);
+  OvQEnvLocker locker(this);
+  myImpl->myPixmaps.insert(path, pixmap);
+  return pixmap;
 }
 
 namespace {

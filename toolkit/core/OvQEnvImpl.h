@@ -4,6 +4,9 @@
 #include "OvQEnv.h"
 #include "OvQMapId.h"
 
+#include <QHash>
+#include <QPixmap>
+#include <QString>
 #include <QTimer>
 #include <QtGlobal>
 
@@ -36,6 +39,9 @@ struct OvQEnvImpl
   /// The map data of each map; owned, destroyed when its entry is removed
   /// on deletion.
   std::map<OvQMapId, OvQMapData *> myMapIdToMapDataMap;
+  /// The icons read so far by their file's path (a null pixmap for a file
+  /// that is missing); GUI thread only. Emptied when the icon folder is set.
+  QHash<QString, QPixmap> myPixmaps;
 };
 
 /// Holds the environment's lock for a scope. The lock goes through the

@@ -16,6 +16,9 @@
 namespace {
 const int NAME_MAX_LENGTH = 30;
 const int SERVER_MAX_LENGTH = 255;
+/// A list of servers holds a fleet: a thousand addresses with their ports
+/// fit in the longest text a line edit takes.
+const int SERVER_LIST_MAX_LENGTH = 32767;
 const int PASSWORD_MIN_WIDTH = 100;
 /// A combo box at least this wide is capped at COMBO_MAX_WIDTH; a narrower
 /// one is widened to the server combo's width and a little more.
@@ -97,7 +100,7 @@ OvQLoginInfoBox::OvQLoginInfoBox(OvQUserNameUserPrefs *userNamePrefs,
       myServerCombo->setToolTip(tr("Separate multiple robots with commas"));
     restrictInput(myServerCombo->lineEdit(),
                   isSingleServer ? QStringLiteral("[\\w\\.\\-\\:]*") : QStringLiteral("[\\w\\.\\-\\:\\,\\s]*"),
-                  SERVER_MAX_LENGTH);
+                  isSingleServer ? SERVER_MAX_LENGTH : SERVER_LIST_MAX_LENGTH);
     connect(myServerCombo, &QComboBox::editTextChanged, this, &OvQLoginInfoBox::handleTextChanged);
     connect(myServerCombo, &QComboBox::editTextChanged, this, &OvQLoginInfoBox::serverNameChanged);
     grid->addWidget(myServerCombo, row, 1);
@@ -152,14 +155,14 @@ int OvQLoginInfoBox::getServerCount() const
 {
   if (myIsSingleServer)
     return 1;
-  return OvQRobotServerInfo::parseServerList(getServerText()).count();
+  return serverList().count();
 }
 
 QString OvQLoginInfoBox::getServerHost(int index) const
 {
   if (myIsSingleServer)
     return OvQRobotServerInfo::parseHost(getServerText());
-  const QStringList servers = OvQRobotServerInfo::parseServerList(getServerText());
+  const QStringList &servers = serverList();
   if (index < 0 || index >= servers.count())
     return QString();
   return OvQRobotServerInfo::parseHost(servers.at(index));
@@ -169,10 +172,21 @@ int OvQLoginInfoBox::getServerPort(int index) const
 {
   if (myIsSingleServer)
     return OvQRobotServerInfo::parsePort(getServerText());
-  const QStringList servers = OvQRobotServerInfo::parseServerList(getServerText());
+  const QStringList &servers = serverList();
   if (index < 0 || index >= servers.count())
     return OvQRobotServerInfo::DEFAULT_PORT;
   return OvQRobotServerInfo::parsePort(servers.at(index));
+}
+
+const QStringList &OvQLoginInfoBox::serverList() const
+{
+  const QString text = getServerText();
+  if (text != myParsedServerText)
+  {
+    myParsedServerText = text;
+    myParsedServers = OvQRobotServerInfo::parseServerList(text);
+  }
+  return myParsedServers;
 }
 
 QString OvQLoginInfoBox::getServerText() const

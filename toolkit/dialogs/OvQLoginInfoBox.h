@@ -3,6 +3,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class OvQComboBox;
@@ -109,6 +110,9 @@ signals:
 
 private:
   OvQLineEdit *makePasswordEdit(const char *name);
+  /// The entries of the server text, parsed once for each text: a fleet's
+  /// list is read entry by entry, host and port, a thousand times over.
+  const QStringList &serverList() const;
 
   QPointer<OvQUserNameUserPrefs> myUserNamePrefs;
   QPointer<OvQRobotServerUserPrefs> myServerPrefs;
@@ -119,6 +123,8 @@ private:
   OvQPushButton *myConnectButton;     // child of the box
   bool myIsConnectable;
   bool myIsSingleServer;
+  mutable QString myParsedServerText;
+  mutable QStringList myParsedServers;
 };
 
 #endif // OVQLOGININFOBOX_H

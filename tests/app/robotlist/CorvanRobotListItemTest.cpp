@@ -11,6 +11,7 @@
 
 #include <QLabel>
 #include <QPalette>
+#include <QTest>
 
 #include <vector>
 
@@ -274,4 +275,24 @@ TEST_F(RobotListItemTest, CurrentRobotsNameTakesTheInactiveSelectionColoursWhenT
 
   // Another robot's name is drawn on the item's own colour.
   EXPECT_EQ(itemOf(*other)->nameLabel()->palette().color(QPalette::Window), normalBackground());
+}
+
+TEST_F(RobotListItemTest, AClickOnAnyOfAnItemsTextsGivesTheListTheFocus)
+{
+  QWidget elsewhere;
+  elsewhere.setFocusPolicy(Qt::StrongFocus);
+  elsewhere.show();
+  CorvanRobotListItem *item = itemOf(*other);
+  item->setDisplayFields(CorvanRobotListItem::FIELD_STATUS | CorvanRobotListItem::FIELD_MODE);
+  for (QLabel *label : {item->nameLabel(), item->statusLabel(), item->modeLabel()})
+  {
+    SCOPED_TRACE(label == item->nameLabel() ? "name" : label == item->statusLabel() ? "status" : "mode");
+    ASSERT_TRUE(label->isVisible());
+    elsewhere.activateWindow();
+    elsewhere.setFocus();
+    ASSERT_TRUE(processEventsUntil([&elsewhere] { return elsewhere.hasFocus(); }));
+    list->window()->activateWindow();
+    QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    EXPECT_TRUE(processEventsUntil([this] { return list->hasFocus(); }));
+  }
 }

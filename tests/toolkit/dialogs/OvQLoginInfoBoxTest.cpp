@@ -82,6 +82,15 @@ TEST(LoginInfoBoxTest, SeveralServersAreParsedIntoHostsAndPortsByIndex)
   EXPECT_TRUE(box->getServerHost(2).isNull());
   EXPECT_EQ(box->getServerPort(2), 7272);
   EXPECT_TRUE(box->getServerHost(-1).isNull());
+
+  // What the operator types next is what is read.
+  QTest::keyClicks(box->serverCombo()->lineEdit(), QStringLiteral(",gamma:7001"));
+  EXPECT_EQ(box->getServerCount(), 3);
+  EXPECT_EQ(box->getServerHost(2), QStringLiteral("gamma"));
+  EXPECT_EQ(box->getServerPort(2), 7001);
+  box->setSelectedRobotServer(QStringLiteral("delta"));
+  EXPECT_EQ(box->getServerCount(), 1);
+  EXPECT_EQ(box->getServerHost(0), QStringLiteral("delta"));
 }
 
 TEST(LoginInfoBoxTest, OneServerGivesItsHostAndPortWhateverTheIndex)
@@ -226,6 +235,25 @@ TEST(LoginInfoBoxTest, TheValidatorsRefuseWhatTheFieldsMayNotHold)
   QTest::keyClicks(names->passwordEdit(), QString(40, QLatin1Char('p')));
   EXPECT_EQ(names->getUserName().size(), 30);
   EXPECT_EQ(names->getPassword().size(), 30);
+}
+
+TEST(LoginInfoBoxTest, AListOfServersHoldsAThousandWhileOneServerIsCutAt255Characters)
+{
+  QStringList fleet;
+  for (int i = 0; i < 1000; ++i)
+    fleet << QStringLiteral("192.168.%1.%2:%3").arg(i / 250).arg(i % 250).arg(7272 + i);
+  const QString fleetText = fleet.join(QStringLiteral(", "));
+
+  std::unique_ptr<Box> several = makeBox(LOGIN_ROWS, false);
+  several->setSelectedRobotServer(fleetText);
+  EXPECT_EQ(several->getServerText(), fleetText);
+  EXPECT_EQ(several->getServerCount(), 1000);
+  EXPECT_EQ(several->getServerHost(999), QStringLiteral("192.168.3.249"));
+  EXPECT_EQ(several->getServerPort(999), 8271);
+
+  std::unique_ptr<Box> one = makeBox(LOGIN_ROWS, true);
+  one->setSelectedRobotServer(QString(300, QLatin1Char('h')));
+  EXPECT_EQ(one->getServerText().size(), 255);
 }
 
 TEST(LoginInfoBoxTest, ThePasswordIsHiddenAndNeverLoggedEvenWhenUserDetailsAreToBeShown)

@@ -4,6 +4,14 @@
 // and presses its buttons, and closes the main window once it shows. What it
 // saw goes line by line into a report file that the test reads.
 //
+// Whatever the script, once the main window shows the report gives the
+// rows of its robot list ("robots: <rows>", -1 without a list) and how long
+// the GUI thread went without a turn of its event loop from the Connect
+// press until then, measured with a timer of 10 ms: the longest such stall
+// while the robots connect ("stall: <ms> after <status text>", the splash's
+// status text when it began) and the last one, which ends with the main
+// window shown ("window stall: <ms> after <status text>").
+//
 // It knows the program by its widgets' class and object names, and reads the
 // map view and the robot's map item through their virtual accessors: it is
 // linked with nothing of the program and calls none of its functions
@@ -60,6 +68,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QWidget>
@@ -90,6 +99,9 @@ public:
     myTimer.setInterval(myAction == QLatin1String("watch") ? 20 : 50);
     connect(&myTimer, &QTimer::timeout, this, [this] { tick(); });
     myTimer.start();
+    myStallTimer.setTimerType(Qt::PreciseTimer);
+    myStallTimer.setInterval(STALL_TICK_MS);
+    connect(&myStallTimer, &QTimer::timeout, this, [this] { stallTick(); });
   }
 
 private:
@@ -97,6 +109,61 @@ private:
   {
     myReport.write(line.toUtf8() + '\n');
     myReport.flush();
+  }
+
+  /// The splash's status text now; empty without a splash.
+  static QString splashStatus()
+  {
+    QWidget *splash = visibleTopLevel("CorvanSplashDialog");
+    auto *status = splash != nullptr ? splash->findChild<QLabel *>(QStringLiteral("statusLabel")) : nullptr;
+    return status != nullptr ? status->text().simplified() : QString();
+  }
+
+  /// From the Connect press until the window shows: the longest gap
+  /// between two turns of the event loop, and the status text before it.
+  void stallTick()
+  {
+    const qint64 now = myStallClock.elapsed();
+    if (visibleTopLevel("CorvanMainWindow") != nullptr)
+    {
+      // The turn that finds the window ends the stall of its making.
+      myWindowStallMs = now - myLastStallTick;
+      myWindowStallStatus = myLastStallStatus;
+      myStallTimer.stop();
+      return;
+    }
+    if (now - myLastStallTick > myLongestStallMs)
+    {
+      myLongestStallMs = now - myLastStallTick;
+      myStallStatus = myLastStallStatus;
+    }
+    myLastStallTick = now;
+    myLastStallStatus = splashStatus();
+  }
+
+  void startStallWatch()
+  {
+    myStallClock.start();
+    myLastStallTick = 0;
+    myLastStallStatus = splashStatus();
+    myStallTimer.start();
+  }
+
+  /// The rows of the window's robot list, and the stalls.
+  void reportFleet(QWidget *window)
+  {
+    if (myStallTimer.isActive())
+      stallTick();
+    int rows = -1;
+    for (QWidget *widget : window->findChildren<QWidget *>())
+    {
+      if (widget->inherits("CorvanRobotList"))
+        if (auto *table = qobject_cast<QTableWidget *>(widget))
+          rows = table->rowCount();
+    }
+    report(QStringLiteral("robots: %1").arg(rows));
+    report(QStringLiteral("stall: %1 after %2").arg(myLongestStallMs).arg(myStallStatus));
+    report(QStringLiteral("window stall: %1 after %2").arg(myWindowStallMs).arg(myWindowStallStatus));
   }
 
   static QWidget *visibleTopLevel(const char *className)
@@ -361,6 +428,7 @@ private:
       if (!myIsWindowReported)
       {
         myIsWindowReported = true;
+        reportFleet(window);
         report(QStringLiteral("window: %1").arg(window->windowTitle()));
         report(QStringLiteral("font: %1").arg(QApplication::font().pointSize()));
         report(QStringLiteral("splash: %1").arg(splash != nullptr ? "shown" : "closed"));
@@ -410,6 +478,7 @@ private:
         server->setEditText(servers);
       myIsConnectPressed = true;
       report(QStringLiteral("connect: %1").arg(server != nullptr ? server->currentText() : QString()));
+      startStallWatch();
       connectButton->click();
       return;
     }
@@ -433,8 +502,18 @@ private:
       quit->click();
   }
 
+  static constexpr int STALL_TICK_MS = 10;
+
   QFile myReport;
   QTimer myTimer;
+  QTimer myStallTimer;
+  QElapsedTimer myStallClock;
+  qint64 myLastStallTick = 0;
+  qint64 myLongestStallMs = 0;
+  qint64 myWindowStallMs = 0;
+  QString myWindowStallStatus;
+  QString myLastStallStatus;
+  QString myStallStatus;
   QString myAction;
   QString myUser;
   QString myPassword;
