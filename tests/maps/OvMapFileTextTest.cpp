@@ -23,7 +23,7 @@
 namespace
 {
 
-struct TextSink
+struct MapFileTextTextSink
 {
   std::string text;
   std::vector<std::string> lines;
@@ -36,8 +36,8 @@ struct TextSink
 
 std::string writeMap(OvMapInterface *map, const char *eol = "\n")
 {
-  TextSink sink;
-  OvFunctor1C<TextSink, const char *> functor(&sink, &TextSink::add);
+  MapFileTextTextSink sink;
+  OvFunctor1C<MapFileTextTextSink, const char *> functor(&sink, &MapFileTextTextSink::add);
   map->writeToFunctor(&functor, eol);
   return sink.text;
 }
@@ -156,14 +156,14 @@ TEST_F(OvMapFileTextTest, HeaderOnlyWriteStopsAfterTheObjects)
   std::string full = FULL_MAP;
   std::string header = full.substr(0, full.find("_TaskInfo:"));
 
-  TextSink sink;
-  OvFunctor1C<TextSink, const char *> functor(&sink, &TextSink::add);
+  MapFileTextTextSink sink;
+  OvFunctor1C<MapFileTextTextSink, const char *> functor(&sink, &MapFileTextTextSink::add);
   map.writeHeaderToFunctor(&functor, "\n", false, nullptr);
   EXPECT_EQ(header, sink.text);
 
   // A receiver that knows only "2D-Map" gets one scan: the summary of all.
-  TextSink single;
-  OvFunctor1C<TextSink, const char *> singleFunctor(&single, &TextSink::add);
+  MapFileTextTextSink single;
+  OvFunctor1C<MapFileTextTextSink, const char *> singleFunctor(&single, &MapFileTextTextSink::add);
   map.writeHeaderToFunctor(&singleFunctor, "\n", false, "2D-Map");
   ASSERT_FALSE(single.lines.empty());
   EXPECT_EQ("2D-Map\n", single.lines.front());

@@ -25,17 +25,17 @@ OvMapId sampleId()
   return OvMapId("robot1", "maps/office.map", DIGEST, 16, 4321, 1700000000);
 }
 
-class TempDir
+class MapIdTempDir
 {
 public:
-  TempDir()
+  MapIdTempDir()
   {
     char pattern[] = "/tmp/ovmapid-XXXXXX";
     const char *made = mkdtemp(pattern);
     EXPECT_NE(nullptr, made);
     myPath = made != nullptr ? made : "";
   }
-  ~TempDir()
+  ~MapIdTempDir()
   {
     for (const std::string &file : myFiles)
       unlink(file.c_str());
@@ -294,7 +294,7 @@ TEST(OvMapIdTest, PacketFooterIsNotCountedAsChecksumRoom)
 
 TEST(OvMapIdTest, CreateFromFile)
 {
-  TempDir dir;
+  MapIdTempDir dir;
   const std::string contents = "2D-Map\nDATA\n1 2\n";
   std::string path = dir.write("map.map", contents);
 
@@ -316,7 +316,7 @@ TEST(OvMapIdTest, CreateFromFile)
 
 TEST(OvMapIdTest, CreateFailures)
 {
-  TempDir dir;
+  MapIdTempDir dir;
   std::string missing = dir.path() + "/none.map";
   OvMapId id = sampleId();
   {

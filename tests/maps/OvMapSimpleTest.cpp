@@ -23,7 +23,7 @@ using namespace mapsimple_test;
 
 namespace {
 
-std::string mapText(OvMapSimple &map)
+std::string mapTextMapSimple(OvMapSimple &map)
 {
   TextSink sink;
   map.lock();
@@ -277,7 +277,7 @@ TEST_F(OvMapSimpleLoadedTest, ReadCategoryWinsOverItsLowerForms)
   EXPECT_STREQ("2D-Map-Ex", myMap.getMapCategory());
   EXPECT_EQ("2D-Map-Ex\nSources: Laser\nLaserDisplay: \"Laser\"\n"
             "LaserResolution: 0\nLaser_DATA\n",
-            mapText(myMap));
+            mapTextMapSimple(myMap));
 }
 
 // --- Change notification -----------------------------------------------------
@@ -414,7 +414,7 @@ TEST_F(OvMapSimpleLoadedTest, CloneAndAssignmentCopyTheWholeMapButNotCallbacks)
   ASSERT_NE(nullptr, clone);
   OvMapSimple *copy = dynamic_cast<OvMapSimple *>(clone);
   ASSERT_NE(nullptr, copy);
-  EXPECT_EQ(fullMapText(), mapText(*copy));
+  EXPECT_EQ(fullMapText(), mapTextMapSimple(*copy));
   EXPECT_STREQ(myMap.getFileName(), copy->getFileName());
   OvMapId original, copied;
   myMap.getMapId(&original);
@@ -430,7 +430,7 @@ TEST_F(OvMapSimpleLoadedTest, CloneAndAssignmentCopyTheWholeMapButNotCallbacks)
   CountingFunctor ownChanged;
   assigned.addMapChangedCB(&ownChanged);
   assigned = myMap;
-  EXPECT_EQ(fullMapText(), mapText(assigned));
+  EXPECT_EQ(fullMapText(), mapTextMapSimple(assigned));
   OvTime assignedAt;
   ASSERT_TRUE(waitForClockPast(assignedAt));
   assigned.clear();
@@ -449,14 +449,14 @@ TEST_F(OvMapSimpleLoadedTest, SetCopiesContentOfAnotherMap)
   ASSERT_TRUE(target.set(&myMap));
   // The scans come over whole, unsorted data in its order and its sorted
   // flags as they were, so that the copy writes the same file.
-  EXPECT_EQ(fullMapText(), mapText(target));
+  EXPECT_EQ(fullMapText(), mapTextMapSimple(target));
   EXPECT_STREQ("full.map", target.getFileName());
   EXPECT_EQ(myMap.getScanTypes(), target.getScanTypes());
   EXPECT_EQ(5, target.getNumPoints(nullptr));
 
   // Setting a map from itself keeps it as it is.
   ASSERT_TRUE(target.set(&target));
-  EXPECT_EQ(fullMapText(), mapText(target));
+  EXPECT_EQ(fullMapText(), mapTextMapSimple(target));
 
   // Display texts of their own come over too.
   std::string displayed = fullMapText();
@@ -467,7 +467,7 @@ TEST_F(OvMapSimpleLoadedTest, SetCopiesContentOfAnotherMap)
   ASSERT_TRUE(writeFileText(myDir.file("displayed.map"), displayed));
   ASSERT_TRUE(myMap.readFile("displayed.map"));
   ASSERT_TRUE(target.set(&myMap));
-  EXPECT_EQ(displayed, mapText(target));
+  EXPECT_EQ(displayed, mapTextMapSimple(target));
 }
 
 TEST_F(OvMapSimpleLoadedTest, ClearEmptiesContentButKeepsScanTypesAndSettings)
@@ -539,7 +539,7 @@ TEST(OvMapSimpleTest, LinesFedOneByOneLoadLikeAFile)
   std::string expected = text;
   expected.replace(expected.find("SonarMaxPos: 30 40"), 18, "SonarMaxPos: 50 60");
   expected += "50 60\n";
-  EXPECT_EQ(expected, mapText(map));
+  EXPECT_EQ(expected, mapTextMapSimple(map));
 
   OvMapId id;
   map.getMapId(&id);

@@ -30,4 +30,12 @@ inline void processPostedEvents()
   QCoreApplication::processEvents();
 }
 
+/// Delivers every posted event, then deletes the objects whose
+/// deleteLater() is pending.
+inline void flushDeletes()
+{
+  processPostedEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 #endif

@@ -15,14 +15,14 @@ namespace {
 
 using Prefs = CorvanMultiRobotUserPrefs;
 
-struct Switch
+struct MultiRobotUserPrefsSwitch
 {
   const char *key;
   bool (Prefs::*get)() const;
   void (Prefs::*set)(bool);
 };
 
-const Switch SWITCHES[] = {
+const MultiRobotUserPrefsSwitch SWITCHES[] = {
     {"/isNotifyDisconnect", &Prefs::isNotifyDisconnect, &Prefs::setNotifyDisconnect},
     {"/isNotifyPendingPopupMsg", &Prefs::isNotifyPendingPopupMsg, &Prefs::setNotifyPendingPopupMsg},
     {"/isNotifyPendingSystemMsg", &Prefs::isNotifyPendingSystemMsg, &Prefs::setNotifyPendingSystemMsg},
@@ -45,10 +45,10 @@ TEST_F(CorvanMultiRobotUserPrefsTest, EachSwitchIsSavedUnderItsOwnKeyAndReadBack
 {
   {
     Prefs fresh(true);
-    for (const Switch &s : SWITCHES)
+    for (const MultiRobotUserPrefsSwitch &s : SWITCHES)
       EXPECT_TRUE((fresh.*s.get)()) << s.key;
   }
-  for (const Switch &turnedOff : SWITCHES)
+  for (const MultiRobotUserPrefsSwitch &turnedOff : SWITCHES)
   {
     SCOPED_TRACE(turnedOff.key);
     {
@@ -56,11 +56,11 @@ TEST_F(CorvanMultiRobotUserPrefsTest, EachSwitchIsSavedUnderItsOwnKeyAndReadBack
       (written.*turnedOff.set)(false);
       written.saveState();
     }
-    for (const Switch &s : SWITCHES)
+    for (const MultiRobotUserPrefsSwitch &s : SWITCHES)
       EXPECT_EQ(QString(&s == &turnedOff ? "false" : "true"), stored(s.key)) << s.key;
 
     Prefs read(true);
-    for (const Switch &s : SWITCHES)
+    for (const MultiRobotUserPrefsSwitch &s : SWITCHES)
       EXPECT_EQ(&s != &turnedOff, (read.*s.get)()) << s.key;
   }
 }
@@ -72,11 +72,11 @@ TEST_F(CorvanMultiRobotUserPrefsTest, AMissingKeyKeepsTheValueHeld)
     settings->setValue(QStringLiteral("/MultiRobotPrefs/isNotifyLost"), false);
   }
   Prefs prefs(false);
-  for (const Switch &s : SWITCHES)
+  for (const MultiRobotUserPrefsSwitch &s : SWITCHES)
     (prefs.*s.set)(false);
   (prefs.*SWITCHES[0].set)(true);
   prefs.readState();
-  for (const Switch &s : SWITCHES)
+  for (const MultiRobotUserPrefsSwitch &s : SWITCHES)
     EXPECT_EQ(&s == &SWITCHES[0], (prefs.*s.get)()) << s.key;
 }
 

@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr int ROBOT_A = 451;
-constexpr int ROBOT_B = 452;
+constexpr int STATUS_DIALOGS_ROBOT_A = 451;
+constexpr int STATUS_DIALOGS_ROBOT_B = 452;
 
 QTimer *closeTimerOf(QObject *dialog)
 {
@@ -66,10 +66,10 @@ TEST(CorvanMotorsStatusDialogTest, MessageAndButtonFollowStateAndWhetherEnabling
   for (const Case &c : cases)
   {
     SCOPED_TRACE(testing::Message() << "offered " << c.isEnableOffered << " state " << c.state);
-    StatusTestRobot robot(ROBOT_A, QStringLiteral("Ada"));
+    StatusTestRobot robot(STATUS_DIALOGS_ROBOT_A, QStringLiteral("Ada"));
     if (c.isEnableOffered)
       robot.offerEnable();
-    CorvanMotorsStatusDialog dialog(QStringLiteral("Caption"), ROBOT_A);
+    CorvanMotorsStatusDialog dialog(QStringLiteral("Caption"), STATUS_DIALOGS_ROBOT_A);
     EXPECT_FALSE(dialog.isVisible());
     robot.reportMotors(c.state);
     EXPECT_TRUE(dialog.isVisible());
@@ -82,8 +82,8 @@ TEST(CorvanMotorsStatusDialogTest, MessageAndButtonFollowStateAndWhetherEnabling
 
 TEST(CorvanMotorsStatusDialogTest, OkClosesAndEscapeOrACloseRequestDoNot)
 {
-  StatusTestRobot robot(ROBOT_A, QStringLiteral("Ada"));
-  CorvanMotorsStatusDialog dialog(QStringLiteral("Caption"), ROBOT_A);
+  StatusTestRobot robot(STATUS_DIALOGS_ROBOT_A, QStringLiteral("Ada"));
+  CorvanMotorsStatusDialog dialog(QStringLiteral("Caption"), STATUS_DIALOGS_ROBOT_A);
   robot.reportMotors(3);
   ASSERT_TRUE(dialog.isVisible());
 
@@ -100,9 +100,9 @@ TEST(CorvanMotorsStatusDialogTest, OkClosesAndEscapeOrACloseRequestDoNot)
 
 TEST(CorvanMotorsStatusDialogTest, EnableSendsTheCommandAndTheDialogClosesAfterTheServerReportsEnabled)
 {
-  StatusTestRobot robot(ROBOT_A, QStringLiteral("Ada"));
+  StatusTestRobot robot(STATUS_DIALOGS_ROBOT_A, QStringLiteral("Ada"));
   robot.offerEnable();
-  CorvanMotorsStatusDialog dialog(QStringLiteral("Caption"), ROBOT_A);
+  CorvanMotorsStatusDialog dialog(QStringLiteral("Caption"), STATUS_DIALOGS_ROBOT_A);
   EXPECT_EQ(dialog.closeTimeout(), 1000);
   robot.reportMotors(3);
 
@@ -125,8 +125,8 @@ TEST(CorvanMotorsStatusDialogTest, MotorsGoingOffAgainWhileClosingKeepTheDialogO
   for (int state : {1, 2, 3})
   {
     SCOPED_TRACE(state);
-    StatusTestRobot robot(ROBOT_A, QStringLiteral("Ada"));
-    CorvanMotorsStatusDialog dialog(QStringLiteral("Caption"), ROBOT_A);
+    StatusTestRobot robot(STATUS_DIALOGS_ROBOT_A, QStringLiteral("Ada"));
+    CorvanMotorsStatusDialog dialog(QStringLiteral("Caption"), STATUS_DIALOGS_ROBOT_A);
     dialog.setCloseTimeout(20);
     robot.reportMotors(3);
     robot.reportMotors(0);
@@ -145,18 +145,18 @@ TEST(CorvanMotorsStatusDialogTest, MotorsGoingOffAgainWhileClosingKeepTheDialogO
 
 TEST(CorvanMotorsStatusDialogTest, SwitchingRobotsClosesAtOnceAndReadsTheNewRobot)
 {
-  StatusTestRobot disabled(ROBOT_A, QStringLiteral("Ada"));
-  StatusTestRobot enabled(ROBOT_B, QStringLiteral("Bo"));
+  StatusTestRobot disabled(STATUS_DIALOGS_ROBOT_A, QStringLiteral("Ada"));
+  StatusTestRobot enabled(STATUS_DIALOGS_ROBOT_B, QStringLiteral("Bo"));
   enabled.offerEnable();
   enabled.reportMotors(0);
   disabled.reportMotors(3);
-  CorvanMotorsStatusDialog dialog(QStringLiteral("Caption"), ROBOT_A);
+  CorvanMotorsStatusDialog dialog(QStringLiteral("Caption"), STATUS_DIALOGS_ROBOT_A);
   ASSERT_TRUE(dialog.isVisible());
   EXPECT_EQ(dialog.button()->text(), QStringLiteral("OK"));
 
-  OvQEnv::getIt()->setCurrentRobotId(ROBOT_B);
+  OvQEnv::getIt()->setCurrentRobotId(STATUS_DIALOGS_ROBOT_B);
   processPostedEvents();
-  EXPECT_EQ(dialog.robotId(), ROBOT_B);
+  EXPECT_EQ(dialog.robotId(), STATUS_DIALOGS_ROBOT_B);
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_FALSE(closeTimerOf(&dialog)->isActive());
   EXPECT_EQ(dialog.button()->text(), QStringLiteral("Enable"));
@@ -177,13 +177,13 @@ TEST(CorvanMotorsStatusDialogTest, SwitchingRobotsClosesAtOnceAndReadsTheNewRobo
 
 TEST(CorvanMotorsStatusDialogTest, ARobotWithoutMotorsStatusClosesTheDialog)
 {
-  StatusTestRobot disabled(ROBOT_A, QStringLiteral("Ada"));
-  StatusTestRobot without(ROBOT_B, QStringLiteral("Bo"), false);
+  StatusTestRobot disabled(STATUS_DIALOGS_ROBOT_A, QStringLiteral("Ada"));
+  StatusTestRobot without(STATUS_DIALOGS_ROBOT_B, QStringLiteral("Bo"), false);
   disabled.reportMotors(3);
-  CorvanMotorsStatusDialog dialog(QStringLiteral("Caption"), ROBOT_A);
+  CorvanMotorsStatusDialog dialog(QStringLiteral("Caption"), STATUS_DIALOGS_ROBOT_A);
   ASSERT_TRUE(dialog.isVisible());
 
-  dialog.setRobotId(ROBOT_B);
+  dialog.setRobotId(STATUS_DIALOGS_ROBOT_B);
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(dialog.messageText(), QStringLiteral("Motor status information is not available."));
   EXPECT_FALSE(dialog.button()->isEnabled());
@@ -191,8 +191,8 @@ TEST(CorvanMotorsStatusDialogTest, ARobotWithoutMotorsStatusClosesTheDialog)
 
 TEST(CorvanMotorsStatusDialogTest, RefusedInputsChangeNothingButTheLog)
 {
-  StatusTestRobot robot(ROBOT_A, QStringLiteral("Ada"));
-  CorvanMotorsStatusDialog dialog(QStringLiteral("Caption"), ROBOT_A);
+  StatusTestRobot robot(STATUS_DIALOGS_ROBOT_A, QStringLiteral("Ada"));
+  CorvanMotorsStatusDialog dialog(QStringLiteral("Caption"), STATUS_DIALOGS_ROBOT_A);
   robot.reportMotors(3);
   const QString shown = dialog.messageText();
 
@@ -209,15 +209,15 @@ TEST(CorvanMotorsStatusDialogTest, RefusedInputsChangeNothingButTheLog)
 
 TEST(CorvanMotorsStatusDialogTest, LostConnectionSaysSoAndCloses)
 {
-  StatusTestRobot robot(ROBOT_A, QStringLiteral("Ada"));
-  CorvanMotorsStatusDialog dialog(QStringLiteral("Caption"), ROBOT_A);
+  StatusTestRobot robot(STATUS_DIALOGS_ROBOT_A, QStringLiteral("Ada"));
+  CorvanMotorsStatusDialog dialog(QStringLiteral("Caption"), STATUS_DIALOGS_ROBOT_A);
   dialog.setCloseTimeout(0);
   robot.reportMotors(3);
 
-  dialog.handleConnectionChanged(ROBOT_A, true);
+  dialog.handleConnectionChanged(STATUS_DIALOGS_ROBOT_A, true);
   EXPECT_TRUE(dialog.isVisible());
   QtMessageCapture capture;
-  dialog.handleConnectionChanged(ROBOT_A, false);
+  dialog.handleConnectionChanged(STATUS_DIALOGS_ROBOT_A, false);
   EXPECT_TRUE(capture.contains(QStringLiteral("CorvanMotorsStatusDialog::handleConnectionChanged(451)")));
   EXPECT_EQ(dialog.messageText(), QStringLiteral("Lost connection to the robot."));
   EXPECT_FALSE(dialog.isVisible());
@@ -255,8 +255,8 @@ TEST(CorvanRobotDockingStatusDialogTest, CountdownShowsMinutesAndSecondsUnderThe
   for (const Case &c : cases)
   {
     SCOPED_TRACE(c.secs);
-    StatusTestRobot robot(ROBOT_A, QStringLiteral("Ada"), true, true);
-    CorvanRobotDockingStatusDialog dialog(QStringLiteral("Caption"), ROBOT_A);
+    StatusTestRobot robot(STATUS_DIALOGS_ROBOT_A, QStringLiteral("Ada"), true, true);
+    CorvanRobotDockingStatusDialog dialog(QStringLiteral("Caption"), STATUS_DIALOGS_ROBOT_A);
     EXPECT_FALSE(dialog.isVisible());
     robot.reportShutdown(c.secs, c.isForced);
     EXPECT_TRUE(dialog.isVisible());
@@ -269,8 +269,8 @@ TEST(CorvanRobotDockingStatusDialogTest, CountdownShowsMinutesAndSecondsUnderThe
 
 TEST(CorvanRobotDockingStatusDialogTest, ACancelledCountdownClosesAfterFiveSecondsUnlessANewOneStarts)
 {
-  StatusTestRobot robot(ROBOT_A, QStringLiteral("Ada"), true, true);
-  CorvanRobotDockingStatusDialog dialog(QStringLiteral("Caption"), ROBOT_A);
+  StatusTestRobot robot(STATUS_DIALOGS_ROBOT_A, QStringLiteral("Ada"), true, true);
+  CorvanRobotDockingStatusDialog dialog(QStringLiteral("Caption"), STATUS_DIALOGS_ROBOT_A);
   robot.reportShutdown(125);
   dialog.close();
   EXPECT_TRUE(dialog.isVisible()) << "no close while the countdown runs";
@@ -299,8 +299,8 @@ TEST(CorvanRobotDockingStatusDialogTest, ACancelledCountdownClosesAfterFiveSecon
 
 TEST(CorvanRobotDockingStatusDialogTest, OkClosesOnlyOnceTheCountdownIsOver)
 {
-  StatusTestRobot robot(ROBOT_A, QStringLiteral("Ada"), true, true);
-  CorvanRobotDockingStatusDialog dialog(QStringLiteral("Caption"), ROBOT_A);
+  StatusTestRobot robot(STATUS_DIALOGS_ROBOT_A, QStringLiteral("Ada"), true, true);
+  CorvanRobotDockingStatusDialog dialog(QStringLiteral("Caption"), STATUS_DIALOGS_ROBOT_A);
   robot.reportShutdown(30);
   dialog.okButton()->click();
   EXPECT_TRUE(dialog.isVisible());
@@ -311,17 +311,17 @@ TEST(CorvanRobotDockingStatusDialogTest, OkClosesOnlyOnceTheCountdownIsOver)
 
 TEST(CorvanRobotDockingStatusDialogTest, SwitchingRobotsHidesOrShowsTheNewRobotsCountdown)
 {
-  StatusTestRobot counting(ROBOT_A, QStringLiteral("Ada"), true, true);
-  StatusTestRobot alsoCounting(ROBOT_B, QStringLiteral("Bo"), true, true);
+  StatusTestRobot counting(STATUS_DIALOGS_ROBOT_A, QStringLiteral("Ada"), true, true);
+  StatusTestRobot alsoCounting(STATUS_DIALOGS_ROBOT_B, QStringLiteral("Bo"), true, true);
   counting.reportShutdown(125);
   alsoCounting.reportShutdown(125);
-  CorvanRobotDockingStatusDialog dialog(QStringLiteral("Caption"), ROBOT_A);
+  CorvanRobotDockingStatusDialog dialog(QStringLiteral("Caption"), STATUS_DIALOGS_ROBOT_A);
   ASSERT_TRUE(dialog.isVisible());
 
   // The same seconds on the new robot are still news.
-  OvQEnv::getIt()->setCurrentRobotId(ROBOT_B);
+  OvQEnv::getIt()->setCurrentRobotId(STATUS_DIALOGS_ROBOT_B);
   processPostedEvents();
-  EXPECT_EQ(dialog.robotId(), ROBOT_B);
+  EXPECT_EQ(dialog.robotId(), STATUS_DIALOGS_ROBOT_B);
   EXPECT_TRUE(dialog.isVisible());
   EXPECT_TRUE(dialog.messageText().contains(QStringLiteral("Robot Bo is attempting")));
   EXPECT_EQ(dialog.countdownText(), QStringLiteral("2 minutes, 5 seconds"));
@@ -337,10 +337,10 @@ TEST(CorvanRobotDockingStatusDialogTest, SwitchingRobotsHidesOrShowsTheNewRobots
   for (const Case &c : {Case{"no docking data", false, 0}, Case{"no countdown", true, 0}})
   {
     SCOPED_TRACE(c.what);
-    StatusTestRobot idle(ROBOT_B + 1, QStringLiteral("Cy"), true, c.hasDocking);
-    dialog.setRobotId(ROBOT_A);
+    StatusTestRobot idle(STATUS_DIALOGS_ROBOT_B + 1, QStringLiteral("Cy"), true, c.hasDocking);
+    dialog.setRobotId(STATUS_DIALOGS_ROBOT_A);
     ASSERT_TRUE(dialog.isVisible());
-    dialog.setRobotId(ROBOT_B + 1);
+    dialog.setRobotId(STATUS_DIALOGS_ROBOT_B + 1);
     EXPECT_FALSE(dialog.isVisible());
     // The old robot's reports no longer reach the dialog.
     counting.reportShutdown(counting.dockingData->getSecondsToShutdown() + 7);
@@ -351,8 +351,8 @@ TEST(CorvanRobotDockingStatusDialogTest, SwitchingRobotsHidesOrShowsTheNewRobots
 
 TEST(CorvanRobotDockingStatusDialogTest, RobotNamesAreShownAsTextInTheMarkup)
 {
-  StatusTestRobot robot(ROBOT_A, QStringLiteral("<b>R&D</b>"), true, true);
-  CorvanRobotDockingStatusDialog dialog(QStringLiteral("Caption"), ROBOT_A);
+  StatusTestRobot robot(STATUS_DIALOGS_ROBOT_A, QStringLiteral("<b>R&D</b>"), true, true);
+  CorvanRobotDockingStatusDialog dialog(QStringLiteral("Caption"), STATUS_DIALOGS_ROBOT_A);
   robot.reportShutdown(1);
   EXPECT_EQ(dialog.messageText(),
             QStringLiteral("<p align=center><b>Robot &lt;b&gt;R&amp;D&lt;/b&gt; is shutting down...</b></p>"));
@@ -360,17 +360,17 @@ TEST(CorvanRobotDockingStatusDialogTest, RobotNamesAreShownAsTextInTheMarkup)
 
 TEST(CorvanRobotDockingStatusDialogTest, LostConnectionClosesOnlyAnArmedDialog)
 {
-  StatusTestRobot robot(ROBOT_A, QStringLiteral("Ada"), true, true);
-  CorvanRobotDockingStatusDialog dialog(QStringLiteral("Caption"), ROBOT_A);
+  StatusTestRobot robot(STATUS_DIALOGS_ROBOT_A, QStringLiteral("Ada"), true, true);
+  CorvanRobotDockingStatusDialog dialog(QStringLiteral("Caption"), STATUS_DIALOGS_ROBOT_A);
   robot.reportShutdown(30);
   QtMessageCapture capture;
-  dialog.handleConnectionChanged(ROBOT_A, false);
+  dialog.handleConnectionChanged(STATUS_DIALOGS_ROBOT_A, false);
   EXPECT_TRUE(capture.contains(QStringLiteral("CorvanRobotDockingStatusDialog::handleConnectionChanged(451)")));
   EXPECT_TRUE(dialog.isVisible());
   robot.reportShutdown(0);
-  dialog.handleConnectionChanged(ROBOT_A, true);
+  dialog.handleConnectionChanged(STATUS_DIALOGS_ROBOT_A, true);
   EXPECT_TRUE(dialog.isVisible());
-  dialog.handleConnectionChanged(ROBOT_A, false);
+  dialog.handleConnectionChanged(STATUS_DIALOGS_ROBOT_A, false);
   EXPECT_FALSE(dialog.isVisible());
 }
 
@@ -393,9 +393,9 @@ protected:
 
 TEST_F(StatusDialogBesideWindowTest, DialogsOpenBesideTheWindowFirstAndWhereLeftLater)
 {
-  StatusTestRobot robot(ROBOT_A, QStringLiteral("Ada"), true, true);
-  CorvanMotorsStatusDialog motors(QStringLiteral("Caption"), ROBOT_A, window.get());
-  CorvanRobotDockingStatusDialog docking(QStringLiteral("Caption"), ROBOT_A, window.get());
+  StatusTestRobot robot(STATUS_DIALOGS_ROBOT_A, QStringLiteral("Ada"), true, true);
+  CorvanMotorsStatusDialog motors(QStringLiteral("Caption"), STATUS_DIALOGS_ROBOT_A, window.get());
+  CorvanRobotDockingStatusDialog docking(QStringLiteral("Caption"), STATUS_DIALOGS_ROBOT_A, window.get());
   robot.reportMotors(3);
   robot.reportShutdown(30);
   ASSERT_TRUE(motors.isVisible());

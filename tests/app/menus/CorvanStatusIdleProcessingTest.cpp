@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr int ROBOT_A = 461;
-constexpr int ROBOT_B = 462;
+constexpr int STATUS_IDLE_PROCESSING_ROBOT_A = 461;
+constexpr int STATUS_IDLE_PROCESSING_ROBOT_B = 462;
 
 QString textOf(CorvanStatusIdleProcessing &indicator)
 {
@@ -32,9 +32,9 @@ void reportPending(StatusTestRobot &robot, bool isPending)
 
 TEST(CorvanStatusIdleProcessingTest, ShownWithTextAndToolTipOnlyWhileTheRobotHasAnUpdatePending)
 {
-  StatusTestRobot robot(ROBOT_A, QStringLiteral("Ada"));
+  StatusTestRobot robot(STATUS_IDLE_PROCESSING_ROBOT_A, QStringLiteral("Ada"));
   reportPending(robot, true);
-  CorvanStatusIdleProcessing indicator(ROBOT_A, nullptr, false, true);
+  CorvanStatusIdleProcessing indicator(STATUS_IDLE_PROCESSING_ROBOT_A, nullptr, false, true);
   EXPECT_TRUE(indicator.isVisible());
   EXPECT_EQ(textOf(indicator), QStringLiteral("Update Pending"));
   EXPECT_EQ(indicator.toolTip(), QStringLiteral("Robot Ada will update when idle"));
@@ -46,28 +46,28 @@ TEST(CorvanStatusIdleProcessingTest, ShownWithTextAndToolTipOnlyWhileTheRobotHas
   EXPECT_TRUE(indicator.isVisible());
 
   // Without the channel the indicator stays hidden and says nothing.
-  StatusTestRobot silent(ROBOT_B, QStringLiteral("Bo"));
+  StatusTestRobot silent(STATUS_IDLE_PROCESSING_ROBOT_B, QStringLiteral("Bo"));
   silent.statusData->setIdleProcessingPending(true);
   processPostedEvents();
-  CorvanStatusIdleProcessing other(ROBOT_B, nullptr, false, true);
+  CorvanStatusIdleProcessing other(STATUS_IDLE_PROCESSING_ROBOT_B, nullptr, false, true);
   EXPECT_FALSE(other.isVisible());
   EXPECT_EQ(other.toolTip(), QString());
 }
 
 TEST(CorvanStatusIdleProcessingTest, FollowingTheCurrentRobotStartsAtItsNextChange)
 {
-  StatusTestRobot pending(ROBOT_A, QStringLiteral("Ada"));
-  StatusTestRobot idle(ROBOT_B, QStringLiteral("Bo"));
+  StatusTestRobot pending(STATUS_IDLE_PROCESSING_ROBOT_A, QStringLiteral("Ada"));
+  StatusTestRobot idle(STATUS_IDLE_PROCESSING_ROBOT_B, QStringLiteral("Bo"));
   reportPending(pending, true);
   reportPending(idle, false);
-  CorvanStatusIdleProcessing indicator(ROBOT_A, nullptr, true, false);
+  CorvanStatusIdleProcessing indicator(STATUS_IDLE_PROCESSING_ROBOT_A, nullptr, true, false);
   EXPECT_EQ(indicator.robotId(), 0);
   EXPECT_FALSE(indicator.isVisible());
 
-  OvQEnv::getIt()->setCurrentRobotId(ROBOT_A);
+  OvQEnv::getIt()->setCurrentRobotId(STATUS_IDLE_PROCESSING_ROBOT_A);
   processPostedEvents();
   EXPECT_TRUE(indicator.isVisible());
-  OvQEnv::getIt()->setCurrentRobotId(ROBOT_B);
+  OvQEnv::getIt()->setCurrentRobotId(STATUS_IDLE_PROCESSING_ROBOT_B);
   processPostedEvents();
   EXPECT_FALSE(indicator.isVisible());
   EXPECT_EQ(indicator.toolTip(), QStringLiteral("Robot Bo will update when idle"));
@@ -83,9 +83,9 @@ TEST(CorvanStatusIdleProcessingTest, FollowingTheCurrentRobotStartsAtItsNextChan
 TEST(CorvanStatusIdleProcessingTest, AListItemAnimatesFiveCyclesAndTheStatusBarWithoutEnd)
 {
   constexpr int frames = CorvanStatusIdleProcessing::FRAME_COUNT;
-  StatusTestRobot robot(ROBOT_A, QStringLiteral("Ada"));
+  StatusTestRobot robot(STATUS_IDLE_PROCESSING_ROBOT_A, QStringLiteral("Ada"));
   reportPending(robot, true);
-  CorvanStatusIdleProcessing item(ROBOT_A, nullptr, false, false);
+  CorvanStatusIdleProcessing item(STATUS_IDLE_PROCESSING_ROBOT_A, nullptr, false, false);
   ASSERT_TRUE(item.isVisible());
   for (int step = 0; step < 5 * frames; ++step)
     item.nextAnimationStep();
@@ -99,7 +99,7 @@ TEST(CorvanStatusIdleProcessingTest, AListItemAnimatesFiveCyclesAndTheStatusBarW
   item.nextAnimationStep();
   EXPECT_EQ(item.frame(), 1);
 
-  CorvanStatusIdleProcessing statusBar(ROBOT_A, nullptr, true, true);
+  CorvanStatusIdleProcessing statusBar(STATUS_IDLE_PROCESSING_ROBOT_A, nullptr, true, true);
   statusBar.handleIdleProcessingPendingChanged(true);
   for (int step = 0; step < 7 * frames + 3; ++step)
     statusBar.nextAnimationStep();
@@ -108,13 +108,13 @@ TEST(CorvanStatusIdleProcessingTest, AListItemAnimatesFiveCyclesAndTheStatusBarW
 
 TEST(CorvanStatusIdleProcessingTest, StatusDataGoingAwayHidesTheIndicator)
 {
-  StatusTestRobot robot(ROBOT_A, QStringLiteral("Ada"));
+  StatusTestRobot robot(STATUS_IDLE_PROCESSING_ROBOT_A, QStringLiteral("Ada"));
   reportPending(robot, true);
-  CorvanStatusIdleProcessing indicator(ROBOT_A, nullptr, false, true);
+  CorvanStatusIdleProcessing indicator(STATUS_IDLE_PROCESSING_ROBOT_A, nullptr, false, true);
   ASSERT_TRUE(indicator.isVisible());
   robot.statusData.reset();
   EXPECT_FALSE(indicator.isVisible());
-  EXPECT_EQ(indicator.robotId(), ROBOT_A);
+  EXPECT_EQ(indicator.robotId(), STATUS_IDLE_PROCESSING_ROBOT_A);
 }
 
 } // namespace

@@ -23,7 +23,7 @@
 
 namespace {
 
-using M = OvQMappingStatusData;
+using Mapping = OvQMappingStatusData;
 
 /// A main window that records the scanning messages it is asked for.
 class MappingRecordingWindow : public CorvanMainWindow
@@ -50,18 +50,18 @@ protected:
 
   /// A robot of the fleet whose toolkit offers initialized mapping status
   /// data (owned by the toolkit).
-  M *addScanningRobot(const QString &name, int *robotId)
+  Mapping *addScanningRobot(const QString &name, int *robotId)
   {
     TestFleetRobot &robot = addRobot(name);
     *robotId = robot.robotId();
-    auto *data = new M(*robotId, nullptr);
+    auto *data = new Mapping(*robotId, nullptr);
     data->setInitialized(true);
     robot.stockMappingStatusData(data);
     return data;
   }
 
   /// Sets the whole state as the producer does and lets the notice arrive.
-  static void report(M *data, bool isMapping, const QString &scanName, int startStatus, int endStatus)
+  static void report(Mapping *data, bool isMapping, const QString &scanName, int startStatus, int endStatus)
   {
     data->setStatus(isMapping, scanName, startStatus, endStatus);
     processPostedEvents();
@@ -90,7 +90,7 @@ TEST_F(StatusMappingTest, ScanAndStartAnswersAreShownReportedOnceAndAcknowledged
 {
   useStandInPanes();
   int robotId = 0;
-  M *data = addScanningRobot(QStringLiteral("alpha"), &robotId);
+  Mapping *data = addScanningRobot(QStringLiteral("alpha"), &robotId);
   auto &recorder = makeRecordingWindow();
   recorder.statusBar()->showMessage(QStringLiteral("left over"));
   CorvanStatusMapping mapping(0, nullptr, true);
@@ -102,7 +102,7 @@ TEST_F(StatusMappingTest, ScanAndStartAnswersAreShownReportedOnceAndAcknowledged
 
   // The scan's name is the user's text: kept as typed, spaces included, and
   // never read as markup.
-  report(data, true, QStringLiteral("<b>lab</b> & hall"), M::MAPPING_STATUS_OK, M::MAPPING_STATUS_NONE);
+  report(data, true, QStringLiteral("<b>lab</b> & hall"), Mapping::MAPPING_STATUS_OK, Mapping::MAPPING_STATUS_NONE);
   EXPECT_FALSE(mapping.isHidden());
   EXPECT_EQ(mapping.scanText(), QStringLiteral(" Creating Scan: <b>lab</b> & hall "));
   EXPECT_EQ(mapping.findChildren<QLabel *>().last()->textFormat(), Qt::PlainText);
@@ -115,11 +115,11 @@ TEST_F(StatusMappingTest, ScanAndStartAnswersAreShownReportedOnceAndAcknowledged
   // Start answers while no scan runs: each is reported and acknowledged, so
   // that the status line is clear again; the same answer again is new.
   recorder.mappingMessages.clear();
-  const int answers[] = {M::MAPPING_STATUS_INVALID_STATE, M::MAPPING_STATUS_ERROR, M::MAPPING_STATUS_ERROR};
+  const int answers[] = {Mapping::MAPPING_STATUS_INVALID_STATE, Mapping::MAPPING_STATUS_ERROR, Mapping::MAPPING_STATUS_ERROR};
   for (int answer : answers)
   {
     SCOPED_TRACE(answer);
-    report(data, false, QString(), answer, M::MAPPING_STATUS_NONE);
+    report(data, false, QString(), answer, Mapping::MAPPING_STATUS_NONE);
     EXPECT_TRUE(mapping.isHidden());
     EXPECT_EQ(mapping.scanText(), QString());
     ASSERT_FALSE(recorder.mappingMessages.empty());
@@ -136,7 +136,7 @@ TEST_F(StatusMappingTest, UnacknowledgedErrorsStandInTheStatusLine)
   // The window is not shown: a stop error raises no warning and stays.
   useStandInPanes();
   int robotId = 0;
-  M *data = addScanningRobot(QStringLiteral("alpha"), &robotId);
+  Mapping *data = addScanningRobot(QStringLiteral("alpha"), &robotId);
   auto &recorder = makeRecordingWindow();
   struct Case
   {
@@ -147,14 +147,14 @@ TEST_F(StatusMappingTest, UnacknowledgedErrorsStandInTheStatusLine)
   const Case cases[] = {
       // A scan seen beginning with an error answer already set is not
       // reported as begun; the line names the error.
-      {true, M::MAPPING_STATUS_INVALID_STATE, M::MAPPING_STATUS_NONE,
+      {true, Mapping::MAPPING_STATUS_INVALID_STATE, Mapping::MAPPING_STATUS_NONE,
        "Start Scan Error: A scanning operation is already in progress."},
-      {true, M::MAPPING_STATUS_ERROR, M::MAPPING_STATUS_NONE, "Start Scan Error: The robot could not start the scan."},
-      {false, M::MAPPING_STATUS_NONE, M::MAPPING_STATUS_INVALID_STATE,
+      {true, Mapping::MAPPING_STATUS_ERROR, Mapping::MAPPING_STATUS_NONE, "Start Scan Error: The robot could not start the scan."},
+      {false, Mapping::MAPPING_STATUS_NONE, Mapping::MAPPING_STATUS_INVALID_STATE,
        "Stop Scan Error: No scanning operation is in progress."},
-      {true, M::MAPPING_STATUS_INVALID_STATE, M::MAPPING_STATUS_INVALID_STATE,
+      {true, Mapping::MAPPING_STATUS_INVALID_STATE, Mapping::MAPPING_STATUS_INVALID_STATE,
        "Start Scan Error: A scanning operation is already in progress."},
-      {false, M::MAPPING_STATUS_OK, M::MAPPING_STATUS_OK, ""},
+      {false, Mapping::MAPPING_STATUS_OK, Mapping::MAPPING_STATUS_OK, ""},
   };
   for (const Case &c : cases)
   {
@@ -172,33 +172,33 @@ TEST_F(StatusMappingTest, UnacknowledgedErrorsStandInTheStatusLine)
 TEST_F(StatusMappingTest, WithoutAMainWindowNothingIsReportedOrAcknowledged)
 {
   int robotId = 0;
-  M *data = addScanningRobot(QStringLiteral("alpha"), &robotId);
+  Mapping *data = addScanningRobot(QStringLiteral("alpha"), &robotId);
   ASSERT_EQ(CorvanMainWindow::findIt(), nullptr);
   CorvanStatusMapping mapping(robotId, nullptr, false);
-  data->setStatus(true, QStringLiteral("scan"), M::MAPPING_STATUS_OK, M::MAPPING_STATUS_INVALID_STATE);
+  data->setStatus(true, QStringLiteral("scan"), Mapping::MAPPING_STATUS_OK, Mapping::MAPPING_STATUS_INVALID_STATE);
   mapping.refresh();
   EXPECT_FALSE(mapping.isHidden());
-  EXPECT_EQ(data->startStatus(), M::MAPPING_STATUS_OK);
-  EXPECT_EQ(data->endStatus(), M::MAPPING_STATUS_INVALID_STATE);
+  EXPECT_EQ(data->startStatus(), Mapping::MAPPING_STATUS_OK);
+  EXPECT_EQ(data->endStatus(), Mapping::MAPPING_STATUS_INVALID_STATE);
 }
 
 TEST_F(StatusMappingTest, WarningBoxHasItsCaptionAndSingleButton)
 {
   useStandInPanes();
   int robotId = 0;
-  M *data = addScanningRobot(QStringLiteral("alpha"), &robotId);
+  Mapping *data = addScanningRobot(QStringLiteral("alpha"), &robotId);
   makeRecordingWindow();
   CorvanStatusMapping mapping(0, nullptr, true);
   OvQEnv::getIt()->setCurrentRobotId(robotId, true);
   MessageBoxAnswers answers;
 
-  report(data, false, QString(), M::MAPPING_STATUS_NONE, M::MAPPING_STATUS_INVALID_STATE);
+  report(data, false, QString(), Mapping::MAPPING_STATUS_NONE, Mapping::MAPPING_STATUS_INVALID_STATE);
   EXPECT_EQ(answers.count(), 0) << "no warning while the main window is not visible";
-  EXPECT_EQ(data->endStatus(), M::MAPPING_STATUS_INVALID_STATE);
+  EXPECT_EQ(data->endStatus(), Mapping::MAPPING_STATUS_INVALID_STATE);
 
   showWindow();
-  report(data, false, QString(), M::MAPPING_STATUS_NONE, M::MAPPING_STATUS_NONE);
-  report(data, false, QString(), M::MAPPING_STATUS_NONE, M::MAPPING_STATUS_INVALID_STATE);
+  report(data, false, QString(), Mapping::MAPPING_STATUS_NONE, Mapping::MAPPING_STATUS_NONE);
+  report(data, false, QString(), Mapping::MAPPING_STATUS_NONE, Mapping::MAPPING_STATUS_INVALID_STATE);
   ASSERT_EQ(answers.count(), 1);
   EXPECT_EQ(answers.lastCaption(), QStringLiteral("Stop Scan Error"));
   EXPECT_EQ(answers.lastText(), QStringLiteral("No scanning operation is in progress on robot alpha."));

@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr int ROBOT_A = 471;
-constexpr int ROBOT_B = 472;
+constexpr int STATUS_SCHEDULER_STATE_ROBOT_A = 471;
+constexpr int STATUS_SCHEDULER_STATE_ROBOT_B = 472;
 
 /// A schedule whose scheduler state the test sets.
 class PausableSchedule : public OvQScheduleData
@@ -51,10 +51,10 @@ const QString AUTO_PAUSE_OVERDUE = QStringLiteral(
 
 TEST(CorvanStatusSchedulerStateTest, PauseKindChoosesIconAndToolTip)
 {
-  StatusTestRobot robot(ROBOT_A, QStringLiteral("Ada"));
-  PausableSchedule schedule(ROBOT_A);
+  StatusTestRobot robot(STATUS_SCHEDULER_STATE_ROBOT_A, QStringLiteral("Ada"));
+  PausableSchedule schedule(STATUS_SCHEDULER_STATE_ROBOT_A);
   robot.scheduleData = &schedule;
-  CorvanStatusSchedulerState indicator(ROBOT_A, nullptr, nullptr, false);
+  CorvanStatusSchedulerState indicator(STATUS_SCHEDULER_STATE_ROBOT_A, nullptr, nullptr, false);
   EXPECT_FALSE(indicator.isVisible());
   EXPECT_EQ(indicator.shownPixmap(), 0);
 
@@ -85,14 +85,14 @@ TEST(CorvanStatusSchedulerStateTest, PauseKindChoosesIconAndToolTip)
 
 TEST(CorvanStatusSchedulerStateTest, OnlyTheRobotsOwnPaneReportsOverdueRoutes)
 {
-  StatusTestRobot robot(ROBOT_A, QStringLiteral("Ada"));
-  StatusTestRobot other(ROBOT_B, QStringLiteral("Bo"));
-  PausableSchedule schedule(ROBOT_A);
+  StatusTestRobot robot(STATUS_SCHEDULER_STATE_ROBOT_A, QStringLiteral("Ada"));
+  StatusTestRobot other(STATUS_SCHEDULER_STATE_ROBOT_B, QStringLiteral("Bo"));
+  PausableSchedule schedule(STATUS_SCHEDULER_STATE_ROBOT_A);
   robot.scheduleData = &schedule;
   CorvanMainWindowUserPrefs prefs(false);
-  CorvanPaneRouteSchedule ownPane(ROBOT_A, &prefs);
-  CorvanPaneRouteSchedule otherPane(ROBOT_B, &prefs);
-  CorvanStatusSchedulerState indicator(ROBOT_A, &ownPane, nullptr, false);
+  CorvanPaneRouteSchedule ownPane(STATUS_SCHEDULER_STATE_ROBOT_A, &prefs);
+  CorvanPaneRouteSchedule otherPane(STATUS_SCHEDULER_STATE_ROBOT_B, &prefs);
+  CorvanStatusSchedulerState indicator(STATUS_SCHEDULER_STATE_ROBOT_A, &ownPane, nullptr, false);
   QObject::connect(&otherPane, &CorvanPaneRouteSchedule::itemsOverdue, &indicator,
                    &CorvanStatusSchedulerState::handleItemsOverdue);
   schedule.setPause(true, false);
@@ -112,18 +112,18 @@ TEST(CorvanStatusSchedulerStateTest, OnlyTheRobotsOwnPaneReportsOverdueRoutes)
 
 TEST(CorvanStatusSchedulerStateTest, ARobotWithoutScheduleHidesTheIndicator)
 {
-  StatusTestRobot robot(ROBOT_A, QStringLiteral("Ada"));
-  StatusTestRobot without(ROBOT_B, QStringLiteral("Bo"));
-  PausableSchedule schedule(ROBOT_A);
+  StatusTestRobot robot(STATUS_SCHEDULER_STATE_ROBOT_A, QStringLiteral("Ada"));
+  StatusTestRobot without(STATUS_SCHEDULER_STATE_ROBOT_B, QStringLiteral("Bo"));
+  PausableSchedule schedule(STATUS_SCHEDULER_STATE_ROBOT_A);
   robot.scheduleData = &schedule;
   schedule.setPause(true, false);
-  CorvanStatusSchedulerState indicator(ROBOT_A, nullptr, nullptr, true);
+  CorvanStatusSchedulerState indicator(STATUS_SCHEDULER_STATE_ROBOT_A, nullptr, nullptr, true);
   EXPECT_FALSE(indicator.isVisible()) << "following starts at the next change";
 
-  OvQEnv::getIt()->setCurrentRobotId(ROBOT_A);
+  OvQEnv::getIt()->setCurrentRobotId(STATUS_SCHEDULER_STATE_ROBOT_A);
   processPostedEvents();
   EXPECT_TRUE(indicator.isVisible());
-  OvQEnv::getIt()->setCurrentRobotId(ROBOT_B);
+  OvQEnv::getIt()->setCurrentRobotId(STATUS_SCHEDULER_STATE_ROBOT_B);
   processPostedEvents();
   EXPECT_FALSE(indicator.isVisible());
   schedule.setPause(true, true);

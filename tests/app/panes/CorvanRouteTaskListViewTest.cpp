@@ -153,7 +153,7 @@ struct MarkStep
   const char *marked;
 };
 
-struct MenuCase
+struct RouteTaskListViewMenuCase
 {
   const char *label;
   const char *route; // null: all goals
@@ -241,7 +241,7 @@ TEST_F(RouteTaskListViewTest, TheMenuOffersWhatTheRobotAndTheItemAllow)
   const int goTo = OvQRobotCommands::GO_TO_GOAL;
   const int indexed = OvQRobotCommands::GO_TO_INDEXED_ROUTE_GOAL;
   const int fromIndex = OvQRobotCommands::PATROL_ROUTE_FROM_INDEX;
-  const MenuCase cases[] = {
+  const RouteTaskListViewMenuCase cases[] = {
       {"a goal of a route, no loop yet", "Patrol", "Lab", {goTo, indexed, fromIndex}, false,
        {"Go To", "Patrol (Once) From Here", "Patrol (Loop) From Here (disabled)", "-", "Find on map (disabled)"}},
       {"a goal of a route with the loop", "Patrol", "Lab", {goTo, indexed, fromIndex}, true,
@@ -256,7 +256,7 @@ TEST_F(RouteTaskListViewTest, TheMenuOffersWhatTheRobotAndTheItemAllow)
       {"a goal that is never shown, in a route", "Hidden", "Vault", {goTo, indexed, fromIndex}, true, {}},
       {"a goal that is never shown, among all goals", nullptr, "Vault", {goTo, indexed, fromIndex}, true, {}},
   };
-  for (const MenuCase &c : cases)
+  for (const RouteTaskListViewMenuCase &c : cases)
   {
     SCOPED_TRACE(c.label);
     TestCommander &commander = useRecordingCommander(robot);

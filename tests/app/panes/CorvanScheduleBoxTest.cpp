@@ -34,7 +34,7 @@
 namespace
 {
 
-const QDateTime START(QDate(2025, 6, 2), QTime(9, 0));
+const QDateTime SCHEDULE_BOX_START(QDate(2025, 6, 2), QTime(9, 0));
 
 class ScheduleBoxTest : public ::testing::Test
 {
@@ -133,7 +133,7 @@ TEST_F(ScheduleBoxTest, ReleasingPauseWithAnInterruptedItemAsksHowToResume)
       {1, {QStringLiteral("21 0")}, false},
       {2, {}, true},
   };
-  robot.schedule()->addRoute(QStringLiteral("Lobby"), START, 60, OvQHasSchedTime::STATUS_INTERRUPTED);
+  robot.schedule()->addRoute(QStringLiteral("Lobby"), SCHEDULE_BOX_START, 60, OvQHasSchedTime::STATUS_INTERRUPTED);
   for (const Case &testCase : cases)
   {
     SCOPED_TRACE(testCase.answer);
@@ -164,7 +164,7 @@ TEST_F(ScheduleBoxTest, ReleasingPauseWithAnInterruptedItemAsksHowToResume)
 TEST_F(ScheduleBoxTest, APopupChoiceIsStoredAndResumesWithoutAsking)
 {
   MessageBoxAnswers answers(2);
-  robot.schedule()->addRoute(QStringLiteral("Lobby"), START, 60, OvQHasSchedTime::STATUS_OVERDUE);
+  robot.schedule()->addRoute(QStringLiteral("Lobby"), SCHEDULE_BOX_START, 60, OvQHasSchedTime::STATUS_OVERDUE);
   box->setRobotId(robot.id());
   robot.schedule()->setSchedulerState(true);
   ASSERT_TRUE(box->isNotifying());
@@ -227,8 +227,8 @@ TEST_F(ScheduleBoxTest, TheButtonsFollowTheKindOfPauseTheServerReports)
 
 TEST_F(ScheduleBoxTest, APausedScheduleAnnouncesOverdueItemsOnceAndWithdrawsWhenTheLastCompletes)
 {
-  OvQSchedRouteData *first = robot.schedule()->addRoute(QStringLiteral("First"), START);
-  OvQSchedRouteData *second = robot.schedule()->addRoute(QStringLiteral("Second"), START.addSecs(3600));
+  OvQSchedRouteData *first = robot.schedule()->addRoute(QStringLiteral("First"), SCHEDULE_BOX_START);
+  OvQSchedRouteData *second = robot.schedule()->addRoute(QStringLiteral("Second"), SCHEDULE_BOX_START.addSecs(3600));
   box->setRobotId(robot.id());
   robot.schedule()->setSchedulerState(true);
   ASSERT_TRUE(announcements().isEmpty());
@@ -246,7 +246,7 @@ TEST_F(ScheduleBoxTest, APausedScheduleAnnouncesOverdueItemsOnceAndWithdrawsWhen
 
 TEST_F(ScheduleBoxTest, AnItemEndingWithErrorsDoesNotReevaluate)
 {
-  OvQSchedRouteData *entry = robot.schedule()->addRoute(QStringLiteral("Only"), START);
+  OvQSchedRouteData *entry = robot.schedule()->addRoute(QStringLiteral("Only"), SCHEDULE_BOX_START);
   box->setRobotId(robot.id());
   robot.schedule()->setSchedulerState(true);
   setStatus(entry, OvQHasSchedTime::STATUS_OVERDUE);
@@ -259,7 +259,7 @@ TEST_F(ScheduleBoxTest, AnItemEndingWithErrorsDoesNotReevaluate)
 
 TEST_F(ScheduleBoxTest, TheAnnouncementSaysWhetherThisOperatorPaused)
 {
-  robot.schedule()->addRoute(QStringLiteral("Lobby"), START, 60, OvQHasSchedTime::STATUS_OVERDUE);
+  robot.schedule()->addRoute(QStringLiteral("Lobby"), SCHEDULE_BOX_START, 60, OvQHasSchedTime::STATUS_OVERDUE);
   box->setRobotId(robot.id());
   pause()->click();
   robot.schedule()->setSchedulerState(true);
@@ -276,7 +276,7 @@ TEST_F(ScheduleBoxTest, SwitchingToAnotherRobotsOverdueScheduleRepeatsTheAnnounc
   ScheduledRobot other(QStringLiteral("Other"));
   for (ScheduledRobot *each : {&robot, &other})
   {
-    each->schedule()->addRoute(QStringLiteral("Lobby"), START, 60, OvQHasSchedTime::STATUS_INTERRUPTED);
+    each->schedule()->addRoute(QStringLiteral("Lobby"), SCHEDULE_BOX_START, 60, OvQHasSchedTime::STATUS_INTERRUPTED);
     each->schedule()->setSchedulerState(true);
   }
   box->setRobotId(robot.id());
@@ -388,7 +388,7 @@ TEST_F(ScheduleBoxOverLoopbackTest, TheBehindScheduleQuestionClosedFromItsTitleB
       {"Continue", [](OvQMessageBox *box) { box->button(0)->click(); }, {1}},
       {"Skip", [](OvQMessageBox *box) { box->button(1)->click(); }, {0}},
   };
-  robot.schedule()->addRoute(QStringLiteral("Lobby"), START, 60, OvQHasSchedTime::STATUS_OVERDUE);
+  robot.schedule()->addRoute(QStringLiteral("Lobby"), SCHEDULE_BOX_START, 60, OvQHasSchedTime::STATUS_OVERDUE);
   for (const Case &testCase : cases)
   {
     SCOPED_TRACE(testCase.what);

@@ -30,7 +30,7 @@
 
 namespace
 {
-const int ALPHA = 611;
+const int ROBOT_MESSAGES_ALPHA = 611;
 const int BETA = 612;
 const int HUB = 613;
 const int SUB = 614;
@@ -86,7 +86,7 @@ protected:
   {
     OvQOptionalMessageBox::resetShowMessages();
     window.resize(300, 200);
-    addRobot(ALPHA, QStringLiteral("alpha"), ALPHA);
+    addRobot(ROBOT_MESSAGES_ALPHA, QStringLiteral("alpha"), ROBOT_MESSAGES_ALPHA);
     addRobot(BETA, QStringLiteral("beta"), BETA);
     addRobot(HUB, QStringLiteral("hub"), HUB).setCentralServer(true);
     addRobot(SUB, QStringLiteral("sub"), HUB);
@@ -144,7 +144,7 @@ protected:
   }
 
   QWidget window;
-  int windowRobotId = ALPHA;
+  int windowRobotId = ROBOT_MESSAGES_ALPHA;
   CorvanRobotMessages *messages = nullptr; // a child of the window
   std::map<int, std::unique_ptr<ScheduleRobot>> robots;
 };
@@ -307,8 +307,8 @@ TEST_F(RobotMessagesTest, BatteryLevelsAndTheApplicationTextsAreFilledAsShown)
   const QString app = OvQEnv::getIt()->getAppName();
   const QString logFile = OvQEnv::getIt()->getLogFileName().toHtmlEscaped();
 
-  messages->showLowVoltageMessage(ALPHA, OvQRobotData::VOLTAGE, 9.5);
-  EXPECT_EQ(box(ALPHA, Kind::LOW_VOLTAGE)->text(),
+  messages->showLowVoltageMessage(ROBOT_MESSAGES_ALPHA, OvQRobotData::VOLTAGE, 9.5);
+  EXPECT_EQ(box(ROBOT_MESSAGES_ALPHA, Kind::LOW_VOLTAGE)->text(),
             "<p>Robot alpha's battery is low.</p><p><nobr>When the battery level falls to  9.5V,</nobr> "
             "the robot will automatically shutdown.</p>");
 
@@ -321,7 +321,7 @@ TEST_F(RobotMessagesTest, BatteryLevelsAndTheApplicationTextsAreFilledAsShown)
     QString text;
   };
   const Case cases[] = {
-    {"no goal configured", [](CorvanRobotMessages *m) { m->showLocationErrorMessage(ALPHA, QString()); },
+    {"no goal configured", [](CorvanRobotMessages *m) { m->showLocationErrorMessage(ROBOT_MESSAGES_ALPHA, QString()); },
      Kind::LOCATION_ERROR, Qt::PlainText,
      "In order to request pickups and deliveries, " + app + " must be configured with the goal name of "
      "this installation.\n\nTo set the goal name, use the \"Tools, Set Map Locations\" menu item.\n"},
@@ -361,7 +361,7 @@ TEST_F(RobotMessagesTest, MessageOfAnotherRobotWaitsIsAnnouncedAndShowsWhenItsRo
   EXPECT_EQ(pending.at(0).at(0).toInt(), BETA);
   EXPECT_TRUE(messages->isMessagePending(BETA));
   EXPECT_FALSE(messages->isMessageVisible(BETA));
-  EXPECT_FALSE(messages->isMessagePending(ALPHA));
+  EXPECT_FALSE(messages->isMessagePending(ROBOT_MESSAGES_ALPHA));
 
   // The window switches to BETA.
   windowRobotId = BETA;
@@ -391,17 +391,17 @@ TEST_F(RobotMessagesTest, ApplicationMessagesShowWhateverRobotIsShownButWaitForT
   ASSERT_EQ(pending.count(), 1);
   EXPECT_EQ(pending.at(0).at(0).toInt(), 0);
   // Robot 0's waiting messages are not the robot's.
-  EXPECT_FALSE(messages->isMessagePending(ALPHA));
+  EXPECT_FALSE(messages->isMessagePending(ROBOT_MESSAGES_ALPHA));
 
   // The window's first show shows its robot's messages and robot 0's.
   window.show();
-  messages->showAllMessageBoxes(ALPHA);
+  messages->showAllMessageBoxes(ROBOT_MESSAGES_ALPHA);
   EXPECT_TRUE(logBox->isVisible());
   EXPECT_FALSE(messages->isMessagePending(0));
 
   // Shown at once while the window is visible, with another robot current.
   windowRobotId = BETA;
-  messages->showServerOnlyMessage(ALPHA);
+  messages->showServerOnlyMessage(ROBOT_MESSAGES_ALPHA);
   EXPECT_TRUE(box(0, Kind::SERVER_ONLY)->isVisible());
 }
 
@@ -416,17 +416,17 @@ TEST_F(RobotMessagesTest, HidingARobotsBoxesTakesRobotZerosAlongOnlyWhenTheRobot
   messages->hideAllMessageBoxes(BETA);
   EXPECT_TRUE(appBox->isVisible());
 
-  messages->showEmptyMapMessage(ALPHA);
-  OvQMessageBox *robotBox = box(ALPHA, Kind::EMPTY_MAP);
+  messages->showEmptyMapMessage(ROBOT_MESSAGES_ALPHA);
+  OvQMessageBox *robotBox = box(ROBOT_MESSAGES_ALPHA, Kind::EMPTY_MAP);
   ASSERT_TRUE(robotBox->isVisible());
-  messages->hideAllMessageBoxes(ALPHA);
+  messages->hideAllMessageBoxes(ROBOT_MESSAGES_ALPHA);
 
   EXPECT_FALSE(robotBox->isVisible());
   EXPECT_FALSE(appBox->isVisible());
-  EXPECT_TRUE(messages->isMessagePending(ALPHA));
+  EXPECT_TRUE(messages->isMessagePending(ROBOT_MESSAGES_ALPHA));
   EXPECT_TRUE(messages->isMessagePending(0));
 
-  messages->showAllMessageBoxes(ALPHA);
+  messages->showAllMessageBoxes(ROBOT_MESSAGES_ALPHA);
   EXPECT_TRUE(robotBox->isVisible());
   EXPECT_TRUE(appBox->isVisible());
 }
@@ -434,33 +434,33 @@ TEST_F(RobotMessagesTest, HidingARobotsBoxesTakesRobotZerosAlongOnlyWhenTheRobot
 TEST_F(RobotMessagesTest, OnceOnlyMessageClosedByTheUserStaysClosedButAHiddenOneComesBack)
 {
   window.show();
-  messages->showEmptyMapMessage(ALPHA);
-  OvQMessageBox *emptyMap = box(ALPHA, Kind::EMPTY_MAP);
+  messages->showEmptyMapMessage(ROBOT_MESSAGES_ALPHA);
+  OvQMessageBox *emptyMap = box(ROBOT_MESSAGES_ALPHA, Kind::EMPTY_MAP);
   ASSERT_TRUE(emptyMap->isVisible());
 
   // The user closes it: neither a later map initialization nor a show of
   // the robot's waiting messages brings it back.
   emptyMap->close();
-  messages->showEmptyMapMessage(ALPHA);
-  messages->showAllMessageBoxes(ALPHA);
+  messages->showEmptyMapMessage(ROBOT_MESSAGES_ALPHA);
+  messages->showAllMessageBoxes(ROBOT_MESSAGES_ALPHA);
   EXPECT_FALSE(emptyMap->isVisible());
-  EXPECT_EQ(box(ALPHA, Kind::EMPTY_MAP), emptyMap);
+  EXPECT_EQ(box(ROBOT_MESSAGES_ALPHA, Kind::EMPTY_MAP), emptyMap);
 
   // A once-only box that was open when the robot's boxes were hidden waits
   // and comes back.
-  messages->showNewFeaturesMessage(ALPHA);
-  OvQMessageBox *features = box(ALPHA, Kind::NEW_FEATURES);
+  messages->showNewFeaturesMessage(ROBOT_MESSAGES_ALPHA);
+  OvQMessageBox *features = box(ROBOT_MESSAGES_ALPHA, Kind::NEW_FEATURES);
   ASSERT_TRUE(features->isVisible());
-  messages->hideAllMessageBoxes(ALPHA);
+  messages->hideAllMessageBoxes(ROBOT_MESSAGES_ALPHA);
   EXPECT_FALSE(features->isVisible());
-  messages->showAllMessageBoxes(ALPHA);
+  messages->showAllMessageBoxes(ROBOT_MESSAGES_ALPHA);
   EXPECT_TRUE(features->isVisible());
 
   // A repeating message closed by the user is shown again on its next raise.
-  messages->showMappingMessage(ALPHA, OvQMappingStatusData::MAPPING_STATUS_ERROR);
-  OvQMessageBox *mapping = box(ALPHA, Kind::MAPPING);
+  messages->showMappingMessage(ROBOT_MESSAGES_ALPHA, OvQMappingStatusData::MAPPING_STATUS_ERROR);
+  OvQMessageBox *mapping = box(ROBOT_MESSAGES_ALPHA, Kind::MAPPING);
   mapping->close();
-  messages->showMappingMessage(ALPHA, OvQMappingStatusData::MAPPING_STATUS_ERROR);
+  messages->showMappingMessage(ROBOT_MESSAGES_ALPHA, OvQMappingStatusData::MAPPING_STATUS_ERROR);
   EXPECT_TRUE(mapping->isVisible());
 }
 
@@ -469,27 +469,27 @@ TEST_F(RobotMessagesTest, OnceOnlyMessageClosedByTheUserStaysClosedButAHiddenOne
 TEST_F(RobotMessagesTest, MessageTurnedOffByTheUserIsNeverMadeAgain)
 {
   window.show();
-  messages->showEmptyMapMessage(ALPHA);
-  tickDoNotShowAndClose(box(ALPHA, Kind::EMPTY_MAP));
+  messages->showEmptyMapMessage(ROBOT_MESSAGES_ALPHA);
+  tickDoNotShowAndClose(box(ROBOT_MESSAGES_ALPHA, Kind::EMPTY_MAP));
   EXPECT_FALSE(OvQOptionalMessageBox::isShowMessage(QStringLiteral("/emptyMap")));
 
   QSignalSpy pending(messages, &CorvanRobotMessages::messagePending);
   messages->showEmptyMapMessage(BETA);
-  messages->showEmptyMapMessage(ALPHA);
+  messages->showEmptyMapMessage(ROBOT_MESSAGES_ALPHA);
 
   EXPECT_EQ(messages->findMessageInfo(BETA, Kind::EMPTY_MAP), nullptr);
   EXPECT_FALSE(messages->isMessagePending(BETA));
-  EXPECT_FALSE(box(ALPHA, Kind::EMPTY_MAP)->isVisible());
+  EXPECT_FALSE(box(ROBOT_MESSAGES_ALPHA, Kind::EMPTY_MAP)->isVisible());
   EXPECT_EQ(pending.count(), 0);
 }
 
 TEST_F(RobotMessagesTest, MappingMessagesTakeTheKeyOfTheirStatusAndNoResultRaisesNothing)
 {
   window.show();
-  messages->showMappingMessage(ALPHA, OvQMappingStatusData::MappingStatus(3));
-  EXPECT_EQ(messages->findMessageInfo(ALPHA, Kind::MAPPING), nullptr);
-  EXPECT_FALSE(messages->isMessagePending(ALPHA));
-  EXPECT_FALSE(messages->isMessageVisible(ALPHA));
+  messages->showMappingMessage(ROBOT_MESSAGES_ALPHA, OvQMappingStatusData::MappingStatus(3));
+  EXPECT_EQ(messages->findMessageInfo(ROBOT_MESSAGES_ALPHA, Kind::MAPPING), nullptr);
+  EXPECT_FALSE(messages->isMessagePending(ROBOT_MESSAGES_ALPHA));
+  EXPECT_FALSE(messages->isMessageVisible(ROBOT_MESSAGES_ALPHA));
 
   struct Case
   {
@@ -509,16 +509,16 @@ TEST_F(RobotMessagesTest, MappingMessagesTakeTheKeyOfTheirStatusAndNoResultRaise
   {
     SCOPED_TRACE(c.key);
     makeMessages();
-    messages->showMappingMessage(ALPHA, c.status);
-    ASSERT_NE(box(ALPHA, Kind::MAPPING), nullptr);
-    EXPECT_TRUE(box(ALPHA, Kind::MAPPING)->text().contains(QString::fromLatin1(c.text)));
+    messages->showMappingMessage(ROBOT_MESSAGES_ALPHA, c.status);
+    ASSERT_NE(box(ROBOT_MESSAGES_ALPHA, Kind::MAPPING), nullptr);
+    EXPECT_TRUE(box(ROBOT_MESSAGES_ALPHA, Kind::MAPPING)->text().contains(QString::fromLatin1(c.text)));
 
     // Off under its own key: that status raises nothing any more.
-    tickDoNotShowAndClose(box(ALPHA, Kind::MAPPING));
+    tickDoNotShowAndClose(box(ROBOT_MESSAGES_ALPHA, Kind::MAPPING));
     EXPECT_FALSE(OvQOptionalMessageBox::isShowMessage(QString::fromLatin1(c.key)));
     makeMessages();
-    messages->showMappingMessage(ALPHA, c.status);
-    EXPECT_EQ(messages->findMessageInfo(ALPHA, Kind::MAPPING), nullptr);
+    messages->showMappingMessage(ROBOT_MESSAGES_ALPHA, c.status);
+    EXPECT_EQ(messages->findMessageInfo(ROBOT_MESSAGES_ALPHA, Kind::MAPPING), nullptr);
     OvQOptionalMessageBox::resetShowMessages();
   }
 }
@@ -526,11 +526,11 @@ TEST_F(RobotMessagesTest, MappingMessagesTakeTheKeyOfTheirStatusAndNoResultRaise
 TEST_F(RobotMessagesTest, LocationBoxRaisedAgainAsBadLocationKeepsItsKeyAndChangesItsText)
 {
   window.show();
-  messages->showLocationErrorMessage(ALPHA, QString());
+  messages->showLocationErrorMessage(ROBOT_MESSAGES_ALPHA, QString());
   OvQMessageBox *location = box(0, Kind::LOCATION_ERROR);
   ASSERT_TRUE(location->isVisible());
 
-  messages->showLocationErrorMessage(ALPHA, QStringLiteral("Dock"));
+  messages->showLocationErrorMessage(ROBOT_MESSAGES_ALPHA, QStringLiteral("Dock"));
 
   EXPECT_EQ(box(0, Kind::LOCATION_ERROR), location);
   EXPECT_TRUE(location->isVisible());
@@ -552,28 +552,28 @@ TEST_F(RobotMessagesTest, AlarmRepeatedEverySecondRaisesOnceAndAgainFiveMinutesA
   ManualClock clock;
   window.show();
 
-  messages->showLowVoltageMessage(ALPHA, OvQRobotData::STATE_OF_CHARGE, 20.0);
-  OvQMessageBox *battery = box(ALPHA, Kind::LOW_VOLTAGE);
+  messages->showLowVoltageMessage(ROBOT_MESSAGES_ALPHA, OvQRobotData::STATE_OF_CHARGE, 20.0);
+  OvQMessageBox *battery = box(ROBOT_MESSAGES_ALPHA, Kind::LOW_VOLTAGE);
   ASSERT_TRUE(battery->isVisible());
   battery->close();
 
   for (int second = 1; second < CorvanRobotMessages::REPEAT_SECS; ++second)
   {
     clock.advance(1000);
-    messages->showLowVoltageMessage(ALPHA, OvQRobotData::STATE_OF_CHARGE, 19.0);
+    messages->showLowVoltageMessage(ROBOT_MESSAGES_ALPHA, OvQRobotData::STATE_OF_CHARGE, 19.0);
   }
   EXPECT_FALSE(battery->isVisible());
   EXPECT_TRUE(battery->text().contains(QStringLiteral("20.0%")));
 
   clock.advance(1000);
-  messages->showLowVoltageMessage(ALPHA, OvQRobotData::STATE_OF_CHARGE, 18.5);
+  messages->showLowVoltageMessage(ROBOT_MESSAGES_ALPHA, OvQRobotData::STATE_OF_CHARGE, 18.5);
   EXPECT_TRUE(battery->isVisible());
   EXPECT_TRUE(battery->text().contains(QStringLiteral("18.5%")));
-  EXPECT_EQ(box(ALPHA, Kind::LOW_VOLTAGE), battery);
+  EXPECT_EQ(box(ROBOT_MESSAGES_ALPHA, Kind::LOW_VOLTAGE), battery);
 
   // The count starts again from that raise.
   clock.advance(1000);
-  messages->showLowVoltageMessage(ALPHA, OvQRobotData::STATE_OF_CHARGE, 18.0);
+  messages->showLowVoltageMessage(ROBOT_MESSAGES_ALPHA, OvQRobotData::STATE_OF_CHARGE, 18.0);
   EXPECT_TRUE(battery->text().contains(QStringLiteral("18.5%")));
 }
 
@@ -623,11 +623,11 @@ TEST_F(RobotMessagesTest, EachAlarmKindIsLimitedPerRobotAndKind)
 TEST_F(RobotMessagesTest, AlarmRaisedLongAgoIsRaisedAgain)
 {
   ManualClock clock;
-  messages->showHighTemperatureMessage(ALPHA, 50);
+  messages->showHighTemperatureMessage(ROBOT_MESSAGES_ALPHA, 50);
   // Longer than a millisecond count in an int holds.
   clock.advance(30L * 24 * 3600 * 1000);
-  messages->showHighTemperatureMessage(ALPHA, 51);
-  EXPECT_TRUE(box(ALPHA, Kind::HIGH_TEMPERATURE)->text().contains(QStringLiteral("51")));
+  messages->showHighTemperatureMessage(ROBOT_MESSAGES_ALPHA, 51);
+  EXPECT_TRUE(box(ROBOT_MESSAGES_ALPHA, Kind::HIGH_TEMPERATURE)->text().contains(QStringLiteral("51")));
 }
 
 // ---- the scheduler-paused message ---------------------------------------------------------
@@ -636,23 +636,23 @@ TEST_F(RobotMessagesTest, ResumedSchedulingReplacesThePausedTextAndClosesTheBox)
 {
   window.show();
   // Without a paused box nothing is shown.
-  messages->hideSchedulerPausedMessage(ALPHA);
-  EXPECT_EQ(messages->findMessageInfo(ALPHA, Kind::SCHEDULER_PAUSED), nullptr);
+  messages->hideSchedulerPausedMessage(ROBOT_MESSAGES_ALPHA);
+  EXPECT_EQ(messages->findMessageInfo(ROBOT_MESSAGES_ALPHA, Kind::SCHEDULER_PAUSED), nullptr);
 
-  messages->showSchedulerPausedMessage(ALPHA);
-  QPointer<OvQMessageBox> paused = box(ALPHA, Kind::SCHEDULER_PAUSED);
+  messages->showSchedulerPausedMessage(ROBOT_MESSAGES_ALPHA);
+  QPointer<OvQMessageBox> paused = box(ROBOT_MESSAGES_ALPHA, Kind::SCHEDULER_PAUSED);
   ASSERT_TRUE(paused->isVisible());
   EXPECT_TRUE(paused->text().contains(QStringLiteral("Scheduling on robot alpha has been paused")));
 
-  messages->hideSchedulerPausedMessage(ALPHA);
+  messages->hideSchedulerPausedMessage(ROBOT_MESSAGES_ALPHA);
 
   EXPECT_EQ(paused->text(),
             "<qt><p><nobr>Scheduling on robot alpha has been resumed.</nobr></p><br><br><br><br><br></qt>");
   EXPECT_TRUE(paused->isVisible());
   EXPECT_TRUE(processEventsUntil([&] { return !paused->isVisible(); }, 10000));
   // The same box serves the next pause.
-  messages->showSchedulerPausedMessage(ALPHA);
-  EXPECT_EQ(box(ALPHA, Kind::SCHEDULER_PAUSED), paused.data());
+  messages->showSchedulerPausedMessage(ROBOT_MESSAGES_ALPHA);
+  EXPECT_EQ(box(ROBOT_MESSAGES_ALPHA, Kind::SCHEDULER_PAUSED), paused.data());
   EXPECT_TRUE(paused->isVisible());
 }
 
@@ -708,9 +708,9 @@ TEST_F(RobotMessagesTest, OverdueReportRaisesClosesOrLeavesThePausedMessage)
   const Case cases[] = {
     {"overdue: the routes pane's robot", &routesPane, true, false, BETA, true},
     {"overdue after a click: nothing", &routesPane, true, true, BETA, false},
-    {"another sender: the window's robot", &otherPane, true, false, ALPHA, true},
-    {"no sender: the window's robot", nullptr, true, false, ALPHA, true},
-    {"the pane shows no robot: the window's robot", &paneWithoutRobot, true, false, ALPHA, true},
+    {"another sender: the window's robot", &otherPane, true, false, ROBOT_MESSAGES_ALPHA, true},
+    {"no sender: the window's robot", nullptr, true, false, ROBOT_MESSAGES_ALPHA, true},
+    {"the pane shows no robot: the window's robot", &paneWithoutRobot, true, false, ROBOT_MESSAGES_ALPHA, true},
   };
   for (const Case &c : cases)
   {
@@ -728,16 +728,16 @@ TEST_F(RobotMessagesTest, OverdueReportRaisesClosesOrLeavesThePausedMessage)
 
 TEST_F(RobotMessagesTest, PausedMessageShowsTheSchedulerPictureOfTheIconFolder)
 {
-  messages->showSchedulerPausedMessage(ALPHA);
-  EXPECT_EQ(box(ALPHA, Kind::SCHEDULER_PAUSED)->icon(), CorvanRobotMessages::ICON_INFORMATION);
+  messages->showSchedulerPausedMessage(ROBOT_MESSAGES_ALPHA);
+  EXPECT_EQ(box(ROBOT_MESSAGES_ALPHA, Kind::SCHEDULER_PAUSED)->icon(), CorvanRobotMessages::ICON_INFORMATION);
 
   TestIconFolders icons;
   icons.addIcon(QStringLiteral("corvan/"), QStringLiteral("scheduler_paused_msg.png"));
   icons.use(TestIconFolders::FIRST);
   makeMessages();
-  messages->showSchedulerPausedMessage(ALPHA);
+  messages->showSchedulerPausedMessage(ROBOT_MESSAGES_ALPHA);
   // The picture replaced the information icon.
-  EXPECT_EQ(box(ALPHA, Kind::SCHEDULER_PAUSED)->icon(), 0);
+  EXPECT_EQ(box(ROBOT_MESSAGES_ALPHA, Kind::SCHEDULER_PAUSED)->icon(), 0);
 }
 
 // ---- buttons, removal, log file ---------------------------------------------------------------
@@ -784,28 +784,28 @@ TEST_F(RobotMessagesTest, SubRobotBoxButtonReachesTheReceiverWhichFindsTheRobotO
 TEST_F(RobotMessagesTest, RemovingARobotsMessagesDeletesItsBoxesAndLeavesTheOthers)
 {
   window.show();
-  messages->showEmptyMapMessage(ALPHA);
+  messages->showEmptyMapMessage(ROBOT_MESSAGES_ALPHA);
   messages->showLowVoltageMessage(BETA, OvQRobotData::VOLTAGE, 10);
   messages->showAudioErrorMessage(BETA);
-  QPointer<OvQMessageBox> shown = box(ALPHA, Kind::EMPTY_MAP);
+  QPointer<OvQMessageBox> shown = box(ROBOT_MESSAGES_ALPHA, Kind::EMPTY_MAP);
   QPointer<OvQMessageBox> waiting = box(BETA, Kind::LOW_VOLTAGE);
   QPointer<OvQMessageBox> application = box(0, Kind::AUDIO_ERROR);
 
   messages->removeRobotMessages(BETA);
-  messages->removeRobotMessages(ALPHA);
+  messages->removeRobotMessages(ROBOT_MESSAGES_ALPHA);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
   EXPECT_TRUE(shown.isNull());
   EXPECT_TRUE(waiting.isNull());
-  EXPECT_EQ(messages->findMessageInfo(ALPHA, Kind::EMPTY_MAP), nullptr);
+  EXPECT_EQ(messages->findMessageInfo(ROBOT_MESSAGES_ALPHA, Kind::EMPTY_MAP), nullptr);
   EXPECT_FALSE(messages->isMessagePending(BETA));
   ASSERT_FALSE(application.isNull());
   EXPECT_TRUE(application->isVisible());
 
   // A robot that comes back starts afresh.
-  messages->showEmptyMapMessage(ALPHA);
-  ASSERT_NE(box(ALPHA, Kind::EMPTY_MAP), nullptr);
-  EXPECT_TRUE(box(ALPHA, Kind::EMPTY_MAP)->isVisible());
+  messages->showEmptyMapMessage(ROBOT_MESSAGES_ALPHA);
+  ASSERT_NE(box(ROBOT_MESSAGES_ALPHA, Kind::EMPTY_MAP), nullptr);
+  EXPECT_TRUE(box(ROBOT_MESSAGES_ALPHA, Kind::EMPTY_MAP)->isVisible());
 }
 
 TEST_F(RobotMessagesTest, LogFileErrorOfTheEnvironmentRaisesTheLogFileMessage)
@@ -824,12 +824,12 @@ TEST_F(RobotMessagesTest, LogFileErrorOfTheEnvironmentRaisesTheLogFileMessage)
 TEST_F(RobotMessagesTest, RaisedBoxHoldsItsWholeButtonRow)
 {
   window.show();
-  messages->showEmptyMapMessage(ALPHA);
-  messages->showShutdownTemperatureMessage(ALPHA, 80);
+  messages->showEmptyMapMessage(ROBOT_MESSAGES_ALPHA);
+  messages->showShutdownTemperatureMessage(ROBOT_MESSAGES_ALPHA, 80);
   for (int kind : {int(Kind::EMPTY_MAP), int(Kind::SHUTDOWN_TEMPERATURE)})
   {
     SCOPED_TRACE(kind);
-    OvQMessageBox *raised = box(ALPHA, kind);
+    OvQMessageBox *raised = box(ROBOT_MESSAGES_ALPHA, kind);
     ASSERT_TRUE(raised->isVisible());
     QPushButton *ok = raised->button(0);
     const QRect okInBox(ok->mapTo(raised, QPoint(0, 0)), ok->size());

@@ -9,7 +9,7 @@ namespace
 {
 using Bytes = std::vector<unsigned char>;
 
-Bytes bytesOf(const OvRobotPacket &packet)
+Bytes bytesOfRobotPacket(const OvRobotPacket &packet)
 {
   const unsigned char *buf = reinterpret_cast<const unsigned char *>(packet.getBuf());
   return Bytes(buf, buf + packet.getLength());
@@ -46,7 +46,7 @@ TEST_P(FinalizeTest, WritesSyncCountAndBigEndianChecksumAroundIdAndData)
     packet.uByteToBuf(byte);
   packet.finalizePacket();
 
-  EXPECT_EQ(c.wire, bytesOf(packet));
+  EXPECT_EQ(c.wire, bytesOfRobotPacket(packet));
   EXPECT_EQ(c.id, packet.getID());
   EXPECT_TRUE(packet.verifyCheckSum());
   EXPECT_TRUE(packet.isValid());
@@ -72,7 +72,7 @@ TEST(OvRobotPacketTest, OtherSyncBytesFrameThePacket)
   OvRobotPacket packet(0xAA, 0x55);
   packet.setID(0x00);
   packet.finalizePacket();
-  EXPECT_EQ((Bytes{0xAA, 0x55, 0x03, 0x00, 0x00, 0x00}), bytesOf(packet));
+  EXPECT_EQ((Bytes{0xAA, 0x55, 0x03, 0x00, 0x00, 0x00}), bytesOfRobotPacket(packet));
 }
 
 TEST(OvRobotPacketTest, IdIsWrittenInPlaceAndReadOnlyOnceTheHeaderIsThere)

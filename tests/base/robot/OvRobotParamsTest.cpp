@@ -18,7 +18,7 @@
 
 namespace
 {
-std::vector<std::string> linesOf(const std::list<OvArgumentBuilder *> *list)
+std::vector<std::string> linesOfRobotParams(const std::list<OvArgumentBuilder *> *list)
 {
   std::vector<std::string> lines;
   for (const OvArgumentBuilder *builder : *list)
@@ -199,11 +199,11 @@ TEST(OvRobotParamsTest, FileValuesAndUnitLinesReplaceOnlyWhatTheyName)
   EXPECT_EQ(sonarOf(params, 0), "69 136 90");
   EXPECT_EQ(sonarOf(params, 3), "-11 22 -33");
   EXPECT_EQ(sonarOf(params, 16), "5 6 7");
-  EXPECT_EQ(linesOf(params.getSonarUnits()),
+  EXPECT_EQ(linesOfRobotParams(params.getSonarUnits()),
             (std::vector<std::string>{"0 69 136 90", "3 -11 22 -33", "16 5 6 7"}));
-  EXPECT_EQ(linesOf(params.getIRUnits()),
+  EXPECT_EQ(linesOfRobotParams(params.getIRUnits()),
             (std::vector<std::string>{"1 0 3 40 50", "2 1 2 -2 -116"}));
-  EXPECT_EQ(linesOf(params.getRangingIRUnits()), (std::vector<std::string>{"0 100 50 30 5"}));
+  EXPECT_EQ(linesOfRobotParams(params.getRangingIRUnits()), (std::vector<std::string>{"0 100 50 30 5"}));
 }
 
 TEST(OvRobotParamsTest, MalformedUnitLinesAreLoggedAndChangeNothing)
@@ -227,9 +227,9 @@ TEST(OvRobotParamsTest, MalformedUnitLinesAreLoggedAndChangeNothing)
     params.setSonarUnit(3, 7, 8, 9);
     params.setIRUnit(2, 4, 5, 6, 7);
     params.setRangingIRUnit(0, 1, 1, 1, 1);
-    const std::vector<std::string> sonarBefore = linesOf(params.getSonarUnits());
-    const std::vector<std::string> irBefore = linesOf(params.getIRUnits());
-    const std::vector<std::string> rangingBefore = linesOf(params.getRangingIRUnits());
+    const std::vector<std::string> sonarBefore = linesOfRobotParams(params.getSonarUnits());
+    const std::vector<std::string> irBefore = linesOfRobotParams(params.getIRUnits());
+    const std::vector<std::string> rangingBefore = linesOfRobotParams(params.getRangingIRUnits());
 
     OvArgumentBuilder words = wordsOf(c.words);
     LogCapture log;
@@ -244,9 +244,9 @@ TEST(OvRobotParamsTest, MalformedUnitLinesAreLoggedAndChangeNothing)
     EXPECT_FALSE(accepted);
     EXPECT_TRUE(log.contains(std::string("OvRobotParams: ") + c.kind + " parameters invalid"))
         << log.text();
-    EXPECT_EQ(linesOf(params.getSonarUnits()), sonarBefore);
-    EXPECT_EQ(linesOf(params.getIRUnits()), irBefore);
-    EXPECT_EQ(linesOf(params.getRangingIRUnits()), rangingBefore);
+    EXPECT_EQ(linesOfRobotParams(params.getSonarUnits()), sonarBefore);
+    EXPECT_EQ(linesOfRobotParams(params.getIRUnits()), irBefore);
+    EXPECT_EQ(linesOfRobotParams(params.getRangingIRUnits()), rangingBefore);
   }
 }
 
@@ -256,7 +256,7 @@ TEST(OvRobotParamsTest, LookupOfAMissingSonarGivesZeroWithoutAddingIt)
   params.setSonarUnit(1, 10, 20, 30);
   EXPECT_EQ(sonarOf(params, 40), "0 0 0");
   EXPECT_EQ(sonarOf(params, -1), "0 0 0");
-  EXPECT_EQ(linesOf(params.getSonarUnits()), (std::vector<std::string>{"1 10 20 30"}));
+  EXPECT_EQ(linesOfRobotParams(params.getSonarUnits()), (std::vector<std::string>{"1 10 20 30"}));
 }
 
 TEST(OvRobotParamsTest, RepeatedGetsAndWritesListEveryUnitOnceAndReadBack)
@@ -271,7 +271,7 @@ TEST(OvRobotParamsTest, RepeatedGetsAndWritesListEveryUnitOnceAndReadBack)
   params.findSection("Sonar parameters")->findParam("SonarNum")->setInt(2);
 
   for (int i = 0; i < 3; ++i)
-    EXPECT_EQ(linesOf(params.getSonarUnits()),
+    EXPECT_EQ(linesOfRobotParams(params.getSonarUnits()),
               (std::vector<std::string>{"0 69 136 90", "1 114 119 50"}));
 
   const std::string path = library.paramsDir() + "hauler-2.p";
@@ -290,9 +290,9 @@ TEST(OvRobotParamsTest, RepeatedGetsAndWritesListEveryUnitOnceAndReadBack)
   ASSERT_TRUE(readBack.parseFile(path.c_str(), true));
   EXPECT_STREQ(readBack.getSubclass(), "hauler-2");
   EXPECT_EQ(readBack.getSonarNum(), 2);
-  EXPECT_EQ(linesOf(readBack.getSonarUnits()), linesOf(params.getSonarUnits()));
-  EXPECT_EQ(linesOf(readBack.getIRUnits()), linesOf(params.getIRUnits()));
-  EXPECT_EQ(linesOf(readBack.getRangingIRUnits()), linesOf(params.getRangingIRUnits()));
+  EXPECT_EQ(linesOfRobotParams(readBack.getSonarUnits()), linesOfRobotParams(params.getSonarUnits()));
+  EXPECT_EQ(linesOfRobotParams(readBack.getIRUnits()), linesOfRobotParams(params.getIRUnits()));
+  EXPECT_EQ(linesOfRobotParams(readBack.getRangingIRUnits()), linesOfRobotParams(params.getRangingIRUnits()));
   EXPECT_EQ(readBack.getGyroScaler(), params.getGyroScaler());
 }
 

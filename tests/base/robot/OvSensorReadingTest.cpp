@@ -6,7 +6,7 @@
 
 namespace
 {
-void expectPose(const OvPose &pose, double x, double y, double th)
+void expectPoseSensorReading(const OvPose &pose, double x, double y, double th)
 {
   EXPECT_NEAR(pose.getX(), x, 1e-6);
   EXPECT_NEAR(pose.getY(), y, 1e-6);
@@ -28,11 +28,11 @@ TEST(OvSensorReadingTest, FreshReadingHoldsTheStartValuesAndTheSensorGeometry)
   EXPECT_EQ(reading.getRange(), 5000u);
   EXPECT_EQ(reading.getCounterTaken(), 0u);
   EXPECT_TRUE(reading.isNew(0));
-  expectPose(reading.getPose(), -1, -1, 0);
-  expectPose(reading.getLocalPose(), 0, 0, 0);
-  expectPose(reading.getPoseTaken(), -1, -1, -1);
-  expectPose(reading.getEncoderPoseTaken(), 0, 0, 0);
-  expectPose(reading.getSensorPosition(), 30, 40, 90);
+  expectPoseSensorReading(reading.getPose(), -1, -1, 0);
+  expectPoseSensorReading(reading.getLocalPose(), 0, 0, 0);
+  expectPoseSensorReading(reading.getPoseTaken(), -1, -1, -1);
+  expectPoseSensorReading(reading.getEncoderPoseTaken(), 0, 0, 0);
+  expectPoseSensorReading(reading.getSensorPosition(), 30, 40, 90);
   EXPECT_NEAR(reading.getSensorCos(), 0, 1e-12);
   EXPECT_NEAR(reading.getSensorSin(), 1, 1e-12);
   EXPECT_NEAR(reading.getSensorDistance(), 50, 1e-9);
@@ -58,11 +58,11 @@ TEST(OvSensorReadingTest, NewDataPlacesTheReadingAlongTheSensorAxisAndIntoTheWor
   EXPECT_EQ(reading.getCounterTaken(), 42u);
   EXPECT_TRUE(reading.isNew(42));
   EXPECT_FALSE(reading.isNew(43));
-  expectPose(reading.getLocalPose(), 100, 450, 0);
+  expectPoseSensorReading(reading.getLocalPose(), 100, 450, 0);
   // (100, 450) turned by 90 degrees is (-450, 100), then moved by (1000, 2000).
-  expectPose(reading.getPose(), 550, 2100, 90);
-  expectPose(reading.getPoseTaken(), 1000, 2000, 90);
-  expectPose(reading.getEncoderPoseTaken(), 7, 8, 9);
+  expectPoseSensorReading(reading.getPose(), 550, 2100, 90);
+  expectPoseSensorReading(reading.getPoseTaken(), 1000, 2000, 90);
+  expectPoseSensorReading(reading.getEncoderPoseTaken(), 7, 8, 9);
   EXPECT_EQ(reading.getTimeTaken().getSeconds(), 1234);
   EXPECT_EQ(reading.getTimeTaken().getMilliseconds(), 567);
   EXPECT_TRUE(reading.getIgnoreThisReading());
@@ -100,8 +100,8 @@ TEST(OvSensorReadingTest, NewDataXYTakesTheWholeMillimetresOfTheOffset)
     reading.setAdjusted(true);
     reading.newDataXY(c.dx, c.dy, robotPose, OvPose(), toGlobal, 5, OvTime(), false, 3);
     EXPECT_EQ(reading.getRange(), c.range);
-    expectPose(reading.getLocalPose(), 100 + c.dx, -50 + c.dy, 0);
-    expectPose(reading.getPose(), 110 + c.dx, -30 + c.dy, 0);
+    expectPoseSensorReading(reading.getLocalPose(), 100 + c.dx, -50 + c.dy, 0);
+    expectPoseSensorReading(reading.getPose(), 110 + c.dx, -30 + c.dy, 0);
     EXPECT_EQ(reading.getCounterTaken(), 5u);
     EXPECT_EQ(reading.getExtraInt(), 3);
     EXPECT_FALSE(reading.getAdjusted());
@@ -155,7 +155,7 @@ TEST(OvSensorReadingTest, MovedSensorPlacesLaterReadingsFromItsNewPosition)
   OvSensorReading reading(0, 0, 0);
   reading.setSensorPosition(-100, 0, 180);
   reading.newData(50, OvPose(), OvPose(), OvTransform(), 1, OvTime());
-  expectPose(reading.getLocalPose(), -150, 0, 0);
+  expectPoseSensorReading(reading.getLocalPose(), -150, 0, 0);
 }
 
 TEST(OvSensorReadingTest, CopiesCarryEveryFieldAndSelfAssignmentKeepsThem)
@@ -169,11 +169,11 @@ TEST(OvSensorReadingTest, CopiesCarryEveryFieldAndSelfAssignmentKeepsThem)
   auto expectLikeOriginal = [&](const OvSensorReading &copy) {
     EXPECT_EQ(copy.getRange(), 250u);
     EXPECT_EQ(copy.getCounterTaken(), 9u);
-    expectPose(copy.getPose(), original.getX(), original.getY(), original.getPose().getTh());
-    expectPose(copy.getLocalPose(), original.getLocalX(), original.getLocalY(), 0);
-    expectPose(copy.getPoseTaken(), 500, 600, -90);
-    expectPose(copy.getEncoderPoseTaken(), 1, 2, 3);
-    expectPose(copy.getSensorPosition(), 10, 20, 30);
+    expectPoseSensorReading(copy.getPose(), original.getX(), original.getY(), original.getPose().getTh());
+    expectPoseSensorReading(copy.getLocalPose(), original.getLocalX(), original.getLocalY(), 0);
+    expectPoseSensorReading(copy.getPoseTaken(), 500, 600, -90);
+    expectPoseSensorReading(copy.getEncoderPoseTaken(), 1, 2, 3);
+    expectPoseSensorReading(copy.getSensorPosition(), 10, 20, 30);
     EXPECT_EQ(copy.getSensorCos(), original.getSensorCos());
     EXPECT_EQ(copy.getSensorSin(), original.getSensorSin());
     EXPECT_EQ(copy.getSensorDistance(), original.getSensorDistance());
@@ -201,18 +201,18 @@ TEST(OvSensorReadingTest, TransformsMoveOnlyTheirOwnPoses)
 {
   OvSensorReading reading(100, 0, 0);
   reading.newData(100, OvPose(0, 0, 0), OvPose(10, 0, 0), OvTransform(), 1, OvTime());
-  expectPose(reading.getPose(), 200, 0, 0);
+  expectPoseSensorReading(reading.getPose(), 200, 0, 0);
 
   OvTransform turnAndShift;
   turnAndShift.setTransform(OvPose(1000, 0, 90));
   reading.applyTransform(turnAndShift);
-  expectPose(reading.getPose(), 1000, 200, 90);
-  expectPose(reading.getPoseTaken(), 1000, 0, 90);
-  expectPose(reading.getEncoderPoseTaken(), 10, 0, 0);
-  expectPose(reading.getLocalPose(), 200, 0, 0);
+  expectPoseSensorReading(reading.getPose(), 1000, 200, 90);
+  expectPoseSensorReading(reading.getPoseTaken(), 1000, 0, 90);
+  expectPoseSensorReading(reading.getEncoderPoseTaken(), 10, 0, 0);
+  expectPoseSensorReading(reading.getLocalPose(), 200, 0, 0);
 
   reading.applyEncoderTransform(turnAndShift);
-  expectPose(reading.getEncoderPoseTaken(), 1000, 10, 90);
-  expectPose(reading.getPose(), 1000, 200, 90);
-  expectPose(reading.getPoseTaken(), 1000, 0, 90);
+  expectPoseSensorReading(reading.getEncoderPoseTaken(), 1000, 10, 90);
+  expectPoseSensorReading(reading.getPose(), 1000, 200, 90);
+  expectPoseSensorReading(reading.getPoseTaken(), 1000, 0, 90);
 }

@@ -6,7 +6,7 @@
 
 namespace
 {
-const double kTol = 1e-9;
+const double kLineTol = 1e-9;
 
 TEST(OvLineTest, CoefficientsFromPoints)
 {
@@ -62,12 +62,12 @@ TEST(OvLineTest, FindIntersection)
     const OvLine b(c.l2[0], c.l2[1], c.l2[2], c.l2[3]);
     OvPose out(-1, -1, 123);
     ASSERT_TRUE(a.findIntersection(&b, &out)) << c.x << "," << c.y;
-    EXPECT_NEAR(out.getX(), c.x, kTol);
-    EXPECT_NEAR(out.getY(), c.y, kTol);
+    EXPECT_NEAR(out.getX(), c.x, kLineTol);
+    EXPECT_NEAR(out.getY(), c.y, kLineTol);
     EXPECT_EQ(out.getTh(), 0);
     ASSERT_TRUE(b.findIntersection(&a, &out));
-    EXPECT_NEAR(out.getX(), c.x, kTol);
-    EXPECT_NEAR(out.getY(), c.y, kTol);
+    EXPECT_NEAR(out.getX(), c.x, kLineTol);
+    EXPECT_NEAR(out.getY(), c.y, kLineTol);
   }
 }
 

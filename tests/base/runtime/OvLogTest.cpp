@@ -30,7 +30,7 @@ std::string readFile(const std::string &path)
   return ss.str();
 }
 
-std::vector<std::string> splitLines(const std::string &text)
+std::vector<std::string> splitLinesLog(const std::string &text)
 {
   std::vector<std::string> lines;
   std::string::size_type start = 0;
@@ -161,7 +161,7 @@ TEST_F(LogTest, TimePrefixIsTwentyCharactersOfCtime)
   initFile(file, OvLog::Normal, true);
   OvLog::log(OvLog::Normal, "with time");
   OvLog::logNoLock(OvLog::Normal, "no lock with time");
-  std::vector<std::string> lines = splitLines(readFile(file));
+  std::vector<std::string> lines = splitLinesLog(readFile(file));
   ASSERT_EQ(lines.size(), 2u);
   // Weekday, month, day of month right-aligned in three characters.
   std::regex prefix("^(Sun|Mon|Tue|Wed|Thu|Fri|Sat) [A-Z][a-z]{2} [ 123][0-9] "
@@ -401,7 +401,7 @@ TEST_F(LogTest, ConcurrentLinesStayWhole)
     });
   for (std::thread &w : workers)
     w.join();
-  std::vector<std::string> lines = splitLines(readFile(file));
+  std::vector<std::string> lines = splitLinesLog(readFile(file));
   ASSERT_EQ(lines.size(), static_cast<size_t>(threads * perThread));
   std::vector<int> next(threads, 0);
   std::regex pattern("^thread ([0-9]+) line ([0-9]+) padding padding padding padding padding$");
@@ -437,7 +437,7 @@ TEST_F(LogRotationTest, LineOverTheLimitGoesToTheFullFile)
   EXPECT_EQ(OvLog::getCharsLogged(), 909u);
   OvLog::log(OvLog::Normal, "%s", line.c_str());
 
-  std::vector<std::string> full = splitLines(readFile(path("log2.txt")));
+  std::vector<std::string> full = splitLinesLog(readFile(path("log2.txt")));
   ASSERT_EQ(full.size(), 11u);
   EXPECT_EQ(full[9], line);
   EXPECT_EQ(full[10], "OvLog: Log filled, starting new file");

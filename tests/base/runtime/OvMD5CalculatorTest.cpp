@@ -92,12 +92,12 @@ protected:
 };
 
 // Keeps every text it is handed, in order.
-class Recorder
+class MD5CalculatorRecorder
 {
 public:
-  Recorder() : myFunctor(this, &Recorder::take) {}
+  MD5CalculatorRecorder() : myFunctor(this, &MD5CalculatorRecorder::take) {}
   void take(const char *text) { myTexts.push_back(text); }
-  OvFunctor1C<Recorder, const char *> myFunctor;
+  OvFunctor1C<MD5CalculatorRecorder, const char *> myFunctor;
   std::vector<std::string> myTexts;
 };
 
@@ -223,7 +223,7 @@ TEST_F(OvMD5CalculatorTest, DigestIsFixedUntilReset)
 
 TEST_F(OvMD5CalculatorTest, NullTextIsLoggedAndIgnored)
 {
-  Recorder recorder;
+  MD5CalculatorRecorder recorder;
   OvMD5Calculator calculator(&recorder.myFunctor);
   calculator.append("ab");
   calculator.append(nullptr);
@@ -244,7 +244,7 @@ TEST_F(OvMD5CalculatorTest, NullTextIsLoggedAndIgnored)
 
 TEST_F(OvMD5CalculatorTest, SecondFunctorReceivesEveryTextInOrder)
 {
-  Recorder recorder;
+  MD5CalculatorRecorder recorder;
   OvMD5Calculator calculator;
   EXPECT_EQ(calculator.getSecondFunctor(), nullptr);
   calculator.append("before ");

@@ -7,7 +7,7 @@
 
 namespace
 {
-const double kTol = 1e-9;
+const double kMathTol = 1e-9;
 
 struct AngleCase
 {
@@ -25,7 +25,7 @@ TEST(OvMathTest, NormalizeAngleKeepsHalfOpenRange)
       {180.1, -179.9}, {1080, 0},      {-1080, 0},    {270, -90},
   };
   for (const AngleCase &c : cases)
-    EXPECT_NEAR(OvMath::normalizeAngle(c.in), c.out, kTol) << "angle " << c.in;
+    EXPECT_NEAR(OvMath::normalizeAngle(c.in), c.out, kMathTol) << "angle " << c.in;
 }
 
 TEST(OvMathTest, NormalizeAngleHandlesAnglesBeyondIntRange)
@@ -66,13 +66,13 @@ TEST(OvMathTest, NormalizeAngleOfWholeTurnsIsPositiveZero)
 
 TEST(OvMathTest, SumAndDifferenceWrapAround)
 {
-  EXPECT_NEAR(OvMath::sumAngles(170, 20), -170, kTol);
-  EXPECT_NEAR(OvMath::sumAngles(-170, -20), 170, kTol);
-  EXPECT_NEAR(OvMath::sumAngles(90, 90), 180, kTol);
-  EXPECT_NEAR(OvMath::angleDifference(-170, 20), 170, kTol);
-  EXPECT_NEAR(OvMath::angleDifference(170, -20), -170, kTol);
-  EXPECT_NEAR(OvMath::angleDifference(0, 180), 180, kTol);
-  EXPECT_NEAR(OvMath::angleDifference(10, 10), 0, kTol);
+  EXPECT_NEAR(OvMath::sumAngles(170, 20), -170, kMathTol);
+  EXPECT_NEAR(OvMath::sumAngles(-170, -20), 170, kMathTol);
+  EXPECT_NEAR(OvMath::sumAngles(90, 90), 180, kMathTol);
+  EXPECT_NEAR(OvMath::angleDifference(-170, 20), 170, kMathTol);
+  EXPECT_NEAR(OvMath::angleDifference(170, -20), -170, kMathTol);
+  EXPECT_NEAR(OvMath::angleDifference(0, 180), 180, kMathTol);
+  EXPECT_NEAR(OvMath::angleDifference(10, 10), 0, kMathTol);
 }
 
 TEST(OvMathTest, IsAngleInArc)

@@ -18,7 +18,7 @@
 namespace
 {
 
-bool waitFor(const std::atomic<bool> &flag, int msecs = 5000)
+bool waitForFlag(const std::atomic<bool> &flag, int msecs = 5000)
 {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(msecs);
   while (!flag.load())
@@ -202,7 +202,7 @@ TEST_F(MutexTest, LoggingTheLogsOwnMutexDoesNotReenterTheLog)
     OvLog::log(OvLog::Normal, "the message");
     done = true;
   });
-  bool finished = waitFor(done);
+  bool finished = waitForFlag(done);
   t.join();
   OvLog::ourMutex.setLog(false);
   ASSERT_TRUE(finished);

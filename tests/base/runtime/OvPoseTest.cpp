@@ -11,13 +11,13 @@
 
 namespace
 {
-const double kTol = 1e-9;
+const double kPoseTol = 1e-9;
 
 void expectPose(const OvPose &p, double x, double y, double th)
 {
-  EXPECT_NEAR(p.getX(), x, kTol);
-  EXPECT_NEAR(p.getY(), y, kTol);
-  EXPECT_NEAR(p.getTh(), th, kTol);
+  EXPECT_NEAR(p.getX(), x, kPoseTol);
+  EXPECT_NEAR(p.getY(), y, kPoseTol);
+  EXPECT_NEAR(p.getTh(), th, kPoseTol);
 }
 
 TEST(OvPoseTest, ConstructionAndSettersNormaliseOnlyTheHeading)
@@ -35,7 +35,7 @@ TEST(OvPoseTest, ConstructionAndSettersNormaliseOnlyTheHeading)
   p.setTh(-180);
   expectPose(p, -7, 8e6, 180);
   p.setTh(540.5);
-  EXPECT_NEAR(p.getTh(), -179.5, kTol);
+  EXPECT_NEAR(p.getTh(), -179.5, kPoseTol);
 
   p.setPose(3, 4, 725);
   expectPose(p, 3, 4, 5);
@@ -53,9 +53,9 @@ TEST(OvPoseTest, DistancesIgnoreHeadings)
 {
   const OvPose a(1000, 2000, 10);
   const OvPose b(4000, 6000, -170);
-  EXPECT_NEAR(a.findDistanceTo(b), 5000, kTol);
-  EXPECT_NEAR(b.findDistanceTo(a), 5000, kTol);
-  EXPECT_NEAR(a.squaredFindDistanceTo(b), 25e6, kTol);
+  EXPECT_NEAR(a.findDistanceTo(b), 5000, kPoseTol);
+  EXPECT_NEAR(b.findDistanceTo(a), 5000, kPoseTol);
+  EXPECT_NEAR(a.squaredFindDistanceTo(b), 25e6, kPoseTol);
   EXPECT_EQ(a.findDistanceTo(OvPose(1000, 2000, 90)), 0);
 }
 
@@ -71,11 +71,11 @@ TEST(OvPoseTest, FindAngleTo)
   };
   const OvPose origin(0, 0, 77); // the heading takes no part
   for (const auto &c : cases)
-    EXPECT_NEAR(origin.findAngleTo(OvPose(c.x, c.y, -30)), c.angle, kTol)
+    EXPECT_NEAR(origin.findAngleTo(OvPose(c.x, c.y, -30)), c.angle, kPoseTol)
         << c.x << "," << c.y;
 
   // Not taken relative to the origin of the frame.
-  EXPECT_NEAR(OvPose(500, 500).findAngleTo(OvPose(500, 1500)), 90, kTol);
+  EXPECT_NEAR(OvPose(500, 500).findAngleTo(OvPose(500, 1500)), 90, kPoseTol);
 }
 
 TEST(OvPoseTest, AdditionAndSubtractionNormaliseTheHeading)

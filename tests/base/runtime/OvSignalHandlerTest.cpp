@@ -24,13 +24,13 @@
 
 namespace
 {
-const std::chrono::seconds DEADLINE(10);
+const std::chrono::seconds SIGNAL_HANDLER_DEADLINE(10);
 const std::vector<int> COMMON_SIGNALS = {SIGHUP, SIGINT, SIGQUIT, SIGPIPE,
                                          SIGTERM};
 
-bool waitUntil(const std::function<bool()> &condition)
+bool waitUntilSignalHandler(const std::function<bool()> &condition)
 {
-  auto deadline = std::chrono::steady_clock::now() + DEADLINE;
+  auto deadline = std::chrono::steady_clock::now() + SIGNAL_HANDLER_DEADLINE;
   while (!condition())
   {
     if (std::chrono::steady_clock::now() > deadline)
@@ -62,7 +62,7 @@ std::vector<int> members(const sigset_t &set)
   return signals;
 }
 
-std::vector<int> currentMask()
+std::vector<int> currentMaskSignalHandler()
 {
   sigset_t set;
   pthread_sigmask(SIG_BLOCK, nullptr, &set);
@@ -85,9 +85,9 @@ public:
   }
 };
 
-struct Recorder
+struct SignalHandlerRecorder
 {
-  explicit Recorder(std::vector<std::string> *order = nullptr,
+  explicit SignalHandlerRecorder(std::vector<std::string> *order = nullptr,
                     const char *label = "")
       : order(order), label(label)
   {
@@ -97,7 +97,7 @@ struct Recorder
     last = sig;
     thread = pthread_self();
     threadName = OvThread::getThisThreadName();
-    mask = currentMask();
+    mask = currentMaskSignalHandler();
     if (order != nullptr)
       order->push_back(label + std::to_string(sig));
     ++calls;
@@ -112,7 +112,7 @@ struct Recorder
   std::atomic<int> calls{0};
 };
 
-typedef OvFunctor1C<Recorder, int> SignalFunctor;
+typedef OvFunctor1C<SignalHandlerRecorder, int> SignalFunctor;
 
 class OvSignalHandlerTest : public ::testing::Test
 {
@@ -160,9 +160,9 @@ protected:
 TEST_F(OvSignalHandlerTest, HandlersRunInListOrder)
 {
   std::vector<std::string> order;
-  Recorder a(&order, "a"), b(&order, "b"), c(&order, "c"), d(&order, "d");
-  SignalFunctor fa(&a, &Recorder::onSignal), fb(&b, &Recorder::onSignal),
-      fc(&c, &Recorder::onSignal), fd(&d, &Recorder::onSignal);
+  SignalHandlerRecorder a(&order, "a"), b(&order, "b"), c(&order, "c"), d(&order, "d");
+  SignalFunctor fa(&a, &SignalHandlerRecorder::onSignal), fb(&b, &SignalHandlerRecorder::onSignal),
+      fc(&c, &SignalHandlerRecorder::onSignal), fd(&d, &SignalHandlerRecorder::onSignal);
 
   OvSignalHandler::addHandler(&fa, 2);
   OvSignalHandler::addHandler(&fb, 1);
@@ -286,9 +286,9 @@ TEST_F(OvSignalHandlerTest, ThreadMasksAreReplacedNotExtended)
     sigaddset(&set, SIGUSR1);
     pthread_sigmask(SIG_SETMASK, &set, nullptr);
     OvSignalHandler::blockCommonThisThread();
-    afterCommon = currentMask();
+    afterCommon = currentMaskSignalHandler();
     OvSignalHandler::blockAllThisThread();
-    afterAll = currentMask();
+    afterAll = currentMaskSignalHandler();
   });
   thread.join();
   EXPECT_EQ(COMMON_SIGNALS, afterCommon);
@@ -303,8 +303,8 @@ TEST_F(OvSignalHandlerTest, ThreadMasksAreReplacedNotExtended)
 
 TEST_F(OvSignalHandlerTest, NonThreadedHandlerRunsInInterruptedThread)
 {
-  Recorder recorder;
-  SignalFunctor functor(&recorder, &Recorder::onSignal);
+  SignalHandlerRecorder recorder;
+  SignalFunctor functor(&recorder, &SignalHandlerRecorder::onSignal);
   OvSignalHandler::addHandler(&functor, 2);
   OvSignalHandler::handle(SIGUSR1);
   OvSignalHandler::block(SIGUSR2);
@@ -342,8 +342,8 @@ TEST_F(OvSignalHandlerTest, NonThreadedHandlerRunsInInterruptedThread)
 TEST_F(OvSignalHandlerTest, ThreadedHandlerWaitsOnItsOwnThread)
 {
   int before = liveThreadCount();
-  Recorder recorder;
-  SignalFunctor functor(&recorder, &Recorder::onSignal);
+  SignalHandlerRecorder recorder;
+  SignalFunctor functor(&recorder, &SignalHandlerRecorder::onSignal);
   OvSignalHandler::addHandler(&functor, 2);
   OvSignalHandler::handle(SIGHUP);
   OvSignalHandler::block(SIGUSR2);
@@ -359,7 +359,7 @@ TEST_F(OvSignalHandlerTest, ThreadedHandlerWaitsOnItsOwnThread)
   // The signal thread is born with SIGHUP blocked, so it stays pending
   // until the thread waits for it.
   pthread_kill(handler->getOSThread(), SIGHUP);
-  ASSERT_TRUE(waitUntil([&] { return recorder.calls == 1; }));
+  ASSERT_TRUE(waitUntilSignalHandler([&] { return recorder.calls == 1; }));
   EXPECT_EQ(SIGHUP, recorder.last);
   EXPECT_EQ(handler->getOSThread(), recorder.thread);
   EXPECT_EQ("OvSignalHandler", recorder.threadName);
@@ -368,7 +368,7 @@ TEST_F(OvSignalHandlerTest, ThreadedHandlerWaitsOnItsOwnThread)
   // Cleared running flag plus one more handled signal ends the thread.
   handler->stopRunning();
   pthread_kill(handler->getOSThread(), SIGHUP);
-  EXPECT_TRUE(waitUntil([&] { return liveThreadCount() <= before; }));
+  EXPECT_TRUE(waitUntilSignalHandler([&] { return liveThreadCount() <= before; }));
   EXPECT_EQ(2, recorder.calls);
 }
 

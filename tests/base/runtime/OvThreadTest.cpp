@@ -25,7 +25,7 @@
 
 namespace
 {
-const std::chrono::seconds DEADLINE(10);
+const std::chrono::seconds THREAD_DEADLINE(10);
 
 // A latch the test opens to let a thread body go on; bodies give up after
 // the deadline so that a broken test fails instead of hanging.
@@ -41,7 +41,7 @@ public:
   bool wait()
   {
     std::unique_lock<std::mutex> lock(myMutex);
-    return myCondition.wait_for(lock, DEADLINE, [this] { return myOpen; });
+    return myCondition.wait_for(lock, THREAD_DEADLINE, [this] { return myOpen; });
   }
 
 private:
@@ -50,9 +50,9 @@ private:
   bool myOpen = false;
 };
 
-bool waitUntil(const std::function<bool()> &condition)
+bool waitUntilThread(const std::function<bool()> &condition)
 {
-  auto deadline = std::chrono::steady_clock::now() + DEADLINE;
+  auto deadline = std::chrono::steady_clock::now() + THREAD_DEADLINE;
   while (!condition())
   {
     if (std::chrono::steady_clock::now() > deadline)
@@ -64,7 +64,7 @@ bool waitUntil(const std::function<bool()> &condition)
 
 // Threads of this process that still exist, as the kernel sees them; a
 // detached thread has really ended once this count drops.
-int liveThreadCount()
+int liveThreadCountThread()
 {
   int count = 0;
   DIR *dir = opendir("/proc/self/task");
@@ -86,18 +86,18 @@ std::vector<int> maskOf(const sigset_t &set)
   return signals;
 }
 
-std::vector<int> currentMask()
+std::vector<int> currentMaskThread()
 {
   sigset_t set;
   pthread_sigmask(SIG_BLOCK, nullptr, &set);
   return maskOf(set);
 }
 
-const std::vector<int> COMMON_SIGNALS = {SIGHUP, SIGINT, SIGQUIT, SIGPIPE,
+const std::vector<int> THREAD_COMMON_SIGNALS = {SIGHUP, SIGINT, SIGQUIT, SIGPIPE,
                                          SIGTERM};
 
 // Looks into the registry without going through the thread operations.
-class RegistryPeek : public OvThread
+class ThreadRegistryPeek : public OvThread
 {
 public:
   static OvThread *entry(ThreadType thread)
@@ -125,7 +125,7 @@ public:
   {
     // A pointer to the inherited member reaches it on any thread object;
     // casting the object to this class would be undefined behaviour.
-    OvMutex OvThread::*mutex = &RegistryPeek::myMutex;
+    OvMutex OvThread::*mutex = &ThreadRegistryPeek::myMutex;
     return (thread.*mutex).getLogName();
   }
 };
@@ -136,12 +136,12 @@ class OvThreadTest : public ::testing::Test
 protected:
   void SetUp() override
   {
-    RegistryPeek::swap(mySaved);
+    ThreadRegistryPeek::swap(mySaved);
     mySavedLogLevel = OvThread::getLogLevel();
   }
   void TearDown() override
   {
-    RegistryPeek::swap(mySaved);
+    ThreadRegistryPeek::swap(mySaved);
     OvThread::setLogLevel(mySavedLogLevel);
   }
 
@@ -150,7 +150,7 @@ protected:
 };
 
 // What a thread body saw, recorded for the test to check after join.
-struct Probe
+struct ThreadProbe
 {
   Gate release;
   std::atomic<bool> entered{false};
@@ -165,7 +165,7 @@ struct Probe
 
   void body()
   {
-    seenMask = currentMask();
+    seenMask = currentMaskThread();
     entered = true;
     release.wait();
     seenSelf = OvThread::self();
@@ -219,7 +219,7 @@ TEST_F(OvThreadTest, IdleAndAdoptingObjectsStartNothing)
   EXPECT_EQ(pthread_self(), *adopted.getThread());
   EXPECT_TRUE(adopted.getJoinable());
   EXPECT_FALSE(adopted.getRunning());
-  EXPECT_EQ(0u, RegistryPeek::size());
+  EXPECT_EQ(0u, ThreadRegistryPeek::size());
 
   adopted.setRunning(true);
   EXPECT_TRUE(adopted.getRunningWithLock());
@@ -232,13 +232,13 @@ TEST_F(OvThreadTest, NameSetsTheThreadMutexLogName)
   OvThread thread;
   thread.setThreadName("mapLoader");
   EXPECT_STREQ("mapLoader", thread.getThreadName());
-  EXPECT_STREQ("mapLoaderThreadMutex", RegistryPeek::mutexLogName(thread));
+  EXPECT_STREQ("mapLoaderThreadMutex", ThreadRegistryPeek::mutexLogName(thread));
 }
 
 TEST_F(OvThreadTest, CreateRegistersThreadAndJoinReturnsBodyResult)
 {
-  Probe probe;
-  OvRetFunctorC<void *, Probe> body(&probe, &Probe::retBody);
+  ThreadProbe probe;
+  OvRetFunctorC<void *, ThreadProbe> body(&probe, &ThreadProbe::retBody);
   OvThread thread;
   thread.setThreadName("worker");
 
@@ -247,7 +247,7 @@ TEST_F(OvThreadTest, CreateRegistersThreadAndJoinReturnsBodyResult)
   EXPECT_TRUE(thread.getJoinable());
   EXPECT_EQ(&body, thread.getFunc());
   EXPECT_NE(0u, thread.getOSThread());
-  EXPECT_EQ(&thread, RegistryPeek::entry(thread.getOSThread()));
+  EXPECT_EQ(&thread, ThreadRegistryPeek::entry(thread.getOSThread()));
 
   probe.release.open();
   void *result = nullptr;
@@ -255,14 +255,14 @@ TEST_F(OvThreadTest, CreateRegistersThreadAndJoinReturnsBodyResult)
   EXPECT_EQ(&probe.marker, result);
   EXPECT_EQ(&thread, probe.seenSelf);
   EXPECT_EQ("worker", probe.seenName);
-  EXPECT_EQ(nullptr, RegistryPeek::entry(thread.getOSThread()));
-  EXPECT_EQ(0u, RegistryPeek::size());
+  EXPECT_EQ(nullptr, ThreadRegistryPeek::entry(thread.getOSThread()));
+  EXPECT_EQ(0u, ThreadRegistryPeek::size());
 }
 
 TEST_F(OvThreadTest, BodyWithoutResultJoinsWithNull)
 {
-  Probe probe;
-  OvFunctorC<Probe> body(&probe, &Probe::body);
+  ThreadProbe probe;
+  OvFunctorC<ThreadProbe> body(&probe, &ThreadProbe::body);
 
   // This constructor starts the thread at once; the body waits until the
   // creator has registered it.
@@ -310,7 +310,7 @@ TEST_F(OvThreadTest, InitRegistersCallingThreadOnceWithEmptyName)
 
   OvThread::init();
   EXPECT_EQ(main, OvThread::self());
-  EXPECT_EQ(1u, RegistryPeek::size());
+  EXPECT_EQ(1u, ThreadRegistryPeek::size());
 }
 
 // Signal masks are per thread, so each case runs its creating side on a
@@ -325,15 +325,15 @@ TEST_F(OvThreadTest, BlockSignalsFlagSetsMaskOfCreatorAndWorker)
     std::vector<int> worker;
   };
   const Case cases[] = {
-      {true, SIGUSR1, COMMON_SIGNALS, COMMON_SIGNALS},
+      {true, SIGUSR1, THREAD_COMMON_SIGNALS, THREAD_COMMON_SIGNALS},
       {false, SIGUSR2, {SIGUSR2}, {SIGUSR2}},
   };
   for (const Case &c : cases)
   {
     SCOPED_TRACE(c.blockSignals);
-    Probe probe;
+    ThreadProbe probe;
     probe.release.open();
-    OvFunctorC<Probe> body(&probe, &Probe::body);
+    OvFunctorC<ThreadProbe> body(&probe, &ThreadProbe::body);
     std::vector<int> creatorAfter;
     int created = -1;
     int joined = -1;
@@ -344,7 +344,7 @@ TEST_F(OvThreadTest, BlockSignalsFlagSetsMaskOfCreatorAndWorker)
       pthread_sigmask(SIG_SETMASK, &set, nullptr);
       OvThread thread(c.blockSignals);
       created = thread.create(&body, true, true);
-      creatorAfter = currentMask();
+      creatorAfter = currentMaskThread();
       joined = thread.join(nullptr);
     });
     creator.join();
@@ -367,8 +367,8 @@ TEST_F(OvThreadTest, JoinAndDetachReportErrors)
             log.lines());
 
   // A thread joining its own object.
-  Probe selfJoiner;
-  OvFunctorC<Probe> selfJoinBody(&selfJoiner, &Probe::joinSelfBody);
+  ThreadProbe selfJoiner;
+  OvFunctorC<ThreadProbe> selfJoinBody(&selfJoiner, &ThreadProbe::joinSelfBody);
   OvThread joiner;
   selfJoiner.thread = &joiner;
   ASSERT_EQ(0, joiner.create(&selfJoinBody, true, true));
@@ -377,13 +377,13 @@ TEST_F(OvThreadTest, JoinAndDetachReportErrors)
   EXPECT_TRUE(log.contains("OvThread::join: Error in join: Trying to join on self"));
 
   // Detached while the body still waits, so that the identifier stays valid.
-  int before = liveThreadCount();
-  Probe probe;
-  OvFunctorC<Probe> body(&probe, &Probe::body);
+  int before = liveThreadCountThread();
+  ThreadProbe probe;
+  OvFunctorC<ThreadProbe> body(&probe, &ThreadProbe::body);
   {
     OvThread thread;
     ASSERT_EQ(0, thread.create(&body, true, true));
-    ASSERT_TRUE(waitUntil([&] { return probe.entered.load(); }));
+    ASSERT_TRUE(waitUntilThread([&] { return probe.entered.load(); }));
     EXPECT_EQ(0, thread.detach());
     EXPECT_FALSE(thread.getJoinable());
     log.clear();
@@ -394,31 +394,31 @@ TEST_F(OvThreadTest, JoinAndDetachReportErrors)
                   "OvThread::join: Error in join: Thread is detached or another "
                   "thread is waiting"}),
               log.lines());
-    EXPECT_EQ(&thread, RegistryPeek::entry(thread.getOSThread()));
+    EXPECT_EQ(&thread, ThreadRegistryPeek::entry(thread.getOSThread()));
 
     probe.release.open();
-    EXPECT_TRUE(waitUntil([&] { return liveThreadCount() <= before; }));
+    EXPECT_TRUE(waitUntilThread([&] { return liveThreadCountThread() <= before; }));
     // A detached thread whose body returned stays registered...
-    EXPECT_EQ(&thread, RegistryPeek::entry(thread.getOSThread()));
+    EXPECT_EQ(&thread, ThreadRegistryPeek::entry(thread.getOSThread()));
   }
   // ...until its object goes.
-  EXPECT_EQ(0u, RegistryPeek::size());
+  EXPECT_EQ(0u, ThreadRegistryPeek::size());
 }
 
 TEST_F(OvThreadTest, DetachedCreateIsNotJoinable)
 {
   LogCapture log(OvLog::Terse);
-  int before = liveThreadCount();
-  Probe probe;
-  OvFunctorC<Probe> body(&probe, &Probe::body);
+  int before = liveThreadCountThread();
+  ThreadProbe probe;
+  OvFunctorC<ThreadProbe> body(&probe, &ThreadProbe::body);
   OvThread thread;
   ASSERT_EQ(0, thread.create(&body, false, true));
   EXPECT_FALSE(thread.getJoinable());
-  ASSERT_TRUE(waitUntil([&] { return probe.entered.load(); }));
+  ASSERT_TRUE(waitUntilThread([&] { return probe.entered.load(); }));
   EXPECT_EQ(4, thread.join(nullptr));
   EXPECT_EQ(1u, log.count("OvThread::join: Error in join: Thread is detached"));
   probe.release.open();
-  EXPECT_TRUE(waitUntil([&] { return liveThreadCount() <= before; }));
+  EXPECT_TRUE(waitUntilThread([&] { return liveThreadCountThread() <= before; }));
   EXPECT_TRUE(probe.finished);
 }
 
@@ -428,17 +428,17 @@ TEST_F(OvThreadTest, StopAllAndJoinAllCollectEveryWorker)
   OvThread *main = OvThread::self();
   ASSERT_NE(nullptr, main);
 
-  Probe probes[2];
+  ThreadProbe probes[2];
   OvThread threads[2];
-  std::vector<std::unique_ptr<OvFunctorC<Probe>>> bodies;
+  std::vector<std::unique_ptr<OvFunctorC<ThreadProbe>>> bodies;
   for (int i = 0; i < 2; ++i)
   {
     probes[i].thread = &threads[i];
-    bodies.emplace_back(new OvFunctorC<Probe>(&probes[i], &Probe::loopBody));
+    bodies.emplace_back(new OvFunctorC<ThreadProbe>(&probes[i], &ThreadProbe::loopBody));
     ASSERT_EQ(0, threads[i].create(bodies.back().get(), true, true));
   }
-  ASSERT_TRUE(waitUntil([&] { return probes[0].entered && probes[1].entered; }));
-  EXPECT_EQ(3u, RegistryPeek::size());
+  ASSERT_TRUE(waitUntilThread([&] { return probes[0].entered && probes[1].entered; }));
+  EXPECT_EQ(3u, ThreadRegistryPeek::size());
 
   OvThread::stopAll();
   EXPECT_FALSE(threads[0].getRunning());
@@ -446,20 +446,20 @@ TEST_F(OvThreadTest, StopAllAndJoinAllCollectEveryWorker)
   OvThread::joinAll();
   EXPECT_TRUE(probes[0].finished);
   EXPECT_TRUE(probes[1].finished);
-  EXPECT_EQ(0u, RegistryPeek::size());
+  EXPECT_EQ(0u, ThreadRegistryPeek::size());
 }
 
 TEST_F(OvThreadTest, JoinAllFromUnregisteredThreadJoinsNothing)
 {
-  Probe probe;
-  OvFunctorC<Probe> body(&probe, &Probe::body);
+  ThreadProbe probe;
+  OvFunctorC<ThreadProbe> body(&probe, &ThreadProbe::body);
   OvThread thread;
   ASSERT_EQ(0, thread.create(&body, true, true));
-  ASSERT_TRUE(waitUntil([&] { return probe.entered.load(); }));
+  ASSERT_TRUE(waitUntilThread([&] { return probe.entered.load(); }));
 
   OvThread::joinAll();
   EXPECT_FALSE(probe.finished);
-  EXPECT_EQ(0u, RegistryPeek::size());
+  EXPECT_EQ(0u, ThreadRegistryPeek::size());
 
   probe.release.open();
   EXPECT_EQ(0, thread.join(nullptr));
@@ -468,14 +468,14 @@ TEST_F(OvThreadTest, JoinAllFromUnregisteredThreadJoinsNothing)
 
 TEST_F(OvThreadTest, CancelUnregistersAndEndsTheThread)
 {
-  Probe probe;
-  OvFunctorC<Probe> body(&probe, &Probe::cancellableBody);
+  ThreadProbe probe;
+  OvFunctorC<ThreadProbe> body(&probe, &ThreadProbe::cancellableBody);
   OvThread thread;
   ASSERT_EQ(0, thread.create(&body, true, true));
-  ASSERT_TRUE(waitUntil([&] { return probe.entered.load(); }));
+  ASSERT_TRUE(waitUntilThread([&] { return probe.entered.load(); }));
 
   thread.cancel();
-  EXPECT_EQ(nullptr, RegistryPeek::entry(thread.getOSThread()));
+  EXPECT_EQ(nullptr, ThreadRegistryPeek::entry(thread.getOSThread()));
   void *result = nullptr;
   EXPECT_EQ(0, thread.join(&result));
   EXPECT_EQ(PTHREAD_CANCELED, result);
@@ -483,19 +483,19 @@ TEST_F(OvThreadTest, CancelUnregistersAndEndsTheThread)
 
 TEST_F(OvThreadTest, CancelAllStopsCancelsAndEmptiesRegistry)
 {
-  Probe probes[2];
+  ThreadProbe probes[2];
   OvThread threads[2];
-  std::vector<std::unique_ptr<OvFunctorC<Probe>>> bodies;
+  std::vector<std::unique_ptr<OvFunctorC<ThreadProbe>>> bodies;
   for (int i = 0; i < 2; ++i)
   {
     bodies.emplace_back(
-        new OvFunctorC<Probe>(&probes[i], &Probe::cancellableBody));
+        new OvFunctorC<ThreadProbe>(&probes[i], &ThreadProbe::cancellableBody));
     ASSERT_EQ(0, threads[i].create(bodies.back().get(), true, true));
   }
-  ASSERT_TRUE(waitUntil([&] { return probes[0].entered && probes[1].entered; }));
+  ASSERT_TRUE(waitUntilThread([&] { return probes[0].entered && probes[1].entered; }));
 
   OvThread::cancelAll();
-  EXPECT_EQ(0u, RegistryPeek::size());
+  EXPECT_EQ(0u, ThreadRegistryPeek::size());
   for (OvThread &thread : threads)
   {
     EXPECT_FALSE(thread.getRunning());
@@ -527,8 +527,8 @@ TEST_F(OvThreadTest, LifeCycleLinesNameTheThread)
   for (const Case &c : cases)
   {
     SCOPED_TRACE(c.name);
-    Probe probe;
-    OvFunctorC<Probe> body(&probe, &Probe::body);
+    ThreadProbe probe;
+    OvFunctorC<ThreadProbe> body(&probe, &ThreadProbe::body);
     OvThread thread;
     thread.setThreadName(c.name);
     probe.thread = &thread;

@@ -8,16 +8,16 @@
 
 namespace
 {
-const double kTol = 1e-9;
+const double kTransformTol = 1e-9;
 
-void expectPose(const OvPose &p, double x, double y, double th)
+void expectPoseTransform(const OvPose &p, double x, double y, double th)
 {
-  EXPECT_NEAR(p.getX(), x, kTol);
-  EXPECT_NEAR(p.getY(), y, kTol);
-  EXPECT_NEAR(p.getTh(), th, kTol);
+  EXPECT_NEAR(p.getX(), x, kTransformTol);
+  EXPECT_NEAR(p.getY(), y, kTransformTol);
+  EXPECT_NEAR(p.getTh(), th, kTransformTol);
 }
 
-OvTime makeTime(long sec, int msec)
+OvTime makeTimeTransform(long sec, int msec)
 {
   OvTime t;
   t.setSec(sec);
@@ -29,20 +29,20 @@ TEST(OvTransformTest, DefaultIsIdentity)
 {
   const OvTransform t;
   EXPECT_EQ(t.getRotation(), 0);
-  expectPose(t.apply(OvPose(123, -456, 270)), 123, -456, -90);
-  expectPose(t.applyInverse(OvPose(123, -456, -180)), 123, -456, 180);
+  expectPoseTransform(t.apply(OvPose(123, -456, 270)), 123, -456, -90);
+  expectPoseTransform(t.applyInverse(OvPose(123, -456, -180)), 123, -456, 180);
 }
 
 TEST(OvTransformTest, FromPairCarriesFirstPoseOntoSecond)
 {
   OvTransform t;
   t.setTransform(OvPose(1000, 0, 0), OvPose(0, 1000, 90));
-  EXPECT_NEAR(t.getRotation(), 90, kTol);
-  expectPose(t.apply(OvPose(1000, 0, 0)), 0, 1000, 90);
-  expectPose(t.apply(OvPose(2000, 0, 0)), 0, 2000, 90);
+  EXPECT_NEAR(t.getRotation(), 90, kTransformTol);
+  expectPoseTransform(t.apply(OvPose(1000, 0, 0)), 0, 1000, 90);
+  expectPoseTransform(t.apply(OvPose(2000, 0, 0)), 0, 2000, 90);
 
   const OvTransform viaConstructor(OvPose(1000, 0, 0), OvPose(0, 1000, 90));
-  expectPose(viaConstructor.apply(OvPose(2000, 0, 0)), 0, 2000, 90);
+  expectPoseTransform(viaConstructor.apply(OvPose(2000, 0, 0)), 0, 2000, 90);
 }
 
 TEST(OvTransformTest, FromPairTable)
@@ -66,7 +66,7 @@ TEST(OvTransformTest, FromPairTable)
     EXPECT_NEAR(got.getX(), to.getX(), 1e-9);
     EXPECT_NEAR(got.getY(), to.getY(), 1e-9);
     EXPECT_NEAR(got.getTh(), to.getTh(), 1e-9);
-    EXPECT_NEAR(t.getRotation(), OvMath::angleDifference(to.getTh(), from.getTh()), kTol);
+    EXPECT_NEAR(t.getRotation(), OvMath::angleDifference(to.getTh(), from.getTh()), kTransformTol);
   }
 }
 
@@ -74,13 +74,13 @@ TEST(OvTransformTest, FromSinglePoseMapsLocalIntoOuterFrame)
 {
   OvTransform t;
   t.setTransform(OvPose(100, 200, 90));
-  EXPECT_NEAR(t.getRotation(), 90, kTol);
-  expectPose(t.apply(OvPose(1000, 0, 0)), 100, 1200, 90);
-  expectPose(t.apply(OvPose(0, 0, 0)), 100, 200, 90);
-  expectPose(t.apply(OvPose(0, 1000, 100)), -900, 200, -170);
+  EXPECT_NEAR(t.getRotation(), 90, kTransformTol);
+  expectPoseTransform(t.apply(OvPose(1000, 0, 0)), 100, 1200, 90);
+  expectPoseTransform(t.apply(OvPose(0, 0, 0)), 100, 200, 90);
+  expectPoseTransform(t.apply(OvPose(0, 1000, 100)), -900, 200, -170);
 
   t.setTransform(OvPose(0, 0, -90));
-  expectPose(t.apply(OvPose(1000, 0, 0)), 0, -1000, -90);
+  expectPoseTransform(t.apply(OvPose(1000, 0, 0)), 0, -1000, -90);
 }
 
 TEST(OvTransformTest, InverseUndoesApply)
@@ -110,9 +110,9 @@ TEST(OvTransformTest, PoseWithTimeKeepsItsStamp)
 {
   OvTransform t;
   t.setTransform(OvPose(100, 200, 90));
-  const OvPoseWithTime p(1000, 0, 0, makeTime(55, 321));
+  const OvPoseWithTime p(1000, 0, 0, makeTimeTransform(55, 321));
   const OvPoseWithTime got = t.apply(p);
-  expectPose(got, 100, 1200, 90);
+  expectPoseTransform(got, 100, 1200, 90);
   EXPECT_EQ(got.getTimeStamp().getSeconds(), 55);
   EXPECT_EQ(got.getTimeStamp().getMilliseconds(), 321);
 }
@@ -135,14 +135,14 @@ TEST(OvTransformTest, ListsAreTransformedInPlace)
   ASSERT_EQ(poses.size(), 2u);
   EXPECT_EQ(poses.front(), &a);
   EXPECT_EQ(poses.back(), &b);
-  expectPose(a, 100, 1200, 90);
-  expectPose(b, -900, 200, -170);
+  expectPoseTransform(a, 100, 1200, 90);
+  expectPoseTransform(b, -900, 200, -170);
 
-  OvPoseWithTime c(1000, 0, 0, makeTime(1, 2)), d(0, 0, 0, makeTime(3, 4));
+  OvPoseWithTime c(1000, 0, 0, makeTimeTransform(1, 2)), d(0, 0, 0, makeTimeTransform(3, 4));
   std::list<OvPoseWithTime *> timed = {&c, &d};
   t.apply(timed);
-  expectPose(c, 100, 1200, 90);
-  expectPose(d, 100, 200, 90);
+  expectPoseTransform(c, 100, 1200, 90);
+  expectPoseTransform(d, 100, 200, 90);
   EXPECT_EQ(c.getTimeStamp().getSeconds(), 1);
   EXPECT_EQ(c.getTimeStamp().getMilliseconds(), 2);
   EXPECT_EQ(d.getTimeStamp().getSeconds(), 3);
@@ -157,8 +157,8 @@ TEST(OvTransformTest, CopiesCarryTheWholeTransform)
   assigned = original;
   for (const OvTransform *t : {&copy, static_cast<const OvTransform *>(&assigned)})
   {
-    EXPECT_NEAR(t->getRotation(), 90, kTol);
-    expectPose(t->apply(OvPose(2000, 0, 0)), 0, 2000, 90);
+    EXPECT_NEAR(t->getRotation(), 90, kTransformTol);
+    expectPoseTransform(t->apply(OvPose(2000, 0, 0)), 0, 2000, 90);
   }
 }
 } // namespace

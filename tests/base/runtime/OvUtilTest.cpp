@@ -20,7 +20,7 @@
 
 namespace
 {
-long long monotonicMsec()
+long long monotonicMsecUtil()
 {
   struct timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -28,17 +28,17 @@ long long monotonicMsec()
 }
 
 // A fresh directory, removed with everything in it at the end of the test.
-class TempDir
+class UtilTempDir
 {
 public:
-  TempDir()
+  UtilTempDir()
   {
     char templ[] = "/tmp/ovutiltest.XXXXXX";
     char *made = mkdtemp(templ);
     EXPECT_NE(nullptr, made);
     myPath = made != nullptr ? made : "";
   }
-  ~TempDir() { removeTree(myPath); }
+  ~UtilTempDir() { removeTree(myPath); }
   const std::string &path() const { return myPath; }
   std::string file(const std::string &rel) const { return myPath + "/" + rel; }
 
@@ -88,7 +88,7 @@ bool hasCloseOnExec(int fd)
   return flags >= 0 && (flags & FD_CLOEXEC) != 0;
 }
 
-class LineSink : public OvFunctor1<const char *>
+class UtilLineSink : public OvFunctor1<const char *>
 {
 public:
   void invoke() override { myLines.push_back("<no argument>"); }
@@ -112,9 +112,9 @@ TEST(OvUtilTest, SleepTakesTenMillisecondsOffLongSleeps)
   for (const Case &c : cases)
   {
     SCOPED_TRACE(c.ask);
-    long long start = monotonicMsec();
+    long long start = monotonicMsecUtil();
     OvUtil::sleep(c.ask);
-    EXPECT_GE(monotonicMsec() - start, c.atLeast);
+    EXPECT_GE(monotonicMsecUtil() - start, c.atLeast);
   }
 }
 
@@ -320,7 +320,7 @@ TEST(OvUtilTest, BackslashBlanks)
 
 TEST(OvUtilTest, FunctorPrintfHandsOneFormattedLine)
 {
-  LineSink sink;
+  UtilLineSink sink;
   OvUtil::functorPrintf(&sink, "%s=%d%s", "speed", 350, "\n");
   ASSERT_EQ(1u, sink.myLines.size());
   EXPECT_EQ("speed=350\n", sink.myLines[0]);
@@ -337,7 +337,7 @@ TEST(OvUtilTest, FunctorPrintfHandsOneFormattedLine)
 
 TEST(OvUtilTest, WriteToFileWritesTheText)
 {
-  TempDir dir;
+  UtilTempDir dir;
   std::string name = dir.file("out.txt");
   FILE *f = ::fopen(name.c_str(), "w");
   ASSERT_NE(nullptr, f);
@@ -545,7 +545,7 @@ protected:
     myBase = myDir.path() + "/";
   }
 
-  TempDir myDir;
+  UtilTempDir myDir;
   std::string myBase;
 };
 
@@ -615,7 +615,7 @@ TEST_F(OvUtilMatchCaseTest, ResultRoomIsChecked)
 
 TEST(OvUtilTest, OpenersSetCloseOnExec)
 {
-  TempDir dir;
+  UtilTempDir dir;
   std::string name = dir.file("f.txt");
 
   int fd = OvUtil::createFile(name.c_str(), 0600, true);
@@ -684,7 +684,7 @@ TEST(OvUtilTest, SetFileCloseOnExecBothWaysAndLeavesStandardInput)
 
 TEST(OvUtilTest, ReadabilityAndSize)
 {
-  TempDir dir;
+  UtilTempDir dir;
   dir.writeFile("five.txt", "12345");
   dir.makeDir("sub");
   std::string five = dir.file("five.txt");
@@ -701,7 +701,7 @@ TEST(OvUtilTest, ReadabilityAndSize)
 
 TEST(OvUtilTest, GetStringFromFileReadsTheFirstLine)
 {
-  TempDir dir;
+  UtilTempDir dir;
   dir.writeFile("crlf", "first line\r\nsecond line\n");
   dir.writeFile("empty", "");
   dir.writeFile("bare", "no line end");
@@ -729,7 +729,7 @@ TEST(OvUtilTest, GetStringFromFileReadsTheFirstLine)
 
 TEST(OvUtilTest, ChangeFileTimestamp)
 {
-  TempDir dir;
+  UtilTempDir dir;
   dir.writeFile("stamped", "x");
   std::string name = dir.file("stamped");
   const time_t when = 1000000000;
@@ -784,7 +784,7 @@ std::vector<std::string> entriesOf(const std::string &dirName)
 
 TEST(OvUtilTest, MoveFileRenamesInPlaceReplacingTheTarget)
 {
-  TempDir dir;
+  UtilTempDir dir;
   dir.writeFile("from", "new contents");
   dir.writeFile("to", "old contents that are longer");
   LogCapture log;
@@ -813,7 +813,7 @@ TEST(OvUtilTest, MoveFileCopiesAcrossFileSystemsKeepingTheMode)
   fchmod(fd, 0640);
   close(fd);
 
-  TempDir dir;
+  UtilTempDir dir;
   struct stat tmp;
   ASSERT_EQ(0, stat(dir.path().c_str(), &tmp));
   if (tmp.st_dev == shm.st_dev)
@@ -837,7 +837,7 @@ TEST(OvUtilTest, MoveFileCopiesAcrossFileSystemsKeepingTheMode)
 
 TEST(OvUtilTest, MoveFileFailuresLeaveBothFilesAndSayWhy)
 {
-  TempDir dir;
+  UtilTempDir dir;
   dir.writeFile("to", "kept");
   std::string error;
   EXPECT_FALSE(OvUtil::moveFile(dir.file("none").c_str(),
@@ -873,7 +873,7 @@ TEST(OvUtilTest, MoveFileFailuresLeaveBothFilesAndSayWhy)
 
 TEST(OvUtilTest, CreateFileBesidePutsAUniqueFileInTheTargetsDirectory)
 {
-  TempDir dir;
+  UtilTempDir dir;
   std::string first;
   std::string second;
   int a = OvUtil::createFileBeside(dir.file("target.txt").c_str(), "pre.", &first);

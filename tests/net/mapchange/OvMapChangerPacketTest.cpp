@@ -19,8 +19,8 @@ using namespace mapchangertest;
 
 namespace
 {
-const OvMapChangeDetails::MapLineChangeType DELETED = OvMapChangeDetails::DELETED_LINES;
-const OvMapChangeDetails::MapLineChangeType ADDED = OvMapChangeDetails::ADDED_LINES;
+const OvMapChangeDetails::MapLineChangeType MAP_CHANGER_PACKET_DELETED = OvMapChangeDetails::DELETED_LINES;
+const OvMapChangeDetails::MapLineChangeType MAP_CHANGER_PACKET_ADDED = OvMapChangeDetails::ADDED_LINES;
 
 unsigned char sampleChecksum(int i) { return static_cast<unsigned char>(i * 7 + 1); }
 
@@ -137,7 +137,7 @@ TEST_F(OvMapChangerPacketTest, NewIdOfASourceLosesItsTimeUnlessKept)
 
 TEST_F(OvMapChangerPacketTest, PointsGoAtMostAThousandToAPacketCutTowardZero)
 {
-  std::vector<OvPose> *added = details.getChangedPoints(ADDED, "Laser");
+  std::vector<OvPose> *added = details.getChangedPoints(MAP_CHANGER_PACKET_ADDED, "Laser");
   added->push_back(OvPose(-12.7, 5.9, 0));
   for (int i = 1; i < 2500; i++)
     added->push_back(OvPose(i, -i, 0));
@@ -154,14 +154,14 @@ TEST_F(OvMapChangerPacketTest, PointsGoAtMostAThousandToAPacketCutTowardZero)
   }
   DecodedHeader header;
   decodeHeader(changer, found[0], &header);
-  EXPECT_EQ(ADDED, header.changeType);
+  EXPECT_EQ(MAP_CHANGER_PACKET_ADDED, header.changeType);
   EXPECT_EQ("Laser", header.scanType);
   found[0]->bufToByte4();
   EXPECT_EQ(-12, found[0]->bufToByte4());
   EXPECT_EQ(5, found[0]->bufToByte4());
 
   ASSERT_TRUE(changer.convertPacketListToChangeDetails(&packets.list, &rebuilt));
-  std::vector<OvPose> *points = rebuilt.getChangedPoints(ADDED, "Laser");
+  std::vector<OvPose> *points = rebuilt.getChangedPoints(MAP_CHANGER_PACKET_ADDED, "Laser");
   ASSERT_EQ(2500u, points->size());
   EXPECT_DOUBLE_EQ(-12, points->front().getX());
   EXPECT_DOUBLE_EQ(2499, points->back().getX());
@@ -170,7 +170,7 @@ TEST_F(OvMapChangerPacketTest, PointsGoAtMostAThousandToAPacketCutTowardZero)
 
 TEST_F(OvMapChangerPacketTest, SegmentsGoAtMostFiveHundredToAPacket)
 {
-  std::vector<OvLineSegment> *deleted = details.getChangedLineSegments(DELETED, "");
+  std::vector<OvLineSegment> *deleted = details.getChangedLineSegments(MAP_CHANGER_PACKET_DELETED, "");
   for (int i = 0; i < 1200; i++)
     deleted->push_back(OvLineSegment(i, i + 1, i + 2, i + 3));
 
@@ -186,16 +186,16 @@ TEST_F(OvMapChangerPacketTest, SegmentsGoAtMostFiveHundredToAPacket)
   }
 
   ASSERT_TRUE(changer.convertPacketListToChangeDetails(&packets.list, &rebuilt));
-  std::vector<OvLineSegment> *lines = rebuilt.getChangedLineSegments(DELETED, "");
+  std::vector<OvLineSegment> *lines = rebuilt.getChangedLineSegments(MAP_CHANGER_PACKET_DELETED, "");
   ASSERT_EQ(1200u, lines->size());
   EXPECT_TRUE((*lines)[1199] == OvLineSegment(1199, 1200, 1201, 1202));
 }
 
 TEST_F(OvMapChangerPacketTest, InfoSetsCarryTheirPlaceInTheInfoTypeList)
 {
-  addGroup(details.getChangedInfoLines("routeinfo:", ADDED), 3,
+  addGroup(details.getChangedInfoLines("routeinfo:", MAP_CHANGER_PACKET_ADDED), 3,
            "RouteInfo: Route First", {"RouteInfo: Task Speed 100"});
-  addGroup(details.getChangedObjectLines(ADDED), 7,
+  addGroup(details.getChangedObjectLines(MAP_CHANGER_PACKET_ADDED), 7,
            "Vivaz: Goal 1 2 0 \"\" ICON \"G\"");
 
   ASSERT_TRUE(changer.convertChangeDetailsToPacketList(&details, &packets.list, true));
@@ -208,15 +208,15 @@ TEST_F(OvMapChangerPacketTest, InfoSetsCarryTheirPlaceInTheInfoTypeList)
   EXPECT_EQ(-1, objects[0]->bufToByte4());
 
   ASSERT_TRUE(changer.convertPacketListToChangeDetails(&packets.list, &rebuilt));
-  EXPECT_EQ(describe(*details.getChangedInfoLines("RouteInfo:", ADDED)),
-            describe(*rebuilt.getChangedInfoLines("RouteInfo:", ADDED)));
+  EXPECT_EQ(describe(*details.getChangedInfoLines("RouteInfo:", MAP_CHANGER_PACKET_ADDED)),
+            describe(*rebuilt.getChangedInfoLines("RouteInfo:", MAP_CHANGER_PACKET_ADDED)));
 }
 
 TEST_F(OvMapChangerPacketTest, EveryKindOfChangeSurvivesTheRoundTrip)
 {
-  for (OvMapChangeDetails::MapLineChangeType change : {DELETED, ADDED})
+  for (OvMapChangeDetails::MapLineChangeType change : {MAP_CHANGER_PACKET_DELETED, MAP_CHANGER_PACKET_ADDED})
   {
-    const std::string tag = (change == DELETED) ? "old" : "new";
+    const std::string tag = (change == MAP_CHANGER_PACKET_DELETED) ? "old" : "new";
     addGroup(details.getChangedSummaryLines(change, ""), 2, "NumPoints: " + tag);
     addGroup(details.getChangedSummaryLines(change, "Sonar"), 4,
              "SonarMinPos: " + tag);
@@ -241,7 +241,7 @@ TEST_F(OvMapChangerPacketTest, EveryKindOfChangeSurvivesTheRoundTrip)
   EXPECT_TRUE(id == sampleId("orig.map", 1000));
   EXPECT_EQ(details.getScanTypes(), rebuilt.getScanTypes());
   EXPECT_EQ(details.getChangedInfoTypes(), rebuilt.getChangedInfoTypes());
-  for (OvMapChangeDetails::MapLineChangeType change : {DELETED, ADDED})
+  for (OvMapChangeDetails::MapLineChangeType change : {MAP_CHANGER_PACKET_DELETED, MAP_CHANGER_PACKET_ADDED})
   {
     for (const char *scan : {"", "Sonar"})
     {
@@ -268,10 +268,10 @@ TEST_F(OvMapChangerPacketTest, EveryKindOfChangeSurvivesTheRoundTrip)
 TEST_F(OvMapChangerPacketTest, InfoSetSpanningPacketsKeepsItsInfoType)
 {
   const std::string filler(900, 'x');
-  OvMapFileLineSet *sent = details.getChangedInfoLines("TaskInfo:", ADDED);
+  OvMapFileLineSet *sent = details.getChangedInfoLines("TaskInfo:", MAP_CHANGER_PACKET_ADDED);
   for (int i = 0; i < 100; i++)
     addGroup(sent, i + 1, "TaskInfo: Task" + std::to_string(i) + " " + filler);
-  addGroup(details.getChangedInfoLines("RouteInfo:", ADDED), 1,
+  addGroup(details.getChangedInfoLines("RouteInfo:", MAP_CHANGER_PACKET_ADDED), 1,
            "RouteInfo: Route After");
 
   ASSERT_TRUE(roundTrip());
@@ -286,9 +286,9 @@ TEST_F(OvMapChangerPacketTest, InfoSetSpanningPacketsKeepsItsInfoType)
     EXPECT_LE(found[i]->getLength(), OvNetPacket::MAX_LENGTH);
   }
 
-  EXPECT_EQ(describe(*sent), describe(*rebuilt.getChangedInfoLines("TaskInfo:", ADDED)));
-  EXPECT_EQ(1u, rebuilt.getChangedInfoLines("RouteInfo:", ADDED)->size());
-  EXPECT_TRUE(rebuilt.getChangedInfoLines("MapInfo:", ADDED)->empty());
+  EXPECT_EQ(describe(*sent), describe(*rebuilt.getChangedInfoLines("TaskInfo:", MAP_CHANGER_PACKET_ADDED)));
+  EXPECT_EQ(1u, rebuilt.getChangedInfoLines("RouteInfo:", MAP_CHANGER_PACKET_ADDED)->size());
+  EXPECT_TRUE(rebuilt.getChangedInfoLines("MapInfo:", MAP_CHANGER_PACKET_ADDED)->empty());
 }
 
 TEST_F(OvMapChangerPacketTest, ChildLinesOverflowingAPacketContinueTheirGroup)
@@ -297,7 +297,7 @@ TEST_F(OvMapChangerPacketTest, ChildLinesOverflowingAPacketContinueTheirGroup)
   for (int i = 0; i < 60; i++)
     children.push_back("RouteInfo: Task " + std::to_string(i) + " " +
                        std::string(1000, 'c'));
-  OvMapFileLineSet *sent = details.getChangedInfoLines("RouteInfo:", DELETED);
+  OvMapFileLineSet *sent = details.getChangedInfoLines("RouteInfo:", MAP_CHANGER_PACKET_DELETED);
   addGroup(sent, 4, "RouteInfo: Route Long", children);
   addGroup(sent, 70, "RouteInfo: Route Short", {"RouteInfo: Task end"});
 
@@ -308,7 +308,7 @@ TEST_F(OvMapChangerPacketTest, ChildLinesOverflowingAPacketContinueTheirGroup)
   EXPECT_EQ(-1, found[1]->bufToByte4());
   EXPECT_EQ(-1, found[1]->bufToByte4());
 
-  OvMapFileLineSet *got = rebuilt.getChangedInfoLines("RouteInfo:", DELETED);
+  OvMapFileLineSet *got = rebuilt.getChangedInfoLines("RouteInfo:", MAP_CHANGER_PACKET_DELETED);
   ASSERT_EQ(2u, got->size());
   EXPECT_EQ(60u, got->front().getChildLines()->size());
   EXPECT_EQ(describe(*sent), describe(*got));
@@ -316,7 +316,7 @@ TEST_F(OvMapChangerPacketTest, ChildLinesOverflowingAPacketContinueTheirGroup)
 
 TEST_F(OvMapChangerPacketTest, TextTooLongForAnEmptyPacketFailsTheConversion)
 {
-  addGroup(details.getChangedInfoLines("MapInfo:", ADDED), 3, "MapInfo: Parent",
+  addGroup(details.getChangedInfoLines("MapInfo:", MAP_CHANGER_PACKET_ADDED), 3, "MapInfo: Parent",
            {"MapInfo: " + std::string(31000, 'z')});
   {
     LogCapture capture(OvLog::Normal);
@@ -330,7 +330,7 @@ TEST_F(OvMapChangerPacketTest, TextTooLongForAnEmptyPacketFailsTheConversion)
 
   // A parent line alike.
   OvMapChangeDetails parentDetails;
-  addGroup(parentDetails.getChangedObjectLines(ADDED), 3,
+  addGroup(parentDetails.getChangedObjectLines(MAP_CHANGER_PACKET_ADDED), 3,
            "Vivaz: " + std::string(31500, 'p'));
   packets.clear();
   EXPECT_FALSE(changer.convertChangeDetailsToPacketList(&parentDetails, &packets.list, true));
@@ -344,17 +344,17 @@ TEST_F(OvMapChangerPacketTest, PointsStopAtTheEndOfEachPacketsData)
   // nothing is read past the end of the first packet's data.
   packets.list.push_back(PacketBuilder(OvMapChanger::START_CHANGES).finish());
   packets.list.push_back(PacketBuilder(OvMapChanger::CONTINUE_CHANGES)
-                             .data(OvMapChanger::POINTS_DATA, ADDED)
+                             .data(OvMapChanger::POINTS_DATA, MAP_CHANGER_PACKET_ADDED)
                              .i32(5).i32(1).i32(2).i32(3).i32(4)
                              .finish());
   packets.list.push_back(PacketBuilder(OvMapChanger::CONTINUE_CHANGES)
-                             .data(OvMapChanger::POINTS_DATA, ADDED)
+                             .data(OvMapChanger::POINTS_DATA, MAP_CHANGER_PACKET_ADDED)
                              .i32(-1).i32(5).i32(6).i32(7).i32(8).i32(9).i32(10)
                              .finish());
   packets.list.push_back(PacketBuilder(OvMapChanger::FINISH_CHANGES).finish());
 
   ASSERT_TRUE(changer.convertPacketListToChangeDetails(&packets.list, &rebuilt));
-  std::vector<OvPose> *points = rebuilt.getChangedPoints(ADDED, "");
+  std::vector<OvPose> *points = rebuilt.getChangedPoints(MAP_CHANGER_PACKET_ADDED, "");
   ASSERT_EQ(5u, points->size());
   for (size_t i = 0; i < points->size(); i++)
   {

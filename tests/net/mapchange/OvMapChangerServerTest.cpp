@@ -33,7 +33,7 @@ using servertest::waitFor;
 
 namespace
 {
-const OvMapChangeDetails::MapLineChangeType ADDED = OvMapChangeDetails::ADDED_LINES;
+const OvMapChangeDetails::MapLineChangeType MAP_CHANGER_SERVER_ADDED = OvMapChangeDetails::ADDED_LINES;
 
 /// A client connection with its map changer, serviced by its own thread,
 /// recording the replies and in-progress notices it receives.
@@ -253,7 +253,7 @@ TEST_F(OvMapChangerServerTest, MalformedPacketsAreLoggedAndDroppedAndTheServerGo
   // A change with a data packet of an unknown data type.
   peer->send(PacketBuilder(OvMapChanger::START_CHANGES, mapId, mapId).finish());
   peer->send(PacketBuilder(OvMapChanger::CONTINUE_CHANGES, mapId, mapId)
-                 .data(7, ADDED).i32(1).finish());
+                 .data(7, MAP_CHANGER_SERVER_ADDED).i32(1).finish());
   peer->send(PacketBuilder(OvMapChanger::FINISH_CHANGES, mapId, mapId).finish());
   ASSERT_TRUE(peer->waitForReplies(2));
   EXPECT_TRUE(capture.contains(
@@ -262,7 +262,7 @@ TEST_F(OvMapChangerServerTest, MalformedPacketsAreLoggedAndDroppedAndTheServerGo
   // Points cut short.
   peer->send(PacketBuilder(OvMapChanger::START_CHANGES, mapId, mapId).finish());
   peer->send(PacketBuilder(OvMapChanger::CONTINUE_CHANGES, mapId, mapId)
-                 .data(OvMapChanger::POINTS_DATA, ADDED)
+                 .data(OvMapChanger::POINTS_DATA, MAP_CHANGER_SERVER_ADDED)
                  .i32(3).i32(1).i32(2).i32(3).finish());
   peer->send(PacketBuilder(OvMapChanger::FINISH_CHANGES, mapId, mapId).finish());
   ASSERT_TRUE(peer->waitForReplies(3));
@@ -271,7 +271,7 @@ TEST_F(OvMapChangerServerTest, MalformedPacketsAreLoggedAndDroppedAndTheServerGo
   // Packets for another map: a data packet gets nothing, a finish gets the
   // failure and this map's id.
   peer->send(PacketBuilder(OvMapChanger::CONTINUE_CHANGES, otherId, otherId)
-                 .data(OvMapChanger::POINTS_DATA, ADDED).i32(1).i32(1).i32(1).finish());
+                 .data(OvMapChanger::POINTS_DATA, MAP_CHANGER_SERVER_ADDED).i32(1).i32(1).i32(1).finish());
   peer->send(PacketBuilder(OvMapChanger::FINISH_CHANGES, otherId, otherId).finish());
   ASSERT_TRUE(peer->waitForReplies(4));
   ASSERT_TRUE(waitFor([&]() { return peer->mapIds().size() == 1; }));
@@ -354,7 +354,7 @@ TEST_F(OvMapChangerServerTest, MapOfTheConnectedRobotIsRelayedWithTheWrittenId)
       return;
     std::lock_guard<std::mutex> lock(relayMutex);
     relayed.getNewMapId(&relayedNewId);
-    relayedPoints = *relayed.getChangedPoints(ADDED, "");
+    relayedPoints = *relayed.getChangedPoints(MAP_CHANGER_SERVER_ADDED, "");
   });
   serverChanger->addChangeCB(&relay);
 
@@ -433,7 +433,7 @@ OvNetPacket *bigPointPacket(const OvMapId &mapId)
 {
   const int count = 3800;
   PacketBuilder builder(OvMapChanger::CONTINUE_CHANGES, mapId, mapId);
-  builder.data(OvMapChanger::POINTS_DATA, ADDED).i32(count);
+  builder.data(OvMapChanger::POINTS_DATA, MAP_CHANGER_SERVER_ADDED).i32(count);
   for (int i = 0; i < count; i++)
     builder.i32(i).i32(-i);
   return builder.finish();
@@ -442,7 +442,7 @@ OvNetPacket *bigPointPacket(const OvMapId &mapId)
 OvNetPacket *smallPointPacket(const OvMapId &mapId)
 {
   return PacketBuilder(OvMapChanger::CONTINUE_CHANGES, mapId, mapId)
-      .data(OvMapChanger::POINTS_DATA, ADDED)
+      .data(OvMapChanger::POINTS_DATA, MAP_CHANGER_SERVER_ADDED)
       .i32(1).i32(7).i32(7)
       .finish();
 }

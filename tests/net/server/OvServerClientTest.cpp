@@ -58,10 +58,10 @@ enum : std::uint16_t
 };
 
 /// A request handler that runs a lambda.
-class HandlerFn : public OvFunctor2<OvServerClient *, OvNetPacket *>
+class ServerClientHandlerFn : public OvFunctor2<OvServerClient *, OvNetPacket *>
 {
 public:
-  explicit HandlerFn(std::function<void(OvServerClient *, OvNetPacket *)> fn)
+  explicit ServerClientHandlerFn(std::function<void(OvServerClient *, OvNetPacket *)> fn)
     : myFn(std::move(fn))
   {
   }
@@ -205,7 +205,7 @@ protected:
   void addData(std::uint16_t command, const char *name, const char *group,
                const char *flags)
   {
-    handlers.emplace_back(new HandlerFn([this, command](OvServerClient *client,
+    handlers.emplace_back(new ServerClientHandlerFn([this, command](OvServerClient *client,
                                                         OvNetPacket *packet) {
       handled.push_back(command);
       if (onHandle)
@@ -363,7 +363,7 @@ protected:
   ChangedFn changed;
   OvMutex dataMutex;
   OvServerClient::DataMap dataMap;
-  std::vector<std::unique_ptr<HandlerFn>> handlers;
+  std::vector<std::unique_ptr<ServerClientHandlerFn>> handlers;
   std::vector<unsigned int> handled;
   std::function<void(OvServerClient *, OvNetPacket *)> onHandle;
   std::unique_ptr<TestableServerClient> conn;
@@ -903,7 +903,7 @@ TEST_F(ServerClientTest, DestructionTellsDataItsRequestsEnded)
 
 namespace
 {
-std::int64_t timeKeyOf(const OvTime &time)
+std::int64_t timeKeyOfServerClient(const OvTime &time)
 {
   return static_cast<std::int64_t>(time.getSeconds()) * 1000 + time.getMilliseconds();
 }
@@ -943,8 +943,8 @@ TEST_F(ServerClientTest, NextServiceDueFollowsStateQueueAndRequests)
   const OvTime after;
   settle();
   const std::int64_t due = conn->nextServiceDue();
-  EXPECT_GE(due, timeKeyOf(before) + 100000);
-  EXPECT_LE(due, timeKeyOf(after) + 100000);
+  EXPECT_GE(due, timeKeyOfServerClient(before) + 100000);
+  EXPECT_LE(due, timeKeyOfServerClient(after) + 100000);
   conn->handleRequests();
   EXPECT_EQ(due, conn->nextServiceDue());
 

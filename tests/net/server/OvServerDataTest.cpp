@@ -4,7 +4,7 @@
 
 namespace
 {
-class FrequencyFn : public OvRetFunctor2<long, unsigned int, bool>
+class ServerDataFrequencyFn : public OvRetFunctor2<long, unsigned int, bool>
 {
 public:
   long invokeR() override { return invokeR(0, false); }
@@ -20,7 +20,7 @@ public:
   bool askedInternal = false;
 };
 
-class ChangedFn : public OvFunctor2<long, unsigned int>
+class ServerDataChangedFn : public OvFunctor2<long, unsigned int>
 {
 public:
   void invoke() override {}
@@ -87,8 +87,8 @@ TEST(OvServerDataTest, RemovesOnlyTheFirstOfRepeatedFlags)
 
 TEST(OvServerDataTest, RequestChangedAsksTheServerAsAnInternalCall)
 {
-  FrequencyFn frequency;
-  ChangedFn changed;
+  ServerDataFrequencyFn frequency;
+  ServerDataChangedFn changed;
   OvServerData data("n", "d", 321, nullptr, "a", "r", nullptr, nullptr,
                     &frequency, &changed);
   data.callRequestChangedFunctor();

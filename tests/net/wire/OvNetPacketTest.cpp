@@ -22,7 +22,7 @@ std::vector<unsigned char> bytesOf(const OvNetPacket &packet)
   return std::vector<unsigned char>(buf, buf + packet.getLength());
 }
 
-OvNetPacket makePacket(std::uint16_t command, const std::vector<unsigned char> &data)
+OvNetPacket makeNetPacket(std::uint16_t command, const std::vector<unsigned char> &data)
 {
   OvNetPacket packet;
   packet.setCommand(command);
@@ -68,7 +68,7 @@ class OvNetPacketWorkedExampleTest : public ::testing::TestWithParam<WorkedExamp
 TEST_P(OvNetPacketWorkedExampleTest, FinalizedBytesAndChecksum)
 {
   const WorkedExample &example = GetParam();
-  OvNetPacket packet = makePacket(0x0102, example.data);
+  OvNetPacket packet = makeNetPacket(0x0102, example.data);
   EXPECT_EQ(example.wire, bytesOf(packet));
   EXPECT_TRUE(packet.getAddedFooter());
   EXPECT_TRUE(packet.verifyCheckSum());
@@ -114,9 +114,9 @@ TEST(OvNetPacketTest, LastDataByteOfOddPacketIsOutsideChecksum)
   for (int odd : {1, 3, 5, 101})
   {
     std::vector<unsigned char> data(static_cast<size_t>(odd), 0x33);
-    OvNetPacket a = makePacket(7, data);
+    OvNetPacket a = makeNetPacket(7, data);
     data.back() = 0x99;
-    OvNetPacket b = makePacket(7, data);
+    OvNetPacket b = makeNetPacket(7, data);
     const std::vector<unsigned char> wa = bytesOf(a);
     const std::vector<unsigned char> wb = bytesOf(b);
     EXPECT_EQ(std::vector<unsigned char>(wa.end() - 2, wa.end()),
@@ -124,8 +124,8 @@ TEST(OvNetPacketTest, LastDataByteOfOddPacketIsOutsideChecksum)
         << odd;
   }
   // With an even count every data byte counts.
-  OvNetPacket a = makePacket(7, {1, 2});
-  OvNetPacket b = makePacket(7, {1, 3});
+  OvNetPacket a = makeNetPacket(7, {1, 2});
+  OvNetPacket b = makeNetPacket(7, {1, 3});
   EXPECT_NE(bytesOf(a), bytesOf(b));
 }
 
@@ -175,7 +175,7 @@ TEST(OvNetPacketTest, ChecksumMatchesThePeersWordByWordSum)
     std::vector<unsigned char> data(static_cast<size_t>(size));
     for (int i = 0; i < size; ++i)
       data[static_cast<size_t>(i)] = static_cast<unsigned char>(i * 37 + 11);
-    OvNetPacket packet = makePacket(0xabcd, data);
+    OvNetPacket packet = makeNetPacket(0xabcd, data);
     const std::vector<unsigned char> wire = bytesOf(packet);
     const int length = static_cast<int>(wire.size());
     const std::uint16_t expected = referenceChecksum(wire.data(), length - 2);
@@ -211,7 +211,7 @@ TEST(OvNetPacketTest, CopyBytesCopiesExactlyTheCountGiven)
 
 TEST(OvNetPacketTest, ChecksumSkipsSyncBytesAndLowLengthByteButCoversCommand)
 {
-  OvNetPacket packet = makePacket(0x0102, {0x41, 0x42});
+  OvNetPacket packet = makeNetPacket(0x0102, {0x41, 0x42});
   char *buf = packet.getBuf();
   buf[0] = 0x55;
   buf[1] = 0x55;
@@ -225,11 +225,11 @@ TEST(OvNetPacketTest, VerifyRefusesShortOrCorruptPackets)
 {
   for (int length = 0; length < 8; ++length)
   {
-    OvNetPacket packet = makePacket(0, {});
+    OvNetPacket packet = makeNetPacket(0, {});
     packet.setLength(static_cast<std::uint16_t>(length));
     EXPECT_FALSE(packet.verifyCheckSum()) << length;
   }
-  OvNetPacket packet = makePacket(300, {1, 2, 3, 4});
+  OvNetPacket packet = makeNetPacket(300, {1, 2, 3, 4});
   EXPECT_TRUE(packet.verifyCheckSum());
   packet.getBuf()[packet.getLength() - 1] ^= 0x01;
   EXPECT_FALSE(packet.verifyCheckSum());
@@ -255,7 +255,7 @@ TEST(OvNetPacketTest, FinalizeAfterMoreDataRecomputesHeaderAndChecksum)
 
 TEST(OvNetPacketTest, EmptyStartsAFreshPacket)
 {
-  OvNetPacket packet = makePacket(44, {1, 2, 3});
+  OvNetPacket packet = makeNetPacket(44, {1, 2, 3});
   packet.empty();
   EXPECT_EQ(0, packet.getCommand());
   EXPECT_EQ(6, packet.getLength());
@@ -269,7 +269,7 @@ TEST(OvNetPacketTest, EmptyStartsAFreshPacket)
 
 TEST(OvNetPacketTest, ResetReadTakesCommandLittleEndianFromBytes4And5)
 {
-  OvNetPacket packet = makePacket(0, {});
+  OvNetPacket packet = makeNetPacket(0, {});
   packet.getBuf()[4] = 0x34;
   packet.getBuf()[5] = 0x12;
   packet.setReadLength(7);
@@ -298,7 +298,7 @@ TEST(OvNetPacketTest, FinalizeWithoutRoomForChecksumLeavesItOut)
 
 TEST(OvNetPacketTest, DuplicateCopiesEverythingAndGrowsBuffer)
 {
-  OvNetPacket source = makePacket(0x0203, {9, 8, 7, 6, 5});
+  OvNetPacket source = makeNetPacket(0x0203, {9, 8, 7, 6, 5});
   source.setDebugText("dbg");
   source.setReadLength(8);
   OvNetPacket copy(10);
@@ -323,7 +323,7 @@ TEST(OvNetPacketTest, DuplicateCopiesEverythingAndGrowsBuffer)
 
 TEST(OvNetPacketTest, CopyConstructionAndAssignmentKeepNetworkFields)
 {
-  OvNetPacket source = makePacket(77, {1, 2});
+  OvNetPacket source = makeNetPacket(77, {1, 2});
   source.setPacketSource(1);
   source.setDebugText("x");
   OvNetPacket copy(source);

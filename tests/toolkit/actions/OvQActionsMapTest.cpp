@@ -47,8 +47,8 @@
 namespace
 {
 
-constexpr int ROBOT_ID = 481;
-constexpr int OTHER_ROBOT_ID = 482;
+constexpr int ACTIONS_MAP_ROBOT_ID = 481;
+constexpr int ACTIONS_MAP_OTHER_ROBOT_ID = 482;
 constexpr int SERVER_ID = 483;
 
 QString text(const char *latin1)
@@ -115,10 +115,10 @@ void deleteReleasedSubjects()
 class MapActionsTest : public ::testing::Test
 {
 protected:
-  MapActionsTest() : robotPtr(std::make_unique<TestCommandedRobot>(ROBOT_ID, false)), robot(*robotPtr)
+  MapActionsTest() : robotPtr(std::make_unique<TestCommandedRobot>(ACTIONS_MAP_ROBOT_ID, false)), robot(*robotPtr)
   {
-    mapping = new OvQMappingStatusData(ROBOT_ID, nullptr);
-    status = makeStatusData(ROBOT_ID, &statusProducer);
+    mapping = new OvQMappingStatusData(ACTIONS_MAP_ROBOT_ID, nullptr);
+    status = makeStatusData(ACTIONS_MAP_ROBOT_ID, &statusProducer);
     robot.toolkit().stockMappingStatusData(mapping);
     robot.toolkit().stockRobotStatusData(status);
 
@@ -151,7 +151,7 @@ protected:
     deleteReleasedSubjects();
   }
 
-  OvQActionsMap *makeActions(bool isUsingPrefs = true, int robotId = ROBOT_ID)
+  OvQActionsMap *makeActions(bool isUsingPrefs = true, int robotId = ACTIONS_MAP_ROBOT_ID)
   {
     actions = std::make_unique<OvQActionsMap>(robotId, owner.get(), &mainWindow, isUsingPrefs, false);
     return actions.get();
@@ -164,7 +164,7 @@ protected:
   }
 
   /// A pose item of the robot named like its layer, visible, on the layer.
-  OvQMapPose *addRobotLayerItem(const QString &name, int robotId = ROBOT_ID, int layer = 60)
+  OvQMapPose *addRobotLayerItem(const QString &name, int robotId = ACTIONS_MAP_ROBOT_ID, int layer = 60)
   {
     OvQPoseData *pose = new OvQPoseData(robotId, OvQPoseData::HEADING_OPTIONAL);
     pose->setName(name);
@@ -199,7 +199,7 @@ protected:
   /// The robot's item, on layer 50.
   OvQMapRobot *addRobotItem()
   {
-    OvQRobotData *data = new OvQRobotData(ROBOT_ID, nullptr);
+    OvQRobotData *data = new OvQRobotData(ACTIONS_MAP_ROBOT_ID, nullptr);
     data->setName(QStringLiteral("robot"));
     data->setPhysicalInfo("t", "s", 500, 300, 300, false);
     data->setPose(2000, 1000, 0);
@@ -342,7 +342,7 @@ TEST_F(MapActionsTest, FitOnAnEmptyMapStopsCentringAndShowsTheOriginAtZoom005)
 
 TEST_F(MapActionsTest, WithoutAViewTheViewActionsAreDisabledAndHandlersOnlyWarn)
 {
-  actions = std::make_unique<OvQActionsMap>(ROBOT_ID, nullptr, &mainWindow, true, false);
+  actions = std::make_unique<OvQActionsMap>(ACTIONS_MAP_ROBOT_ID, nullptr, &mainWindow, true, false);
   std::vector<OvQAction *> disabled = {
       actions->fitInWindowAction(),    actions->centerRobotAction(), actions->showGridAction(),
       actions->showOriginAction(),     actions->rotateRightAction(), actions->rotateLeftAction(),
@@ -575,17 +575,17 @@ TEST_F(MapActionsTest, TheBackgroundShowsUnsafeDrivingOnlyOnAChange)
 TEST_F(MapActionsTest, SetRobotIdMovesToTheOtherRobotsStatusData)
 {
   CountingProducer<OvQRobotStatusProducer> otherProducer;
-  auto other = std::make_unique<TestCommandedRobot>(OTHER_ROBOT_ID, false);
-  OvQRobotStatusData *otherStatus = makeStatusData(OTHER_ROBOT_ID, &otherProducer);
+  auto other = std::make_unique<TestCommandedRobot>(ACTIONS_MAP_OTHER_ROBOT_ID, false);
+  OvQRobotStatusData *otherStatus = makeStatusData(ACTIONS_MAP_OTHER_ROBOT_ID, &otherProducer);
   other->toolkit().stockRobotStatusData(otherStatus);
   makeActions();
   auto background = [&] { return view->palette().color(view->backgroundRole()); };
   PaletteChangeCounter changes(view);
 
-  actions->setRobotId(ROBOT_ID);
-  EXPECT_EQ(actions->robotId(), ROBOT_ID);
-  actions->setRobotId(OTHER_ROBOT_ID);
-  EXPECT_EQ(actions->robotId(), OTHER_ROBOT_ID);
+  actions->setRobotId(ACTIONS_MAP_ROBOT_ID);
+  EXPECT_EQ(actions->robotId(), ACTIONS_MAP_ROBOT_ID);
+  actions->setRobotId(ACTIONS_MAP_OTHER_ROBOT_ID);
+  EXPECT_EQ(actions->robotId(), ACTIONS_MAP_OTHER_ROBOT_ID);
 
   status->setStatusAvailable(OvQRobotStatusData::STATUS_SAFE_DRIVE, true);
   status->setSafeDriveEnabled(false);
@@ -716,7 +716,7 @@ TEST_F(MapActionsTest, CentralServerLayersNeedACentralServer)
   EXPECT_FALSE(actions->hasCentralServerItemData(QStringLiteral("path")));
 
   // A robot without a toolkit has no layers at all.
-  actions->setRobotId(OTHER_ROBOT_ID);
+  actions->setRobotId(ACTIONS_MAP_OTHER_ROBOT_ID);
   EXPECT_EQ(actions->showRobotItemAction(QStringLiteral("robot"), true), nullptr);
   EXPECT_EQ(actions->showCentralServerItemAction(QStringLiteral("robot")), nullptr);
   QtMessageCapture capture;
@@ -748,7 +748,7 @@ TEST_F(MapActionsTest, RobotLayerVisibilityDecidesEnabledAndShown)
   {
     registerLayer(robot.toolkit(), text(c.layer), text(c.layer), c.visibility);
     if (c.hasData)
-      robot.toolkit().stockAuxData(text(c.layer), new OvQRobotAuxPolyData(ROBOT_ID, nullptr));
+      robot.toolkit().stockAuxData(text(c.layer), new OvQRobotAuxPolyData(ACTIONS_MAP_ROBOT_ID, nullptr));
   }
   makeActions();
   for (const Case &c : cases)
@@ -764,7 +764,7 @@ TEST_F(MapActionsTest, RobotLayerVisibilityDecidesEnabledAndShown)
   }
   // Data of the fixed layers comes from their own getters.
   EXPECT_FALSE(actions->hasRobotItemData(QStringLiteral("path")));
-  robot.toolkit().stockPathData(new OvQRobotAuxPolyData(ROBOT_ID, nullptr));
+  robot.toolkit().stockPathData(new OvQRobotAuxPolyData(ACTIONS_MAP_ROBOT_ID, nullptr));
   EXPECT_TRUE(actions->hasRobotItemData(QStringLiteral("path")));
   EXPECT_FALSE(actions->hasRobotItemData(QStringLiteral("camera")));
 }
@@ -788,7 +788,7 @@ TEST_F(MapActionsTest, ShowingACurrentLayerAlsoSetsItsCumulativeCompanion)
                 OvQMapPrototypeMgr::DEFAULT_ON);
   OvQMapPose *current = addRobotLayerItem(QStringLiteral("laserCurrent"));
   OvQMapPose *cumulative = addRobotLayerItem(QStringLiteral("laserCumulative"));
-  OvQMapPose *otherRobots = addRobotLayerItem(QStringLiteral("laserCumulative"), OTHER_ROBOT_ID);
+  OvQMapPose *otherRobots = addRobotLayerItem(QStringLiteral("laserCumulative"), ACTIONS_MAP_OTHER_ROBOT_ID);
   view->show();
   makeActions();
   for (const Case &c : cases)

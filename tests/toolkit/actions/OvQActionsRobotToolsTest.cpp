@@ -188,7 +188,7 @@ private:
 };
 
 /// What a rich text shows.
-QString shownText(const QString &text)
+QString shownTextActionsRobotTools(const QString &text)
 {
   if (!Qt::mightBeRichText(text))
     return text;
@@ -273,7 +273,7 @@ private:
   std::vector<bool> myOldConfirm;
 };
 
-typedef OvQAction *(OvQActionsRobotTools::*Getter)();
+typedef OvQAction *(OvQActionsRobotTools::*ToolsGetter)();
 
 // --- The actions ---
 
@@ -281,7 +281,7 @@ TEST_F(RobotToolsTest, EachAccessorMakesItsActionOnceWithItsKeyTextsAndHelp)
 {
   struct Case
   {
-    Getter getter;
+    ToolsGetter getter;
     const char *key;
     const char *menuText;
     const char *toolTip;
@@ -531,7 +531,7 @@ TEST_F(RobotToolsTest, TurningAToggleOnSendsAtOnceAndANoToTurningItOffLeavesItOn
 {
   struct Case
   {
-    Getter getter;
+    ToolsGetter getter;
     const char *on;
   };
   makeTools();
@@ -653,7 +653,7 @@ TEST_F(RobotToolsTest, NamesFromTheServerShowAsWrittenInTheQuestions)
   MessageBoxAnswers answers(1);
 
   tools->handleResetToHome();
-  const QString shown = shownText(answers.lastText());
+  const QString shown = shownTextActionsRobotTools(answers.lastText());
   EXPECT_TRUE(shown.startsWith(QStringLiteral("If robot ") + name + QStringLiteral(" is not at its home")))
       << shown.toStdString();
   EXPECT_TRUE(shown.endsWith(QStringLiteral("Send command to robot ") + name + QStringLiteral("?")))
@@ -661,7 +661,7 @@ TEST_F(RobotToolsTest, NamesFromTheServerShowAsWrittenInTheQuestions)
   EXPECT_TRUE(shown.contains(QStringLiteral("then this\ncommand")));
 
   tools->handleStopMapping();
-  EXPECT_TRUE(shownText(answers.lastText()).contains(QStringLiteral("If the scan (<img src=x>&amp;) is not")))
+  EXPECT_TRUE(shownTextActionsRobotTools(answers.lastText()).contains(QStringLiteral("If the scan (<img src=x>&amp;) is not")))
       << answers.lastText().toStdString();
 
   tools->handleShutdownRobot();

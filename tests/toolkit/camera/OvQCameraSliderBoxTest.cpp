@@ -20,11 +20,11 @@
 #include <vector>
 
 namespace {
-constexpr int ROBOT_ID = 4712;
-const QString CAMERA = QStringLiteral("ptz");
+constexpr int CAMERA_SLIDER_BOX_ROBOT_ID = 4712;
+const QString CAMERA_SLIDER_BOX_CAMERA = QStringLiteral("ptz");
 
 constexpr int ABSOLUTE = OvQRobotCommands::SET_CAMERA_ABSOLUTE;
-constexpr int DRIVE = OvQRobotCommands::DRIVE_CAMERA;
+constexpr int CAMERA_SLIDER_BOX_DRIVE = OvQRobotCommands::DRIVE_CAMERA;
 const std::vector<int> ALL_ROWS = {OvQCameraSliderBox::PAN_SLIDER, OvQCameraSliderBox::TILT_SLIDER,
                                    OvQCameraSliderBox::ZOOM_SLIDER};
 
@@ -44,9 +44,9 @@ struct Limits
 class CameraSliderBoxTest : public ::testing::Test
 {
 protected:
-  CameraSliderBoxTest() : myRobot(ROBOT_ID)
+  CameraSliderBoxTest() : myRobot(CAMERA_SLIDER_BOX_ROBOT_ID)
   {
-    commander().setCameraCommand(DRIVE, CAMERA);
+    commander().setCameraCommand(CAMERA_SLIDER_BOX_DRIVE, CAMERA_SLIDER_BOX_CAMERA);
   }
   ~CameraSliderBoxTest() override
   {
@@ -59,7 +59,7 @@ protected:
   void makeBox(const Limits &limits = Limits(), double pan = 0, double tilt = 0, double zoom = 0,
                bool isInitialized = true, bool hasInfo = true)
   {
-    myData = std::make_unique<OvQCameraData>(ROBOT_ID, CAMERA);
+    myData = std::make_unique<OvQCameraData>(CAMERA_SLIDER_BOX_ROBOT_ID, CAMERA_SLIDER_BOX_CAMERA);
     if (hasInfo)
       myData->setCameraInfo(limits.minPan, limits.maxPan, limits.minTilt, limits.maxTilt, limits.minZoom,
                             limits.maxZoom, true);
@@ -97,7 +97,7 @@ protected:
     ASSERT_LT(index, sent().size());
     const TestCommander::SentCommand &command = sent()[index];
     EXPECT_EQ(command.commandId, commandId);
-    EXPECT_EQ(command.cameraName, CAMERA);
+    EXPECT_EQ(command.cameraName, CAMERA_SLIDER_BOX_CAMERA);
     ASSERT_EQ(command.doubleValues.size(), 3u);
     EXPECT_DOUBLE_EQ(command.doubleValues[0], pan);
     EXPECT_DOUBLE_EQ(command.doubleValues[1], tilt);
@@ -190,7 +190,7 @@ TEST_F(CameraSliderBoxTest, PanSliderSendsAnAbsoluteMoveAndThenLeavesTheHandlesT
   EXPECT_EQ(slider(OvQCameraSliderBox::PAN_SLIDER)->value(), 100);
 
   // A command from elsewhere for this camera: the handles follow again.
-  commander().sendCameraCommand(OvQRobotCommands::RESET_CAMERA, CAMERA);
+  commander().sendCameraCommand(OvQRobotCommands::RESET_CAMERA, CAMERA_SLIDER_BOX_CAMERA);
   deliverSentReports();
   report(7, 20, 4);
   EXPECT_EQ(slider(OvQCameraSliderBox::PAN_SLIDER)->value(), 28);
@@ -216,25 +216,25 @@ TEST_F(CameraSliderBoxTest, ZoomSliderSendsStepsInPercentOfTheZoomRange)
   slider(OvQCameraSliderBox::ZOOM_SLIDER)->setValue(24);
   slider(OvQCameraSliderBox::ZOOM_SLIDER)->setValue(32);
   ASSERT_EQ(sent().size(), 2u);
-  expectCommand(0, DRIVE, 0, 0, 10.0);
-  expectCommand(1, DRIVE, 0, 0, 20.0);
+  expectCommand(0, CAMERA_SLIDER_BOX_DRIVE, 0, 0, 10.0);
+  expectCommand(1, CAMERA_SLIDER_BOX_DRIVE, 0, 0, 20.0);
   deliverSentReports();
 
   // Another source commands the camera; the reported zoom moves the handle,
   // and the next move measures from that report again.
-  commander().sendCameraCommand(OvQRobotCommands::RESET_CAMERA, CAMERA);
+  commander().sendCameraCommand(OvQRobotCommands::RESET_CAMERA, CAMERA_SLIDER_BOX_CAMERA);
   deliverSentReports();
   report(0, 0, 2);
   ASSERT_EQ(slider(OvQCameraSliderBox::ZOOM_SLIDER)->value(), 8);
   commander().clearSent();
   slider(OvQCameraSliderBox::ZOOM_SLIDER)->setValue(12);
   ASSERT_EQ(sent().size(), 1u);
-  expectCommand(0, DRIVE, 0, 0, 10.0);
+  expectCommand(0, CAMERA_SLIDER_BOX_DRIVE, 0, 0, 10.0);
 }
 
 TEST_F(CameraSliderBoxTest, ZoomSliderOnACameraWithoutRelativeMoveSendsAnAbsoluteMove)
 {
-  commander().setCameraCommand(DRIVE, CAMERA, false);
+  commander().setCameraCommand(CAMERA_SLIDER_BOX_DRIVE, CAMERA_SLIDER_BOX_CAMERA, false);
   makeBox(Limits(), 4, -2, 5);
   slider(OvQCameraSliderBox::ZOOM_SLIDER)->setValue(30);
   ASSERT_EQ(sent().size(), 1u);
@@ -325,7 +325,7 @@ TEST_F(CameraSliderBoxTest, AnotherCameraTakesOverTheBoxAndThePreviousOneNoLonge
 {
   makeBox(Limits(), 20, 10, 5);
   const QString otherName = QStringLiteral("rear");
-  OvQCameraData other(ROBOT_ID, otherName);
+  OvQCameraData other(CAMERA_SLIDER_BOX_ROBOT_ID, otherName);
   other.setCameraInfo(-170, 170, -30, 90, 0, 10, true);
   other.setPanTiltZoom(-5, 0, 1);
   other.setInitialized(true);

@@ -33,7 +33,7 @@ namespace
 {
 typedef OvQRobotCommands C;
 
-constexpr int ROBOT_ID = 4821;
+constexpr int MINI_TOOL_BAR_VIDEO_ROBOT_ID = 4821;
 constexpr int OTHER_ROBOT_ID = 4822;
 constexpr int SMALL_ROBOT_ID = 4823;
 
@@ -100,15 +100,15 @@ public:
     OvJoyHandler *reader = new OvJoyHandler(true, false);
     reader->setEventSource(&myDevice);
     joystick = std::make_unique<TestJoystick>(reader, false);
-    joystick->setRobotId(ROBOT_ID);
+    joystick->setRobotId(MINI_TOOL_BAR_VIDEO_ROBOT_ID);
     for (const QString &camera : cameras)
     {
       OvQCameraJoystick *mode = new OvQCameraJoystick(camera, false);
       modes[camera] = mode->modeId();
       joystick->addMode(mode);
     }
-    actions = std::make_unique<TestJoystickActions>(ROBOT_ID, &myOwner, joystick.get());
-    actions->setRobotId(ROBOT_ID);
+    actions = std::make_unique<TestJoystickActions>(MINI_TOOL_BAR_VIDEO_ROBOT_ID, &myOwner, joystick.get());
+    actions->setRobotId(MINI_TOOL_BAR_VIDEO_ROBOT_ID);
     actions->handleJoystickConnectionChanged(true);
   }
   ~BarJoystick()
@@ -137,7 +137,7 @@ protected:
     parent.reset();
   }
 
-  OvQMiniToolBarVideo *makeBar(const QString &camera, int robotId = ROBOT_ID)
+  OvQMiniToolBarVideo *makeBar(const QString &camera, int robotId = MINI_TOOL_BAR_VIDEO_ROBOT_ID)
   {
     return new OvQMiniToolBarVideo(robotId, camera, 0, parent.get(), "cameraBar", false);
   }
@@ -165,7 +165,7 @@ protected:
     return names;
   }
 
-  VideoBarRobot robot{ROBOT_ID};
+  VideoBarRobot robot{MINI_TOOL_BAR_VIDEO_ROBOT_ID};
   std::unique_ptr<QWidget> parent;
 };
 
@@ -251,7 +251,7 @@ TEST_F(OvQMiniToolBarVideoTest, ButtonsStartWithTheirKindsAndOffToolTips)
   EXPECT_EQ(QStringLiteral("cameraBar"), bar->objectName());
   EXPECT_EQ(Qt::Horizontal, bar->orientation());
   std::unique_ptr<OvQMiniToolBarVideo> vertical(
-      new OvQMiniToolBarVideo(ROBOT_ID, FRONT, 1, parent.get(), nullptr, false));
+      new OvQMiniToolBarVideo(MINI_TOOL_BAR_VIDEO_ROBOT_ID, FRONT, 1, parent.get(), nullptr, false));
   EXPECT_EQ(Qt::Vertical, vertical->orientation());
 }
 
@@ -265,7 +265,7 @@ TEST_F(OvQMiniToolBarVideoTest, WithoutToolkitCommanderOrCollectionTheBarStaysEm
     int robotId;
   };
   const std::vector<Case> cases = {
-      {"no robot", ROBOT_ID + 90},
+      {"no robot", MINI_TOOL_BAR_VIDEO_ROBOT_ID + 90},
       {"no commander", OTHER_ROBOT_ID},
       {"no camera collection", SMALL_ROBOT_ID},
   };
@@ -282,7 +282,7 @@ TEST_F(OvQMiniToolBarVideoTest, WithoutToolkitCommanderOrCollectionTheBarStaysEm
     EXPECT_EQ(0, bar->getButtonCount());
     EXPECT_EQ(0, separatorCount(bar.get()));
     EXPECT_EQ(-1, bar->cameraIndex());
-    OvQEnv::getIt()->setCurrentRobotId(ROBOT_ID, true);
+    OvQEnv::getIt()->setCurrentRobotId(MINI_TOOL_BAR_VIDEO_ROBOT_ID, true);
     EXPECT_EQ(c.robotId, bar->robotId());
   }
   OvQEnv::getIt()->setCurrentRobotId(previous, true);
@@ -294,14 +294,14 @@ TEST_F(OvQMiniToolBarVideoTest, FollowingTheCurrentRobotStartsAtTheNextChange)
   VideoBarRobot other(OTHER_ROBOT_ID);
   other.addCamera(BOW);
   const int previous = OvQEnv::getIt()->getCurrentRobotId();
-  OvQEnv::getIt()->setCurrentRobotId(ROBOT_ID, true);
+  OvQEnv::getIt()->setCurrentRobotId(MINI_TOOL_BAR_VIDEO_ROBOT_ID, true);
   std::unique_ptr<OvQMiniToolBarVideo> following(
-      new OvQMiniToolBarVideo(ROBOT_ID, FRONT, 0, parent.get(), nullptr, true));
+      new OvQMiniToolBarVideo(MINI_TOOL_BAR_VIDEO_ROBOT_ID, FRONT, 0, parent.get(), nullptr, true));
   std::unique_ptr<OvQMiniToolBarVideo> fixed(makeBar(FRONT));
   OvQEnv::getIt()->setCurrentRobotId(OTHER_ROBOT_ID);
   EXPECT_EQ(OTHER_ROBOT_ID, following->robotId());
   EXPECT_EQ(BOW, following->cameraName());
-  EXPECT_EQ(ROBOT_ID, fixed->robotId());
+  EXPECT_EQ(MINI_TOOL_BAR_VIDEO_ROBOT_ID, fixed->robotId());
   OvQEnv::getIt()->setCurrentRobotId(previous, true);
 }
 
@@ -408,7 +408,7 @@ TEST_F(OvQMiniToolBarVideoTest, JoystickButtonAndDriveCameraActionMirrorEachOthe
   robot.addCamera(REAR);
   BarJoystick joystick({FRONT, REAR});
   std::unique_ptr<OvQMiniToolBarVideo> bar(makeBar(FRONT));
-  OvQActionsCamera cameraActions(ROBOT_ID, nullptr, false);
+  OvQActionsCamera cameraActions(MINI_TOOL_BAR_VIDEO_ROBOT_ID, nullptr, false);
   bar->setActions(&cameraActions, joystick.actions.get());
   EXPECT_EQ(&cameraActions, bar->cameraActions());
   QToolButton *button = bar->joystickButton();
@@ -489,7 +489,7 @@ TEST_F(OvQMiniToolBarVideoTest, ResetAndSettingsButtons)
   dialog->hide();
 
   // A bar without a parent keeps the dialog itself, so it never outlives it.
-  std::unique_ptr<OvQMiniToolBarVideo> orphan(new OvQMiniToolBarVideo(ROBOT_ID, FRONT));
+  std::unique_ptr<OvQMiniToolBarVideo> orphan(new OvQMiniToolBarVideo(MINI_TOOL_BAR_VIDEO_ROBOT_ID, FRONT));
   orphan->handleParamButtonClicked();
   QPointer<OvQCameraParamDialog> orphanDialog = orphan->paramDialog();
   ASSERT_FALSE(orphanDialog.isNull());
@@ -544,7 +544,7 @@ TEST_F(OvQMiniToolBarVideoTest, ARobotChangeWorksOnTheCameraAtTheSamePosition)
       {"same position, another name", OTHER_ROBOT_ID, BOW, {"Reset", "ShowControls"}},
       {"too few cameras", SMALL_ROBOT_ID, QString(), {}},
       {"no robot", 0, QString(), {}},
-      {"back", ROBOT_ID, REAR, all},
+      {"back", MINI_TOOL_BAR_VIDEO_ROBOT_ID, REAR, all},
   };
   for (const Step &step : steps)
   {
@@ -599,7 +599,7 @@ TEST_F(OvQMiniToolBarVideoTest, AJoystickDrivingTheCameraGoesOnDrivingAfterARobo
   // Not driven before the change: not driven after it.
   bar->joystickButton()->click();
   ASSERT_EQ(0, joystick.joystick->getCurrentMode());
-  bar->setRobotId(ROBOT_ID);
+  bar->setRobotId(MINI_TOOL_BAR_VIDEO_ROBOT_ID);
   EXPECT_FALSE(bar->joystickButton()->isChecked());
   EXPECT_FALSE(joystick.actions->getDriveCameraAction(REAR)->isOn());
 }

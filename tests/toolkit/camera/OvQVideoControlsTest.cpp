@@ -54,10 +54,10 @@
 
 namespace
 {
-constexpr int ROBOT_ID = 4701;
-constexpr int OTHER_ROBOT_ID = 4702;
-const QString FRONT = QStringLiteral("front");
-const QString REAR = QStringLiteral("rear");
+constexpr int VIDEO_CONTROLS_ROBOT_ID = 4701;
+constexpr int VIDEO_CONTROLS_OTHER_ROBOT_ID = 4702;
+const QString VIDEO_CONTROLS_FRONT = QStringLiteral("front");
+const QString VIDEO_CONTROLS_REAR = QStringLiteral("rear");
 
 /// One robot in the registry with a camera collection and, per camera, the
 /// video and camera data the test chooses.
@@ -123,7 +123,7 @@ protected:
 
   OvQVideoControls *makeControls(const QString &camera, OvQMainWindowUserPrefs *mainWindowPrefs = nullptr)
   {
-    return new OvQVideoControls(ROBOT_ID, camera, mainWindowPrefs, parent.get());
+    return new OvQVideoControls(VIDEO_CONTROLS_ROBOT_ID, camera, mainWindowPrefs, parent.get());
   }
 
   /// Opens the video menu as a right click would, and finds an item of the
@@ -157,21 +157,21 @@ protected:
 
   TestIconFolders icons;
   OvQMainWindowUserPrefs prefs;
-  CameraRobot robot{ROBOT_ID};
+  CameraRobot robot{VIDEO_CONTROLS_ROBOT_ID};
   std::unique_ptr<QWidget> parent;
 };
 
 TEST_F(OvQVideoControlsTest, RobotWithoutToolkitOrCamerasLeavesTheControlsEmpty)
 {
   QtMessageCapture capture;
-  OvQVideoControls withoutRobot(ROBOT_ID + 50, FRONT, nullptr, parent.get());
+  OvQVideoControls withoutRobot(VIDEO_CONTROLS_ROBOT_ID + 50, VIDEO_CONTROLS_FRONT, nullptr, parent.get());
   EXPECT_TRUE(capture.contains(QStringLiteral("(toolkit != NULL) && (commander != NULL)")));
   EXPECT_EQ(nullptr, withoutRobot.getVideoWidget());
   EXPECT_EQ(nullptr, withoutRobot.getControlsContainer());
   EXPECT_EQ(QStringLiteral("VideoControls"), withoutRobot.objectName());
 
-  TestCommandedRobot bare(ROBOT_ID + 51);
-  OvQVideoControls withoutCollection(ROBOT_ID + 51, FRONT, nullptr, parent.get());
+  TestCommandedRobot bare(VIDEO_CONTROLS_ROBOT_ID + 51);
+  OvQVideoControls withoutCollection(VIDEO_CONTROLS_ROBOT_ID + 51, VIDEO_CONTROLS_FRONT, nullptr, parent.get());
   EXPECT_TRUE(capture.contains(QStringLiteral("cameraCollection != NULL")));
   EXPECT_EQ(nullptr, withoutCollection.getVideoWidget());
   EXPECT_EQ(nullptr, withoutCollection.getControlsContainer());
@@ -227,7 +227,7 @@ TEST_F(OvQVideoControlsTest, TheActionSetsGoToTheToolBarAndAreForgottenWhenGone)
   std::unique_ptr<OvQVideoControls> controls(makeControls(QStringLiteral("cam")));
   ASSERT_NE(nullptr, controls->getToolBar());
 
-  auto cameraActions = std::make_unique<OvQActionsCamera>(ROBOT_ID, nullptr, false);
+  auto cameraActions = std::make_unique<OvQActionsCamera>(VIDEO_CONTROLS_ROBOT_ID, nullptr, false);
   controls->setActions(cameraActions.get(), nullptr);
   EXPECT_EQ(cameraActions.get(), controls->getToolBar()->cameraActions());
   EXPECT_EQ(nullptr, controls->getToolBar()->joystickActions());
@@ -339,7 +339,7 @@ TEST_F(OvQVideoControlsTest, SliderBoxOnlyForACameraThatReportedItsRanges)
     {
       // Ranges that arrive later keep the read-out box.
       robot.cameraData(camera)->setCameraInfo(-100, 100, -30, 90, 0, 10, true);
-      controls->setRobotId(ROBOT_ID);
+      controls->setRobotId(VIDEO_CONTROLS_ROBOT_ID);
       EXPECT_EQ(nullptr, controls->sliderBox());
       EXPECT_NE(nullptr, controls->cameraBox());
     }
@@ -348,10 +348,10 @@ TEST_F(OvQVideoControlsTest, SliderBoxOnlyForACameraThatReportedItsRanges)
 
 TEST_F(OvQVideoControlsTest, KeyboardHelpNamesTheZoomModifier)
 {
-  robot.addCamera(FRONT, QStringLiteral("Front"));
-  robot.offer(OvQRobotCommands::DRIVE_CAMERA, FRONT);
-  robot.offer(OvQRobotCommands::SET_CAMERA_PERCENT, FRONT);
-  std::unique_ptr<OvQVideoControls> controls(makeControls(FRONT));
+  robot.addCamera(VIDEO_CONTROLS_FRONT, QStringLiteral("Front"));
+  robot.offer(OvQRobotCommands::DRIVE_CAMERA, VIDEO_CONTROLS_FRONT);
+  robot.offer(OvQRobotCommands::SET_CAMERA_PERCENT, VIDEO_CONTROLS_FRONT);
+  std::unique_ptr<OvQVideoControls> controls(makeControls(VIDEO_CONTROLS_FRONT));
   const QString help = controls->getVideoWindow()->whatsThis();
   EXPECT_TRUE(help.startsWith(QStringLiteral("<p align=center><b>Video</b></p>The camera may be panned")));
   EXPECT_TRUE(help.contains(
@@ -384,9 +384,9 @@ static QMap<QString, QImage> picturesOf(const QString &richText)
 
 TEST_F(OvQVideoControlsTest, PointModeHelpShowsThePointCursorFromTheIconFolder)
 {
-  robot.addCamera(FRONT, QStringLiteral("Front"));
-  robot.offer(OvQRobotCommands::SET_CAMERA_PERCENT, FRONT);
-  std::unique_ptr<OvQVideoControls> controls(makeControls(FRONT));
+  robot.addCamera(VIDEO_CONTROLS_FRONT, QStringLiteral("Front"));
+  robot.offer(OvQRobotCommands::SET_CAMERA_PERCENT, VIDEO_CONTROLS_FRONT);
+  std::unique_ptr<OvQVideoControls> controls(makeControls(VIDEO_CONTROLS_FRONT));
   const QMap<QString, QImage> pictures = picturesOf(controls->getVideoWindow()->whatsThis());
   ASSERT_EQ(QStringList{QStringLiteral("camera_point_cursor.png")}, pictures.keys());
   const QImage picture = pictures.first();
@@ -417,17 +417,17 @@ TEST_F(OvQVideoControlsTest, PointModeHelpShowsThePointCursorFromTheIconFolder)
 
 TEST_F(OvQVideoControlsTest, TitleShowsTheCaptionAsPlainText)
 {
-  robot.addCamera(FRONT, QStringLiteral("<img src=x>Front & Back"));
-  std::unique_ptr<OvQVideoControls> controls(makeControls(FRONT));
+  robot.addCamera(VIDEO_CONTROLS_FRONT, QStringLiteral("<img src=x>Front & Back"));
+  std::unique_ptr<OvQVideoControls> controls(makeControls(VIDEO_CONTROLS_FRONT));
   EXPECT_EQ(Qt::PlainText, controls->titleLabel()->textFormat());
   EXPECT_EQ(QStringLiteral("<img src=x>Front & Back: "), controls->titleLabel()->text());
 }
 
 TEST_F(OvQVideoControlsTest, ButtonLayoutMenuFollowsAndSetsTheMainWindowPreference)
 {
-  robot.addCamera(FRONT, QStringLiteral("Front"));
-  robot.offer(OvQRobotCommands::SET_CAMERA_PERCENT, FRONT);
-  std::unique_ptr<OvQVideoControls> controls(makeControls(FRONT, &prefs));
+  robot.addCamera(VIDEO_CONTROLS_FRONT, QStringLiteral("Front"));
+  robot.offer(OvQRobotCommands::SET_CAMERA_PERCENT, VIDEO_CONTROLS_FRONT);
+  std::unique_ptr<OvQVideoControls> controls(makeControls(VIDEO_CONTROLS_FRONT, &prefs));
   EXPECT_EQ(0, controls->layoutMode());
   EXPECT_EQ((std::vector<int>{0, 4, 1, 1}), gridPlace(controls.get(), controls->getToolBar()));
 
@@ -457,8 +457,8 @@ TEST_F(OvQVideoControlsTest, ButtonLayoutMenuFollowsAndSetsTheMainWindowPreferen
 
 TEST_F(OvQVideoControlsTest, HideInTheCameraTitleMenuMovesToButtonsOnTheSide)
 {
-  robot.addCamera(FRONT, QStringLiteral("Front"));
-  std::unique_ptr<OvQVideoControls> controls(makeControls(FRONT, &prefs));
+  robot.addCamera(VIDEO_CONTROLS_FRONT, QStringLiteral("Front"));
+  std::unique_ptr<OvQVideoControls> controls(makeControls(VIDEO_CONTROLS_FRONT, &prefs));
   parent->show();
   hideAllButtons(controls->getToolBar());
 
@@ -484,8 +484,8 @@ TEST_F(OvQVideoControlsTest, HideInTheCameraTitleMenuMovesToButtonsOnTheSide)
 
 TEST_F(OvQVideoControlsTest, ToolBarHidesWhenNoButtonShows)
 {
-  robot.addCamera(FRONT, QStringLiteral("Front"));
-  std::unique_ptr<OvQVideoControls> controls(makeControls(FRONT, &prefs));
+  robot.addCamera(VIDEO_CONTROLS_FRONT, QStringLiteral("Front"));
+  std::unique_ptr<OvQVideoControls> controls(makeControls(VIDEO_CONTROLS_FRONT, &prefs));
   parent->show();
   hideAllButtons(controls->getToolBar());
   emit controls->getToolBar()->layoutChanged();
@@ -497,8 +497,8 @@ TEST_F(OvQVideoControlsTest, ToolBarHidesWhenNoButtonShows)
 
 TEST_F(OvQVideoControlsTest, ShowControlsButtonShowsAndHidesTheControlsArea)
 {
-  robot.addCamera(FRONT, QStringLiteral("Front"));
-  std::unique_ptr<OvQVideoControls> controls(makeControls(FRONT));
+  robot.addCamera(VIDEO_CONTROLS_FRONT, QStringLiteral("Front"));
+  std::unique_ptr<OvQVideoControls> controls(makeControls(VIDEO_CONTROLS_FRONT));
   parent->show();
   QSignalSpy visibility(controls.get(), &OvQVideoControls::controlsVisibleChanged);
 
@@ -509,7 +509,7 @@ TEST_F(OvQVideoControlsTest, ShowControlsButtonShowsAndHidesTheControlsArea)
   controls->setControlsVisible(false);
   EXPECT_FALSE(controls->isControlsVisible());
   ASSERT_FALSE(visibility.isEmpty());
-  EXPECT_EQ(FRONT, visibility.last().at(0).toString());
+  EXPECT_EQ(VIDEO_CONTROLS_FRONT, visibility.last().at(0).toString());
   EXPECT_FALSE(visibility.last().at(1).toBool());
 
   controls->setControlsVisible(true);
@@ -520,9 +520,9 @@ TEST_F(OvQVideoControlsTest, ShowControlsButtonShowsAndHidesTheControlsArea)
 
 TEST_F(OvQVideoControlsTest, PointModeHoldsThePointingCursorAndIgnoresARepeatedToggle)
 {
-  robot.addCamera(FRONT, QStringLiteral("Front"));
-  robot.offer(OvQRobotCommands::SET_CAMERA_PERCENT, FRONT);
-  std::unique_ptr<OvQVideoControls> controls(makeControls(FRONT));
+  robot.addCamera(VIDEO_CONTROLS_FRONT, QStringLiteral("Front"));
+  robot.offer(OvQRobotCommands::SET_CAMERA_PERCENT, VIDEO_CONTROLS_FRONT);
+  std::unique_ptr<OvQVideoControls> controls(makeControls(VIDEO_CONTROLS_FRONT));
   QToolButton *point = controls->getToolBar()->pointButton();
   ASSERT_NE(nullptr, point);
 
@@ -560,9 +560,9 @@ TEST_F(OvQVideoControlsTest, PointModeHoldsThePointingCursorAndIgnoresARepeatedT
 
 TEST_F(OvQVideoControlsTest, ModeFilterLeavesWithTheControls)
 {
-  robot.addCamera(FRONT, QStringLiteral("Front"));
-  robot.offer(OvQRobotCommands::SET_CAMERA_PERCENT, FRONT);
-  std::unique_ptr<OvQVideoControls> controls(makeControls(FRONT));
+  robot.addCamera(VIDEO_CONTROLS_FRONT, QStringLiteral("Front"));
+  robot.offer(OvQRobotCommands::SET_CAMERA_PERCENT, VIDEO_CONTROLS_FRONT);
+  std::unique_ptr<OvQVideoControls> controls(makeControls(VIDEO_CONTROLS_FRONT));
   QKeyEvent control(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
   QApplication::sendEvent(parent.get(), &control);
   EXPECT_EQ(Qt::BitmapCursor, controls->getVideoWindow()->cursor().shape());
@@ -578,16 +578,16 @@ TEST_F(OvQVideoControlsTest, ModeFilterLeavesWithTheControls)
 
 TEST_F(OvQVideoControlsTest, SetRobotIdMovesToTheSameCameraPositionOfAnotherRobot)
 {
-  robot.addCamera(FRONT, QStringLiteral("Front"));
-  robot.addCamera(REAR, QStringLiteral("Rear"));
-  std::unique_ptr<OvQVideoControls> controls(makeControls(REAR));
+  robot.addCamera(VIDEO_CONTROLS_FRONT, QStringLiteral("Front"));
+  robot.addCamera(VIDEO_CONTROLS_REAR, QStringLiteral("Rear"));
+  std::unique_ptr<OvQVideoControls> controls(makeControls(VIDEO_CONTROLS_REAR));
   ASSERT_EQ(1, controls->cameraIndex());
   EXPECT_EQ(QStringLiteral("Rear: "), controls->titleLabel()->text());
 
-  CameraRobot other(OTHER_ROBOT_ID);
+  CameraRobot other(VIDEO_CONTROLS_OTHER_ROBOT_ID);
   other.addCamera(QStringLiteral("aft"), QStringLiteral("Aft"));
   other.addCamera(QStringLiteral("bow"), QStringLiteral("Bow"));
-  controls->setRobotId(OTHER_ROBOT_ID);
+  controls->setRobotId(VIDEO_CONTROLS_OTHER_ROBOT_ID);
   EXPECT_EQ(QStringLiteral("bow"), controls->cameraName());
   EXPECT_EQ(QStringLiteral("Bow: "), controls->titleLabel()->text());
   EXPECT_EQ(other.videoData(QStringLiteral("bow")), controls->getVideoWindow()->videoData());
@@ -596,9 +596,9 @@ TEST_F(OvQVideoControlsTest, SetRobotIdMovesToTheSameCameraPositionOfAnotherRobo
   EXPECT_TRUE(controls->getControlsContainer()->isEnabled());
 
   // A robot with fewer cameras than the position: nothing to show.
-  CameraRobot small(OTHER_ROBOT_ID + 1);
+  CameraRobot small(VIDEO_CONTROLS_OTHER_ROBOT_ID + 1);
   small.addCamera(QStringLiteral("only"), QStringLiteral("Only"));
-  controls->setRobotId(OTHER_ROBOT_ID + 1);
+  controls->setRobotId(VIDEO_CONTROLS_OTHER_ROBOT_ID + 1);
   EXPECT_TRUE(controls->cameraName().isEmpty());
   EXPECT_TRUE(controls->titleLabel()->text().isEmpty());
   EXPECT_EQ(nullptr, controls->getVideoWindow()->videoData());
@@ -609,10 +609,10 @@ TEST_F(OvQVideoControlsTest, SetRobotIdMovesToTheSameCameraPositionOfAnotherRobo
   EXPECT_FALSE(controls->getControlsContainer()->isEnabled());
   EXPECT_FALSE(controls->getToolBar()->isEnabled());
 
-  controls->setRobotId(ROBOT_ID);
-  EXPECT_EQ(REAR, controls->cameraName());
+  controls->setRobotId(VIDEO_CONTROLS_ROBOT_ID);
+  EXPECT_EQ(VIDEO_CONTROLS_REAR, controls->cameraName());
   EXPECT_EQ(QStringLiteral("Rear: "), controls->titleLabel()->text());
-  EXPECT_EQ(robot.videoData(REAR), controls->getVideoWindow()->videoData());
+  EXPECT_EQ(robot.videoData(VIDEO_CONTROLS_REAR), controls->getVideoWindow()->videoData());
 }
 } // namespace
 
@@ -620,8 +620,8 @@ namespace
 {
 TEST_F(OvQVideoControlsTest, CustomizeDialogHidesChosenButtonsOfTheCameraToolBar)
 {
-  robot.addCamera(FRONT, QStringLiteral("Front"));
-  std::unique_ptr<OvQVideoControls> controls(makeControls(FRONT, &prefs));
+  robot.addCamera(VIDEO_CONTROLS_FRONT, QStringLiteral("Front"));
+  std::unique_ptr<OvQVideoControls> controls(makeControls(VIDEO_CONTROLS_FRONT, &prefs));
   parent->show();
   QAction *customize = controls->popupAction(OvQVideoControls::POPUP_CUSTOMIZE);
   ASSERT_NE(nullptr, customize);

@@ -61,17 +61,17 @@ protected:
   InputWidget widget;
 };
 
-enum class Kind { Plain, Sender, Bool, Point, Text };
+enum class SystemEventFunctorImplKind { Plain, Sender, Bool, Point, Text };
 
-OvFunctor *makeRec(Kind kind, CallLog &log)
+OvFunctor *makeRecSystemEventFunctorImpl(SystemEventFunctorImplKind kind, CallLog &log)
 {
   switch (kind)
   {
-  case Kind::Plain: return new PlainRec(log, "f");
-  case Kind::Sender: return new SenderRec(log, "f");
-  case Kind::Bool: return new BoolRec(log, "f");
-  case Kind::Point: return new PointRec(log, "f");
-  case Kind::Text: return new TextRec(log, "f");
+  case SystemEventFunctorImplKind::Plain: return new PlainRec(log, "f");
+  case SystemEventFunctorImplKind::Sender: return new SenderRec(log, "f");
+  case SystemEventFunctorImplKind::Bool: return new BoolRec(log, "f");
+  case SystemEventFunctorImplKind::Point: return new PointRec(log, "f");
+  case SystemEventFunctorImplKind::Text: return new TextRec(log, "f");
   }
   return nullptr;
 }
@@ -93,7 +93,7 @@ bool connectVia(InputWidget &widget, Via via, const char *signal, OvFunctor *fun
 struct RouteCase
 {
   const char *label;
-  Kind kind;
+  SystemEventFunctorImplKind kind;
   Via via;
   const char *signal;
   std::vector<std::string> expected; // after fireAll()
@@ -104,38 +104,38 @@ struct RouteCase
 TEST_F(SystemEventFunctorImplTest, EachSignalShapeReachesItsFunctorWithTheWidgetAndTheValues)
 {
   const RouteCase cases[] = {
-      {"point functor on a mouse signal", Kind::Point, Via::ConnectSignal,
+      {"point functor on a mouse signal", SystemEventFunctorImplKind::Point, Via::ConnectSignal,
        SIGNAL(mousePressed(QPoint, int, int)), {"f(self,(3,4),1,2)"}},
-      {"text functor on a key signal", Kind::Text, Via::ConnectSignal,
+      {"text functor on a key signal", SystemEventFunctorImplKind::Text, Via::ConnectSignal,
        SIGNAL(keyPressed(const QString &, int, int)), {"f(self,a,5,6)"}},
-      {"point functor through connectPoint", Kind::Point, Via::Point,
+      {"point functor through connectPoint", SystemEventFunctorImplKind::Point, Via::Point,
        SIGNAL(mousePressed(QPoint,int,int)), {"f(self,(3,4),1,2)"}},
-      {"text functor through connectText", Kind::Text, Via::Text,
+      {"text functor through connectText", SystemEventFunctorImplKind::Text, Via::Text,
        SIGNAL(keyPressed(QString,int,int)), {"f(self,a,5,6)"}},
-      {"bool functor through connectFocus", Kind::Bool, Via::Focus, SIGNAL(focusChanged(bool)),
+      {"bool functor through connectFocus", SystemEventFunctorImplKind::Bool, Via::Focus, SIGNAL(focusChanged(bool)),
        {"f(self,true)"}},
       // Functors of another shape than the slot get their plain call.
-      {"plain functor through connectFocus", Kind::Plain, Via::Focus, SIGNAL(focusChanged(bool)),
+      {"plain functor through connectFocus", SystemEventFunctorImplKind::Plain, Via::Focus, SIGNAL(focusChanged(bool)),
        {"f()"}},
-      {"sender functor through connectPoint", Kind::Sender, Via::Point,
+      {"sender functor through connectPoint", SystemEventFunctorImplKind::Sender, Via::Point,
        SIGNAL(mousePressed(QPoint, int, int)), {"f()"}},
-      {"point functor through connectText", Kind::Point, Via::Text,
+      {"point functor through connectText", SystemEventFunctorImplKind::Point, Via::Text,
        SIGNAL(keyPressed(QString, int, int)), {"f()"}},
       // connectSignal without a matching shape: the sender alone.
-      {"bool functor through connectSignal", Kind::Bool, Via::ConnectSignal,
+      {"bool functor through connectSignal", SystemEventFunctorImplKind::Bool, Via::ConnectSignal,
        SIGNAL(focusChanged(bool)), {"f(self)"}},
-      {"point functor on a signal without values", Kind::Point, Via::ConnectSignal,
+      {"point functor on a signal without values", SystemEventFunctorImplKind::Point, Via::ConnectSignal,
        SIGNAL(mouseEntered()), {"f(self)"}},
-      {"text functor on a mouse signal", Kind::Text, Via::ConnectSignal,
+      {"text functor on a mouse signal", SystemEventFunctorImplKind::Text, Via::ConnectSignal,
        SIGNAL(mousePressed(QPoint, int, int)), {"f(self)"}},
-      {"plain functor on a mouse signal", Kind::Plain, Via::ConnectSignal,
+      {"plain functor on a mouse signal", SystemEventFunctorImplKind::Plain, Via::ConnectSignal,
        SIGNAL(mousePressed(QPoint, int, int)), {"f()"}},
   };
   for (const RouteCase &c : cases)
   {
     SCOPED_TRACE(c.label);
     log.calls.clear();
-    OvFunctor *functor = makeRec(c.kind, log);
+    OvFunctor *functor = makeRecSystemEventFunctorImpl(c.kind, log);
     ASSERT_TRUE(connectVia(widget, c.via, c.signal, functor));
     widget.fireAll();
     EXPECT_EQ(log.calls, c.expected);

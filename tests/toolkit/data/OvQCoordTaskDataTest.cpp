@@ -19,12 +19,6 @@
 
 namespace {
 
-void flushDeletes()
-{
-  processPostedEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 using NameSpy1 = void (OvQTaskData::*)(const QString &);
 using NameSpy2 = void (OvQTaskData::*)(const QString &, const QString &);
 using ListSignal = void (OvQTaskData::*)(const QString &, int, const QString &, int);

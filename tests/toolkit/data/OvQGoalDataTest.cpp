@@ -20,20 +20,14 @@
 
 namespace {
 
-void flushDeletes()
-{
-  processPostedEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 using NameSignal1 = void (OvQTaskData::*)(const QString &);
 using NameSignal2 = void (OvQTaskData::*)(const QString &, const QString &);
 using ListSignal = void (OvQTaskData::*)(const QString &, int, const QString &, int);
 
-const NameSignal1 taskNameChanged1 = &OvQTaskData::taskNameChanged;
-const NameSignal2 taskNameChanged2 = &OvQTaskData::taskNameChanged;
-const ListSignal taskAddedSignal = &OvQTaskData::taskAdded;
-const ListSignal aboutToRemoveSignal = &OvQTaskData::aboutToRemoveTask;
+const NameSignal1 taskNameChanged1GoalData = &OvQTaskData::taskNameChanged;
+const NameSignal2 taskNameChanged2GoalData = &OvQTaskData::taskNameChanged;
+const ListSignal taskAddedSignalGoalData = &OvQTaskData::taskAdded;
+const ListSignal aboutToRemoveSignalGoalData = &OvQTaskData::aboutToRemoveTask;
 
 /// The value of the goal task's "goal to go to" parameter.
 QString goalParam(OvQGoalTaskData &task)
@@ -208,8 +202,8 @@ TEST_F(OvQGoalDataTest, RenamingTheGoalRenamesDisplayAndParameterOnce)
   OvQGoalTaskData task(&goal);
   processPostedEvents();
 
-  QSignalSpy names1(&task, taskNameChanged1);
-  QSignalSpy names2(&task, taskNameChanged2);
+  QSignalSpy names1(&task, taskNameChanged1GoalData);
+  QSignalSpy names2(&task, taskNameChanged2GoalData);
   QSignalSpy changed(&task, &OvQDataSubject::dataChanged);
   goal.setGoalName(QStringLiteral("H"));
   ASSERT_TRUE(processEventsUntil([&] { return names1.count() > 0; }));
@@ -262,7 +256,7 @@ TEST_F(OvQGoalDataTest, RenamingTheTaskRenamesTheGoalAndFollowsLater)
   task.setGoal(&goal);
   processPostedEvents();
 
-  QSignalSpy names1(&task, taskNameChanged1);
+  QSignalSpy names1(&task, taskNameChanged1GoalData);
   QSignalSpy changed(&task, &OvQDataSubject::dataChanged);
   EXPECT_TRUE(task.setTaskName(QStringLiteral("H"), true));
   EXPECT_EQ(goal.goalName(), QStringLiteral("H"));
@@ -284,8 +278,8 @@ TEST_F(OvQGoalDataTest, RelaysTheGoalsListsAsNumbersOneAndTwo)
 {
   OvQGoalData goal(QStringLiteral("G"), 0, 0, false, 0.0);
   OvQGoalTaskData task(&goal);
-  QSignalSpy added(&task, taskAddedSignal);
-  QSignalSpy removing(&task, aboutToRemoveSignal);
+  QSignalSpy added(&task, taskAddedSignalGoalData);
+  QSignalSpy removing(&task, aboutToRemoveSignalGoalData);
 
   goal.taskList(0)->append(new OvQTaskData(QStringLiteral("before"), QString()), true);
   OvQTaskData *after = new OvQTaskData(QStringLiteral("after"), QString());
@@ -363,8 +357,8 @@ TEST_F(GoalTaskWithSpecialTasks, RelaysTheSharedListsAsNumbersZeroAndThree)
   OvQGoalTaskData task(&goal);
   task.setMapData(&myMap);
   processPostedEvents();
-  QSignalSpy added(&task, taskAddedSignal);
-  QSignalSpy removing(&task, aboutToRemoveSignal);
+  QSignalSpy added(&task, taskAddedSignalGoalData);
+  QSignalSpy removing(&task, aboutToRemoveSignalGoalData);
   QSignalSpy changed(&task, &OvQDataSubject::dataChanged);
 
   myBefore->taskList(0)->append(new OvQTaskData(QStringLiteral("beep"), QString()), true);

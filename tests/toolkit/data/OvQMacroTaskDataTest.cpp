@@ -28,12 +28,6 @@ namespace {
 const int ORDERED = OvQTaskListData::TASK_LIST_ORDERED;
 
 /// Deletes what destroy() and deleteLater() left for the event loop.
-void flushDeletes()
-{
-  processPostedEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 OvQTaskData *classed(const QString &name, const QString &classes)
 {
   return new OvQTaskData(name, QString(), classes);

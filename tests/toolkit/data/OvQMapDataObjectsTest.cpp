@@ -34,12 +34,6 @@
 
 namespace
 {
-void flushDeletes()
-{
-  processPostedEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 /// A map with object types whose task lists and visibility the tests
 /// choose: "Dock" (shown, two task lists), "Charger" (never shown, one task
 /// list), "Marker" (shown, no task lists) and "GoalVariant" (a kind of goal).

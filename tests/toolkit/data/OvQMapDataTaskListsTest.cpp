@@ -32,13 +32,7 @@
 namespace
 {
 
-void flushDeletes()
-{
-  processPostedEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-OvConfigArg hinted(const char *name, const char *value, const char *hint)
+OvConfigArg hintedMapDataTaskLists(const char *name, const char *value, const char *hint)
 {
   OvConfigArg arg(name, value, "");
   arg.setDisplayHint(hint);
@@ -299,7 +293,7 @@ TEST_F(OvQMapDataTaskListsTest, InitializingTheMapInitializesTheListsThatExist)
   // A robot task naming a macro that the map only gets later, as loading
   // goes: its argument sub-task appears when the map is initialized.
   ArgumentTask *task = new ArgumentTask(QStringLiteral("run"), &map);
-  task->addParam(hinted("macro", "M", "Macro"));
+  task->addParam(hintedMapDataTaskLists("macro", "M", "Macro"));
   task->setParamsChanged(true);
   ASSERT_TRUE(map.taskList(OvQMapData::MASTER_TASK_LIST)->append(task, false));
   ASSERT_TRUE(task->argList()->isEmpty());

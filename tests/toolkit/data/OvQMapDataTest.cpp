@@ -28,12 +28,6 @@
 
 namespace {
 
-void flushDeletes()
-{
-  processPostedEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 /// A map producer that records what the map data asks of it. While it is
 /// "writing" it refuses a second write the way the file producer does.
 class FakeMapProducer : public OvQMapProducer

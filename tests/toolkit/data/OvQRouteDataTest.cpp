@@ -18,12 +18,6 @@
 
 namespace {
 
-void flushDeletes()
-{
-  processPostedEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 const char *const MISSING_GOAL_ASSERT =
     "ASSERT: \"(goalTask != NULL) && (goalTask->goalData() != NULL)\"";
 

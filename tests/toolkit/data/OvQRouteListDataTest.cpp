@@ -21,12 +21,6 @@
 
 namespace {
 
-void flushDeletes()
-{
-  processPostedEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 using FakeRouteListProducer = CountingProducer<OvQRouteListProducer>;
 
 /// A producer that knows the robot it serves.

@@ -21,12 +21,6 @@
 namespace
 {
 
-void flushDeletes()
-{
-  processPostedEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 const QDateTime START(QDate(2024, 5, 6), QTime(13, 0));
 
 const char *const RANDOM_LABEL = "A container of routes that are patrolled once in a random order.";

@@ -30,12 +30,6 @@
 namespace
 {
 
-void flushDeletes()
-{
-  processPostedEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 const QDate DAY(2024, 3, 14);
 
 QDateTime at(int hour, int minute, int dayOffset = 0)

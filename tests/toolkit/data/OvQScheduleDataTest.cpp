@@ -26,17 +26,11 @@
 namespace
 {
 
-void flushDeletes()
-{
-  processPostedEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+const QDate SCHEDULE_DATA_DAY(2024, 12, 25);
 
-const QDate DAY(2024, 12, 25);
-
-QDateTime at(int hour, int minute)
+QDateTime atScheduleData(int hour, int minute)
 {
-  return QDateTime(DAY, QTime(hour, minute));
+  return QDateTime(SCHEDULE_DATA_DAY, QTime(hour, minute));
 }
 
 /// A weekday schedule of a map with a route, a task to schedule and the
@@ -115,18 +109,18 @@ TEST_F(ScheduleTest, SetDateAnnouncesOnlyARealChange)
   EXPECT_EQ(data.count(), 0);
 
   // Quietly: only the change notice.
-  mySchedule->setDate(DAY, false);
-  EXPECT_EQ(mySchedule->date(), DAY);
+  mySchedule->setDate(SCHEDULE_DATA_DAY, false);
+  EXPECT_EQ(mySchedule->date(), SCHEDULE_DATA_DAY);
   ASSERT_TRUE(processEventsUntil([&] { return data.count() == 1; }));
   EXPECT_EQ(dateChanged.count(), 0);
 
-  mySchedule->setDate(DAY, true);
+  mySchedule->setDate(SCHEDULE_DATA_DAY, true);
   processPostedEvents();
   EXPECT_EQ(dateChanged.count(), 0);
   EXPECT_EQ(data.count(), 1);
 
   // Aloud: the signal at once, on the calling thread.
-  mySchedule->setDate(DAY.addDays(1), true);
+  mySchedule->setDate(SCHEDULE_DATA_DAY.addDays(1), true);
   EXPECT_EQ(dateChanged.count(), 1);
   ASSERT_TRUE(processEventsUntil([&] { return data.count() == 2; }));
 }
@@ -140,19 +134,19 @@ TEST_F(ScheduleTest, DateSetOnAWorkerThreadSignalsThere)
   QThread *workerThread = nullptr;
   std::thread worker([&] {
     workerThread = QThread::currentThread();
-    mySchedule->setDate(DAY, true);
+    mySchedule->setDate(SCHEDULE_DATA_DAY, true);
   });
   worker.join();
   ASSERT_EQ(threads.size(), 1u);
   EXPECT_EQ(threads[0], workerThread);
-  EXPECT_EQ(mySchedule->date(), DAY);
+  EXPECT_EQ(mySchedule->date(), SCHEDULE_DATA_DAY);
 }
 
 TEST_F(ScheduleTest, RelaysTheStatusOfItsItemsWhileItHoldsThem)
 {
-  OvQSchedRouteData *routeItem = addRoute(at(9, 0));
-  OvQSchedTaskData *taskItem = addTask(at(10, 0));
-  OvQSchedGroupData *group = new OvQSchedGroupData(at(11, 0), &myMap);
+  OvQSchedRouteData *routeItem = addRoute(atScheduleData(9, 0));
+  OvQSchedTaskData *taskItem = addTask(atScheduleData(10, 0));
+  OvQSchedGroupData *group = new OvQSchedGroupData(atScheduleData(11, 0), &myMap);
   ASSERT_TRUE(mySchedule->taskList(0)->append(group, true));
   QSignalSpy itemStatus(mySchedule.get(), SIGNAL(itemStatusChanged(int)));
 
@@ -192,8 +186,8 @@ TEST_F(ScheduleTest, RelaysTheStatusOfItsItemsWhileItHoldsThem)
 
 TEST_F(ScheduleTest, ClearedItemsAreNoLongerRelayed)
 {
-  OvQSchedTaskData *first = addTask(at(9, 0));
-  OvQSchedTaskData *second = addTask(at(10, 0));
+  OvQSchedTaskData *first = addTask(atScheduleData(9, 0));
+  OvQSchedTaskData *second = addTask(atScheduleData(10, 0));
   QSignalSpy itemStatus(mySchedule.get(), SIGNAL(itemStatusChanged(int)));
   QSignalSpy removed(mySchedule.get(),
                      SIGNAL(aboutToRemoveTask(QString, int, QString, int)));
@@ -217,8 +211,8 @@ TEST_F(ScheduleTest, AnnouncesAdditionsAndRemovalsAsAMacro)
 {
   QSignalSpy added(mySchedule.get(), SIGNAL(taskAdded(QString, int, QString, int)));
   myMaster.setTaskClasses(QStringList{QStringLiteral("audio")});
-  addRoute(at(9, 0));
-  addTask(at(10, 0));
+  addRoute(atScheduleData(9, 0));
+  addTask(atScheduleData(10, 0));
   ASSERT_EQ(added.count(), 2);
   EXPECT_EQ(added.at(1).at(0).toString(), QStringLiteral("_monday"));
   EXPECT_EQ(added.at(1).at(1).toInt(), 0);
@@ -237,8 +231,8 @@ TEST_F(ScheduleTest, FindsItemsByStatus)
   ASSERT_NE(empty->taskList(0), nullptr);
   EXPECT_TRUE(empty->taskList(0)->isEmpty());
 
-  addRoute(at(9, 0))->setStatus(OvQHasSchedTime::STATUS_COMPLETED);
-  addTask(at(10, 0))->setStatus(OvQHasSchedTime::STATUS_INTERRUPTED);
+  addRoute(atScheduleData(9, 0))->setStatus(OvQHasSchedTime::STATUS_COMPLETED);
+  addTask(atScheduleData(10, 0))->setStatus(OvQHasSchedTime::STATUS_INTERRUPTED);
   struct Case
   {
     int status;
@@ -256,9 +250,9 @@ TEST_F(ScheduleTest, FindsItemsByStatus)
 TEST_F(ScheduleTest, AdmitsScheduleItemsOnly)
 {
   OvQTaskData plain(QStringLiteral("say"), QString());
-  OvQSchedTaskData scheduledTask(&plain, at(9, 0));
-  OvQSchedRouteData scheduledRoute(myRoute, at(9, 0));
-  OvQSchedGroupData group(at(9, 0));
+  OvQSchedTaskData scheduledTask(&plain, atScheduleData(9, 0));
+  OvQSchedRouteData scheduledRoute(myRoute, atScheduleData(9, 0));
+  OvQSchedGroupData group(atScheduleData(9, 0));
 
   QtMessageCapture qt;
   EXPECT_FALSE(mySchedule->isTaskAllowed(&plain));
@@ -278,11 +272,11 @@ TEST_F(ScheduleTest, HolidayCloneIsAWholeInitializedCopy)
 {
   OvQScheduleData holiday(QStringLiteral("Christmas"), QStringLiteral("Holiday schedule"), true,
                           &myMap);
-  holiday.setDate(DAY, false);
-  OvQSchedRouteData *routeItem = new OvQSchedRouteData(myRoute, at(8, 0));
+  holiday.setDate(SCHEDULE_DATA_DAY, false);
+  OvQSchedRouteData *routeItem = new OvQSchedRouteData(myRoute, atScheduleData(8, 0));
   routeItem->setStatus(OvQHasSchedTime::STATUS_COMPLETED);
   ASSERT_TRUE(holiday.taskList(0)->append(routeItem, true));
-  ASSERT_TRUE(holiday.taskList(0)->append(new OvQSchedTaskData(&myMaster, at(9, 0)), true));
+  ASSERT_TRUE(holiday.taskList(0)->append(new OvQSchedTaskData(&myMaster, atScheduleData(9, 0)), true));
 
   std::unique_ptr<OvQTaskData> copy(holiday.clone());
   OvQScheduleData *clone = qobject_cast<OvQScheduleData *>(copy.get());
@@ -291,7 +285,7 @@ TEST_F(ScheduleTest, HolidayCloneIsAWholeInitializedCopy)
   EXPECT_TRUE(clone->isInitialized());
   EXPECT_FALSE(clone->signalsBlocked());
   EXPECT_TRUE(clone->isHoliday());
-  EXPECT_EQ(clone->date(), DAY);
+  EXPECT_EQ(clone->date(), SCHEDULE_DATA_DAY);
   EXPECT_EQ(clone->taskName(), QStringLiteral("Christmas"));
   EXPECT_EQ(clone->taskLabel(), QStringLiteral("Holiday schedule"));
   EXPECT_EQ(clone->mapData(), &myMap);
@@ -303,7 +297,7 @@ TEST_F(ScheduleTest, HolidayCloneIsAWholeInitializedCopy)
   ASSERT_NE(routeClone, nullptr);
   EXPECT_NE(routeClone, routeItem);
   EXPECT_EQ(routeClone->status(), OvQHasSchedTime::STATUS_COMPLETED);
-  EXPECT_EQ(routeClone->startTime(), at(8, 0));
+  EXPECT_EQ(routeClone->startTime(), atScheduleData(8, 0));
   EXPECT_NE(qobject_cast<OvQSchedTaskData *>(list->taskAt(1)), nullptr);
 
   // The copy relays its own items' status, and only those.
@@ -326,7 +320,7 @@ TEST_F(ScheduleTest, HolidayCloneIsAWholeInitializedCopy)
 
 TEST_F(ScheduleTest, CopyToATargetThatIsNoScheduleIsRefused)
 {
-  mySchedule->setDate(DAY, false);
+  mySchedule->setDate(SCHEDULE_DATA_DAY, false);
   OvQMacroTaskData macro(QStringLiteral("dance"), QString());
   OvQTaskData plain(QStringLiteral("say"), QString());
 

@@ -21,13 +21,7 @@
 namespace
 {
 
-void flushDeletes()
-{
-  processPostedEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-OvConfigArg hinted(const char *name, const char *value, const char *hint)
+OvConfigArg hintedTaskArguments(const char *name, const char *value, const char *hint)
 {
   OvConfigArg arg(name, value, "");
   arg.setDisplayHint(hint);
@@ -35,10 +29,10 @@ OvConfigArg hinted(const char *name, const char *value, const char *hint)
 }
 
 /// A task that shows its argument sub-task list.
-class ParamTask : public OvQTaskData
+class TaskArgumentsParamTask : public OvQTaskData
 {
 public:
-  explicit ParamTask(OvQMapData *mapData)
+  explicit TaskArgumentsParamTask(OvQMapData *mapData)
     : OvQTaskData(QStringLiteral("run"), QString(), QString(), 0, mapData)
   {
   }
@@ -83,7 +77,7 @@ protected:
   /// A fresh task with the one parameter, its sub-tasks built.
   OvQTaskListData *buildWith(const OvConfigArg &param)
   {
-    myTask.reset(new ParamTask(&myMap));
+    myTask.reset(new TaskArgumentsParamTask(&myMap));
     myTask->addParam(param);
     myTask->setParamsChanged(true);
     return myTask->argList();
@@ -95,7 +89,7 @@ protected:
   OvQGoalData *myGoal = nullptr;
   OvQGoalData *myInactive = nullptr;
   OvQPoseData *myDock = nullptr;
-  std::unique_ptr<ParamTask> myTask; // goes first: its sub-tasks refer to the map
+  std::unique_ptr<TaskArgumentsParamTask> myTask; // goes first: its sub-tasks refer to the map
 };
 
 TEST_F(OvQTaskArgumentsTest, ParametersResolveAgainstTheMapsMacrosAndActiveObjects)
@@ -127,7 +121,7 @@ TEST_F(OvQTaskArgumentsTest, ParametersResolveAgainstTheMapsMacrosAndActiveObjec
   for (const Case &c : cases)
   {
     SCOPED_TRACE(c.what);
-    OvQTaskListData *args = buildWith(hinted("p", c.value, c.hint));
+    OvQTaskListData *args = buildWith(hintedTaskArguments("p", c.value, c.hint));
     ASSERT_NE(args, nullptr);
     if (c.kind == NONE)
     {
@@ -170,7 +164,7 @@ TEST_F(OvQTaskArgumentsTest, ObjectsThatLeaveTheMapAreNotResolvedAgain)
   for (const Case &c : cases)
   {
     SCOPED_TRACE(c.what);
-    ASSERT_EQ(buildWith(hinted("p", c.value, c.hint))->count(), 1);
+    ASSERT_EQ(buildWith(hintedTaskArguments("p", c.value, c.hint))->count(), 1);
     myTask.reset();
     flushDeletes();
   }
@@ -184,7 +178,7 @@ TEST_F(OvQTaskArgumentsTest, ObjectsThatLeaveTheMapAreNotResolvedAgain)
   for (const Case &c : cases)
   {
     SCOPED_TRACE(c.what);
-    EXPECT_TRUE(buildWith(hinted("p", c.value, c.hint))->isEmpty());
+    EXPECT_TRUE(buildWith(hintedTaskArguments("p", c.value, c.hint))->isEmpty());
     myTask.reset();
     flushDeletes();
   }
@@ -192,7 +186,7 @@ TEST_F(OvQTaskArgumentsTest, ObjectsThatLeaveTheMapAreNotResolvedAgain)
 
 TEST_F(OvQTaskArgumentsTest, ParameterFollowsAMacroRenamedInTheMap)
 {
-  OvQTaskListData *args = buildWith(hinted("p", "M", "Macro"));
+  OvQTaskListData *args = buildWith(hintedTaskArguments("p", "M", "Macro"));
   ASSERT_EQ(args->count(), 1);
   QSignalSpy changed(myTask.get(), &OvQTaskData::taskParamsChanged);
 
@@ -211,7 +205,7 @@ TEST_F(OvQTaskArgumentsTest, ParameterFollowsAMacroRenamedInTheMap)
 
 TEST_F(OvQTaskArgumentsTest, ParameterFollowsAGoalRenamedInTheMap)
 {
-  OvQTaskListData *args = buildWith(hinted("p", "G", "MapItem"));
+  OvQTaskListData *args = buildWith(hintedTaskArguments("p", "G", "MapItem"));
   ASSERT_EQ(args->count(), 1);
   QSignalSpy changed(myTask.get(), &OvQTaskData::taskParamsChanged);
 

@@ -22,13 +22,7 @@
 
 namespace {
 
-void flushDeletes()
-{
-  processPostedEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-OvConfigArg hinted(const char *name, const char *value, const char *hint)
+OvConfigArg hintedTaskData(const char *name, const char *value, const char *hint)
 {
   OvConfigArg arg(name, value, "");
   arg.setDisplayHint(hint);
@@ -256,14 +250,14 @@ TEST_F(OvQTaskDataTest, ReferencingParametersAreRecognised)
   OvConfigArg intWithHint("n", 1);
   intWithHint.setDisplayHint("Macro:A");
   const Case cases[] = {
-      {"bare macro hint", hinted("p", "m", "Macro"), true, false, {}},
-      {"six characters", hinted("p", "m", "Macro:"), true, false, {}},
-      {"classes", hinted("p", "m", "Macro:A;;B|C"), true, false, {"A", "B"}},
-      {"empty parts dropped", hinted("p", "m", "Macro:|A;;;;B|C"), true, false, {"A", "B"}},
-      {"only separators", hinted("p", "m", "Macro:;;|C"), true, false, {}},
-      {"map item", hinted("p", "g", "MapItem:Goal"), false, true, {}},
-      {"case matters", hinted("p", "m", "macro:A"), false, false, {}},
-      {"other hint", hinted("p", "m", "FileName"), false, false, {}},
+      {"bare macro hint", hintedTaskData("p", "m", "Macro"), true, false, {}},
+      {"six characters", hintedTaskData("p", "m", "Macro:"), true, false, {}},
+      {"classes", hintedTaskData("p", "m", "Macro:A;;B|C"), true, false, {"A", "B"}},
+      {"empty parts dropped", hintedTaskData("p", "m", "Macro:|A;;;;B|C"), true, false, {"A", "B"}},
+      {"only separators", hintedTaskData("p", "m", "Macro:;;|C"), true, false, {}},
+      {"map item", hintedTaskData("p", "g", "MapItem:Goal"), false, true, {}},
+      {"case matters", hintedTaskData("p", "m", "macro:A"), false, false, {}},
+      {"other hint", hintedTaskData("p", "m", "FileName"), false, false, {}},
       {"no hint", OvConfigArg("p", "m", ""), false, false, {}},
       {"not a string", intWithHint, false, false, {"A"}},
   };
@@ -283,10 +277,10 @@ TEST_F(OvQTaskDataTest, ReferencingParametersAreRecognised)
 TEST_F(OvQTaskDataTest, ArgumentHandlersFollowRenamesAndRemovals)
 {
   OvQTaskData task(QStringLiteral("t"), QString());
-  task.addParam(hinted("macro", "old", "Macro"));
-  task.addParam(hinted("item", "old", "MapItem"));
+  task.addParam(hintedTaskData("macro", "old", "Macro"));
+  task.addParam(hintedTaskData("item", "old", "MapItem"));
   task.addParam(OvConfigArg("plain", "old", ""));
-  task.addParam(hinted("gone", "gone", "Macro"));
+  task.addParam(hintedTaskData("gone", "gone", "Macro"));
   flushDeletes();
 
   QSignalSpy changed(&task, &OvQTaskData::taskParamsChanged);
@@ -505,7 +499,7 @@ TEST_F(OvQTaskDataTest, ReachesFollowsListsArgumentsAndReferences)
 
   // A task's argument list counts as one of its lists.
   OvQTaskData withArgs(QStringLiteral("args"), QString());
-  withArgs.addParam(hinted("macro", "m", "Macro"));
+  withArgs.addParam(hintedTaskData("macro", "m", "Macro"));
   OvQTaskData stranger(QStringLiteral("s"), QString());
   EXPECT_FALSE(withArgs.reaches(&stranger));
 }
@@ -588,12 +582,12 @@ protected:
 
 TEST_F(ArgumentSubTaskTest, SubTasksFollowTheParametersOnceChanged)
 {
-  myTask->addParam(hinted("first", "M", "Macro:A"));
-  myTask->addParam(hinted("again", "M", "Macro"));
-  myTask->addParam(hinted("where", "G", "MapItem"));
-  myTask->addParam(hinted("unknown", "X", "Macro"));
-  myTask->addParam(hinted("asleep", "I", "MapItem"));
-  myTask->addParam(hinted("empty", "", "Macro"));
+  myTask->addParam(hintedTaskData("first", "M", "Macro:A"));
+  myTask->addParam(hintedTaskData("again", "M", "Macro"));
+  myTask->addParam(hintedTaskData("where", "G", "MapItem"));
+  myTask->addParam(hintedTaskData("unknown", "X", "Macro"));
+  myTask->addParam(hintedTaskData("asleep", "I", "MapItem"));
+  myTask->addParam(hintedTaskData("empty", "", "Macro"));
   myTask->addParam(OvConfigArg("plain", "M", ""));
 
   OvQTaskListData *args = myTask->argList();
@@ -628,8 +622,8 @@ TEST_F(ArgumentSubTaskTest, SubTasksFollowTheParametersOnceChanged)
 TEST_F(ArgumentSubTaskTest, NoSubTasksWithoutMapData)
 {
   ArgTask task(nullptr);
-  task.addParam(hinted("first", "M", "Macro"));
-  task.addParam(hinted("where", "G", "MapItem"));
+  task.addParam(hintedTaskData("first", "M", "Macro"));
+  task.addParam(hintedTaskData("where", "G", "MapItem"));
   task.setParamsChanged(true);
   ASSERT_NE(task.argList(), nullptr);
   EXPECT_TRUE(task.argList()->isEmpty());
@@ -637,8 +631,8 @@ TEST_F(ArgumentSubTaskTest, NoSubTasksWithoutMapData)
 
 TEST_F(ArgumentSubTaskTest, ParameterFollowsRenamedMacro)
 {
-  myTask->addParam(hinted("first", "M", "Macro"));
-  myTask->addParam(hinted("again", "M", "Macro"));
+  myTask->addParam(hintedTaskData("first", "M", "Macro"));
+  myTask->addParam(hintedTaskData("again", "M", "Macro"));
   myTask->setParamsChanged(true);
   QSignalSpy changed(myTask.get(), &OvQTaskData::taskParamsChanged);
 
@@ -655,7 +649,7 @@ TEST_F(ArgumentSubTaskTest, ParameterFollowsRenamedMacro)
 
 TEST_F(ArgumentSubTaskTest, ParameterFollowsRenamedObject)
 {
-  myTask->addParam(hinted("where", "G", "MapItem"));
+  myTask->addParam(hintedTaskData("where", "G", "MapItem"));
   myTask->setParamsChanged(true);
   flushDeletes();
   QSignalSpy changed(myTask.get(), &OvQTaskData::taskParamsChanged);
@@ -667,8 +661,8 @@ TEST_F(ArgumentSubTaskTest, ParameterFollowsRenamedObject)
 
 TEST_F(ArgumentSubTaskTest, RemovedSubTaskEmptiesItsParameters)
 {
-  myTask->addParam(hinted("first", "M", "Macro"));
-  myTask->addParam(hinted("where", "G", "MapItem"));
+  myTask->addParam(hintedTaskData("first", "M", "Macro"));
+  myTask->addParam(hintedTaskData("where", "G", "MapItem"));
   myTask->setParamsChanged(true);
   OvQTaskListData *args = myTask->argList();
   ASSERT_EQ(args->count(), 2);
@@ -688,7 +682,7 @@ TEST_F(ArgumentSubTaskTest, RemovedSubTaskEmptiesItsParameters)
 
 TEST_F(ArgumentSubTaskTest, CloneRebuildsTheSubTasks)
 {
-  myTask->addParam(hinted("first", "M", "Macro"));
+  myTask->addParam(hintedTaskData("first", "M", "Macro"));
   myTask->setParamsChanged(true);
   std::unique_ptr<OvQTaskData> copy(myTask->clone());
   EXPECT_EQ(copy->mapData(), &myMap);

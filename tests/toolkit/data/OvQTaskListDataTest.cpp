@@ -23,15 +23,9 @@
 namespace {
 
 const int UNIQUE = OvQTaskListData::TASK_LIST_UNIQUE_NAMES;
-const int ORDERED = OvQTaskListData::TASK_LIST_ORDERED;
+const int TASK_LIST_DATA_ORDERED = OvQTaskListData::TASK_LIST_ORDERED;
 
 /// Deletes what destroy() and deleteLater() left for the event loop.
-void flushDeletes()
-{
-  processPostedEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 /// A list filled with plain tasks of the given names.
 void fill(OvQTaskListData &list, const QStringList &names)
 {
@@ -47,7 +41,7 @@ protected:
 
 TEST_F(OvQTaskListDataTest, ConstructorsSetNameFlagsIndexAndObjectName)
 {
-  OvQTaskListData named(QStringLiteral("Macros"), UNIQUE | ORDERED, 3);
+  OvQTaskListData named(QStringLiteral("Macros"), UNIQUE | TASK_LIST_DATA_ORDERED, 3);
   EXPECT_EQ(named.taskListName(), QStringLiteral("Macros"));
   EXPECT_EQ(named.taskListIndex(), 3);
   EXPECT_TRUE(named.hasUniqueNames());
@@ -76,7 +70,7 @@ TEST_F(OvQTaskListDataTest, DuplicateNameIsRefusedOnlyInUniqueList)
     int flags;
     bool secondAccepted;
   };
-  const Case cases[] = {{UNIQUE, false}, {ORDERED, true}, {0, true}};
+  const Case cases[] = {{UNIQUE, false}, {TASK_LIST_DATA_ORDERED, true}, {0, true}};
   for (const Case &c : cases)
   {
     SCOPED_TRACE(c.flags);
@@ -349,7 +343,7 @@ TEST_F(OvQTaskListDataTest, ClearWithoutDestroyingGivesTheTasksUp)
 
 TEST_F(OvQTaskListDataTest, ReferenceWhoseMacroIsGoneCanBeRemoved)
 {
-  for (int flags : {UNIQUE, ORDERED})
+  for (int flags : {UNIQUE, TASK_LIST_DATA_ORDERED})
   {
     SCOPED_TRACE(flags);
     OvQTaskListData list(QStringLiteral("l"), flags, -1);
@@ -442,7 +436,7 @@ TEST_F(OvQTaskListDataTest, RemovalOfUnknownTaskOrPositionChangesNothing)
 
 TEST_F(OvQTaskListDataTest, CloneCopiesTasksAndDropsLabels)
 {
-  OvQTaskListData list(QStringLiteral("Schedule"), ORDERED, -1);
+  OvQTaskListData list(QStringLiteral("Schedule"), TASK_LIST_DATA_ORDERED, -1);
   list.setLabels(QStringLiteral("Label"), QStringLiteral("Item"));
   OvQTaskData *task = new OvQTaskData(QStringLiteral("say"), QStringLiteral("Speaks"),
                                       QStringLiteral("Sound"), 1);
@@ -706,7 +700,7 @@ TEST_F(OvQTaskListDataTest, CoordTasksCollectsTheTreeInOrder)
   ASSERT_TRUE(macro.taskList(0)->append(new OvQTaskData(QStringLiteral("plain"), QString()),
                                         false));
 
-  OvQTaskListData route(QStringLiteral("route"), ORDERED, -1);
+  OvQTaskListData route(QStringLiteral("route"), TASK_LIST_DATA_ORDERED, -1);
   OvQCoordTaskData *first = new OvQCoordTaskData(QStringLiteral("first"), QString(), QString(),
                                                  0, nullptr);
   OvQCoordTaskData *last = new OvQCoordTaskData(QStringLiteral("last"), QString(), QString(), 0,

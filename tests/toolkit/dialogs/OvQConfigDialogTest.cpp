@@ -43,7 +43,7 @@ using namespace ConfigEditorTest;
 
 namespace
 {
-const QString APP_NAME = QStringLiteral("Tolvane");
+const QString CONFIG_DIALOG_APP_NAME = QStringLiteral("Tolvane");
 const QString ROBOT_NAME = QStringLiteral("Robbie");
 const QString SAVE_QUESTION =
   QStringLiteral("The robot configuration has been modified.\n\nDo you want to save the changes on robot Robbie?");
@@ -138,7 +138,7 @@ std::string fileValue(const std::string &text, const std::string &name)
   return std::string();
 }
 
-std::vector<Section> robotSections()
+std::vector<Section> robotSectionsConfigDialog()
 {
   return {
     {"Main", "", {intParam("Port", 7272, 0, "the port", 7000), textParam("Name", "robbie", 0)}},
@@ -155,7 +155,7 @@ protected:
   {
     addPriorityIcons(icons);
     myOldAppName = OvQEnv::getIt()->getAppName();
-    OvQEnv::getIt()->setAppName(APP_NAME);
+    OvQEnv::getIt()->setAppName(CONFIG_DIALOG_APP_NAME);
     OvQOptionalMessageBox::resetShowMessages();
     // The dialog's preferences live for the whole run: each test starts
     // from their defaults, files in its own folder.
@@ -177,7 +177,7 @@ protected:
 
   /// Serves the sections and connects the toolkit; its configuration data is
   /// initialized. A robot that saves on idle also offers the idle state.
-  bool connectRobot(const std::vector<Section> &sections = robotSections(), bool isSavingOnIdle = false,
+  bool connectRobot(const std::vector<Section> &sections = robotSectionsConfigDialog(), bool isSavingOnIdle = false,
                     bool withDefaults = true)
   {
     configServer.serveConfig(sections, withDefaults);
@@ -333,7 +333,7 @@ TEST_F(ConfigDialogTest, CancelOverEditsAsksAndNoThrowsThemAway)
 
 TEST_F(ConfigDialogTest, ARobotThatSavesOnIdleHidesTheDialogAndAFailureShowsItAgain)
 {
-  ASSERT_TRUE(connectRobot(robotSections(), true));
+  ASSERT_TRUE(connectRobot(robotSectionsConfigDialog(), true));
   ASSERT_NO_FATAL_FAILURE(openDialog());
   ASSERT_TRUE(dialog->isSaveOnIdle());
   MessageScript messages;
@@ -348,7 +348,7 @@ TEST_F(ConfigDialogTest, ARobotThatSavesOnIdleHidesTheDialogAndAFailureShowsItAg
                            "Pending\" will be displayed in the status bar below.\n\nIf an error occurs during the "
                            "update, then Tolvane will display the Configuration Editor again, along with an error "
                            "message."));
-  EXPECT_EQ(messages.captions.at(0), APP_NAME);
+  EXPECT_EQ(messages.captions.at(0), CONFIG_DIALOG_APP_NAME);
   EXPECT_FALSE(dialog->isVisible());
   ASSERT_TRUE(waitGui([&] { return dialog->isVisible(); }, WAIT_MS));
   EXPECT_FALSE(dialog->isSaving());
@@ -367,7 +367,7 @@ TEST_F(ConfigDialogTest, ARobotThatSavesOnIdleHidesTheDialogAndAFailureShowsItAg
 
 TEST_F(ConfigDialogTest, AnEditRefusedByARobotThatSavesOnIdleIsShownAgainAsUnsavedAndSentAgainByOk)
 {
-  ASSERT_TRUE(connectRobot(robotSections(), true));
+  ASSERT_TRUE(connectRobot(robotSectionsConfigDialog(), true));
   ASSERT_NO_FATAL_FAILURE(openDialog());
   MessageScript messages;
   messages.on(QStringLiteral("when it is idle"), 0);
@@ -421,7 +421,7 @@ TEST_F(ConfigDialogTest, OpeningTheDialogAfreshClearsTheModifiedMark)
 
 TEST_F(ConfigDialogTest, ShowingTheDialogOfARobotStillToSaveOnIdleWarnsFirst)
 {
-  ASSERT_TRUE(connectRobot(robotSections(), true));
+  ASSERT_TRUE(connectRobot(robotSectionsConfigDialog(), true));
   ASSERT_NO_FATAL_FAILURE(openDialog());
   MessageScript messages;
   messages.on(QStringLiteral("when it is idle"), 0);
@@ -452,7 +452,7 @@ TEST_F(ConfigDialogTest, ARobotSwitchWithEditsAsksAndSwitchesOnlyOnceTheSaveIsAn
 
   OvQEnv::getIt()->setCurrentRobotId(ROBOT_ID + 1);
   EXPECT_EQ(messages.texts, QStringList{SAVE_QUESTION});
-  EXPECT_EQ(messages.captions, QStringList{APP_NAME});
+  EXPECT_EQ(messages.captions, QStringList{CONFIG_DIALOG_APP_NAME});
   // The save went out; the switch waits for its answer on a timer.
   EXPECT_EQ(dialog->robotId(), ROBOT_ID);
   EXPECT_TRUE(dialog->isSwitchPending());
@@ -633,7 +633,7 @@ TEST_F(ConfigDialogTest, SavingAndLoadingAFileAndResettingToDefaultsWorkEndToEnd
 
 TEST_F(ConfigDialogTest, TheResetMenuNamesTheSectionAndTheNoticeEscapesIt)
 {
-  std::vector<Section> sections = robotSections();
+  std::vector<Section> sections = robotSectionsConfigDialog();
   sections.push_back({"Drive & <i>Steer</i>", "", {intParam("Gain", 3, 0, "", 2)}});
   ASSERT_TRUE(connectRobot(sections));
   ASSERT_NO_FATAL_FAILURE(openDialog());
@@ -727,7 +727,7 @@ TEST_F(ConfigDialogTest, ADialogWithoutARobotOrDefaultsOffersWhatItCan)
     unbound.handleResetActivated(3);
     EXPECT_EQ(capture.count(QStringLiteral("ASSERT: \"(myConfigBox != NULL) && (myConfigDataPtr)\"")), 2);
   }
-  ASSERT_TRUE(connectRobot(robotSections(), false, false));
+  ASSERT_TRUE(connectRobot(robotSectionsConfigDialog(), false, false));
   ASSERT_NO_FATAL_FAILURE(openDialog());
   EXPECT_TRUE(dialog->resetButton()->isHidden());
 }

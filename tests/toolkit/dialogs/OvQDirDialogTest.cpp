@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int ROBOT_ID = 93;
+constexpr int DIR_DIALOG_ROBOT_ID = 93;
 
 /// A robot whose files are those of a local folder: the dialog sees a
 /// robot's directory data.
@@ -320,11 +320,11 @@ TEST_F(DirDialogTest, TheHeaderShowsPlainTextAndHidesWhenEmpty)
 
 TEST_F(DirDialogTest, ForARobotsFilesANameOutsideTheFolderIsRefusedWithTheReason)
 {
-  RobotWithFiles robot(ROBOT_ID, path());
+  RobotWithFiles robot(DIR_DIALOG_ROBOT_ID, path());
   OvQEnv::getIt()->addToolkit(&robot);
   struct Registered
   {
-    ~Registered() { OvQEnv::getIt()->removeToolkit(ROBOT_ID); }
+    ~Registered() { OvQEnv::getIt()->removeToolkit(DIR_DIALOG_ROBOT_ID); }
   } registered;
   const QString reason = QStringLiteral("is not a name in this folder: a file name on the robot cannot hold "
                                         "\"/\" or \"\\\", nor be \".\" or \"..\". Open the folder in the "
@@ -334,7 +334,7 @@ TEST_F(DirDialogTest, ForARobotsFilesANameOutsideTheFolderIsRefusedWithTheReason
     for (const char *typed : {"sub/inner.txt", "../config.txt", "/etc/hosts", "sub\\inner.txt", ".", ".."})
     {
       SCOPED_TRACE(std::string(typed) + " in mode " + std::to_string(fileMode));
-      OvQDirDialog robotDialog(QStringLiteral("App - Open"), ROBOT_ID, QStringLiteral("Open"), QString());
+      OvQDirDialog robotDialog(QStringLiteral("App - Open"), DIR_DIALOG_ROBOT_ID, QStringLiteral("Open"), QString());
       ASSERT_EQ(robotDialog.getDirData(), robot.getDirData());
       robotDialog.setFileMode(fileMode);
       QString notice;

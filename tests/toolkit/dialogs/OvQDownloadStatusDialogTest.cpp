@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int ROBOT_ID = 93;
+constexpr int DOWNLOAD_STATUS_DIALOG_ROBOT_ID = 93;
 constexpr int OTHER_ROBOT_ID = 94;
 
 const QString PLEASE_WAIT =
@@ -43,13 +43,13 @@ protected:
   void TearDown() override
   {
     dialog.reset();
-    OvQEnv::getIt()->removeToolkit(ROBOT_ID);
+    OvQEnv::getIt()->removeToolkit(DOWNLOAD_STATUS_DIALOG_ROBOT_ID);
     OvQEnv::getIt()->removeToolkit(OTHER_ROBOT_ID);
     while (QApplication::overrideCursor() != nullptr)
       QApplication::restoreOverrideCursor();
   }
 
-  void makeDialog(int robotId = ROBOT_ID)
+  void makeDialog(int robotId = DOWNLOAD_STATUS_DIALOG_ROBOT_ID)
   {
     dialog = std::make_unique<OvQDownloadStatusDialog>(robotId, QStringLiteral("App - Configuration Updated"),
                                                        &mainWindow, "downloadDialog");
@@ -74,7 +74,7 @@ protected:
 
   QString statusBarText() { return mainWindow.statusBar()->currentMessage(); }
 
-  TestRobotToolkit robot{ROBOT_ID, QStringLiteral("R2")};
+  TestRobotToolkit robot{DOWNLOAD_STATUS_DIALOG_ROBOT_ID, QStringLiteral("R2")};
   TestRobotToolkit other{OTHER_ROBOT_ID, QStringLiteral("R3")};
   QMainWindow mainWindow;
   std::unique_ptr<OvQDownloadStatusDialog> dialog;
@@ -87,7 +87,7 @@ TEST_F(DownloadStatusDialogTest, ARobotWithoutNewsLeavesTheDialogHidden)
   makeDialog();
   EXPECT_EQ(dialog->windowTitle(), QStringLiteral("App - Configuration Updated"));
   EXPECT_EQ(dialog->parent(), &mainWindow);
-  EXPECT_EQ(dialog->robotId(), ROBOT_ID);
+  EXPECT_EQ(dialog->robotId(), DOWNLOAD_STATUS_DIALOG_ROBOT_ID);
   EXPECT_FALSE(dialog->isVisible());
   EXPECT_GE(dialog->width(), 300);
   EXPECT_EQ(dialog->statusLabel()->text(), DOWNLOADED);
@@ -149,7 +149,7 @@ TEST_F(DownloadStatusDialogTest, OkAcknowledgesSoThatTheSameNewsDoesNotComeBack)
 
   dialog->setRobotId(OTHER_ROBOT_ID);
   EXPECT_FALSE(dialog->isVisible());
-  dialog->setRobotId(ROBOT_ID);
+  dialog->setRobotId(DOWNLOAD_STATUS_DIALOG_ROBOT_ID);
   EXPECT_FALSE(dialog->isVisible());
   EXPECT_EQ(dialog->detailsView()->toPlainText().count(QLatin1Char('\n')), 1) << "both messages listed";
 
@@ -182,7 +182,7 @@ TEST_F(DownloadStatusDialogTest, TheDetailsUnfoldTheHistoryAsPlainText)
   // The history of a robot comes in when the dialog turns to it.
   dialog->setRobotId(OTHER_ROBOT_ID);
   EXPECT_TRUE(dialog->detailsView()->toPlainText().isEmpty());
-  dialog->setRobotId(ROBOT_ID);
+  dialog->setRobotId(DOWNLOAD_STATUS_DIALOG_ROBOT_ID);
   EXPECT_EQ(dialog->detailsView()->toPlainText(), data()->getDownloadInfoList().join(QLatin1Char('\n')));
 }
 
@@ -199,7 +199,7 @@ TEST_F(DownloadStatusDialogTest, SwitchingRobotsDuringADownloadRestoresTheCursor
             QStringLiteral("Robot R3's configuration has been modified.\n\nThe new data has been downloaded.\n"));
 
   // Back to the robot still downloading: shown, with the cursor again.
-  dialog->setRobotId(ROBOT_ID);
+  dialog->setRobotId(DOWNLOAD_STATUS_DIALOG_ROBOT_ID);
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_TRUE(isWaitCursor());
   dialog.reset();
@@ -211,7 +211,7 @@ TEST_F(DownloadStatusDialogTest, AnotherOverrideCursorIsNeverTakenAway)
   QApplication::setOverrideCursor(QCursor(Qt::CrossCursor));
   makeDialog();
   dialog->setRobotId(OTHER_ROBOT_ID);
-  dialog->setRobotId(ROBOT_ID);
+  dialog->setRobotId(DOWNLOAD_STATUS_DIALOG_ROBOT_ID);
   ASSERT_NE(QApplication::overrideCursor(), nullptr);
   EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::CrossCursor);
 

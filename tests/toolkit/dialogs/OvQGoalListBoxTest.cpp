@@ -27,12 +27,6 @@
 namespace
 {
 
-void flushDeletes()
-{
-  processPostedEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 const char *const DESTROYED_LINE = "OvQGoalListBox::handleDataDestroyed() about to clear box";
 
 /// Maps whose goals the tests choose, released at the end of each test.

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int ROBOT_ID = 91;
+constexpr int ROBOT_BOX_ROBOT_ID = 91;
 
 /// A robot in the environment's registry whose status data is the test's.
 class StatusRobot : public TestRobotToolkit
@@ -49,7 +49,7 @@ protected:
   void TearDown() override
   {
     box.reset();
-    OvQEnv::getIt()->removeToolkit(ROBOT_ID);
+    OvQEnv::getIt()->removeToolkit(ROBOT_BOX_ROBOT_ID);
     for (OvQDataSubject *subject : {static_cast<OvQDataSubject *>(data), static_cast<OvQDataSubject *>(status)})
     {
       if (subject != nullptr)
@@ -77,9 +77,9 @@ protected:
 
   CountingProducer<OvQRobotProducer> producer;
   CountingProducer<OvQRobotStatusProducer> statusProducer;
-  OvQRobotData *data = new OvQRobotData(ROBOT_ID, &producer);               // released with destroy()
-  OvQRobotStatusData *status = new OvQRobotStatusData(ROBOT_ID, &statusProducer); // released with destroy()
-  StatusRobot robot{ROBOT_ID};
+  OvQRobotData *data = new OvQRobotData(ROBOT_BOX_ROBOT_ID, &producer);               // released with destroy()
+  OvQRobotStatusData *status = new OvQRobotStatusData(ROBOT_BOX_ROBOT_ID, &statusProducer); // released with destroy()
+  StatusRobot robot{ROBOT_BOX_ROBOT_ID};
   std::unique_ptr<OvQRobotBox> box;
 };
 
@@ -291,7 +291,7 @@ TEST_F(RobotBoxTest, DestroyedDataClearsAndDisablesTheBoxAndNewDataFillsItAgain)
   for (OvQLineEdit *edit : {box->statusEdit(), box->modeEdit(), box->xEdit(), box->voltageEdit()})
     EXPECT_TRUE(edit->text().isEmpty());
 
-  data = new OvQRobotData(ROBOT_ID, &producer);
+  data = new OvQRobotData(ROBOT_BOX_ROBOT_ID, &producer);
   data->setUpdateData("Parked", "Dock", 7, 8, 9.0, 11.0, 0.0, 0, 0, 0, 0);
   box->setRobotData(data);
   processPostedEvents();

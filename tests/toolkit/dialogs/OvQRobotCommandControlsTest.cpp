@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int ROBOT_ID = 71;
+constexpr int ROBOT_COMMAND_CONTROLS_ROBOT_ID = 71;
 
 QPixmap filledPixmap(Qt::GlobalColor color)
 {
@@ -41,7 +41,7 @@ class RobotCommandControlsTest : public ::testing::Test
 protected:
   void SetUp() override
   {
-    robot = std::make_unique<CustomCommandRobot>(ROBOT_ID, QStringLiteral("Rover"));
+    robot = std::make_unique<CustomCommandRobot>(ROBOT_COMMAND_CONTROLS_ROBOT_ID, QStringLiteral("Rover"));
     CustomCommandRecorder &commander = robot->commander();
     commander.addCustomCommand(QStringLiteral("wave"), QStringLiteral("Waves a hand"), false);
     commander.addCustomCommand(QStringLiteral("say"), QStringLiteral("Speaks the text"), true);
@@ -96,8 +96,8 @@ TEST_F(RobotCommandControlsTest, CombosAreMadeOnceAsChildrenOfTheParentWidget)
 TEST_F(RobotCommandControlsTest, ListsTheCommandsSortedWithTheirPixmaps)
 {
   makeControls(false);
-  controls->setRobotId(ROBOT_ID);
-  EXPECT_EQ(controls->robotId(), ROBOT_ID);
+  controls->setRobotId(ROBOT_COMMAND_CONTROLS_ROBOT_ID);
+  EXPECT_EQ(controls->robotId(), ROBOT_COMMAND_CONTROLS_ROBOT_ID);
   EXPECT_EQ(items(commandCombo), QStringList({"beep", "say", "wave"}));
   EXPECT_TRUE(commandCombo->isEnabled());
   EXPECT_FALSE(commandCombo->itemIcon(0).isNull());
@@ -116,7 +116,7 @@ TEST_F(RobotCommandControlsTest, NullPixmapsShowTheNameAlone)
 {
   controls = new OvQRobotCommandControls(&parent, QPixmap(), QPixmap(), false, nullptr);
   commandCombo = controls->getCommandCombo();
-  controls->setRobotId(ROBOT_ID);
+  controls->setRobotId(ROBOT_COMMAND_CONTROLS_ROBOT_ID);
   ASSERT_EQ(commandCombo->count(), 3);
   for (int i = 0; i < commandCombo->count(); ++i)
     EXPECT_TRUE(commandCombo->itemIcon(i).isNull());
@@ -128,7 +128,7 @@ TEST_F(RobotCommandControlsTest, EveryAnnouncedCommandIsListed)
     robot->commander().addCustomCommand(QStringLiteral("extra%1").arg(i, 2, 10, QChar('0')),
                                         QString(), false);
   makeControls(false);
-  controls->setRobotId(ROBOT_ID);
+  controls->setRobotId(ROBOT_COMMAND_CONTROLS_ROBOT_ID);
   EXPECT_EQ(commandCombo->count(), 15);
   EXPECT_GE(commandCombo->findText(QStringLiteral("extra11")), 0);
 }
@@ -137,16 +137,16 @@ TEST_F(RobotCommandControlsTest, CommandListShownBeforeItsNamesWidensToThem)
 {
   const QString longName = QStringLiteral("raise the mast and point the antenna north");
   robot->commander().addCustomCommand(longName, QString(), false);
-  CustomCommandRobot bare(ROBOT_ID + 3, QStringLiteral("Bare"));
+  CustomCommandRobot bare(ROBOT_COMMAND_CONTROLS_ROBOT_ID + 3, QStringLiteral("Bare"));
   makeControls(false);
   auto *layout = new QHBoxLayout(&parent);
   layout->addWidget(commandCombo);
   layout->addStretch();
-  controls->setRobotId(ROBOT_ID + 3);
+  controls->setRobotId(ROBOT_COMMAND_CONTROLS_ROBOT_ID + 3);
   parent.show();
   QApplication::processEvents();
 
-  controls->setRobotId(ROBOT_ID);
+  controls->setRobotId(ROBOT_COMMAND_CONTROLS_ROBOT_ID);
   QApplication::processEvents();
   const int nameWidth = commandCombo->fontMetrics().horizontalAdvance(longName);
   EXPECT_GT(commandCombo->sizeHint().width(), nameWidth);
@@ -156,12 +156,12 @@ TEST_F(RobotCommandControlsTest, CommandListShownBeforeItsNamesWidensToThem)
 
 TEST_F(RobotCommandControlsTest, ServerWithoutCustomCommandsDisablesEverything)
 {
-  CustomCommandRobot bare(ROBOT_ID + 1, QStringLiteral("Bare"));
+  CustomCommandRobot bare(ROBOT_COMMAND_CONTROLS_ROBOT_ID + 1, QStringLiteral("Bare"));
   for (bool isEmptyShown : {false, true})
   {
     SCOPED_TRACE(isEmptyShown);
     makeControls(isEmptyShown);
-    controls->setRobotId(ROBOT_ID + 1);
+    controls->setRobotId(ROBOT_COMMAND_CONTROLS_ROBOT_ID + 1);
     EXPECT_EQ(items(commandCombo), isEmptyShown ? QStringList({""}) : QStringList());
     EXPECT_FALSE(commandCombo->isEnabled());
     EXPECT_FALSE(paramCombo->isEnabled());
@@ -174,7 +174,7 @@ TEST_F(RobotCommandControlsTest, ServerWithoutCustomCommandsDisablesEverything)
 TEST_F(RobotCommandControlsTest, EmptyEntryLeavesSendOffUntilACommandIsChosen)
 {
   makeControls(true);
-  controls->setRobotId(ROBOT_ID);
+  controls->setRobotId(ROBOT_COMMAND_CONTROLS_ROBOT_ID);
   EXPECT_EQ(items(commandCombo), QStringList({"", "beep", "say", "wave"}));
   EXPECT_FALSE(controls->isSendEnabled());
   EXPECT_EQ(description->count(), 0);
@@ -187,7 +187,7 @@ TEST_F(RobotCommandControlsTest, EmptyEntryLeavesSendOffUntilACommandIsChosen)
 TEST_F(RobotCommandControlsTest, ParameterCommandTakesBackTheLastParameter)
 {
   makeControls(false);
-  controls->setRobotId(ROBOT_ID);
+  controls->setRobotId(ROBOT_COMMAND_CONTROLS_ROBOT_ID);
   choose(QStringLiteral("say"));
   EXPECT_TRUE(paramCombo->isEnabled());
   EXPECT_FALSE(controls->isSendEnabled());
@@ -210,7 +210,7 @@ TEST_F(RobotCommandControlsTest, ParameterCommandTakesBackTheLastParameter)
 TEST_F(RobotCommandControlsTest, BlanksAloneAreNoParameter)
 {
   makeControls(false);
-  controls->setRobotId(ROBOT_ID);
+  controls->setRobotId(ROBOT_COMMAND_CONTROLS_ROBOT_ID);
   choose(QStringLiteral("say"));
   type(QStringLiteral("   "));
   EXPECT_FALSE(controls->isSendEnabled());
@@ -223,7 +223,7 @@ TEST_F(RobotCommandControlsTest, BlanksAloneAreNoParameter)
 TEST_F(RobotCommandControlsTest, SendsByNameWithTheTrimmedParameter)
 {
   makeControls(false);
-  controls->setRobotId(ROBOT_ID);
+  controls->setRobotId(ROBOT_COMMAND_CONTROLS_ROBOT_ID);
   controls->handleSend();
   choose(QStringLiteral("say"));
   type(QStringLiteral("  hello there "));
@@ -237,7 +237,7 @@ TEST_F(RobotCommandControlsTest, SendsByNameWithTheTrimmedParameter)
 TEST_F(RobotCommandControlsTest, HistoryKeepsTenDistinctParametersNewestFirst)
 {
   makeControls(false);
-  controls->setRobotId(ROBOT_ID);
+  controls->setRobotId(ROBOT_COMMAND_CONTROLS_ROBOT_ID);
   choose(QStringLiteral("say"));
   for (const char *param : {"one", "two", "one"})
   {
@@ -264,14 +264,14 @@ TEST_F(RobotCommandControlsTest, HistoryKeepsTenDistinctParametersNewestFirst)
 
 TEST_F(RobotCommandControlsTest, RobotWithoutCommanderDisablesBothBoxes)
 {
-  CustomCommandRobot lost(ROBOT_ID + 2, QStringLiteral("Lost"), false);
+  CustomCommandRobot lost(ROBOT_COMMAND_CONTROLS_ROBOT_ID + 2, QStringLiteral("Lost"), false);
   makeControls(false);
-  controls->setRobotId(ROBOT_ID);
+  controls->setRobotId(ROBOT_COMMAND_CONTROLS_ROBOT_ID);
   choose(QStringLiteral("say"));
   ASSERT_TRUE(paramCombo->isEnabled());
 
   QtMessageCapture capture;
-  controls->setRobotId(ROBOT_ID + 2);
+  controls->setRobotId(ROBOT_COMMAND_CONTROLS_ROBOT_ID + 2);
   EXPECT_TRUE(capture.contains("ASSERT: \"commander != NULL\""));
   EXPECT_EQ(commandCombo->count(), 0);
   EXPECT_FALSE(commandCombo->isEnabled());
@@ -290,9 +290,9 @@ TEST_F(RobotCommandControlsTest, SettingTheRobotBeforeTheComboWarns)
 {
   controls = new OvQRobotCommandControls(&parent, QPixmap(), QPixmap(), false, nullptr);
   QtMessageCapture capture;
-  controls->setRobotId(ROBOT_ID);
+  controls->setRobotId(ROBOT_COMMAND_CONTROLS_ROBOT_ID);
   EXPECT_TRUE(capture.contains("ASSERT: \"myCommandCombo != NULL\""));
-  EXPECT_EQ(controls->robotId(), ROBOT_ID);
+  EXPECT_EQ(controls->robotId(), ROBOT_COMMAND_CONTROLS_ROBOT_ID);
 }
 
 TEST_F(RobotCommandControlsTest, ServerTextsStayPlainText)
@@ -300,7 +300,7 @@ TEST_F(RobotCommandControlsTest, ServerTextsStayPlainText)
   robot->commander().addCustomCommand(QStringLiteral("<b>bold</b>"),
                                       QStringLiteral("<i>described</i>"), true);
   makeControls(false);
-  controls->setRobotId(ROBOT_ID);
+  controls->setRobotId(ROBOT_COMMAND_CONTROLS_ROBOT_ID);
   choose(QStringLiteral("<b>bold</b>"));
   EXPECT_EQ(description->at(description->count() - 1).at(0).toString(),
             QStringLiteral("<i>described</i>"));

@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr int ROBOT_ID = 81;
-constexpr int OTHER_ROBOT_ID = 82;
+constexpr int ROBOT_COMMAND_DIALOG_ROBOT_ID = 81;
+constexpr int ROBOT_COMMAND_DIALOG_OTHER_ROBOT_ID = 82;
 
 class RobotCommandDialogTest : public ::testing::Test
 {
@@ -30,10 +30,10 @@ protected:
     myOldAppName = OvQEnv::getIt()->getAppName();
     OvQEnv::getIt()->setAppName(QStringLiteral("AppName"));
     myOldCurrentRobotId = OvQEnv::getIt()->getCurrentRobotId();
-    robot = std::make_unique<CustomCommandRobot>(ROBOT_ID, QStringLiteral("RobotName"));
+    robot = std::make_unique<CustomCommandRobot>(ROBOT_COMMAND_DIALOG_ROBOT_ID, QStringLiteral("RobotName"));
     robot->commander().addCustomCommand(QStringLiteral("say"), QStringLiteral("Speaks"), true);
     robot->commander().addCustomCommand(QStringLiteral("wave"), QStringLiteral("Waves"), false);
-    other = std::make_unique<CustomCommandRobot>(OTHER_ROBOT_ID, QStringLiteral("Other"));
+    other = std::make_unique<CustomCommandRobot>(ROBOT_COMMAND_DIALOG_OTHER_ROBOT_ID, QStringLiteral("Other"));
     other->commander().addCustomCommand(QStringLiteral("dance"), QStringLiteral("Dances"), false);
   }
 
@@ -74,9 +74,9 @@ private:
 
 TEST_F(RobotCommandDialogTest, CaptionNamesApplicationAndRobot)
 {
-  makeDialog(ROBOT_ID);
+  makeDialog(ROBOT_COMMAND_DIALOG_ROBOT_ID);
   EXPECT_EQ(dialog->windowTitle(), QStringLiteral("AppName - RobotName"));
-  EXPECT_EQ(dialog->robotId(), ROBOT_ID);
+  EXPECT_EQ(dialog->robotId(), ROBOT_COMMAND_DIALOG_ROBOT_ID);
   EXPECT_EQ(commandItems(), QStringList({"say", "wave"}));
 
   makeDialog(0);
@@ -85,7 +85,7 @@ TEST_F(RobotCommandDialogTest, CaptionNamesApplicationAndRobot)
 
 TEST_F(RobotCommandDialogTest, LayoutAndButtons)
 {
-  makeDialog(ROBOT_ID);
+  makeDialog(ROBOT_COMMAND_DIALOG_ROBOT_ID);
   EXPECT_TRUE(dialog->isSizeGripEnabled());
   EXPECT_FALSE(dialog->isModal());
   EXPECT_EQ(dialog->minimumWidth(), 300);
@@ -113,7 +113,7 @@ TEST_F(RobotCommandDialogTest, FirstCommandsDescriptionIsShownAsPlainText)
 {
   robot->commander().addCustomCommand(QStringLiteral("<b>aaa</b>"),
                                       QStringLiteral("<b>not bold</b>"), false);
-  makeDialog(ROBOT_ID);
+  makeDialog(ROBOT_COMMAND_DIALOG_ROBOT_ID);
   EXPECT_EQ(dialog->controls()->getCommandCombo()->currentText(), QStringLiteral("<b>aaa</b>"));
   EXPECT_EQ(dialog->descriptionLabel()->text(), QStringLiteral("<b>not bold</b>"));
   EXPECT_EQ(dialog->descriptionLabel()->textFormat(), Qt::PlainText);
@@ -121,7 +121,7 @@ TEST_F(RobotCommandDialogTest, FirstCommandsDescriptionIsShownAsPlainText)
 
 TEST_F(RobotCommandDialogTest, SendButtonFollowsOnlyTheControls)
 {
-  makeDialog(ROBOT_ID);
+  makeDialog(ROBOT_COMMAND_DIALOG_ROBOT_ID);
   OvQPushButton *send = dialog->sendButton();
   // "say" comes first and needs a parameter that has not been typed.
   EXPECT_FALSE(send->isEnabled());
@@ -133,7 +133,7 @@ TEST_F(RobotCommandDialogTest, SendButtonFollowsOnlyTheControls)
 
 TEST_F(RobotCommandDialogTest, CtrlSSendsLikeAClick)
 {
-  makeDialog(ROBOT_ID);
+  makeDialog(ROBOT_COMMAND_DIALOG_ROBOT_ID);
   dialog->controls()->getParamCombo()->setEditText(QStringLiteral("hello"));
   dialog->show();
   dialog->activateWindow();
@@ -150,7 +150,7 @@ TEST_F(RobotCommandDialogTest, CtrlSSendsLikeAClick)
 
 TEST_F(RobotCommandDialogTest, LongDescriptionRaisesTheMinimumSizeForGood)
 {
-  makeDialog(ROBOT_ID);
+  makeDialog(ROBOT_COMMAND_DIALOG_ROBOT_ID);
   const int minWidth = dialog->minimumWidth();
   const int minHeight = dialog->minimumHeight();
   QString longText;
@@ -169,16 +169,16 @@ TEST_F(RobotCommandDialogTest, LongDescriptionRaisesTheMinimumSizeForGood)
 
 TEST_F(RobotCommandDialogTest, FollowsTheCurrentRobotOnlyWhenAsked)
 {
-  OvQEnv::getIt()->setCurrentRobotId(ROBOT_ID);
-  makeDialog(ROBOT_ID, false);
-  OvQEnv::getIt()->setCurrentRobotId(OTHER_ROBOT_ID);
+  OvQEnv::getIt()->setCurrentRobotId(ROBOT_COMMAND_DIALOG_ROBOT_ID);
+  makeDialog(ROBOT_COMMAND_DIALOG_ROBOT_ID, false);
+  OvQEnv::getIt()->setCurrentRobotId(ROBOT_COMMAND_DIALOG_OTHER_ROBOT_ID);
   EXPECT_EQ(dialog->windowTitle(), QStringLiteral("AppName - RobotName"));
   EXPECT_EQ(commandItems(), QStringList({"say", "wave"}));
 
-  makeDialog(OTHER_ROBOT_ID, true);
+  makeDialog(ROBOT_COMMAND_DIALOG_OTHER_ROBOT_ID, true);
   EXPECT_EQ(dialog->windowTitle(), QStringLiteral("AppName - Other"));
-  OvQEnv::getIt()->setCurrentRobotId(ROBOT_ID);
-  EXPECT_EQ(dialog->robotId(), ROBOT_ID);
+  OvQEnv::getIt()->setCurrentRobotId(ROBOT_COMMAND_DIALOG_ROBOT_ID);
+  EXPECT_EQ(dialog->robotId(), ROBOT_COMMAND_DIALOG_ROBOT_ID);
   EXPECT_EQ(dialog->windowTitle(), QStringLiteral("AppName - RobotName"));
   EXPECT_EQ(commandItems(), QStringList({"say", "wave"}));
 }

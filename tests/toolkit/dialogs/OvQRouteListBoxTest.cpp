@@ -22,13 +22,7 @@
 namespace
 {
 
-void flushDeletes()
-{
-  processPostedEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-const char *const DESTROYED_LINE = "OvQRouteListBox::handleDataDestroyed() about to clear box";
+const char *const ROUTE_LIST_BOX_DESTROYED_LINE = "OvQRouteListBox::handleDataDestroyed() about to clear box";
 const char *const ALL = "< All >";
 
 QStringList texts(std::initializer_list<const char *> names)
@@ -240,10 +234,10 @@ TEST_F(RouteListBoxTest, ADestroyedListEmptiesTheBoxAndIsNeverReadAgain)
       delete list;
     else
       list->destroy();
-    ASSERT_TRUE(processEventsUntil([&] { return qt.contains(QString::fromLatin1(DESTROYED_LINE)); }));
+    ASSERT_TRUE(processEventsUntil([&] { return qt.contains(QString::fromLatin1(ROUTE_LIST_BOX_DESTROYED_LINE)); }));
     flushDeletes();
     ASSERT_TRUE(guard.isNull());
-    EXPECT_EQ(qt.count(QString::fromLatin1(DESTROYED_LINE)), 1);
+    EXPECT_EQ(qt.count(QString::fromLatin1(ROUTE_LIST_BOX_DESTROYED_LINE)), 1);
 
     EXPECT_FALSE(myBox->isEnabled());
     EXPECT_EQ(myBox->listBox()->count(), 0);
@@ -251,7 +245,7 @@ TEST_F(RouteListBoxTest, ADestroyedListEmptiesTheBoxAndIsNeverReadAgain)
     EXPECT_EQ(myBox->currentRoute(), nullptr);
     // A second announcement finds no list and says nothing.
     myBox->handleDataDestroyed();
-    EXPECT_EQ(qt.count(QString::fromLatin1(DESTROYED_LINE)), 1);
+    EXPECT_EQ(qt.count(QString::fromLatin1(ROUTE_LIST_BOX_DESTROYED_LINE)), 1);
   }
 }
 
@@ -279,7 +273,7 @@ TEST_F(RouteListBoxTest, AnotherListCutsTheOneBefore)
   EXPECT_EQ(myBox->listBox()->count(), 0);
   shown->destroy();
   flushDeletes();
-  EXPECT_FALSE(qt.contains(QString::fromLatin1(DESTROYED_LINE)));
+  EXPECT_FALSE(qt.contains(QString::fromLatin1(ROUTE_LIST_BOX_DESTROYED_LINE)));
   EXPECT_EQ(myBox->routeListData(), pending);
 
   myBox->setData(last);
@@ -291,7 +285,7 @@ TEST_F(RouteListBoxTest, AnotherListCutsTheOneBefore)
   EXPECT_EQ(initialized.count(), 1);
   pending->destroy();
   flushDeletes();
-  EXPECT_FALSE(qt.contains(QString::fromLatin1(DESTROYED_LINE)));
+  EXPECT_FALSE(qt.contains(QString::fromLatin1(ROUTE_LIST_BOX_DESTROYED_LINE)));
   EXPECT_EQ(itemTexts(myBox->listBox()), texts({"loop"}));
 
   myBox->setData(nullptr);

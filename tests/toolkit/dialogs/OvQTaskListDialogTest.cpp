@@ -27,7 +27,7 @@
 namespace
 {
 
-QStringList shownParams(const OvQArgTable *table)
+QStringList shownParamsTaskListDialog(const OvQArgTable *table)
 {
   QStringList names;
   for (int row = 0; row < table->rowCount(); ++row)
@@ -102,7 +102,7 @@ TEST_F(TaskListDialogTest, ShownItKeepsEveryTasksParametersUntilATaskIsHighlight
   // Showing the dialog is no choice of a task.
   EXPECT_EQ(box->taskListBox()->currentItem(), nullptr);
   EXPECT_TRUE(box->selectedTaskName().isNull());
-  EXPECT_EQ(shownParams(box->argTable()), (QStringList{"laps", "retries"}));
+  EXPECT_EQ(shownParamsTaskListDialog(box->argTable()), (QStringList{"laps", "retries"}));
 
   // Nor is the focus coming to the list, after a refill as well.
   addTask("Charge", "Charges the battery", "minutes", true);
@@ -112,15 +112,15 @@ TEST_F(TaskListDialogTest, ShownItKeepsEveryTasksParametersUntilATaskIsHighlight
   ASSERT_TRUE(processEventsUntil([&] { return box->taskListBox()->hasFocus(); }));
   EXPECT_EQ(box->taskListBox()->currentItem(), nullptr);
   EXPECT_TRUE(box->selectedTaskName().isNull());
-  EXPECT_EQ(shownParams(box->argTable()), (QStringList{"laps", "retries", "minutes"}));
+  EXPECT_EQ(shownParamsTaskListDialog(box->argTable()), (QStringList{"laps", "retries", "minutes"}));
 
   // The first key in the list does choose.
   QTest::keyClick(box->taskListBox(), Qt::Key_Down);
   EXPECT_EQ(box->selectedTaskName(), QStringLiteral("Charge"));
-  EXPECT_EQ(shownParams(box->argTable()), QStringList{"minutes"});
+  EXPECT_EQ(shownParamsTaskListDialog(box->argTable()), QStringList{"minutes"});
   box->taskListBox()->setCurrentRow(2);
   EXPECT_EQ(box->selectedTaskName(), QStringLiteral("Patrol"));
-  EXPECT_EQ(shownParams(box->argTable()), QStringList{"laps"});
+  EXPECT_EQ(shownParamsTaskListDialog(box->argTable()), QStringList{"laps"});
 }
 
 TEST_F(TaskListDialogTest, ShownWithTheFocusInTheListItStillWaitsForTheUsersChoice)
@@ -156,7 +156,7 @@ TEST_F(TaskListDialogTest, OkOnlyHidesItAndTheBoxFollowsTheListMeanwhile)
   ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
   EXPECT_EQ(dialog->taskListBox(), box);
   EXPECT_EQ(box->selectedTaskName(), QStringLiteral("Patrol"));
-  EXPECT_EQ(shownParams(box->argTable()), QStringList{"laps"});
+  EXPECT_EQ(shownParamsTaskListDialog(box->argTable()), QStringList{"laps"});
 }
 
 TEST_F(TaskListDialogTest, ItCannotBeMadeSmallerThan600By400AndShowsEveryWidgetWholeThere)

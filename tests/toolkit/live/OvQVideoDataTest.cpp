@@ -15,7 +15,7 @@
 
 namespace {
 
-class FakeVideoProducer : public CountingProducer<OvQVideoProducer>
+class VideoDataFakeVideoProducer : public CountingProducer<OvQVideoProducer>
 {
 public:
   void setVideoData(OvQVideoData *) override {}
@@ -36,7 +36,7 @@ bool writeFrame(OvQVideoData &video, int width, int length, char fill)
 class OvQVideoDataTest : public ::testing::Test
 {
 protected:
-  FakeVideoProducer myProducer;
+  VideoDataFakeVideoProducer myProducer;
   ClockedVideoData myVideo{3, QStringLiteral("front"), &myProducer};
 };
 
@@ -214,7 +214,7 @@ TEST_F(OvQVideoDataTest, ResumeForgetsTheLastFrame)
 
 TEST_F(OvQVideoDataTest, RealClockCountsFromTheLastFrame)
 {
-  FakeVideoProducer producer;
+  VideoDataFakeVideoProducer producer;
   OvQVideoData video(1, QStringLiteral("front"), &producer);
   writeFrame(video, 320, 10, 'a');
   int age = video.getMSecsSinceLastFrame();

@@ -24,12 +24,12 @@
 namespace
 {
 
-OvQ::DoubleRect rect(double left, double top, double right, double bottom)
+OvQ::DoubleRect rectMapLineMeasure(double left, double top, double right, double bottom)
 {
   return OvQ::DoubleRect{left, top, right, bottom};
 }
 
-void expectRect(const OvQ::DoubleRect &actual, const OvQ::DoubleRect &expected)
+void expectRectLineMeasure(const OvQ::DoubleRect &actual, const OvQ::DoubleRect &expected)
 {
   EXPECT_DOUBLE_EQ(actual.left, expected.left);
   EXPECT_DOUBLE_EQ(actual.top, expected.top);
@@ -162,8 +162,8 @@ TEST_F(OvQMapLineMeasureTest, TextSitsInAGapInTheMiddleOfTheLine)
 
   // The bounding rectangle takes in the text box.
   const OvQ::DoubleRect textRect =
-      view.screenToWorldRect(rect(left, top, left + width, top + 1.5 * height));
-  expectRect(measure->boundingRect(), OvQ::unionRect(rect(-50, -50, 10050, 50), textRect));
+      view.screenToWorldRect(rectMapLineMeasure(left, top, left + width, top + 1.5 * height));
+  expectRectLineMeasure(measure->boundingRect(), OvQ::unionRect(rectMapLineMeasure(-50, -50, 10050, 50), textRect));
 }
 
 TEST_F(OvQMapLineMeasureTest, ALineShorterThanTheTextIsDrawnWholeUnderIt)
@@ -218,7 +218,7 @@ TEST_F(OvQMapLineMeasureTest, AFixedFontTextShowsFrom10PixelsFor400MillimetresAn
   makeMeasure(QPoint(-1000, 0), QPoint(1000, 0));
   RecordingMap map(nullptr, nullptr, "measureMap");
   ASSERT_TRUE(map.addItem(measure.get(), 10));
-  const OvQ::DoubleRect lineRect = rect(-1050, -50, 1050, 50);
+  const OvQ::DoubleRect lineRect = rectMapLineMeasure(-1050, -50, 1050, 50);
 
   // 400 mm on 10 pixels.
   view.setZoom(OvQ::DoublePoint{0, 0}, 0.025);
@@ -234,7 +234,7 @@ TEST_F(OvQMapLineMeasureTest, AFixedFontTextShowsFrom10PixelsFor400MillimetresAn
   ASSERT_EQ(calls.size(), 1);
   EXPECT_EQ(calls[0].kind, PaintCall::Line);
   EXPECT_EQ(calls[0].points, QPolygonF({QPointF(-1000, 0), QPointF(1000, 0)}));
-  expectRect(measure->boundingRect(), lineRect);
+  expectRectLineMeasure(measure->boundingRect(), lineRect);
 
   // The next repaint covers the old text, then the line.
   map.clearRecords();
@@ -311,14 +311,14 @@ TEST_F(OvQMapLineMeasureTest, PickingTheTextAloneDoesNotPickAnUnselectedMeasure)
   const OvQ::DoubleRect bounds = measure->boundingRect();
   const double below = std::min(bounds.top, -bounds.bottom);
   ASSERT_LT(below, -100);
-  const OvQ::DoubleRect pick = rect(4990, below + 10, 5010, below + 30);
+  const OvQ::DoubleRect pick = rectMapLineMeasure(4990, below + 10, 5010, below + 30);
   ASSERT_TRUE(measure->intersects(pick));
   EXPECT_FALSE(measure->hitTest(pick, &view));
   measure->setSelected(true);
   EXPECT_TRUE(measure->hitTest(pick, &view));
   // The line itself picks it at once.
   measure->setSelected(false);
-  EXPECT_TRUE(measure->hitTest(rect(4990, -10, 5010, 10), &view));
+  EXPECT_TRUE(measure->hitTest(rectMapLineMeasure(4990, -10, 5010, 10), &view));
 }
 
 TEST_F(OvQMapLineMeasureTest, SwitchingTheCoordinateDisplayRewritesTheTextAndRepaints)

@@ -35,12 +35,12 @@ QVector<PaintCall> paintItem(OvQMapItem *item)
   return device.calls();
 }
 
-OvQ::DoubleRect rect(double left, double top, double right, double bottom)
+OvQ::DoubleRect rectMapLine(double left, double top, double right, double bottom)
 {
   return OvQ::DoubleRect{left, top, right, bottom};
 }
 
-void expectRect(const OvQ::DoubleRect &actual, const OvQ::DoubleRect &expected)
+void expectRectMapLine(const OvQ::DoubleRect &actual, const OvQ::DoubleRect &expected)
 {
   EXPECT_DOUBLE_EQ(actual.left, expected.left);
   EXPECT_DOUBLE_EQ(actual.top, expected.top);
@@ -59,9 +59,9 @@ TEST(OvQMapLineTest, BoundingRectangleIsTheNormalisedSegmentGrownBy50AndTheLineI
     OvQ::DoubleRect bounds;
   };
   const Case cases[] = {
-      {QPoint(0, 0), QPoint(1000, 0), rect(-50, -50, 1050, 50)},
-      {QPoint(1000, 500), QPoint(0, -500), rect(-50, -550, 1050, 550)},
-      {QPoint(-20, -30), QPoint(-20, -30), rect(-70, -80, 30, 20)},
+      {QPoint(0, 0), QPoint(1000, 0), rectMapLine(-50, -50, 1050, 50)},
+      {QPoint(1000, 500), QPoint(0, -500), rectMapLine(-50, -550, 1050, 550)},
+      {QPoint(-20, -30), QPoint(-20, -30), rectMapLine(-70, -80, 30, 20)},
   };
   OvQMapItemUserPrefs prefs(QStringLiteral("lineTest"), Qt::blue, 0, false);
   for (const Case &c : cases)
@@ -70,7 +70,7 @@ TEST(OvQMapLineTest, BoundingRectangleIsTheNormalisedSegmentGrownBy50AndTheLineI
                                     << "," << c.end.y());
     auto data = makeLine(c.start, c.end);
     OvQMapLine line(data.get(), &prefs, nullptr, 10);
-    expectRect(line.boundingRect(), c.bounds);
+    expectRectMapLine(line.boundingRect(), c.bounds);
 
     const QVector<PaintCall> calls = paintItem(&line);
     ASSERT_EQ(calls.size(), 1);
@@ -85,17 +85,17 @@ TEST(OvQMapLineTest, FollowsItsSubjectFromItsInitializationOnAndKeepsItsPointsWh
   auto data = std::make_unique<OvQLineData>();
   OvQMapLine line(data.get(), nullptr, nullptr, 10);
   EXPECT_FALSE(line.observesOnlyWhenVisible());
-  expectRect(line.boundingRect(), rect(0, 0, 0, 0)); // not read before it is initialized
+  expectRectMapLine(line.boundingRect(), rectMapLine(0, 0, 0, 0)); // not read before it is initialized
 
   data->setPoints(QPoint(100, 200), QPoint(300, 400));
   data->setInitialized(true);
   processPostedEvents();
-  expectRect(line.boundingRect(), rect(50, 150, 350, 450));
+  expectRectMapLine(line.boundingRect(), rectMapLine(50, 150, 350, 450));
 
   // Hidden lines follow too.
   data->setEndPoint(QPoint(-300, 400));
   processPostedEvents();
-  expectRect(line.boundingRect(), rect(-350, 150, 150, 450));
+  expectRectMapLine(line.boundingRect(), rectMapLine(-350, 150, 150, 450));
 
   data.reset();
   EXPECT_EQ(line.subject(), nullptr);
@@ -116,10 +116,10 @@ TEST(OvQMapLineTest, IsPickedWhereThePickAreaTouchesTheSegmentOrAnywhereOnceSele
     bool hitsSelected;
   };
   const Case cases[] = {
-      {"inside the margin, away from the segment", rect(900, -40, 1000, 0), false, true},
-      {"across the segment", rect(490, 500, 510, 510), true, true},
-      {"on an end", rect(1000, 1000, 1020, 1020), true, true},
-      {"beside the rectangle", rect(2000, 0, 2100, 100), false, false},
+      {"inside the margin, away from the segment", rectMapLine(900, -40, 1000, 0), false, true},
+      {"across the segment", rectMapLine(490, 500, 510, 510), true, true},
+      {"on an end", rectMapLine(1000, 1000, 1020, 1020), true, true},
+      {"beside the rectangle", rectMapLine(2000, 0, 2100, 100), false, false},
   };
   for (const Case &c : cases)
   {
@@ -234,7 +234,7 @@ TEST(OvQMapLineTest, CloneShowsLineDataOrFallsBackToACopyOfItsOwnSubject)
   EXPECT_EQ(clone->map(), nullptr);
   EXPECT_FALSE(clone->isVisible());
   EXPECT_FALSE(clone->isSelectable());
-  expectRect(clone->boundingRect(), rect(-40, -30, 80, 90));
+  expectRectMapLine(clone->boundingRect(), rectMapLine(-40, -30, 80, 90));
 
   // A pose is not line data: a copy of the item's own subject instead.
   clone.reset(withSubject.clone(&pose));

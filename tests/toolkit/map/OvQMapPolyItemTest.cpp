@@ -39,13 +39,13 @@ template <class Kind> Maker maker()
   };
 }
 
-struct KindCase
+struct MapPolyItemKindCase
 {
   const char *className;
   Maker make;
 };
 
-std::vector<KindCase> kinds()
+std::vector<MapPolyItemKindCase> kinds()
 {
   return {{"OvQMapPolyArrows", maker<OvQMapPolyArrows>()},
           {"OvQMapPolyDots", maker<OvQMapPolyDots>()},
@@ -60,7 +60,7 @@ TEST(OvQMapPolyItemTest, EveryKindKeepsItsSubjectPrefsAndLayer)
 {
   OvQRobotAuxPolyData subject(0, nullptr);
   OvQMapItemUserPrefs prefs(QStringLiteral("drawing"), Qt::red, 4, false);
-  for (const KindCase &kind : kinds())
+  for (const MapPolyItemKindCase &kind : kinds())
   {
     SCOPED_TRACE(kind.className);
     std::unique_ptr<OvQMapPolyItem> item(kind.make(&subject, &prefs, 35));
@@ -88,7 +88,7 @@ TEST(OvQMapPolyItemTest, EveryKindClonesIntoItsOwnClass)
   other.setInitialized(true);
   OvQPoseData pose(0, OvQPoseData::HEADING_OPTIONAL);
   OvQMapItemUserPrefs prefs(QStringLiteral("drawing"), Qt::red, 4, false);
-  for (const KindCase &kind : kinds())
+  for (const MapPolyItemKindCase &kind : kinds())
   {
     SCOPED_TRACE(kind.className);
     std::unique_ptr<OvQMapPolyItem> item(kind.make(&subject, &prefs, 35));
@@ -192,10 +192,10 @@ TEST(OvQMapPolyItemTest, PrototypeManagerReachesThePrefsOfARegisteredItem)
 namespace
 {
 
-const int ROBOT_ID = 5;
+const int MAP_POLY_ITEM_ROBOT_ID = 5;
 
 /// A robot's drawing, initialized and current, with its points.
-std::unique_ptr<OvQRobotAuxPolyData> makeDrawing(const QPolygon &points, int robotId = ROBOT_ID)
+std::unique_ptr<OvQRobotAuxPolyData> makeDrawing(const QPolygon &points, int robotId = MAP_POLY_ITEM_ROBOT_ID)
 {
   auto data = std::make_unique<OvQRobotAuxPolyData>(robotId, nullptr);
   data->setPoints(points);
@@ -203,7 +203,7 @@ std::unique_ptr<OvQRobotAuxPolyData> makeDrawing(const QPolygon &points, int rob
   return data;
 }
 
-void expectRect(const OvQ::DoubleRect &actual, const OvQ::DoubleRect &expected)
+void expectRectPolyItem(const OvQ::DoubleRect &actual, const OvQ::DoubleRect &expected)
 {
   EXPECT_DOUBLE_EQ(actual.left, expected.left);
   EXPECT_DOUBLE_EQ(actual.top, expected.top);
@@ -259,7 +259,7 @@ protected:
   OvQMapData mapData;
   OvQMap map{&mapData, nullptr, "polyMap"};
   OvQMapView view{&map};
-  OvQRobotData robotData{ROBOT_ID, nullptr};
+  OvQRobotData robotData{MAP_POLY_ITEM_ROBOT_ID, nullptr};
   OvQMapRobot *robot = nullptr; // the map's
 };
 
@@ -270,7 +270,7 @@ TEST_F(OvQMapPolyItemDrawTest, DotsAreFilledCirclesOfTheDiameterAtEveryPoint)
   auto data = makeDrawing(QPolygon({QPoint(100, 200), QPoint(-7, 3)}));
   OvQMapPolyDots dots(data.get(), &prefs, nullptr, 35);
   EXPECT_EQ(dots.dotDiameter(), 10);
-  expectRect(dots.boundingRect(), {-67, -57, 160, 260});
+  expectRectPolyItem(dots.boundingRect(), {-67, -57, 160, 260});
 
   const QVector<PaintCall> calls = paintItem(&dots);
   ASSERT_EQ(calls.size(), 2);
@@ -286,7 +286,7 @@ TEST_F(OvQMapPolyItemDrawTest, DotsAreFilledCirclesOfTheDiameterAtEveryPoint)
   single.setPoints(QPolygon({QPoint(100, 200)}));
   single.setInitialized(true);
   OvQMapPolyDots one(&single, &prefs, nullptr, 35);
-  expectRect(one.boundingRect(), {40, 140, 160, 260});
+  expectRectPolyItem(one.boundingRect(), {40, 140, 160, 260});
 }
 
 TEST_F(OvQMapPolyItemDrawTest, ArrowsHaveTheirTipOnThePointAndLookAtTheRobot)
@@ -294,7 +294,7 @@ TEST_F(OvQMapPolyItemDrawTest, ArrowsHaveTheirTipOnThePointAndLookAtTheRobot)
   auto data = makeDrawing(QPolygon({QPoint(100, 0), QPoint(0, -1000), QPoint(0, 0)}));
   OvQMapPolyArrows arrows(data.get(), &prefs, nullptr, 35);
   EXPECT_EQ(arrows.arrowSize(), 10);
-  expectRect(arrows.boundingRect(), {-60, -1060, 160, 60});
+  expectRectPolyItem(arrows.boundingRect(), {-60, -1060, 160, 60});
 
   const QVector<PaintCall> calls = paintItem(&arrows, &view);
   ASSERT_EQ(calls.size(), 3);
@@ -326,7 +326,7 @@ TEST_F(OvQMapPolyItemDrawTest, ArrowsWithoutARobotItemLookAtTheMiddleOfTheDrawin
   };
   // A drawing of no robot, and a drawing painted without a view to find the
   // robot through.
-  const Case cases[] = {{"robot id 0", 0, true}, {"no view", ROBOT_ID, false}};
+  const Case cases[] = {{"robot id 0", 0, true}, {"no view", MAP_POLY_ITEM_ROBOT_ID, false}};
   for (const Case &c : cases)
   {
     SCOPED_TRACE(c.what);
@@ -348,9 +348,9 @@ TEST_F(OvQMapPolyItemDrawTest, ALineThatConnectsToTheRobotStartsAtTheRobot)
   EXPECT_EQ(line.penWidth(), 10);
   // Margin: pen width + 50. The item was measured before it read its
   // preferences; it measures again when it is shown and at every change.
-  expectRect(line.boundingRect(), {948, -52, 2052, 1052});
+  expectRectPolyItem(line.boundingRect(), {948, -52, 2052, 1052});
   line.handleDataChanged();
-  expectRect(line.boundingRect(), {940, -60, 2060, 1060});
+  expectRectPolyItem(line.boundingRect(), {940, -60, 2060, 1060});
 
   QVector<PaintCall> calls = paintItem(&line, &view);
   ASSERT_EQ(calls.size(), 1);
@@ -372,7 +372,7 @@ TEST_F(OvQMapPolyItemDrawTest, ALineThatConnectsToTheRobotStartsAtTheRobot)
 
   // Once the robot item is known, the line covers it too.
   line.handleDataChanged();
-  expectRect(line.boundingRect(), OvQ::unionRect({940, -60, 2060, 1060}, robot->boundingRect()));
+  expectRectPolyItem(line.boundingRect(), OvQ::unionRect({940, -60, 2060, 1060}, robot->boundingRect()));
 
   // The clone keeps connecting to the robot.
   std::unique_ptr<OvQMapCoordItem> clone(line.clone(nullptr));
@@ -394,7 +394,7 @@ TEST_F(OvQMapPolyItemDrawTest, ALineOutlivesItsRobotItemAndFindsTheNextOne)
   ASSERT_EQ(calls.size(), 1);
   EXPECT_EQ(calls[0].kind, PaintCall::Polyline);
   line.handleDataChanged();
-  expectRect(line.boundingRect(), {940, -60, 1060, 560});
+  expectRectPolyItem(line.boundingRect(), {940, -60, 1060, 560});
 
   robotData.setPose(500, 500, 0);
   robot = new OvQMapRobot(&robotData, nullptr, nullptr, 50);
@@ -411,7 +411,7 @@ TEST_F(OvQMapPolyItemDrawTest, AnEmptyLineConnectedToTheRobotDrawsAndCoversNothi
   line.setConnectsToRobot(true);
   EXPECT_TRUE(paintItem(&line, &view).isEmpty());
   line.handleDataChanged();
-  expectRect(line.boundingRect(), {0, 0, 0, 0});
+  expectRectPolyItem(line.boundingRect(), {0, 0, 0, 0});
 }
 
 TEST_F(OvQMapPolyItemDrawTest, SegmentsJoinPairsOfPointsAndHaveAWiderMargin)
@@ -422,8 +422,8 @@ TEST_F(OvQMapPolyItemDrawTest, SegmentsJoinPairsOfPointsAndHaveAWiderMargin)
   OvQMapPolySegments segments(data.get(), &thin, nullptr, 35);
   OvQMapPolyLine line(data.get(), &thin, nullptr, 35);
   // Pen width 2: 2 x 2 + 50 against 2 + 50.
-  expectRect(segments.boundingRect(), {-54, -54, 154, 154});
-  expectRect(line.boundingRect(), {-52, -52, 152, 152});
+  expectRectPolyItem(segments.boundingRect(), {-54, -54, 154, 154});
+  expectRectPolyItem(line.boundingRect(), {-52, -52, 152, 152});
 
   const QVector<PaintCall> calls = paintItem(&segments);
   ASSERT_EQ(calls.size(), 2);
@@ -438,7 +438,7 @@ TEST_F(OvQMapPolyItemDrawTest, PointsAreScreenPointsInTheItemColour)
 {
   auto data = makeDrawing(QPolygon({QPoint(1, 2), QPoint(3, 4), QPoint(5, 6)}));
   OvQMapPolyPoints points(data.get(), &prefs, nullptr, 35);
-  expectRect(points.boundingRect(), {-49, -48, 55, 56});
+  expectRectPolyItem(points.boundingRect(), {-49, -48, 55, 56});
   const QVector<PaintCall> calls = paintItem(&points);
   ASSERT_EQ(calls.size(), 1);
   EXPECT_EQ(calls[0].kind, PaintCall::Points);
@@ -449,7 +449,7 @@ TEST_F(OvQMapPolyItemDrawTest, PointsAreScreenPointsInTheItemColour)
 TEST_F(OvQMapPolyItemDrawTest, ADrawingThatIsNotCurrentDrawsNothingButKeepsItsRectangle)
 {
   auto data = makeDrawing(QPolygon({QPoint(100, 200), QPoint(300, 400)}));
-  for (const KindCase &kind : kinds())
+  for (const MapPolyItemKindCase &kind : kinds())
   {
     SCOPED_TRACE(kind.className);
     data->setInitialized(true);
@@ -458,10 +458,10 @@ TEST_F(OvQMapPolyItemDrawTest, ADrawingThatIsNotCurrentDrawsNothingButKeepsItsRe
     const OvQ::DoubleRect before = item->boundingRect();
     data->setInitialized(false);
     EXPECT_TRUE(paintItem(item.get(), &view).isEmpty());
-    expectRect(item->boundingRect(), before);
+    expectRectPolyItem(item->boundingRect(), before);
   }
   // Without a subject nothing is drawn either.
-  for (const KindCase &kind : kinds())
+  for (const MapPolyItemKindCase &kind : kinds())
   {
     SCOPED_TRACE(kind.className);
     std::unique_ptr<OvQMapPolyItem> item(kind.make(nullptr, &prefs, 35));
@@ -472,7 +472,7 @@ TEST_F(OvQMapPolyItemDrawTest, ADrawingThatIsNotCurrentDrawsNothingButKeepsItsRe
 TEST_F(OvQMapPolyItemDrawTest, ThePickAreaCoversTheMarginAwayFromThePoints)
 {
   auto data = makeDrawing(QPolygon({QPoint(0, 0), QPoint(1000, 1000)}));
-  for (const KindCase &kind : kinds())
+  for (const MapPolyItemKindCase &kind : kinds())
   {
     SCOPED_TRACE(kind.className);
     std::unique_ptr<OvQMapPolyItem> item(kind.make(data.get(), &prefs, 35));
@@ -494,7 +494,7 @@ TEST_F(OvQMapPolyItemDrawTest, ADimensionOf0SetsTheSizeToo)
   EXPECT_EQ(line.penWidth(), 0);
   EXPECT_EQ(segments.penWidth(), 0);
   dots.handleDataChanged();
-  expectRect(dots.boundingRect(), {-50, -50, 50, 50});
+  expectRectPolyItem(dots.boundingRect(), {-50, -50, 50, 50});
 
   // Preferences changed later are followed.
   zero.setDimension(7);

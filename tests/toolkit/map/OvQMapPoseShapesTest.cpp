@@ -40,7 +40,7 @@ namespace
 using MakeShape = std::function<OvQMapPose *(OvQPoseData *, OvQMapItemUserPrefs *)>;
 
 template <class T>
-MakeShape maker()
+MakeShape makerPoseShapes()
 {
   return [](OvQPoseData *data, OvQMapItemUserPrefs *prefs) {
     return new T(data, prefs, nullptr, 10);
@@ -57,11 +57,11 @@ struct ShapeKind
 const std::vector<ShapeKind> &shapeKinds()
 {
   static const std::vector<ShapeKind> kinds = {
-      {"Circle", maker<OvQMapPoseCircle>()}, {"Cross", maker<OvQMapPoseCross>()},
-      {"HBars", maker<OvQMapPoseHBars>()},   {"T", maker<OvQMapPoseT>()},
-      {"Triangle", maker<OvQMapPoseTriangle>()}, {"U", maker<OvQMapPoseU>()},
-      {"VBars", maker<OvQMapPoseVBars>()},   {"X", maker<OvQMapPoseX>()},
-      {"Label", maker<OvQMapTextLabel>()},
+      {"Circle", makerPoseShapes<OvQMapPoseCircle>()}, {"Cross", makerPoseShapes<OvQMapPoseCross>()},
+      {"HBars", makerPoseShapes<OvQMapPoseHBars>()},   {"T", makerPoseShapes<OvQMapPoseT>()},
+      {"Triangle", makerPoseShapes<OvQMapPoseTriangle>()}, {"U", makerPoseShapes<OvQMapPoseU>()},
+      {"VBars", makerPoseShapes<OvQMapPoseVBars>()},   {"X", makerPoseShapes<OvQMapPoseX>()},
+      {"Label", makerPoseShapes<OvQMapTextLabel>()},
   };
   return kinds;
 }

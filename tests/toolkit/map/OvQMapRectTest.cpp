@@ -20,7 +20,7 @@ namespace
 
 /// Initialized rectangle data from (x1, y1) to (x2, y2), turned by the
 /// rotation about the map origin.
-std::unique_ptr<OvQRectData> makeRectData(int x1, int y1, int x2, int y2, double rotation = 0)
+std::unique_ptr<OvQRectData> makeRotatedRectData(int x1, int y1, int x2, int y2, double rotation = 0)
 {
   auto data = std::make_unique<OvQRectData>();
   data->setRect(QPoint(x1, y1), QPoint(x2, y2), rotation);
@@ -46,7 +46,7 @@ protected:
   {
     prefs.setBrushStyle(Qt::Dense4Pattern);
     prefs.setPenStyle(Qt::DashLine);
-    data = makeRectData(100, 200, 1100, 700);
+    data = makeRotatedRectData(100, 200, 1100, 700);
     item = std::make_unique<OvQMapRect>(data.get(), &prefs, nullptr, 10, false);
     view.updateScreenRect(QSize(400, 300));
   }
@@ -127,7 +127,7 @@ TEST_F(OvQMapRectTest, InABackgroundLayerOnlyTheOutlineIsDrawn)
 
 TEST_F(OvQMapRectTest, TurnedRectangleIsDrawnThroughItsTurnedCorners)
 {
-  auto turned = makeRectData(0, 0, 999, 299, 90);
+  auto turned = makeRotatedRectData(0, 0, 999, 299, 90);
   OvQMapRect turnedItem(turned.get(), &prefs, nullptr, 10, false);
   // Turned by 90 about the origin: x runs over [-299, 0], y over [0, 999].
   const QPolygon corners = turned->points();
@@ -172,7 +172,7 @@ TEST_F(OvQMapRectTest, CloneTakesRectangleDataOrElseACopyOfItsOwnWithoutComplain
 {
   item->setSelectable(false);
   item->setVisible(true);
-  auto other = makeRectData(0, 0, 10, 10);
+  auto other = makeRotatedRectData(0, 0, 10, 10);
   OvQPoseData pose(0, OvQPoseData::HEADING_OPTIONAL);
   QtMessageCapture messages;
 

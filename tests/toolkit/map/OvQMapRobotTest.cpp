@@ -22,14 +22,14 @@
 namespace
 {
 
-const int ROBOT_ID = 71;
+const int MAP_ROBOT_ROBOT_ID = 71;
 
 /// Robot data at (1000, 2000), initialized, with or without physical
 /// information (width, front, rear).
 std::unique_ptr<OvQRobotData> makeRobotData(int width = 0, int front = 0, int rear = 0,
                                             double heading = 0)
 {
-  auto data = std::make_unique<OvQRobotData>(ROBOT_ID, nullptr);
+  auto data = std::make_unique<OvQRobotData>(MAP_ROBOT_ROBOT_ID, nullptr);
   if (width > 0)
     data->setPhysicalInfo("t", "s", width, front, rear, false);
   data->setPose(1000, 2000, heading);
@@ -314,12 +314,12 @@ TEST_F(OvQMapRobotTest, ToolTipNamesTheRobotAndItsSubtype)
   for (const Case &c : cases)
   {
     SCOPED_TRACE(c.name);
-    TestRobotToolkit toolkit(ROBOT_ID, QString::fromLatin1(c.name));
+    TestRobotToolkit toolkit(MAP_ROBOT_ROBOT_ID, QString::fromLatin1(c.name));
     OvQEnv::getIt()->addToolkit(&toolkit);
     auto sized = makeRobotData();
     sized->setPhysicalInfo("t", c.subtype, 0, 0, 0, false);
     OvQMapRobot named(sized.get(), nullptr, nullptr, 50);
-    OvQEnv::getIt()->removeToolkit(ROBOT_ID);
+    OvQEnv::getIt()->removeToolkit(MAP_ROBOT_ROBOT_ID);
     EXPECT_EQ(named.hasToolTipText(), c.hasText);
     EXPECT_TRUE(named.wantsToolTip());
     if (c.hasText)

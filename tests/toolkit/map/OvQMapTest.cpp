@@ -29,8 +29,8 @@
 
 namespace
 {
-const double INF = std::numeric_limits<double>::infinity();
-const double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
+const double MAP_INF = std::numeric_limits<double>::infinity();
+const double MAP_NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
 
 /// A tile list that owns its tiles, one tile per rectangle, each holding the
 /// rectangle's two corners as its points.
@@ -262,11 +262,11 @@ TEST_F(OvQMapItemsTest, RectanglesWithoutFiniteExtentLeaveTheExtentAlone)
   myData->setMinPos(QPoint(0, 0), "Laser");
   myData->setMaxPos(QPoint(1000, 1000), "Laser");
   const OvQ::DoubleRect rects[] = {{2000, 2000, 2000, 3000},
-                                   {-INF, 0, 100, 100},
-                                   {0, 0, INF, 100},
-                                   {0, -INF, 100, INF},
-                                   {NOT_A_NUMBER, 0, 100, 100},
-                                   {0, 0, 100, NOT_A_NUMBER}};
+                                   {-MAP_INF, 0, 100, 100},
+                                   {0, 0, MAP_INF, 100},
+                                   {0, -MAP_INF, 100, MAP_INF},
+                                   {MAP_NOT_A_NUMBER, 0, 100, 100},
+                                   {0, 0, 100, MAP_NOT_A_NUMBER}};
   for (const OvQ::DoubleRect &rect : rects)
   {
     addPlain(QStringLiteral("odd"), 10, rect);

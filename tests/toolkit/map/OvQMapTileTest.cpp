@@ -19,7 +19,7 @@
 
 namespace
 {
-void expectRect(const OvQ::DoubleRect &rect, double left, double top, double right, double bottom)
+void expectRectMapTile(const OvQ::DoubleRect &rect, double left, double top, double right, double bottom)
 {
   EXPECT_DOUBLE_EQ(rect.left, left);
   EXPECT_DOUBLE_EQ(rect.top, top);
@@ -115,8 +115,8 @@ TEST_F(OvQMapTileTest, NewTileCoversItsCellOnItsLayer)
   {
     OvQMapTile tile(OvQ::DoubleRect{-500, 200, 499, 1199}, 25, -68, QStringLiteral("Sonar"));
     EXPECT_EQ(OvQMapTile::objectCount(), before + 1);
-    expectRect(tile.tileRect(), -500, 200, 499, 1199);
-    expectRect(tile.boundingRect(), -500, 200, 499, 1199);
+    expectRectMapTile(tile.tileRect(), -500, 200, 499, 1199);
+    expectRectMapTile(tile.boundingRect(), -500, 200, 499, 1199);
     EXPECT_EQ(tile.layer(), -68);
     EXPECT_EQ(tile.map(), nullptr);
     EXPECT_EQ(tile.scanType(), QStringLiteral("Sonar"));
@@ -151,12 +151,12 @@ TEST_F(OvQMapTileTest, AddPointWithRectBoxesThePointsAndWidensFromTheThird)
 {
   OvQMapTile tile(OvQ::DoubleRect{0, 0, 1000, 1000}, 0, -70, QStringLiteral("Laser"));
   EXPECT_TRUE(tile.addPoint(QPoint(100, 50), true));
-  expectRect(tile.boundingRect(), 100, 50, 100, 50);
+  expectRectMapTile(tile.boundingRect(), 100, 50, 100, 50);
   EXPECT_DOUBLE_EQ(tile.smallestExtent(), 1);
   EXPECT_TRUE(tile.addPoint(QPoint(40, 90), true));
-  expectRect(tile.boundingRect(), 40, 50, 100, 90);
+  expectRectMapTile(tile.boundingRect(), 40, 50, 100, 90);
   EXPECT_TRUE(tile.addPoint(QPoint(60, 300), true));
-  expectRect(tile.boundingRect(), 40, 50, 100, 300);
+  expectRectMapTile(tile.boundingRect(), 40, 50, 100, 300);
   EXPECT_DOUBLE_EQ(tile.smallestExtent(), 61);
   EXPECT_EQ(tile.pointCount(), 3);
   EXPECT_EQ(tile.points(), QPolygon({QPoint(100, 50), QPoint(40, 90), QPoint(60, 300)}));
@@ -167,9 +167,9 @@ TEST_F(OvQMapTileTest, AddPointWithoutRectLeavesTheBoxToFinish)
   OvQMapTile tile(OvQ::DoubleRect{0, 0, 1000, 1000}, 0, -70, QStringLiteral("Laser"));
   tile.addPoint(QPoint(100, 50), false);
   tile.addPoint(QPoint(300, 80), false);
-  expectRect(tile.boundingRect(), 0, 0, 1000, 1000);
+  expectRectMapTile(tile.boundingRect(), 0, 0, 1000, 1000);
   tile.finish();
-  expectRect(tile.boundingRect(), 100, 50, 300, 80);
+  expectRectMapTile(tile.boundingRect(), 100, 50, 300, 80);
   EXPECT_DOUBLE_EQ(tile.smallestExtent(), 31);
 }
 
@@ -177,7 +177,7 @@ TEST_F(OvQMapTileTest, ResetTileDrawsNothingAndStartsAfreshWithItsNextPoint)
 {
   std::unique_ptr<OvQMapTile> tile = makeTile(diagonal(8));
   tile->reset();
-  expectRect(tile->boundingRect(), 0, 0, 0, 0);
+  expectRectMapTile(tile->boundingRect(), 0, 0, 0, 0);
 
   Canvas canvas;
   canvas.draw(tile.get(), viewAt(1), 1);
@@ -236,7 +236,7 @@ TEST_F(OvQMapTileTest, MarkedPointsMoveBetweenTheListsAndLeaveWhenCleared)
   EXPECT_EQ(tile->points(), QPolygon({QPoint(10, 10), QPoint(30, 30)}));
   EXPECT_EQ(tile->removedPoints(), QPolygon({QPoint(40, 40), QPoint(20, 20)}));
   // Marking does not shrink the box: the points may come back.
-  expectRect(tile->boundingRect(), 10, 10, 40, 40);
+  expectRectMapTile(tile->boundingRect(), 10, 10, 40, 40);
 
   EXPECT_EQ(tile->unmarkRemoved(QPolygon({QPoint(20, 20)})), 1);
   EXPECT_EQ(tile->points(), QPolygon({QPoint(10, 10), QPoint(30, 30), QPoint(20, 20)}));
@@ -250,7 +250,7 @@ TEST_F(OvQMapTileTest, MarkedPointsMoveBetweenTheListsAndLeaveWhenCleared)
   tile->clearRemoved();
   EXPECT_TRUE(tile->removedPoints().isEmpty());
   EXPECT_EQ(tile->pointCount(), 3);
-  expectRect(tile->boundingRect(), 10, 10, 30, 30);
+  expectRectMapTile(tile->boundingRect(), 10, 10, 30, 30);
 }
 
 TEST_F(OvQMapTileTest, AllPointsMarkedAndCommittedLeaveAnEmptyTile)
@@ -492,8 +492,8 @@ TEST_F(OvQMapTileTest, CompositeSplitsItsPointsOverHalfCells)
 
   EXPECT_EQ(composite.pointCount(), 400);
   EXPECT_EQ(composite.points(), source->points());
-  expectRect(composite.tileRect(), -100, -100, 99, 99);
-  expectRect(composite.boundingRect(), 0, 0, 19, 19);
+  expectRectMapTile(composite.tileRect(), -100, -100, 99, 99);
+  expectRectMapTile(composite.boundingRect(), 0, 0, 19, 19);
   EXPECT_EQ(composite.resolution(), 30);
   EXPECT_EQ(composite.layer(), -70);
   EXPECT_EQ(composite.scanType(), QStringLiteral("Laser"));
@@ -507,8 +507,8 @@ TEST_F(OvQMapTileTest, CompositeSplitsItsPointsOverHalfCells)
     OvQMapTile *child = composite.children().at(i);
     EXPECT_EQ(dynamic_cast<OvQMapTileComposite *>(child), nullptr);
     EXPECT_EQ(child->pointCount(), 100);
-    expectRect(child->tileRect(), cells[i][0], cells[i][1], cells[i][0] + 10, cells[i][1] + 10);
-    expectRect(child->boundingRect(), cells[i][0], cells[i][1], cells[i][0] + 9, cells[i][1] + 9);
+    expectRectMapTile(child->tileRect(), cells[i][0], cells[i][1], cells[i][0] + 10, cells[i][1] + 10);
+    expectRectMapTile(child->boundingRect(), cells[i][0], cells[i][1], cells[i][0] + 9, cells[i][1] + 9);
     EXPECT_TRUE(child->isVisible());
     EXPECT_EQ(child->layer(), -70);
     EXPECT_EQ(child->resolution(), 30);
@@ -550,7 +550,7 @@ TEST_F(OvQMapTileTest, PointsOnTheFarEdgesFallInABorderColumnAndRow)
   EXPECT_EQ(composite.children().at(2)->pointCount(), 10); // column 0, row 2: y = 20
   EXPECT_EQ(composite.children().at(6)->pointCount(), 10); // column 2, row 0: x = 20
   EXPECT_EQ(composite.children().at(8)->pointCount(), 1);  // the corner (20, 20)
-  expectRect(composite.children().at(8)->tileRect(), 20, 20, 30, 30);
+  expectRectMapTile(composite.children().at(8)->tileRect(), 20, 20, 30, 30);
 }
 
 TEST_F(OvQMapTileTest, NarrowSourceGetsOneColumn)
@@ -562,7 +562,7 @@ TEST_F(OvQMapTileTest, NarrowSourceGetsOneColumn)
   OvQMapTileComposite composite(source.get(), 3, 3, 100);
   // One column the source's width (1) wide, rows of 15 units.
   ASSERT_EQ(composite.children().size(), 2);
-  expectRect(composite.children().at(0)->tileRect(), 7, 0, 8, 15);
+  expectRectMapTile(composite.children().at(0)->tileRect(), 7, 0, 8, 15);
   EXPECT_EQ(composite.children().at(0)->pointCount(), 15);
   EXPECT_EQ(composite.children().at(1)->pointCount(), 15);
 }
@@ -750,9 +750,9 @@ TEST_F(OvQMapTileTest, CompositeVisibilityAndResetReachTheChildren)
     EXPECT_TRUE(child->isVisible());
 
   composite.reset();
-  expectRect(composite.boundingRect(), 0, 0, 1000, 1000);
+  expectRectMapTile(composite.boundingRect(), 0, 0, 1000, 1000);
   for (OvQMapTile *child : composite.children())
-    expectRect(child->boundingRect(), 0, 0, 0, 0);
+    expectRectMapTile(child->boundingRect(), 0, 0, 0, 0);
   canvas.draw(&composite, viewAt(1), 1);
   EXPECT_EQ(OvQMapTile::statsTotal(), 0); // reset children draw nothing
 }

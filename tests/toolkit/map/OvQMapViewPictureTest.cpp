@@ -27,7 +27,7 @@ namespace
 {
 const int kSide = 40000; // the map spans 0 .. kSide mm each way
 const int kTileSide = 1000;
-const int kLines = 1200;
+const int kMapViewPictureLines = 1200;
 
 /// A deterministic pseudo-random sequence.
 class Lcg
@@ -82,14 +82,14 @@ protected:
     }
     myMap->setLayerList(OvQMap::FIRST_SCAN_POINTS_LAYER, tiles);
 
-    for (int i = 0; i < kLines; ++i)
+    for (int i = 0; i < kMapViewPictureLines; ++i)
     {
       const int x = random.below(kSide);
       const int y = random.below(kSide);
       mySubjects.push_back(std::make_unique<OvQLineData>(
           QPoint(x, y), QPoint(x + random.below(3000) - 1500, y + random.below(3000) - 1500)));
       OvQMapLine *line;
-      if (i == kLines / 2)
+      if (i == kMapViewPictureLines / 2)
       {
         line = new OvQMapLine(mySubjects.back().get(), nullptr, myMap.get(),
                               OvQMap::FIRST_SCAN_LINES_LAYER);

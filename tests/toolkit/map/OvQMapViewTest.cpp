@@ -35,7 +35,7 @@ OvQ::DoublePoint point(double x, double y)
   return result;
 }
 
-OvQ::DoubleRect rect(double left, double top, double right, double bottom)
+OvQ::DoubleRect rectMapView(double left, double top, double right, double bottom)
 {
   OvQ::DoubleRect result;
   result.left = left;
@@ -116,7 +116,7 @@ TEST_F(MapViewTransformTest, ScreenAndWorldRoundTripsAtEveryRotation)
       const OvQ::DoublePoint back = view.worldToScreen(view.screenToWorld(screenPoint));
       expectPoint(back, screenPoint.x, screenPoint.y, 1e-6);
     }
-    const OvQ::DoubleRect screenBox = view.worldToScreenRect(view.screenToWorldRect(rect(10, 20, 30, 40)));
+    const OvQ::DoubleRect screenBox = view.worldToScreenRect(view.screenToWorldRect(rectMapView(10, 20, 30, 40)));
     if (degrees == 0 || degrees == 90 || degrees == 270)
     {
       EXPECT_NEAR(screenBox.left, 10, 1e-6);
@@ -236,21 +236,21 @@ TEST_F(MapViewTransformTest, PanMovesByWholeQuarterTurnsOfTheRotation)
 TEST_F(MapViewTransformTest, MoveAroundFitsTheRectangleAndCentresOnIt)
 {
   sizeTo(500, 500);
-  view.moveAround(rect(0, 0, 999, 499), 1);
+  view.moveAround(rectMapView(0, 0, 999, 499), 1);
   EXPECT_DOUBLE_EQ(view.zoom(), 0.501);
   expectPoint(view.center(), 500, 250);
-  view.moveAround(rect(0, 0, 999, 499), 0.5);
+  view.moveAround(rectMapView(0, 0, 999, 499), 0.5);
   EXPECT_DOUBLE_EQ(view.zoom(), 0.2505);
 
   // A wide widget shows the difference that a quarter turn makes.
   sizeTo(500, 300);
-  view.moveAround(rect(0, 0, 999, 499), 1);
+  view.moveAround(rectMapView(0, 0, 999, 499), 1);
   EXPECT_DOUBLE_EQ(view.zoom(), 0.501);
   view.setUserDegreesRotated(90);
-  view.moveAround(rect(0, 0, 999, 499), 1);
+  view.moveAround(rectMapView(0, 0, 999, 499), 1);
   EXPECT_DOUBLE_EQ(view.zoom(), 301.0 / 1000);
   view.setUserDegreesRotated(270);
-  view.moveAround(rect(0, 0, 999, 499), 1);
+  view.moveAround(rectMapView(0, 0, 999, 499), 1);
   EXPECT_DOUBLE_EQ(view.zoom(), 301.0 / 1000);
 }
 
@@ -259,10 +259,10 @@ TEST_F(MapViewTransformTest, MoveAroundRefusesEmptyRectanglesAndNoRatio)
   sizeTo(500, 500);
   view.setZoom(point(1, 2), 0.5);
   QtMessageCapture messages;
-  view.moveAround(rect(10, 0, 10, 499), 1);
-  view.moveAround(rect(0, 7, 999, 7), 1);
+  view.moveAround(rectMapView(10, 0, 10, 499), 1);
+  view.moveAround(rectMapView(0, 7, 999, 7), 1);
   EXPECT_EQ(messages.count("OvQMapView::moveAround() cannot move around an empty rect"), 2);
-  view.moveAround(rect(0, 0, 999, 499), 0);
+  view.moveAround(rectMapView(0, 0, 999, 499), 0);
   EXPECT_TRUE(messages.contains("ASSERT: \"ratio > 0\""));
   EXPECT_DOUBLE_EQ(view.zoom(), 0.5);
   expectPoint(view.center(), 1, 2);
@@ -434,8 +434,8 @@ TEST(OvQMapViewLayers, AttachingAMapEntersItsLayersAndDetachingForgetsThem)
   OvQMapViewUserPrefs prefs(QString(), false);
   prefs.setShowMapLayer(3, false);
   OvQMap map(nullptr);
-  TestMapItem *hidden = new TestMapItem(QStringLiteral("a"), nullptr, 3, rect(0, 0, 10, 10));
-  TestMapItem *shown = new TestMapItem(QStringLiteral("b"), nullptr, 4, rect(0, 0, 10, 10));
+  TestMapItem *hidden = new TestMapItem(QStringLiteral("a"), nullptr, 3, rectMapView(0, 0, 10, 10));
+  TestMapItem *shown = new TestMapItem(QStringLiteral("b"), nullptr, 4, rectMapView(0, 0, 10, 10));
   ASSERT_TRUE(map.addItem(hidden, 3));
   ASSERT_TRUE(map.addItem(shown, 4));
 
@@ -487,8 +487,8 @@ class MapViewItemTest : public ::testing::Test
 protected:
   void SetUp() override
   {
-    low = new TestMapItem(QStringLiteral("low"), nullptr, 1, rect(-50, -50, -30, -30));
-    high = new TestMapItem(QStringLiteral("high"), nullptr, 2, rect(20, 20, 40, 40));
+    low = new TestMapItem(QStringLiteral("low"), nullptr, 1, rectMapView(-50, -50, -30, -30));
+    high = new TestMapItem(QStringLiteral("high"), nullptr, 2, rectMapView(20, 20, 40, 40));
     ASSERT_TRUE(map.addItem(low, 1));
     ASSERT_TRUE(map.addItem(high, 2));
     low->setVisible(true);
@@ -800,7 +800,7 @@ TEST_F(MapViewInputTest, MouseSignalsCarryTheStateBeforeTheEventAndTheButton)
   EXPECT_EQ(releases.last().at(2).toInt(), 4);
 }
 
-struct KeyCase
+struct MapViewKeyCase
 {
   Qt::Key key;
   Qt::KeyboardModifiers modifiers;
@@ -810,7 +810,7 @@ struct KeyCase
 
 TEST_F(MapViewInputTest, KeySignalsCarryTheStoredKeyCodesAndState)
 {
-  const KeyCase cases[] = {
+  const MapViewKeyCase cases[] = {
       {Qt::Key_Left, Qt::NoModifier, 0x1012, 0},
       {Qt::Key_Up, Qt::ShiftModifier, 0x1013, 0x100},
       {Qt::Key_Right, Qt::ControlModifier, 0x1014, 0x200},
@@ -832,7 +832,7 @@ TEST_F(MapViewInputTest, KeySignalsCarryTheStoredKeyCodesAndState)
         found << arguments;
     return found;
   };
-  for (const KeyCase &c : cases)
+  for (const MapViewKeyCase &c : cases)
   {
     SCOPED_TRACE(testing::Message() << std::hex << c.expectedKey);
     presses.clear();

@@ -11,7 +11,7 @@
 #include <QSignalSpy>
 
 namespace {
-const char *const MARK = "localizeMark";
+const char *const MAP_VIEW_MOUSE_LOCALIZE_HANDLER_MARK = "localizeMark";
 const int LOCALIZE_TO_POINT = OvQRobotCommands::LOCALIZE_TO_POINT;
 }
 
@@ -31,7 +31,7 @@ protected:
 TEST_F(MapViewMouseLocalizeHandlerTest, InstallPutsAnInvisibleCircleMarkOnTheMap)
 {
   auto handler = makeHandler();
-  OvQMapCoordItem *mark = markOn(myMap, MARK);
+  OvQMapCoordItem *mark = markOn(myMap, MAP_VIEW_MOUSE_LOCALIZE_HANDLER_MARK);
   ASSERT_NE(mark, nullptr);
   auto *circle = qobject_cast<OvQMapPoseCircle *>(mark);
   ASSERT_NE(circle, nullptr);
@@ -77,7 +77,7 @@ TEST_F(MapViewMouseLocalizeHandlerTest, GestureSendsAlwaysWithAHeadingAndComplet
     EXPECT_EQ(sent()[0].values, c.values);
     ASSERT_EQ(completed.count(), ++count);
     EXPECT_FALSE(completed.last()[0].toBool());
-    EXPECT_TRUE(markOn(myMap, MARK)->isVisible());
+    EXPECT_TRUE(markOn(myMap, MAP_VIEW_MOUSE_LOCALIZE_HANDLER_MARK)->isVisible());
   }
 }
 
@@ -101,7 +101,7 @@ TEST_F(MapViewMouseLocalizeHandlerTest, OnlyOtherCommandsHideTheMark)
 {
   auto handler = makeHandler();
   QTest::mouseClick(myView.get(), Qt::LeftButton, Qt::NoModifier, QPoint(170, 80));
-  OvQMapCoordItem *mark = markOn(myMap, MARK);
+  OvQMapCoordItem *mark = markOn(myMap, MAP_VIEW_MOUSE_LOCALIZE_HANDLER_MARK);
   deliverPosted();
   EXPECT_TRUE(mark->isVisible());
   commander().setLastCommandSent(LOCALIZE_TO_POINT);
@@ -118,7 +118,7 @@ TEST_F(MapViewMouseLocalizeHandlerTest, AnotherRobotKeepsTheMark)
   const int otherId = OvQEnv::getIt()->getNextRobotId();
   TestCommandedRobot other(otherId);
   QTest::mouseClick(myView.get(), Qt::LeftButton, Qt::NoModifier, QPoint(170, 80));
-  OvQMapCoordItem *mark = markOn(myMap, MARK);
+  OvQMapCoordItem *mark = markOn(myMap, MAP_VIEW_MOUSE_LOCALIZE_HANDLER_MARK);
   handler->setRobotId(otherId);
   EXPECT_EQ(handler->robotId(), otherId);
   EXPECT_TRUE(mark->isVisible());
@@ -153,7 +153,7 @@ TEST_F(MapViewMouseLocalizeHandlerTest, UninstallHidesTheMark)
   auto handler = makeHandler();
   QSignalSpy completed(handler.get(), &OvQMapViewMouseLocalizeHandler::markCompleted);
   QTest::mouseClick(myView.get(), Qt::LeftButton, Qt::NoModifier, QPoint(170, 80));
-  OvQMapCoordItem *mark = markOn(myMap, MARK);
+  OvQMapCoordItem *mark = markOn(myMap, MAP_VIEW_MOUSE_LOCALIZE_HANDLER_MARK);
   ASSERT_TRUE(mark->isVisible());
   QTest::mousePress(myView.get(), Qt::LeftButton, Qt::NoModifier, QPoint(180, 80));
   handler->uninstall(myView.get());
@@ -167,11 +167,11 @@ TEST_F(MapViewMouseLocalizeHandlerTest, UninstallHidesTheMark)
 TEST_F(MapViewMouseLocalizeHandlerTest, MarkOutlivesTheHandler)
 {
   auto localize = makeHandler();
-  OvQMapCoordItem *mark = markOn(myMap, MARK);
+  OvQMapCoordItem *mark = markOn(myMap, MAP_VIEW_MOUSE_LOCALIZE_HANDLER_MARK);
   ASSERT_NE(mark, nullptr);
   localize.reset();
   // The mark stays on the map with its data after the handler is gone.
-  ASSERT_EQ(markOn(myMap, MARK), mark);
+  ASSERT_EQ(markOn(myMap, MAP_VIEW_MOUSE_LOCALIZE_HANDLER_MARK), mark);
   EXPECT_NE(poseOf(mark), nullptr);
   EXPECT_NE(mark->userPrefs(), nullptr);
 }

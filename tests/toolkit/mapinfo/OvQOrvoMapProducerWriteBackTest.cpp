@@ -168,7 +168,7 @@ protected:
 
 // ---- map objects ---------------------------------------------------------------
 
-struct PoseCase
+struct OrvoMapProducerWriteBackPoseCase
 {
   const char *name;
   const char *type;
@@ -178,13 +178,13 @@ struct PoseCase
   const char *expected; // the object line
 };
 
-class MapWriteBackPoseTest : public MapWriteBackObjectsTest, public ::testing::WithParamInterface<PoseCase>
+class MapWriteBackPoseTest : public MapWriteBackObjectsTest, public ::testing::WithParamInterface<OrvoMapProducerWriteBackPoseCase>
 {
 };
 
 TEST_P(MapWriteBackPoseTest, PoseSubjectIsWrittenWithTheSuffixOnlyWhereTheHeadingIsOptionalAndSet)
 {
-  const PoseCase &c = GetParam();
+  const OrvoMapProducerWriteBackPoseCase &c = GetParam();
   load(SORTED_POINTS_MAP);
   registerPoseType(QStringLiteral("Tower"), OvQPoseData::HEADING_ALWAYS);
   registerPoseType(QStringLiteral("Marker"), OvQPoseData::HEADING_OPTIONAL);
@@ -205,7 +205,7 @@ TEST_P(MapWriteBackPoseTest, PoseSubjectIsWrittenWithTheSuffixOnlyWhereTheHeadin
     delete written;
 }
 
-const PoseCase poseCases[] = {
+const OrvoMapProducerWriteBackPoseCase poseCases[] = {
     {"optionalWithHeading", "Marker", OvQPoseData::HEADING_OPTIONAL, true, 90,
      "MarkerWithHeading 1000 -2000 90.000000 \"by the door\" ICON \"P1\""},
     {"optionalWithoutHeading", "Marker", OvQPoseData::HEADING_OPTIONAL, false, 90,
@@ -219,7 +219,7 @@ const PoseCase poseCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Headings, MapWriteBackPoseTest, ::testing::ValuesIn(poseCases),
-                         [](const ::testing::TestParamInfo<PoseCase> &info) {
+                         [](const ::testing::TestParamInfo<OrvoMapProducerWriteBackPoseCase> &info) {
                            return std::string(info.param.name);
                          });
 

@@ -31,8 +31,8 @@
 
 namespace {
 
-constexpr int ROBOT_ID = 4712;
-const QString GROUP = QStringLiteral("/DialogTest");
+constexpr int USER_PREFS_DIALOG_ROBOT_ID = 4712;
+const QString USER_PREFS_DIALOG_GROUP = QStringLiteral("/DialogTest");
 const QString MESSAGE_KEY = QStringLiteral("dialogTestMessage");
 
 QStringList tabLabels(OvQUserPrefsDialog &dialog)
@@ -43,7 +43,7 @@ QStringList tabLabels(OvQUserPrefsDialog &dialog)
   return labels;
 }
 
-int rowOf(OvQClientRobotAdvancedPrefsBox *box, const QString &dataName)
+int rowOfUserPrefsDialog(OvQClientRobotAdvancedPrefsBox *box, const QString &dataName)
 {
   for (int row = 0; row < box->table()->rowCount(); ++row)
   {
@@ -56,7 +56,7 @@ int rowOf(OvQClientRobotAdvancedPrefsBox *box, const QString &dataName)
 
 QTableWidgetItem *intervalCell(OvQClientRobotAdvancedPrefsBox *box, const QString &dataName)
 {
-  const int row = rowOf(box, dataName);
+  const int row = rowOfUserPrefsDialog(box, dataName);
   return row < 0 ? nullptr : box->table()->item(row, OvQClientRobotAdvancedPrefsBox::COL_INTERVAL);
 }
 
@@ -78,7 +78,7 @@ protected:
   {
     PrefsStoreTest::SetUp();
     myRobot = std::make_unique<TestNetworkedRobot>(
-      ROBOT_ID, QSet<QString>{QStringLiteral("robotData"), QStringLiteral("locData")});
+      USER_PREFS_DIALOG_ROBOT_ID, QSet<QString>{QStringLiteral("robotData"), QStringLiteral("locData")});
     OvQRobotServerUserPrefs *servers = OvQEnv::getIt()->getRobotServerUserPrefs();
     myServersCopy.reset(servers->clone());
     servers->setCurrent(QStringLiteral("keptServer"));
@@ -152,8 +152,8 @@ TEST_F(UserPrefsDialogTest, AllFlagPagesComeInTheirOrder)
 
 TEST_F(UserPrefsDialogTest, AddedPagesJoinAsTabs)
 {
-  OvQStringHistoryUserPrefs liveHistory(GROUP, false);
-  OvQStringHistoryUserPrefs working(GROUP, false);
+  OvQStringHistoryUserPrefs liveHistory(USER_PREFS_DIALOG_GROUP, false);
+  OvQStringHistoryUserPrefs working(USER_PREFS_DIALOG_GROUP, false);
   OvQUserPrefsDialog dialog(QString(), nullptr, nullptr, false, Qt::WindowFlags(), 8);
   {
     QtMessageCapture capture;
@@ -169,8 +169,8 @@ TEST_F(UserPrefsDialogTest, AddedPagesJoinAsTabs)
 
 TEST_F(UserPrefsDialogTest, OkVerifiesEveryPageBeforeSavingAny)
 {
-  OvQStringHistoryUserPrefs liveA(GROUP, false), workingA(GROUP, false);
-  OvQStringHistoryUserPrefs liveB(GROUP, false), workingB(GROUP, false);
+  OvQStringHistoryUserPrefs liveA(USER_PREFS_DIALOG_GROUP, false), workingA(USER_PREFS_DIALOG_GROUP, false);
+  OvQStringHistoryUserPrefs liveB(USER_PREFS_DIALOG_GROUP, false), workingB(USER_PREFS_DIALOG_GROUP, false);
   OvQUserPrefsDialog dialog{QString()};
   auto *first = new TestPrefsPage(&workingA, &liveA, nullptr, QStringLiteral("A"));
   auto *second = new TestPrefsPage(&workingB, &liveB, nullptr, QStringLiteral("B"));
@@ -198,7 +198,7 @@ TEST_F(UserPrefsDialogTest, OkVerifiesEveryPageBeforeSavingAny)
 
 TEST_F(UserPrefsDialogTest, CancelRestoresEveryWorkingCopy)
 {
-  OvQStringHistoryUserPrefs liveA(GROUP, false), workingA(GROUP, false);
+  OvQStringHistoryUserPrefs liveA(USER_PREFS_DIALOG_GROUP, false), workingA(USER_PREFS_DIALOG_GROUP, false);
   liveA.setCurrent(QStringLiteral("live"));
   OvQUserPrefsDialog dialog(QString(), nullptr, nullptr, false, Qt::WindowFlags(), 8);
   auto *page = new TestPrefsPage(&workingA, &liveA);
@@ -222,7 +222,7 @@ TEST_F(UserPrefsDialogTest, CancelRestoresEveryWorkingCopy)
 
 TEST_F(UserPrefsDialogTest, LeavingAnInvalidPageBringsItBack)
 {
-  OvQStringHistoryUserPrefs liveA(GROUP, false), workingA(GROUP, false);
+  OvQStringHistoryUserPrefs liveA(USER_PREFS_DIALOG_GROUP, false), workingA(USER_PREFS_DIALOG_GROUP, false);
   OvQUserPrefsDialog dialog(QString(), nullptr, nullptr, false, Qt::WindowFlags(), 8);
   auto *page = new TestPrefsPage(&workingA, &liveA);
   dialog.addPrefsBox(page);
@@ -342,7 +342,7 @@ TEST_F(UserPrefsDialogTest, ResetTakesEffectWhenOkIsPressed)
 
 TEST_F(UserPrefsDialogTest, DialogWithoutFlagPagesNeverResetsTheGlobalPreferences)
 {
-  OvQStringHistoryUserPrefs liveA(GROUP, false), workingA(GROUP, false);
+  OvQStringHistoryUserPrefs liveA(USER_PREFS_DIALOG_GROUP, false), workingA(USER_PREFS_DIALOG_GROUP, false);
   workingA.setCurrent(QStringLiteral("edited"));
   OvQUserPrefsDialog dialog{QString()};
   auto *page = new TestPrefsPage(&workingA, &liveA);
@@ -370,7 +370,7 @@ TEST_F(UserPrefsDialogTest, IntervalsAreCheckedSavedAndRestored)
   ASSERT_NE(nullptr, advanced);
   ASSERT_NE(nullptr, intervalCell(advanced, QStringLiteral("robotData")));
   const QString label = advanced->table()
-                          ->item(rowOf(advanced, QStringLiteral("robotData")),
+                          ->item(rowOfUserPrefsDialog(advanced, QStringLiteral("robotData")),
                                  OvQClientRobotAdvancedPrefsBox::COL_LABEL)
                           ->text();
   const int before = live()->getRequestInterval(QStringLiteral("robotData"));

@@ -26,7 +26,7 @@
 namespace {
 
 /// Generous: the machine may be loaded.
-constexpr int WAIT_MS = 30000;
+constexpr int CLIENT_ROUTE_LIST_PRODUCER_WAIT_MS = 30000;
 
 /// A robot id no toolkit holds yet.
 int freshRobotId()
@@ -162,8 +162,8 @@ TEST_F(OvQClientRouteListProducerTest, RoutesAreBuiltOnTheGuiThreadWithOneGoalTa
   EXPECT_EQ(routes.robotId(), owner.robotId());
 
   producer.setRouteListData(&routes);
-  ASSERT_TRUE(waitGui([&] { return sentUnder("getRoutes").size() >= 1u; }, WAIT_MS));
-  ASSERT_TRUE(waitForRepeating("routesUpdated", 1, WAIT_MS));
+  ASSERT_TRUE(waitGui([&] { return sentUnder("getRoutes").size() >= 1u; }, CLIENT_ROUTE_LIST_PRODUCER_WAIT_MS));
+  ASSERT_TRUE(waitForRepeating("routesUpdated", 1, CLIENT_ROUTE_LIST_PRODUCER_WAIT_MS));
   EXPECT_EQ(repeatingIntervals("routesUpdated"), std::vector<int>{-1});
   EXPECT_TRUE(repeatingIntervals("getRoutes").empty());
 
@@ -173,7 +173,7 @@ TEST_F(OvQClientRouteListProducerTest, RoutesAreBuiltOnTheGuiThreadWithOneGoalTa
   sendRoute("", {"Lost"});
   sendRoute("Loop", {"Elsewhere"});
   sendToClient("getRoutes");
-  ASSERT_TRUE(waitGui([&] { return routes.isInitialized(); }, WAIT_MS));
+  ASSERT_TRUE(waitGui([&] { return routes.isInitialized(); }, CLIENT_ROUTE_LIST_PRODUCER_WAIT_MS));
   processPostedEvents();
 
   EXPECT_EQ(routes.routeNames(), (QStringList{QStringLiteral("Loop"), QStringLiteral("Empty")}));
@@ -231,7 +231,7 @@ TEST_F(OvQClientRouteListProducerTest, NoticesReachTheSettersAndEachOneCountsFor
 
   // Each notice is asked for once; the repeating requests wait for a resume.
   for (const char *name : NOTICES)
-    ASSERT_TRUE(waitForSent(name, 1, WAIT_MS)) << name;
+    ASSERT_TRUE(waitForSent(name, 1, CLIENT_ROUTE_LIST_PRODUCER_WAIT_MS)) << name;
   ASSERT_TRUE(flushClient("marker"));
   for (const char *name : NOTICES)
     EXPECT_TRUE(repeatingIntervals(name).empty()) << name;
@@ -239,19 +239,19 @@ TEST_F(OvQClientRouteListProducerTest, NoticesReachTheSettersAndEachOneCountsFor
   sendToClient("getRoutes");
   sendToClient("patrolInProgress", WireWriter().str("Loop").i32(7).u8(9).u8(1));
   sendToClient("gotoGoalInProgress", WireWriter().str("Bay"));
-  ASSERT_TRUE(waitGui([&] { return routes.goalInProgress() == QStringLiteral("Bay"); }, WAIT_MS));
+  ASSERT_TRUE(waitGui([&] { return routes.goalInProgress() == QStringLiteral("Bay"); }, CLIENT_ROUTE_LIST_PRODUCER_WAIT_MS));
   EXPECT_EQ(routes.routeInProgress(), QStringLiteral("Loop"));
   EXPECT_EQ(routes.routeInProgressValue(), 7);
   EXPECT_TRUE(routes.isRouteLooping(QStringLiteral("Loop")));
   EXPECT_FALSE(routes.isInitialized());
 
   sendToClient("patrolResumable", WireWriter().str("Loop").u8(2));
-  ASSERT_TRUE(waitGui([&] { return routes.isInitialized(); }, WAIT_MS));
+  ASSERT_TRUE(waitGui([&] { return routes.isInitialized(); }, CLIENT_ROUTE_LIST_PRODUCER_WAIT_MS));
   EXPECT_TRUE(routes.isRouteResumable(QStringLiteral("Loop")));
 
   sendToClient("patrolInProgress", WireWriter().str("Other").i32(-2).u8(0).u8(0));
   sendToClient("patrolResumable", WireWriter().str("Loop").u8(0));
-  ASSERT_TRUE(waitGui([&] { return !routes.isRouteResumable(QStringLiteral("Loop")); }, WAIT_MS));
+  ASSERT_TRUE(waitGui([&] { return !routes.isRouteResumable(QStringLiteral("Loop")); }, CLIENT_ROUTE_LIST_PRODUCER_WAIT_MS));
   EXPECT_EQ(routes.routeInProgress(), QStringLiteral("Other"));
   EXPECT_EQ(routes.routeInProgressValue(), -2);
   EXPECT_FALSE(routes.isRouteLooping(QStringLiteral("Other")));
@@ -260,12 +260,12 @@ TEST_F(OvQClientRouteListProducerTest, NoticesReachTheSettersAndEachOneCountsFor
   producer.resumeProduction();
   producer.resumeProduction();
   for (const char *name : NOTICES)
-    ASSERT_TRUE(waitForRepeating(name, 1, WAIT_MS)) << name;
+    ASSERT_TRUE(waitForRepeating(name, 1, CLIENT_ROUTE_LIST_PRODUCER_WAIT_MS)) << name;
   // Pause stops each once; a second pause sends nothing.
   producer.pauseProduction();
   producer.pauseProduction();
   for (const char *name : NOTICES)
-    ASSERT_TRUE(waitForStops(name, 1, WAIT_MS)) << name;
+    ASSERT_TRUE(waitForStops(name, 1, CLIENT_ROUTE_LIST_PRODUCER_WAIT_MS)) << name;
   ASSERT_TRUE(flushClient("marker"));
   for (const char *name : NOTICES)
   {
@@ -285,15 +285,15 @@ TEST_F(OvQClientRouteListProducerTest, UpdateNoticesDuringADownloadLeadToExactly
   OvQClientRouteListProducer producer(owner.robotId(), &client);
   OvQRouteListData routes(owner.robotId(), &producer);
   producer.setRouteListData(&routes);
-  ASSERT_TRUE(waitGui([&] { return sentUnder("getRoutes").size() >= 1u; }, WAIT_MS));
+  ASSERT_TRUE(waitGui([&] { return sentUnder("getRoutes").size() >= 1u; }, CLIENT_ROUTE_LIST_PRODUCER_WAIT_MS));
   sendRoute("First", {"A"});
   sendToClient("getRoutes");
-  ASSERT_TRUE(waitGui([&] { return routes.isInitialized() && routes.count() == 1; }, WAIT_MS));
+  ASSERT_TRUE(waitGui([&] { return routes.isInitialized() && routes.count() == 1; }, CLIENT_ROUTE_LIST_PRODUCER_WAIT_MS));
 
   // A notice while idle: the list is emptied and fetched again.
   sendToClient("routesUpdated");
-  ASSERT_TRUE(waitGui([&] { return sentUnder("getRoutes").size() >= 2u; }, WAIT_MS));
-  ASSERT_TRUE(waitGui([&] { return routes.count() == 0; }, WAIT_MS));
+  ASSERT_TRUE(waitGui([&] { return sentUnder("getRoutes").size() >= 2u; }, CLIENT_ROUTE_LIST_PRODUCER_WAIT_MS));
+  ASSERT_TRUE(waitGui([&] { return routes.count() == 0; }, CLIENT_ROUTE_LIST_PRODUCER_WAIT_MS));
   EXPECT_EQ(owner.myHistory.texts(), QStringList{QStringLiteral("Routes updated")});
 
   // Two more while that download runs: one further download.
@@ -301,10 +301,10 @@ TEST_F(OvQClientRouteListProducerTest, UpdateNoticesDuringADownloadLeadToExactly
   sendToClient("routesUpdated");
   sendRoute("Second", {"B"});
   sendToClient("getRoutes");
-  ASSERT_TRUE(waitGui([&] { return sentUnder("getRoutes").size() >= 3u; }, WAIT_MS));
+  ASSERT_TRUE(waitGui([&] { return sentUnder("getRoutes").size() >= 3u; }, CLIENT_ROUTE_LIST_PRODUCER_WAIT_MS));
   sendRoute("Third", {"C", "D"});
   sendToClient("getRoutes");
-  ASSERT_TRUE(waitGui([&] { return owner.myHistory.texts().size() == 4; }, WAIT_MS));
+  ASSERT_TRUE(waitGui([&] { return owner.myHistory.texts().size() == 4; }, CLIENT_ROUTE_LIST_PRODUCER_WAIT_MS));
   ASSERT_TRUE(flushClient("marker"));
   EXPECT_EQ(sentUnder("getRoutes").size(), 3u);
   EXPECT_EQ(owner.myHistory.texts(),
@@ -328,15 +328,15 @@ TEST_F(OvQClientRouteListProducerTest, ReportsOfACentralServerReachEachRobotBehi
   OvQClientRouteListProducer producer(central.robotId(), &client);
   OvQRouteListData routes(central.robotId(), &producer);
   producer.setRouteListData(&routes);
-  ASSERT_TRUE(waitGui([&] { return sentUnder("getRoutes").size() >= 1u; }, WAIT_MS));
+  ASSERT_TRUE(waitGui([&] { return sentUnder("getRoutes").size() >= 1u; }, CLIENT_ROUTE_LIST_PRODUCER_WAIT_MS));
   sendToClient("getRoutes");
-  ASSERT_TRUE(waitGui([&] { return routes.isInitialized(); }, WAIT_MS));
+  ASSERT_TRUE(waitGui([&] { return routes.isInitialized(); }, CLIENT_ROUTE_LIST_PRODUCER_WAIT_MS));
 
   QtMessageCapture messages;
   sendToClient("routesUpdated");
-  ASSERT_TRUE(waitGui([&] { return sentUnder("getRoutes").size() >= 2u; }, WAIT_MS));
+  ASSERT_TRUE(waitGui([&] { return sentUnder("getRoutes").size() >= 2u; }, CLIENT_ROUTE_LIST_PRODUCER_WAIT_MS));
   sendToClient("getRoutes");
-  ASSERT_TRUE(waitGui([&] { return second.myHistory.texts().size() == 2; }, WAIT_MS));
+  ASSERT_TRUE(waitGui([&] { return second.myHistory.texts().size() == 2; }, CLIENT_ROUTE_LIST_PRODUCER_WAIT_MS));
   EXPECT_EQ(central.myHistory.texts(),
             (QStringList{QStringLiteral("Routes updated"), QStringLiteral("Routes download complete")}));
   for (HistoryRobot *behind : {&first, &second})
@@ -360,7 +360,7 @@ TEST_F(OvQClientRouteListProducerTest, PacketsCutShortChangeNothing)
   OvQClientRouteListProducer producer(owner.robotId(), &client);
   RecordingRouteList routes(owner.robotId(), &producer);
   producer.setRouteListData(&routes);
-  ASSERT_TRUE(waitForSent("patrolResumable", 1, WAIT_MS));
+  ASSERT_TRUE(waitForSent("patrolResumable", 1, CLIENT_ROUTE_LIST_PRODUCER_WAIT_MS));
 
   LogCapture log(OvLog::Normal);
   // A last goal name without its zero: the route is dropped.
@@ -377,8 +377,8 @@ TEST_F(OvQClientRouteListProducerTest, PacketsCutShortChangeNothing)
   sendToClient("gotoGoalInProgress", WireWriter().raw("Bay", 3));
   sendToClient("patrolResumable", WireWriter().str("Loop"));
   sendToClient("getRoutes");
-  ASSERT_TRUE(waitGui([&] { return routes.count() == 1; }, WAIT_MS));
-  ASSERT_TRUE(waitGui([&] { return log.count("cut short") == 5; }, WAIT_MS));
+  ASSERT_TRUE(waitGui([&] { return routes.count() == 1; }, CLIENT_ROUTE_LIST_PRODUCER_WAIT_MS));
+  ASSERT_TRUE(waitGui([&] { return log.count("cut short") == 5; }, CLIENT_ROUTE_LIST_PRODUCER_WAIT_MS));
   processPostedEvents();
 
   EXPECT_EQ(routes.routeNames(), QStringList{QStringLiteral("Many")});
@@ -393,7 +393,7 @@ TEST_F(OvQClientRouteListProducerTest, PacketsCutShortChangeNothing)
   sendToClient("patrolInProgress", WireWriter().str("Loop").i32(3).u8(0).u8(0));
   sendToClient("gotoGoalInProgress", WireWriter().str("Bay"));
   sendToClient("patrolResumable", WireWriter().str("Loop").u8(1));
-  ASSERT_TRUE(waitGui([&] { return routes.isInitialized(); }, WAIT_MS));
+  ASSERT_TRUE(waitGui([&] { return routes.isInitialized(); }, CLIENT_ROUTE_LIST_PRODUCER_WAIT_MS));
   EXPECT_TRUE(routes.isRouteResumable(QStringLiteral("Loop")));
   producer.stopProduction();
 }

@@ -18,7 +18,7 @@
 namespace {
 
 /// Generous: the machine may be loaded.
-constexpr int WAIT_MS = 30000;
+constexpr int CLIENT_SUB_ROBOT_LIST_PRODUCER_WAIT_MS = 30000;
 
 /// Appends one robot entry as the central server writes it.
 WireWriter &robotEntry(WireWriter &data, const std::string &host, std::uint16_t port,
@@ -86,11 +86,11 @@ TEST_F(OvQClientSubRobotListProducerTest, ListChangesAndMapNamesFillTheSubRobotL
   OvQSubRobotListData robots(ROBOT_ID, &producer);
   producer.setSubRobotListData(&robots);
 
-  ASSERT_TRUE(waitForSent("clientList", 1, WAIT_MS));
-  ASSERT_TRUE(waitForSent("getClientMapNames", 1, WAIT_MS));
+  ASSERT_TRUE(waitForSent("clientList", 1, CLIENT_SUB_ROBOT_LIST_PRODUCER_WAIT_MS));
+  ASSERT_TRUE(waitForSent("getClientMapNames", 1, CLIENT_SUB_ROBOT_LIST_PRODUCER_WAIT_MS));
   for (const char *name : {"clientAdded", "clientRemoved", "clientMapUpdated"})
   {
-    ASSERT_TRUE(waitForRepeating(name, 1, WAIT_MS)) << name;
+    ASSERT_TRUE(waitForRepeating(name, 1, CLIENT_SUB_ROBOT_LIST_PRODUCER_WAIT_MS)) << name;
     EXPECT_EQ(repeatingIntervals(name), std::vector<int>{-1}) << name;
   }
 
@@ -105,25 +105,25 @@ TEST_F(OvQClientSubRobotListProducerTest, ListChangesAndMapNamesFillTheSubRobotL
   const QStringList expected{QStringLiteral("Alpha@central.host:7300"),
                              QStringLiteral("Beta@beta.other:7301")};
   // The list is read while the loop thread may still be filling it.
-  EXPECT_TRUE(waitGui([&] { return serverTexts(robots) == expected; }, WAIT_MS));
+  EXPECT_TRUE(waitGui([&] { return serverTexts(robots) == expected; }, CLIENT_SUB_ROBOT_LIST_PRODUCER_WAIT_MS));
   EXPECT_EQ(serverTexts(robots), expected);
   // The map names are still to come.
   EXPECT_FALSE(robots.isInitialized());
 
   sendToClient("getClientMapNames", WireWriter().str("Alpha").str("warehouse.map"));
   sendToClient("getClientMapNames");
-  ASSERT_TRUE(waitGui([&] { return robots.isInitialized(); }, WAIT_MS));
+  ASSERT_TRUE(waitGui([&] { return robots.isInitialized(); }, CLIENT_SUB_ROBOT_LIST_PRODUCER_WAIT_MS));
   EXPECT_EQ(robots.mapName(QStringLiteral("Alpha")), QStringLiteral("warehouse.map"));
   EXPECT_TRUE(robots.centralServerHasMapData());
 
   sendToClient("clientAdded", oneRobot("gamma.host", 7272, "Gamma"));
-  ASSERT_TRUE(waitGui([&] { return robots.getRobotServerInfoCount() == 3; }, WAIT_MS));
+  ASSERT_TRUE(waitGui([&] { return robots.getRobotServerInfoCount() == 3; }, CLIENT_SUB_ROBOT_LIST_PRODUCER_WAIT_MS));
   sendToClient("clientRemoved", oneRobot("beta.other", 7301, "Beta"));
-  ASSERT_TRUE(waitGui([&] { return robots.getRobotServerInfoCount() == 2; }, WAIT_MS));
+  ASSERT_TRUE(waitGui([&] { return robots.getRobotServerInfoCount() == 2; }, CLIENT_SUB_ROBOT_LIST_PRODUCER_WAIT_MS));
   EXPECT_EQ(serverTexts(robots), (QStringList{QStringLiteral("Alpha@central.host:7300"),
                                               QStringLiteral("Gamma@gamma.host")}));
   sendToClient("clientMapUpdated", WireWriter().str("Gamma").str("dock.map"));
-  ASSERT_TRUE(waitGui([&] { return robots.mapName(QStringLiteral("Gamma")) == QStringLiteral("dock.map"); }, WAIT_MS));
+  ASSERT_TRUE(waitGui([&] { return robots.mapName(QStringLiteral("Gamma")) == QStringLiteral("dock.map"); }, CLIENT_SUB_ROBOT_LIST_PRODUCER_WAIT_MS));
 
   producer.stopProduction();
   EXPECT_EQ(robots.getProducer(), nullptr);
@@ -141,9 +141,9 @@ TEST_F(OvQClientSubRobotListProducerTest, WithoutMapNamesTheRobotListAloneInitia
   OvQClientSubRobotListProducer producer(QStringLiteral("central.host"), &client);
   OvQSubRobotListData robots(ROBOT_ID, &producer);
   producer.setSubRobotListData(&robots);
-  ASSERT_TRUE(waitForSent("clientList", 1, WAIT_MS));
+  ASSERT_TRUE(waitForSent("clientList", 1, CLIENT_SUB_ROBOT_LIST_PRODUCER_WAIT_MS));
   sendToClient("clientList", WireWriter().u16(0));
-  ASSERT_TRUE(waitGui([&] { return robots.isInitialized(); }, WAIT_MS));
+  ASSERT_TRUE(waitGui([&] { return robots.isInitialized(); }, CLIENT_SUB_ROBOT_LIST_PRODUCER_WAIT_MS));
   EXPECT_EQ(robots.getRobotServerInfoCount(), 0);
   // Nothing is asked for a name the server does not offer.
   ASSERT_TRUE(flushClient("marker"));
@@ -164,7 +164,7 @@ TEST_F(OvQClientSubRobotListProducerTest, ARobotListAnsweredAtOnceIsNotLost)
   OvQClientSubRobotListProducer producer(QStringLiteral("central.host"), &client);
   OvQSubRobotListData robots(ROBOT_ID, &producer);
   producer.setSubRobotListData(&robots);
-  ASSERT_TRUE(waitGui([&] { return robots.isInitialized(); }, WAIT_MS));
+  ASSERT_TRUE(waitGui([&] { return robots.isInitialized(); }, CLIENT_SUB_ROBOT_LIST_PRODUCER_WAIT_MS));
   EXPECT_EQ(serverTexts(robots), QStringList{QStringLiteral("Quick@quick.host")});
   producer.stopProduction();
 }
@@ -176,7 +176,7 @@ TEST_F(OvQClientSubRobotListProducerTest, EntriesCutShortAreSkippedAndTheLockIsL
   OvQClientSubRobotListProducer producer(QStringLiteral("central.host"), &client);
   OvQSubRobotListData robots(ROBOT_ID, &producer);
   producer.setSubRobotListData(&robots);
-  ASSERT_TRUE(waitForSent("getClientMapNames", 1, WAIT_MS));
+  ASSERT_TRUE(waitForSent("getClientMapNames", 1, CLIENT_SUB_ROBOT_LIST_PRODUCER_WAIT_MS));
 
   QtMessageCapture messages;
   LogCapture log(OvLog::Normal);
@@ -186,8 +186,8 @@ TEST_F(OvQClientSubRobotListProducerTest, EntriesCutShortAreSkippedAndTheLockIsL
   robotEntry(cut, "one.host", 7272, "One");
   cut.str("two.host").u16(7272).raw("Tw", 2);
   sendToClient("clientList", cut);
-  ASSERT_TRUE(waitGui([&] { return log.contains("Error processing clientList entry #1"); }, WAIT_MS));
-  ASSERT_TRUE(waitGui([&] { return robots.getRobotServerInfoCount() == 1; }, WAIT_MS));
+  ASSERT_TRUE(waitGui([&] { return log.contains("Error processing clientList entry #1"); }, CLIENT_SUB_ROBOT_LIST_PRODUCER_WAIT_MS));
+  ASSERT_TRUE(waitGui([&] { return robots.getRobotServerInfoCount() == 1; }, CLIENT_SUB_ROBOT_LIST_PRODUCER_WAIT_MS));
   EXPECT_EQ(serverTexts(robots), QStringList{QStringLiteral("One@one.host")});
   EXPECT_EQ(log.count("Error processing clientList entry #1"), 1u);
   EXPECT_EQ(log.count("Error processing clientList entry #2"), 0u);
@@ -197,7 +197,7 @@ TEST_F(OvQClientSubRobotListProducerTest, EntriesCutShortAreSkippedAndTheLockIsL
   // A count far beyond the bytes is not followed.
   log.clear();
   sendToClient("clientList", WireWriter().u16(65535));
-  ASSERT_TRUE(waitGui([&] { return log.contains("65535 robots announced, room for 0"); }, WAIT_MS));
+  ASSERT_TRUE(waitGui([&] { return log.contains("65535 robots announced, room for 0"); }, CLIENT_SUB_ROBOT_LIST_PRODUCER_WAIT_MS));
   EXPECT_EQ(log.count("Error processing clientList entry"), 0u);
 
   // Changes and map names cut short change nothing.
@@ -205,12 +205,12 @@ TEST_F(OvQClientSubRobotListProducerTest, EntriesCutShortAreSkippedAndTheLockIsL
   sendToClient("getClientMapNames", WireWriter().str("One").raw("map", 3));
   sendToClient("clientAdded", WireWriter().str("three.host").u16(7272));
   sendToClient("clientRemoved", WireWriter().raw("one", 3));
-  ASSERT_TRUE(waitGui([&] { return messages.count(QStringLiteral("error parsing robot info")) == 2; }, WAIT_MS));
+  ASSERT_TRUE(waitGui([&] { return messages.count(QStringLiteral("error parsing robot info")) == 2; }, CLIENT_SUB_ROBOT_LIST_PRODUCER_WAIT_MS));
   EXPECT_TRUE(messages.contains(QStringLiteral("handleRobotAddedPacket() error parsing robot info")));
   EXPECT_TRUE(messages.contains(QStringLiteral("handleRobotRemovedPacket() error parsing robot info")));
   EXPECT_TRUE(isLockFree(producer));
   sendToClient("getClientMapNames");
-  ASSERT_TRUE(waitGui([&] { return robots.isInitialized(); }, WAIT_MS));
+  ASSERT_TRUE(waitGui([&] { return robots.isInitialized(); }, CLIENT_SUB_ROBOT_LIST_PRODUCER_WAIT_MS));
   processPostedEvents();
   EXPECT_EQ(robots.getRobotServerInfoCount(), 1);
   EXPECT_EQ(robots.mapName(QStringLiteral("One")), QString());

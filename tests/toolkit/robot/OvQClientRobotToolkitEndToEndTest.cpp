@@ -172,26 +172,26 @@ TEST_F(ClientToolkitEndToEnd, WhenAllItAwaitsIsCompleteAtOnceTheToolkitIsInitial
 
 // --- The existence table -----------------------------------------------------------
 
-struct ExistenceCase
+struct ClientRobotToolkitEndToEndExistenceCase
 {
   const char *label;
   std::vector<std::string> offered;
   std::map<std::string, bool> expected;
 };
 
-void PrintTo(const ExistenceCase &testCase, std::ostream *out)
+void PrintTo(const ClientRobotToolkitEndToEndExistenceCase &testCase, std::ostream *out)
 {
   *out << testCase.label;
 }
 
 class ClientToolkitEndToEndExistence : public RobotToolkitTest,
-                                       public ::testing::WithParamInterface<ExistenceCase>
+                                       public ::testing::WithParamInterface<ClientRobotToolkitEndToEndExistenceCase>
 {
 };
 
 TEST_P(ClientToolkitEndToEndExistence, FollowsTheOfferedRequests)
 {
-  const ExistenceCase &testCase = GetParam();
+  const ClientRobotToolkitEndToEndExistenceCase &testCase = GetParam();
   for (const std::string &name : testCase.offered)
     server.offer(name);
   // The table is complete once the connection is: whatever the offered
@@ -214,26 +214,26 @@ TEST_P(ClientToolkitEndToEndExistence, FollowsTheOfferedRequests)
 INSTANTIATE_TEST_SUITE_P(
     Tables, ClientToolkitEndToEndExistence,
     ::testing::Values(
-        ExistenceCase{"robot",
+        ClientRobotToolkitEndToEndExistenceCase{"robot",
                       {"update"},
                       {{"robotData", true}, {"mapData", false}, {"taskListData", false},
                        {"auxPolyData", false}, {"auxTextData", false}, {"ClientActionData", false}}},
-        ExistenceCase{"splitUpdates", {"updateNumbers", "updateStrings"}, {{"robotData", false}}},
-        ExistenceCase{"oldestMap", {"getMap"}, {{"mapData", true}}},
-        ExistenceCase{"binaryMap", {"getMapBinary"}, {{"mapData", true}}},
-        ExistenceCase{"scanMap", {"getMapMultiScans"}, {{"mapData", true}}},
-        ExistenceCase{"categoryMap", {"getMapWithMaxCategory"}, {{"mapData", true}}},
-        ExistenceCase{"oldTaskList", {"getTaskList"}, {{"taskListData", true}}},
-        ExistenceCase{"taskList", {"getRobotTaskList"}, {{"taskListData", true}}},
-        ExistenceCase{"drawingListInOnePacket", {"listDrawings"}, {{"auxPolyData", true}}},
-        ExistenceCase{"drawingPerPacket", {"getDrawingList"}, {{"auxPolyData", true}}},
-        ExistenceCase{"halfTheTexts", {"getStringsInfo"}, {{"auxTextData", false}}},
-        ExistenceCase{"texts", {"getStringsInfo", "getStrings"}, {{"auxTextData", true}}},
-        ExistenceCase{"halfTheClientActions", {"beep"}, {{"ClientActionData", false}}},
-        ExistenceCase{"clientActions",
+        ClientRobotToolkitEndToEndExistenceCase{"splitUpdates", {"updateNumbers", "updateStrings"}, {{"robotData", false}}},
+        ClientRobotToolkitEndToEndExistenceCase{"oldestMap", {"getMap"}, {{"mapData", true}}},
+        ClientRobotToolkitEndToEndExistenceCase{"binaryMap", {"getMapBinary"}, {{"mapData", true}}},
+        ClientRobotToolkitEndToEndExistenceCase{"scanMap", {"getMapMultiScans"}, {{"mapData", true}}},
+        ClientRobotToolkitEndToEndExistenceCase{"categoryMap", {"getMapWithMaxCategory"}, {{"mapData", true}}},
+        ClientRobotToolkitEndToEndExistenceCase{"oldTaskList", {"getTaskList"}, {{"taskListData", true}}},
+        ClientRobotToolkitEndToEndExistenceCase{"taskList", {"getRobotTaskList"}, {{"taskListData", true}}},
+        ClientRobotToolkitEndToEndExistenceCase{"drawingListInOnePacket", {"listDrawings"}, {{"auxPolyData", true}}},
+        ClientRobotToolkitEndToEndExistenceCase{"drawingPerPacket", {"getDrawingList"}, {{"auxPolyData", true}}},
+        ClientRobotToolkitEndToEndExistenceCase{"halfTheTexts", {"getStringsInfo"}, {{"auxTextData", false}}},
+        ClientRobotToolkitEndToEndExistenceCase{"texts", {"getStringsInfo", "getStrings"}, {{"auxTextData", true}}},
+        ClientRobotToolkitEndToEndExistenceCase{"halfTheClientActions", {"beep"}, {{"ClientActionData", false}}},
+        ClientRobotToolkitEndToEndExistenceCase{"clientActions",
                       {"beep", "requestClientScreenshot"},
                       {{"ClientActionData", true}}},
-        ExistenceCase{"statusChannels",
+        ClientRobotToolkitEndToEndExistenceCase{"statusChannels",
                       {"waitState", "getLocState", "getSafeDrive", "dockInfo", "mappingStatus"},
                       {{"waitState", true},
                        {"locState", true},
@@ -243,12 +243,12 @@ INSTANTIATE_TEST_SUITE_P(
                        {"mappingData", true},
                        {"deliveryState", false},
                        {"mapChangeInProgress", false}}},
-        ExistenceCase{"cameraList", {"getCameraList"}, {{"cameraCollectionData", true}}}),
-    [](const ::testing::TestParamInfo<ExistenceCase> &info) { return std::string(info.param.label); });
+        ClientRobotToolkitEndToEndExistenceCase{"cameraList", {"getCameraList"}, {{"cameraCollectionData", true}}}),
+    [](const ::testing::TestParamInfo<ClientRobotToolkitEndToEndExistenceCase> &info) { return std::string(info.param.label); });
 
 // --- Server lists ----------------------------------------------------------------
 
-struct DrawingCase
+struct ClientRobotToolkitEndToEndDrawingCase
 {
   const char *label;
   bool perPacket;  // "getDrawingList" offered
@@ -256,13 +256,13 @@ struct DrawingCase
 };
 
 class ClientToolkitEndToEndDrawings : public RobotToolkitTest,
-                                      public ::testing::WithParamInterface<DrawingCase>
+                                      public ::testing::WithParamInterface<ClientRobotToolkitEndToEndDrawingCase>
 {
 };
 
 TEST_P(ClientToolkitEndToEndDrawings, RegisterPrototypesOnTheirLayersWithDisplayNames)
 {
-  const DrawingCase &testCase = GetParam();
+  const ClientRobotToolkitEndToEndDrawingCase &testCase = GetParam();
   server.offerRobot();
   if (testCase.inOne)
     server.offerDrawings(ScriptedRobotServer::knownDrawings(), true);
@@ -309,10 +309,10 @@ TEST_P(ClientToolkitEndToEndDrawings, RegisterPrototypesOnTheirLayersWithDisplay
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, ClientToolkitEndToEndDrawings,
-                         ::testing::Values(DrawingCase{"perPacket", true, false},
-                                           DrawingCase{"inOnePacket", false, true},
-                                           DrawingCase{"both", true, true}),
-                         [](const ::testing::TestParamInfo<DrawingCase> &info) {
+                         ::testing::Values(ClientRobotToolkitEndToEndDrawingCase{"perPacket", true, false},
+                                           ClientRobotToolkitEndToEndDrawingCase{"inOnePacket", false, true},
+                                           ClientRobotToolkitEndToEndDrawingCase{"both", true, true}),
+                         [](const ::testing::TestParamInfo<ClientRobotToolkitEndToEndDrawingCase> &info) {
                            return std::string(info.param.label);
                          });
 

@@ -34,7 +34,7 @@ namespace
 {
 const std::vector<std::string> ALL_REQUESTS = {"popupCreate", "popupClose", "popupClicked",
                                                "popupList",   "getMOTD",    "MOTDUpdated"};
-constexpr int WAIT_MS = 15000;
+constexpr int CLIENT_MESSAGE_MGR_WAIT_MS = 15000;
 
 struct Popup
 {
@@ -156,7 +156,7 @@ protected:
   /// Waits until the manager has a box of the id.
   OvQMessageBox *waitForBox(OvQMessageMgr *manager, int id)
   {
-    processEventsUntil([&] { return manager->findMessageBox(id) != nullptr; }, WAIT_MS);
+    processEventsUntil([&] { return manager->findMessageBox(id) != nullptr; }, CLIENT_MESSAGE_MGR_WAIT_MS);
     return manager->findMessageBox(id);
   }
   OvQMessageBox *waitForBox(int id) { return waitForBox(mgr, id); }
@@ -348,7 +348,7 @@ TEST_F(ClientMessageMgrTest, APopupCloseShowsTheReasonAndClosesTheBoxTwoSecondsL
   QPointer<OvQMessageBox> guard(box);
   server->send("popupClose", popupClose(7, "<b>Answer taken</b>"));
   ASSERT_TRUE(processEventsUntil([&] { return guard.isNull() || box->text() == QStringLiteral("<b>Answer taken</b>"); },
-                                 WAIT_MS));
+                                 CLIENT_MESSAGE_MGR_WAIT_MS));
   ASSERT_FALSE(guard.isNull());
   EXPECT_EQ(messageLabel(box)->textFormat(), Qt::PlainText);
   EXPECT_TRUE(box->isVisible());
@@ -368,7 +368,7 @@ TEST_F(ClientMessageMgrTest, APopupCloseShowsTheReasonAndClosesTheBoxTwoSecondsL
   popup.text = "Third question";
   server->send("popupCreate", popup.encode());
   ASSERT_TRUE(processEventsUntil(
-      [&] { return capture.contains(QStringLiteral("ID = 7 already in use")); }, WAIT_MS));
+      [&] { return capture.contains(QStringLiteral("ID = 7 already in use")); }, CLIENT_MESSAGE_MGR_WAIT_MS));
   EXPECT_EQ(again->text(), QStringLiteral("Second question"));
 }
 
@@ -476,7 +476,7 @@ TEST_F(ClientMessageMgrTest, TheServerIdThatReadsAsTheMessageOfTheDayIdNeverReac
   mgr->setShowMessages(true);
   OvQMessageBox *motd = waitForBox(OvQMessageMgr::MESSAGE_OF_THE_DAY_ID);
   ASSERT_NE(motd, nullptr);
-  ASSERT_TRUE(processEventsUntil([&] { return motd->isVisible(); }, WAIT_MS));
+  ASSERT_TRUE(processEventsUntil([&] { return motd->isVisible(); }, CLIENT_MESSAGE_MGR_WAIT_MS));
   const QString motdText = motd->text();
 
   QtMessageCapture capture;
@@ -554,13 +554,13 @@ TEST_F(ClientMessageMgrTest, AnUpdateNoticeAsksAgainAndABlankMessageClosesTheBox
   mgr->setShowMessages(true);
   OvQMessageBox *box = waitForBox(OvQMessageMgr::MESSAGE_OF_THE_DAY_ID);
   ASSERT_NE(box, nullptr);
-  ASSERT_TRUE(processEventsUntil([&] { return box->isVisible(); }, WAIT_MS));
+  ASSERT_TRUE(processEventsUntil([&] { return box->isVisible(); }, CLIENT_MESSAGE_MGR_WAIT_MS));
 
   answerMessageOfTheDay(" \r\n\t  \n", 0, 5);
   ASSERT_TRUE(server->waitForRepeating("MOTDUpdated"));
   server->send("MOTDUpdated");
   ASSERT_TRUE(server->waitForOnce("getMOTD", 2));
-  ASSERT_TRUE(processEventsUntil([&] { return runningCloseTimer(box) != nullptr; }, WAIT_MS));
+  ASSERT_TRUE(processEventsUntil([&] { return runningCloseTimer(box) != nullptr; }, CLIENT_MESSAGE_MGR_WAIT_MS));
   EXPECT_TRUE(mgr->getMessageOfTheDay().isEmpty());
   EXPECT_FALSE(mgr->hasMessageOfTheDay() && mgr->getMessageBoxCount() > 0);
   box->handleCloseTimeout();
@@ -569,7 +569,7 @@ TEST_F(ClientMessageMgrTest, AnUpdateNoticeAsksAgainAndABlankMessageClosesTheBox
   // A new message opens the same box again.
   answerMessageOfTheDay("Dock 3 is open again", 0, 5);
   server->send("MOTDUpdated");
-  ASSERT_TRUE(processEventsUntil([&] { return box->isVisible(); }, WAIT_MS));
+  ASSERT_TRUE(processEventsUntil([&] { return box->isVisible(); }, CLIENT_MESSAGE_MGR_WAIT_MS));
   EXPECT_TRUE(rendered(box->text()).contains(QStringLiteral("Dock 3 is open again")));
 }
 
@@ -650,7 +650,7 @@ TEST_F(ClientMessageMgrTest, ALostConnectionLeavesTheBoxesAndAPressIsHarmless)
   ASSERT_NE(box, nullptr);
   server->closeClient();
   ASSERT_TRUE(processEventsUntil(
-      [&] { return client->getState() != OvClientBase::STATE_CONNECTED; }, WAIT_MS));
+      [&] { return client->getState() != OvClientBase::STATE_CONNECTED; }, CLIENT_MESSAGE_MGR_WAIT_MS));
   box->button(0)->click();
   EXPECT_TRUE(box->isVisible());
   EXPECT_EQ(mgr->findMessageBox(9), box);

@@ -22,7 +22,7 @@ QString qpath(const std::string &path)
   return QString::fromStdString(path);
 }
 
-QStringList namesOf(const QList<OvQFileData *> &entries)
+QStringList namesOfLocalDirData(const QList<OvQFileData *> &entries)
 {
   QStringList names;
   for (OvQFileData *entry : entries)
@@ -76,7 +76,7 @@ TEST_F(LocalDirDataTest, ListsDirectoriesAndFilesByNameWithoutDotEntriesOrHidden
   EXPECT_EQ(data.getPath(), qpath(dir.path()));
 
   const QList<OvQFileData *> entries = data.getFileList();
-  ASSERT_EQ(namesOf(entries), QStringList({"A", "b"}));
+  ASSERT_EQ(namesOfLocalDirData(entries), QStringList({"A", "b"}));
   EXPECT_TRUE(entries.at(0)->isDir());
   EXPECT_FALSE(entries.at(0)->isFile());
   EXPECT_TRUE(entries.at(1)->isFile());
@@ -120,13 +120,13 @@ TEST_F(LocalDirDataTest, CdAndCdUpFollowTheDiskAndSignalAtOnce)
   ASSERT_EQ(cdSpy.count(), 1);
   EXPECT_TRUE(cdSpy.at(0).at(0).toBool());
   EXPECT_EQ(data.getPath(), qpath(dir.file("A")));
-  EXPECT_EQ(namesOf(data.getFileList()), QStringList({"a.txt"}));
+  EXPECT_EQ(namesOfLocalDirData(data.getFileList()), QStringList({"a.txt"}));
 
   data.cdUp();
   ASSERT_EQ(cdSpy.count(), 2);
   EXPECT_TRUE(cdSpy.at(1).at(0).toBool());
   EXPECT_EQ(data.getPath(), qpath(dir.path()));
-  EXPECT_EQ(namesOf(data.getFileList()), QStringList({"A", "b"}));
+  EXPECT_EQ(namesOfLocalDirData(data.getFileList()), QStringList({"A", "b"}));
 
   data.setPath(QStringLiteral("/"));
   ASSERT_EQ(cdSpy.count(), 3);
@@ -143,7 +143,7 @@ TEST_F(LocalDirDataTest, AFailedCdStaysButDropsTheCachedList)
   OvQLocalDirData data(nullptr, nullptr);
   ASSERT_NO_FATAL_FAILURE(enterTemp(data));
   const QList<OvQFileData *> before = data.getFileList();
-  ASSERT_EQ(namesOf(before), QStringList({"A", "b"}));
+  ASSERT_EQ(namesOfLocalDirData(before), QStringList({"A", "b"}));
   // Kept until the directory changes or is refreshed.
   EXPECT_EQ(data.getFileList(), before);
 
@@ -153,7 +153,7 @@ TEST_F(LocalDirDataTest, AFailedCdStaysButDropsTheCachedList)
   EXPECT_FALSE(cdSpy.at(0).at(0).toBool());
   EXPECT_EQ(data.getPath(), qpath(dir.path()));
   const QList<OvQFileData *> after = data.getFileList();
-  EXPECT_EQ(namesOf(after), QStringList({"A", "b"}));
+  EXPECT_EQ(namesOfLocalDirData(after), QStringList({"A", "b"}));
   EXPECT_NE(after.at(0), before.at(0));
 }
 
@@ -173,14 +173,14 @@ TEST_F(LocalDirDataTest, SetPathTakesARelativePathFromTheCurrentDirectory)
   EXPECT_FALSE(cdSpy.at(1).at(0).toBool());
   EXPECT_TRUE(cdSpy.at(2).at(0).toBool());
   EXPECT_EQ(data.getPath(), qpath(dir.file("A")));
-  EXPECT_EQ(namesOf(data.getFileList()), QStringList({"a.txt"}));
+  EXPECT_EQ(namesOfLocalDirData(data.getFileList()), QStringList({"a.txt"}));
 }
 
 TEST_F(LocalDirDataTest, RefreshReadsTheDirectoryAgainAndSignalsAtOnce)
 {
   OvQLocalDirData data(nullptr, nullptr);
   ASSERT_NO_FATAL_FAILURE(enterTemp(data));
-  ASSERT_EQ(namesOf(data.getFileList()), QStringList({"A", "b"}));
+  ASSERT_EQ(namesOfLocalDirData(data.getFileList()), QStringList({"A", "b"}));
   dir.write("C", "new");
   QSignalSpy cdSpy(&data, &OvQDirData::cdComplete);
   QSignalSpy refreshSpy(&data, &OvQDirData::refreshComplete);
@@ -189,7 +189,7 @@ TEST_F(LocalDirDataTest, RefreshReadsTheDirectoryAgainAndSignalsAtOnce)
 
   EXPECT_EQ(refreshSpy.count(), 1);
   EXPECT_EQ(cdSpy.count(), 0);
-  EXPECT_EQ(namesOf(data.getFileList()), QStringList({"A", "b", "C"}));
+  EXPECT_EQ(namesOfLocalDirData(data.getFileList()), QStringList({"A", "b", "C"}));
   EXPECT_EQ(data.getDriveList().size(), 1);
 }
 

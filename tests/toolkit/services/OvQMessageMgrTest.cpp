@@ -41,14 +41,14 @@ public:
   std::vector<std::pair<int, int>> clicks;
 };
 
-QLabel *messageLabel(OvQMessageBox *box)
+QLabel *messageLabelMessageMgr(OvQMessageBox *box)
 {
   return box->findChild<QLabel *>(QStringLiteral("messageLabel"));
 }
 
 /// The box's close timer when it is running: the one started by
 /// startClose().
-QTimer *runningCloseTimer(OvQMessageBox *box)
+QTimer *runningCloseTimerMessageMgr(OvQMessageBox *box)
 {
   for (QTimer *timer : box->findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly))
     if (timer->isActive() && timer->interval() == OvQMessageBox::CLOSE_DELAY_MSECS)
@@ -65,7 +65,7 @@ bool allButtonsEnabled(OvQMessageBox *box, bool isEnabled)
 }
 
 /// What a rich text shows, as plain text.
-QString rendered(const QString &richText)
+QString renderedMessageMgr(const QString &richText)
 {
   QTextDocument document;
   document.setHtml(richText);
@@ -176,7 +176,7 @@ TEST_F(MessageMgrTest, APressedButtonIsReportedAndTheServerCloseShowsTheReasonTh
   EXPECT_EQ(box->text(), QStringLiteral("The server took your answer"));
   EXPECT_TRUE(box->isVisible());
   EXPECT_TRUE(allButtonsEnabled(box, false));
-  QTimer *closeTimer = runningCloseTimer(box);
+  QTimer *closeTimer = runningCloseTimerMessageMgr(box);
   ASSERT_NE(closeTimer, nullptr) << "no close pending 2000 ms out";
   // The timer's end, without waiting for it.
   box->handleCloseTimeout();
@@ -213,11 +213,11 @@ TEST_F(MessageMgrTest, ServerTextsAreShownAsPlainText)
     mgr->setShowMessages(true);
     OvQMessageBox *box = showServerBox(40, text);
     ASSERT_NE(box, nullptr) << qPrintable(text);
-    EXPECT_EQ(messageLabel(box)->textFormat(), Qt::PlainText) << qPrintable(text);
+    EXPECT_EQ(messageLabelMessageMgr(box)->textFormat(), Qt::PlainText) << qPrintable(text);
     EXPECT_EQ(box->text(), text);
     mgr->closeMessage(40, text);
     processPostedEvents();
-    EXPECT_EQ(messageLabel(box)->textFormat(), Qt::PlainText);
+    EXPECT_EQ(messageLabelMessageMgr(box)->textFormat(), Qt::PlainText);
     box->handleCloseTimeout();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
@@ -271,7 +271,7 @@ TEST_F(MessageMgrTest, TheSameMessageOfTheDayShowsOnceAndAnEmptyOneClosesItSilen
   mgr->setMessageOfTheDay(QString(), now);
   processPostedEvents();
   EXPECT_EQ(changed.count(), 1);
-  EXPECT_NE(runningCloseTimer(box), nullptr);
+  EXPECT_NE(runningCloseTimerMessageMgr(box), nullptr);
   box->handleCloseTimeout();
   processPostedEvents();
   EXPECT_FALSE(box->isVisible());
@@ -308,7 +308,7 @@ TEST_F(MessageMgrTest, ADismissedMessageOfTheDayStaysHiddenUntilANewOneArrives)
   processPostedEvents();
   EXPECT_TRUE(box->isVisible());
   EXPECT_EQ(mgr->getMessageBoxCount(), 1);
-  EXPECT_TRUE(rendered(box->text()).contains(QStringLiteral("Welcome back")));
+  EXPECT_TRUE(renderedMessageMgr(box->text()).contains(QStringLiteral("Welcome back")));
 }
 
 TEST_F(MessageMgrTest, TheLastUpdatedLineFollowsTheCalendarDays)
@@ -342,7 +342,7 @@ TEST_F(MessageMgrTest, TheLastUpdatedLineFollowsTheCalendarDays)
     processPostedEvents();
     OvQMessageBox *box = mgr->findMessageBox(OvQMessageMgr::MESSAGE_OF_THE_DAY_ID);
     ASSERT_NE(box, nullptr);
-    const QString shown = rendered(box->text());
+    const QString shown = renderedMessageMgr(box->text());
     if (!c.line.isEmpty())
       EXPECT_TRUE(shown.endsWith(c.line)) << qPrintable(shown);
     else
@@ -368,7 +368,7 @@ TEST_F(MessageMgrTest, AMessageOfTheDaySetHereIsUpdatedNowAndRefreshesTheOpenBox
   processPostedEvents();
   OvQMessageBox *box = mgr->findMessageBox(OvQMessageMgr::MESSAGE_OF_THE_DAY_ID);
   ASSERT_NE(box, nullptr);
-  EXPECT_TRUE(rendered(box->text()).contains(QStringLiteral("2 days ago")));
+  EXPECT_TRUE(renderedMessageMgr(box->text()).contains(QStringLiteral("2 days ago")));
 
   QSignalSpy changed(mgr, &OvQMessageMgr::messageOfTheDayChanged);
   mgr->setMessageOfTheDay(QStringLiteral("Fresh news"));
@@ -376,8 +376,8 @@ TEST_F(MessageMgrTest, AMessageOfTheDaySetHereIsUpdatedNowAndRefreshesTheOpenBox
   ASSERT_EQ(changed.count(), 1);
   EXPECT_EQ(changed.at(0).at(0).toString(), QStringLiteral("Fresh news"));
   EXPECT_TRUE(mgr->getMessageOfTheDayLastUpdated().startsWith(QStringLiteral("(Last updated today: ")));
-  EXPECT_TRUE(rendered(box->text()).contains(QStringLiteral("Fresh news")));
-  EXPECT_TRUE(rendered(box->text()).contains(QStringLiteral("Last updated today")));
+  EXPECT_TRUE(renderedMessageMgr(box->text()).contains(QStringLiteral("Fresh news")));
+  EXPECT_TRUE(renderedMessageMgr(box->text()).contains(QStringLiteral("Last updated today")));
 }
 
 TEST_F(MessageMgrTest, TheMessageOfTheDayEntersTheBoxMarkupEscaped)
@@ -389,10 +389,10 @@ TEST_F(MessageMgrTest, TheMessageOfTheDayEntersTheBoxMarkupEscaped)
   processPostedEvents();
   OvQMessageBox *box = mgr->findMessageBox(OvQMessageMgr::MESSAGE_OF_THE_DAY_ID);
   ASSERT_NE(box, nullptr);
-  EXPECT_EQ(messageLabel(box)->textFormat(), Qt::RichText);
+  EXPECT_EQ(messageLabelMessageMgr(box)->textFormat(), Qt::RichText);
   EXPECT_FALSE(box->text().contains(QStringLiteral("<b>x")));
   EXPECT_FALSE(box->text().contains(QStringLiteral("<img")));
-  const QString shown = rendered(box->text());
+  const QString shown = renderedMessageMgr(box->text());
   EXPECT_TRUE(shown.contains(message)) << qPrintable(shown);
   EXPECT_TRUE(shown.contains(QStringLiteral("Last updated today"))) << qPrintable(shown);
 }
@@ -405,9 +405,9 @@ TEST_F(MessageMgrTest, TheMessageOfTheDayKeepsItsLineBreaks)
   processPostedEvents();
   OvQMessageBox *box = mgr->findMessageBox(OvQMessageMgr::MESSAGE_OF_THE_DAY_ID);
   ASSERT_NE(box, nullptr);
-  const QString shown = rendered(box->text());
+  const QString shown = renderedMessageMgr(box->text());
   EXPECT_TRUE(shown.contains(message)) << qPrintable(shown);
-  EXPECT_EQ(rendered(mgr->getMessageOfTheDayText()), shown);
+  EXPECT_EQ(renderedMessageMgr(mgr->getMessageOfTheDayText()), shown);
 }
 
 TEST_F(MessageMgrTest, DestroyDisconnectsTheManagerAndDeletesItLater)

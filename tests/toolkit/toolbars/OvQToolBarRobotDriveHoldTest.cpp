@@ -29,7 +29,7 @@
 
 namespace {
 
-const QString GROUP = QStringLiteral("ToolBar/RobotDrive");
+const QString TOOL_BAR_ROBOT_DRIVE_HOLD_GROUP = QStringLiteral("ToolBar/RobotDrive");
 const DriveRequest FORWARD = driveRequest(400, 0);
 const DriveRequest DRIVE_STOP = driveRequest(0, 0);
 const DriveRequest ROBOT_STOP{"stop", {}};
@@ -52,7 +52,7 @@ public:
   {
     ASSERT_NO_FATAL_FAILURE(robot.start());
     robotActions = std::make_unique<OvQActionsRobot>(robot.robot->robotId(), &window, &window, false);
-    palette = new OvQToolBarRobotDrive(robot.robot->robotId(), robotActions.get(), GROUP, &window, "robotDrive",
+    palette = new OvQToolBarRobotDrive(robot.robot->robotId(), robotActions.get(), TOOL_BAR_ROBOT_DRIVE_HOLD_GROUP, &window, "robotDrive",
                                        false);
     palette->setRobotId(robot.robot->robotId());
     ASSERT_EQ(OvQRobotCommands::DRIVE, palette->getDriveCommand());

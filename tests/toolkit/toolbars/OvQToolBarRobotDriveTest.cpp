@@ -28,7 +28,7 @@
 
 namespace {
 
-const QString GROUP = QStringLiteral("ToolBar/RobotDrive");
+const QString TOOL_BAR_ROBOT_DRIVE_GROUP = QStringLiteral("ToolBar/RobotDrive");
 constexpr int DRIVE = OvQRobotCommands::DRIVE;
 constexpr int RATIO_DRIVE = OvQRobotCommands::RATIO_DRIVE;
 
@@ -96,7 +96,7 @@ protected:
   void makePalette(int robotId, bool isFollowing = false)
   {
     delete palette;
-    palette = new OvQToolBarRobotDrive(robotId, &robotActions, GROUP, &window, "robotDrive", isFollowing);
+    palette = new OvQToolBarRobotDrive(robotId, &robotActions, TOOL_BAR_ROBOT_DRIVE_GROUP, &window, "robotDrive", isFollowing);
     if (!isFollowing)
       palette->setRobotId(robotId);
     // Wide enough for the whole palette: a tool bar hides what does not fit.
@@ -410,7 +410,7 @@ TEST_F(RobotDriveTest, ANullActionSetIsReportedAndThePaletteStillWorks)
 {
   offer(robot, {DRIVE});
   QtMessageCapture capture;
-  auto *lonely = new OvQToolBarRobotDrive(ROBOT_ID, nullptr, GROUP, &window, "lonely", false);
+  auto *lonely = new OvQToolBarRobotDrive(ROBOT_ID, nullptr, TOOL_BAR_ROBOT_DRIVE_GROUP, &window, "lonely", false);
   EXPECT_TRUE(capture.contains(QStringLiteral("\"robotActions\"")));
   EXPECT_EQ(QStringLiteral("Drive Robot"), lonely->windowTitle());
   EXPECT_EQ(lonely->getButtonBox(), lonely->getFocusWidget());

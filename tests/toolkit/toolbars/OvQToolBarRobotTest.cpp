@@ -32,13 +32,13 @@
 
 namespace {
 
-const QString GROUP = QStringLiteral("ToolBar/Robot");
-constexpr int DRIVE = OvQRobotCommands::DRIVE;
-constexpr int RATIO_DRIVE = OvQRobotCommands::RATIO_DRIVE;
+const QString TOOL_BAR_ROBOT_GROUP = QStringLiteral("ToolBar/Robot");
+constexpr int TOOL_BAR_ROBOT_DRIVE = OvQRobotCommands::DRIVE;
+constexpr int TOOL_BAR_ROBOT_RATIO_DRIVE = OvQRobotCommands::RATIO_DRIVE;
 constexpr int SAY = OvQRobotCommands::AUDIO_SAY;
 
 /// The commands a robot received, each as "7 50 0" or "8 100 0 50 0".
-std::vector<std::string> describe(const std::vector<TestCommander::SentCommand> &commands)
+std::vector<std::string> describeToolBarRobot(const std::vector<TestCommander::SentCommand> &commands)
 {
   std::vector<std::string> described;
   for (const TestCommander::SentCommand &command : commands)
@@ -87,7 +87,7 @@ public:
   int id() const { return myToolkit.robotId(); }
   TestCommander &commander() { return myCommander; }
   TalkAudio *audio() { return myToolkit.audio(); }
-  std::vector<std::string> sent() const { return describe(myCommander.sent()); }
+  std::vector<std::string> sent() const { return describeToolBarRobot(myCommander.sent()); }
 
 private:
   class Toolkit : public TestRobotToolkit
@@ -121,7 +121,7 @@ class RobotBar : public OvQToolBarRobot
 {
 public:
   RobotBar(int robotId, OvQActionsRobot *actions, QMainWindow *window, bool isFollowing = false)
-    : OvQToolBarRobot(robotId, actions, GROUP, window, "robotBar", isFollowing)
+    : OvQToolBarRobot(robotId, actions, TOOL_BAR_ROBOT_GROUP, window, "robotBar", isFollowing)
   {
     addDriveButtons();
     if (isTalkAvailable())
@@ -177,8 +177,8 @@ protected:
   }
 
   OvQRobotCommanderUserPrefs *prefs;
-  BarRobot robotA{91, {DRIVE, RATIO_DRIVE}};
-  BarRobot robotB{92, {DRIVE}};
+  BarRobot robotA{91, {TOOL_BAR_ROBOT_DRIVE, TOOL_BAR_ROBOT_RATIO_DRIVE}};
+  BarRobot robotB{92, {TOOL_BAR_ROBOT_DRIVE}};
   QMainWindow window;
   OvQActionsRobot robotActions{0, &window, &window, false};
   std::unique_ptr<RobotBar> bar;
@@ -200,14 +200,14 @@ TEST_F(RobotToolBarTest, EachDriveButtonSendsItsDriveOnPressAndTheStopOnRelease)
     std::vector<std::string> expected; // press, then release
   };
   const Case cases[] = {
-      {"forward, ratio", {DRIVE, RATIO_DRIVE}, OvQToolBarRobot::FORWARD_BUTTON, {"8 100 0 50 0", "8 0 0 0 0"}},
-      {"reverse, ratio", {RATIO_DRIVE}, OvQToolBarRobot::REVERSE_BUTTON, {"8 -100 0 50 0", "8 0 0 0 0"}},
-      {"turn left, ratio", {RATIO_DRIVE}, OvQToolBarRobot::TURN_LEFT_BUTTON, {"8 0 100 50 0", "8 0 0 0 0"}},
-      {"turn right, ratio", {RATIO_DRIVE}, OvQToolBarRobot::TURN_RIGHT_BUTTON, {"8 0 -100 50 0", "8 0 0 0 0"}},
-      {"forward, velocity", {DRIVE}, OvQToolBarRobot::FORWARD_BUTTON, {"7 0 400", "7 0 0"}},
-      {"reverse, velocity", {DRIVE}, OvQToolBarRobot::REVERSE_BUTTON, {"7 0 -200", "7 0 0"}},
-      {"turn left, velocity", {DRIVE}, OvQToolBarRobot::TURN_LEFT_BUTTON, {"7 50 0", "7 0 0"}},
-      {"turn right, velocity", {DRIVE}, OvQToolBarRobot::TURN_RIGHT_BUTTON, {"7 -50 0", "7 0 0"}},
+      {"forward, ratio", {TOOL_BAR_ROBOT_DRIVE, TOOL_BAR_ROBOT_RATIO_DRIVE}, OvQToolBarRobot::FORWARD_BUTTON, {"8 100 0 50 0", "8 0 0 0 0"}},
+      {"reverse, ratio", {TOOL_BAR_ROBOT_RATIO_DRIVE}, OvQToolBarRobot::REVERSE_BUTTON, {"8 -100 0 50 0", "8 0 0 0 0"}},
+      {"turn left, ratio", {TOOL_BAR_ROBOT_RATIO_DRIVE}, OvQToolBarRobot::TURN_LEFT_BUTTON, {"8 0 100 50 0", "8 0 0 0 0"}},
+      {"turn right, ratio", {TOOL_BAR_ROBOT_RATIO_DRIVE}, OvQToolBarRobot::TURN_RIGHT_BUTTON, {"8 0 -100 50 0", "8 0 0 0 0"}},
+      {"forward, velocity", {TOOL_BAR_ROBOT_DRIVE}, OvQToolBarRobot::FORWARD_BUTTON, {"7 0 400", "7 0 0"}},
+      {"reverse, velocity", {TOOL_BAR_ROBOT_DRIVE}, OvQToolBarRobot::REVERSE_BUTTON, {"7 0 -200", "7 0 0"}},
+      {"turn left, velocity", {TOOL_BAR_ROBOT_DRIVE}, OvQToolBarRobot::TURN_LEFT_BUTTON, {"7 50 0", "7 0 0"}},
+      {"turn right, velocity", {TOOL_BAR_ROBOT_DRIVE}, OvQToolBarRobot::TURN_RIGHT_BUTTON, {"7 -50 0", "7 0 0"}},
   };
   int robotId = 100;
   for (const Case &test : cases)
@@ -246,7 +246,7 @@ TEST_F(RobotToolBarTest, AHoldWhoseReleaseCannotComeStopsTheDriveAndClosesTheMic
   for (const Case &test : cases)
   {
     SCOPED_TRACE(test.what);
-    BarRobot target(++robotId, {RATIO_DRIVE});
+    BarRobot target(++robotId, {TOOL_BAR_ROBOT_RATIO_DRIVE});
     makeBar(robotId);
     OvQToolButton *held = test.isTalk ? bar->getTalkButton() : button(OvQToolBarRobot::FORWARD_BUTTON);
     ASSERT_NE(held, nullptr);
@@ -302,32 +302,32 @@ TEST_F(RobotToolBarTest, ARobotWithoutDriveCommandsIsNeverSentAnything)
   }
   EXPECT_TRUE(idle.sent().empty());
   // No command of another robot reaches the buttons.
-  robotA.commander().report(RATIO_DRIVE, true);
+  robotA.commander().report(TOOL_BAR_ROBOT_RATIO_DRIVE, true);
   EXPECT_FALSE(button(OvQToolBarRobot::FORWARD_BUTTON)->isEnabled());
 }
 
 TEST_F(RobotToolBarTest, DriveButtonsAreEnabledWhileTheRobotEnablesItsDriveCommand)
 {
   makeBar(robotA.id());
-  ASSERT_EQ(bar->getDriveCommand(), RATIO_DRIVE);
+  ASSERT_EQ(bar->getDriveCommand(), TOOL_BAR_ROBOT_RATIO_DRIVE);
   EXPECT_TRUE(bar->isDriveAvailable());
   for (int index = 0; index < OvQToolBarRobot::DRIVE_BUTTON_COUNT; ++index)
     EXPECT_TRUE(button(index)->isEnabled()) << index;
 
   // The velocity drive does not count: the buttons follow the ratio drive.
-  robotA.commander().report(DRIVE, false);
+  robotA.commander().report(TOOL_BAR_ROBOT_DRIVE, false);
   EXPECT_TRUE(button(OvQToolBarRobot::FORWARD_BUTTON)->isEnabled());
-  robotA.commander().report(RATIO_DRIVE, false);
+  robotA.commander().report(TOOL_BAR_ROBOT_RATIO_DRIVE, false);
   for (int index = 0; index < OvQToolBarRobot::DRIVE_BUTTON_COUNT; ++index)
     EXPECT_FALSE(button(index)->isEnabled()) << index;
-  robotA.commander().report(RATIO_DRIVE, true);
+  robotA.commander().report(TOOL_BAR_ROBOT_RATIO_DRIVE, true);
   EXPECT_TRUE(button(OvQToolBarRobot::TURN_RIGHT_BUTTON)->isEnabled());
 
   // After a switch the buttons follow the other robot's drive command only.
   bar->setRobotId(robotB.id());
-  robotA.commander().report(RATIO_DRIVE, false);
+  robotA.commander().report(TOOL_BAR_ROBOT_RATIO_DRIVE, false);
   EXPECT_TRUE(button(OvQToolBarRobot::FORWARD_BUTTON)->isEnabled());
-  robotB.commander().report(DRIVE, false);
+  robotB.commander().report(TOOL_BAR_ROBOT_DRIVE, false);
   EXPECT_FALSE(button(OvQToolBarRobot::FORWARD_BUTTON)->isEnabled());
 }
 
@@ -372,7 +372,7 @@ TEST_F(RobotToolBarTest, ARobotSwitchWhileADriveButtonIsHeldStopsTheDrivenRobotA
 
 TEST_F(RobotToolBarTest, ADrivenRobotThatIsGoneAtTheSwitchIsReportedAndTheDriveIsOver)
 {
-  auto gone = std::make_unique<BarRobot>(94, std::vector<int>{DRIVE});
+  auto gone = std::make_unique<BarRobot>(94, std::vector<int>{TOOL_BAR_ROBOT_DRIVE});
   makeBar(gone->id());
   press(button(OvQToolBarRobot::TURN_LEFT_BUTTON));
   gone.reset();
@@ -416,8 +416,8 @@ TEST_F(RobotToolBarTest, ARobotSwitchWithTheTalkButtonHeldStopsTalkingThereAndGo
   for (const Case &test : cases)
   {
     SCOPED_TRACE(test.what);
-    BarRobot first(++robotId, {DRIVE});
-    BarRobot second(++robotId, {DRIVE});
+    BarRobot first(++robotId, {TOOL_BAR_ROBOT_DRIVE});
+    BarRobot second(++robotId, {TOOL_BAR_ROBOT_DRIVE});
     second.audio()->isAbleToTalk = test.canNewRobotTalk;
     makeBar(first.id());
     ASSERT_NE(bar->getTalkButton(), nullptr);
@@ -465,7 +465,7 @@ TEST_F(RobotToolBarTest, TheTalkButtonFollowsTheAudioStateAndTalkModeOfTheRobotS
   EXPECT_FALSE(talk->isEnabled());
 
   // A robot without audio data: no sound.
-  BarRobot mute(95, {DRIVE}, false);
+  BarRobot mute(95, {TOOL_BAR_ROBOT_DRIVE}, false);
   bar->setRobotId(mute.id());
   EXPECT_FALSE(talk->isEnabled());
   EXPECT_EQ(talk->toolTip(), QStringLiteral("No sound connected"));
@@ -493,25 +493,25 @@ TEST_F(RobotToolBarTest, ANewBarBuildsNothingAndFollowsTheCurrentRobotOnlyWhenAs
 {
   OvQEnv::getIt()->setCurrentRobotId(robotA.id());
   QtMessageCapture capture;
-  OvQToolBarRobot following(robotB.id(), nullptr, GROUP, &window, "following", true);
-  OvQToolBarRobot fixed(robotB.id(), &robotActions, GROUP, &window, "fixed", false);
+  OvQToolBarRobot following(robotB.id(), nullptr, TOOL_BAR_ROBOT_GROUP, &window, "following", true);
+  OvQToolBarRobot fixed(robotB.id(), &robotActions, TOOL_BAR_ROBOT_GROUP, &window, "fixed", false);
 
   EXPECT_TRUE(capture.contains(QStringLiteral("ASSERT: \"robotActions\"")));
   EXPECT_EQ(following.getButtonCount(), 0);
-  EXPECT_EQ(following.getDriveCommand(), DRIVE);
+  EXPECT_EQ(following.getDriveCommand(), TOOL_BAR_ROBOT_DRIVE);
   EXPECT_EQ(following.robotId(), robotB.id());
 
   OvQEnv::getIt()->setCurrentRobotId(robotB.id());
   OvQEnv::getIt()->setCurrentRobotId(robotA.id());
 
   EXPECT_EQ(following.robotId(), robotA.id());
-  EXPECT_EQ(following.getDriveCommand(), RATIO_DRIVE);
+  EXPECT_EQ(following.getDriveCommand(), TOOL_BAR_ROBOT_RATIO_DRIVE);
   EXPECT_EQ(fixed.robotId(), robotB.id());
 }
 
 TEST_F(RobotToolBarTest, TalkWithoutAToolkitOrAudioIsReportedAndDoesNothing)
 {
-  BarRobot mute(96, {DRIVE}, false);
+  BarRobot mute(96, {TOOL_BAR_ROBOT_DRIVE}, false);
   makeBar(mute.id());
   QtMessageCapture capture;
 
@@ -536,17 +536,17 @@ TEST_F(RobotToolBarTest, TheSayAndSpeedToolsComeOnlyForTheCommandsTheRobotOffers
     bool hasSpeed;
   };
   const Case cases[] = {
-      {"both", {SAY, RATIO_DRIVE}, true, true},
-      {"say only", {SAY, DRIVE}, true, false},
-      {"speed only", {RATIO_DRIVE}, false, true},
-      {"neither", {DRIVE}, false, false},
+      {"both", {SAY, TOOL_BAR_ROBOT_RATIO_DRIVE}, true, true},
+      {"say only", {SAY, TOOL_BAR_ROBOT_DRIVE}, true, false},
+      {"speed only", {TOOL_BAR_ROBOT_RATIO_DRIVE}, false, true},
+      {"neither", {TOOL_BAR_ROBOT_DRIVE}, false, false},
   };
   int robotId = 120;
   for (const Case &test : cases)
   {
     SCOPED_TRACE(test.what);
     BarRobot target(++robotId, test.offered);
-    OvQToolBarRobot toolBar(robotId, &robotActions, GROUP, &window, "tools", false);
+    OvQToolBarRobot toolBar(robotId, &robotActions, TOOL_BAR_ROBOT_GROUP, &window, "tools", false);
 
     OvQToolRobotSay *say = toolBar.addSayTool();
     OvQToolRobotThrottle *speed = toolBar.addThrottleTool();

@@ -23,7 +23,7 @@
 
 namespace {
 
-const QString GROUP = QStringLiteral("ToolBar/Map");
+const QString TOOL_BAR_GROUP = QStringLiteral("ToolBar/Map");
 const QString INDEX_WARNING = QStringLiteral("(index >= 0) && (index < (int) myButtons.count())");
 
 /// A tool as the say and throttle tools are: a widget with a text and a
@@ -64,7 +64,7 @@ public slots:
 class ToolBarTest : public PrefsStoreTest
 {
 protected:
-  OvQToolBar *makeBar(const QStringList &layout, const QString &group = GROUP)
+  OvQToolBar *makeBar(const QStringList &layout, const QString &group = TOOL_BAR_GROUP)
   {
     bar = new OvQToolBar(group, &window, "mapBar");
     for (const QString &item : layout)
@@ -202,16 +202,16 @@ TEST_F(ToolBarTest, AnEmptyBarSavesAnEmptyHiddenListAndAHiddenBarSavesNotVisible
   makeBar({});
   bar->saveState();
   std::unique_ptr<QSettings> stored = settings();
-  ASSERT_TRUE(stored->contains(GROUP + "/HiddenButtons"));
-  EXPECT_EQ(QString(), stored->value(GROUP + "/HiddenButtons").toString());
-  EXPECT_TRUE(stored->value(GROUP + "/isVisible").toBool());
+  ASSERT_TRUE(stored->contains(TOOL_BAR_GROUP + "/HiddenButtons"));
+  EXPECT_EQ(QString(), stored->value(TOOL_BAR_GROUP + "/HiddenButtons").toString());
+  EXPECT_TRUE(stored->value(TOOL_BAR_GROUP + "/isVisible").toBool());
 
   bar->hide();
   bar->saveState();
-  EXPECT_FALSE(settings()->value(GROUP + "/isVisible").toBool());
+  EXPECT_FALSE(settings()->value(TOOL_BAR_GROUP + "/isVisible").toBool());
   bar->show();
   bar->saveState();
-  EXPECT_TRUE(settings()->value(GROUP + "/isVisible").toBool());
+  EXPECT_TRUE(settings()->value(TOOL_BAR_GROUP + "/isVisible").toBool());
 }
 
 TEST_F(ToolBarTest, SavesTheTextsTheUserHidInButtonOrder)
@@ -224,13 +224,13 @@ TEST_F(ToolBarTest, SavesTheTextsTheUserHidInButtonOrder)
   bar->setButtonHiddenByApp(1, true); // the program's reason is not stored
   bar->setButtonHiddenByUser(4, true); // no text: not stored
   bar->saveState();
-  EXPECT_EQ(QStringLiteral("Reduce|Pan Down"), settings()->value(GROUP + "/HiddenButtons").toString());
+  EXPECT_EQ(QStringLiteral("Reduce|Pan Down"), settings()->value(TOOL_BAR_GROUP + "/HiddenButtons").toString());
 }
 
 TEST_F(ToolBarTest, ReadStateHidesByTextAndLeavesButtonsWithoutText)
 {
-  settings()->setValue(GROUP + "/HiddenButtons", QStringLiteral("Reduce|Pan Up"));
-  settings()->setValue(GROUP + "/isVisible", true);
+  settings()->setValue(TOOL_BAR_GROUP + "/HiddenButtons", QStringLiteral("Reduce|Pan Up"));
+  settings()->setValue(TOOL_BAR_GROUP + "/isVisible", true);
 
   // Another order than any saved one, a text twice, and two entries without
   // a text, one of them hidden by the user before.
@@ -403,7 +403,7 @@ namespace {
 class EditPalette : public OvQPaletteToolBar
 {
 public:
-  explicit EditPalette(QMainWindow *window) : OvQPaletteToolBar(GROUP, window, "palette")
+  explicit EditPalette(QMainWindow *window) : OvQPaletteToolBar(TOOL_BAR_GROUP, window, "palette")
   {
     edit = new QLineEdit(this);
     addWidget(edit);

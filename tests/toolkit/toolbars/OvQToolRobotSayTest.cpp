@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int SAY = OvQRobotCommands::AUDIO_SAY;
+constexpr int TOOL_ROBOT_SAY_SAY = OvQRobotCommands::AUDIO_SAY;
 constexpr int ROBOT_ID = 4801;
 constexpr int MUTE_ROBOT_ID = 4802;
 
@@ -36,7 +36,7 @@ class SayToolTest : public ::testing::Test
 protected:
   SayToolTest() : robot(ROBOT_ID, "talker", false), muteRobot(MUTE_ROBOT_ID, "mute", false)
   {
-    robot.commander().setState(SAY, true);
+    robot.commander().setState(TOOL_ROBOT_SAY_SAY, true);
   }
 
   void SetUp() override
@@ -100,7 +100,7 @@ TEST_F(SayToolTest, ReturnAndEnterSayTheTextAsTypedAndPutItFirstInTheHistory)
     type(text);
     EXPECT_TRUE(button->isEnabled()) << text.toStdString();
     ASSERT_TRUE(pressAndWaitForSay(key)) << text.toStdString();
-    expectedSaid.emplace_back(SAY, text);
+    expectedSaid.emplace_back(TOOL_ROBOT_SAY_SAY, text);
     expectedHistory.prepend(text);
     EXPECT_EQ(said(), expectedSaid);
     EXPECT_EQ(history(), expectedHistory);
@@ -119,7 +119,7 @@ TEST_F(SayToolTest, EnterInAnEmptyBoxSendsNothing)
   // Something said afterwards is the only thing said.
   type("after");
   ASSERT_TRUE(pressAndWaitForSay(Qt::Key_Return));
-  EXPECT_EQ(said(), (Said{{SAY, "after"}}));
+  EXPECT_EQ(said(), (Said{{TOOL_ROBOT_SAY_SAY, "after"}}));
   EXPECT_EQ(history(), QStringList{"after"});
 }
 
@@ -136,7 +136,7 @@ TEST_F(SayToolTest, AHistoryEntrySaidAgainStaysOnceOnTop)
   ASSERT_EQ(box->currentText(), QString("hello"));
   EXPECT_TRUE(button->isEnabled());
   button->click();
-  EXPECT_EQ(said().back(), std::make_pair(SAY, QString("hello")));
+  EXPECT_EQ(said().back(), std::make_pair(TOOL_ROBOT_SAY_SAY, QString("hello")));
   EXPECT_EQ(history(), (QStringList{"hello", "b", "a"}));
 
   // Chosen and said with Enter: the same.
@@ -209,7 +209,7 @@ TEST(SayTool, StartsUnboundAndFollowsTheCurrentRobotWhenAsked)
 {
   TestMessageRobot talker(ROBOT_ID, "talker", false);
   TestMessageRobot mute(MUTE_ROBOT_ID, "mute", false);
-  talker.commander().setState(SAY, true);
+  talker.commander().setState(TOOL_ROBOT_SAY_SAY, true);
   OvQEnv *env = OvQEnv::getIt();
   const int previous = env->getCurrentRobotId();
   QMainWindow window;

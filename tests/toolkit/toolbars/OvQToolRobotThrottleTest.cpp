@@ -24,8 +24,8 @@
 
 namespace {
 
-constexpr int RATIO_DRIVE = OvQRobotCommands::RATIO_DRIVE;
-constexpr int ROBOT_ID = 4811;
+constexpr int TOOL_ROBOT_THROTTLE_RATIO_DRIVE = OvQRobotCommands::RATIO_DRIVE;
+constexpr int TOOL_ROBOT_THROTTLE_ROBOT_ID = 4811;
 constexpr int PLAIN_ROBOT_ID = 4812;
 
 /// Throttle tools in a main window. One robot offers the ratio drive, the
@@ -38,7 +38,7 @@ protected:
     : prefs(OvQRobotCommander::getUserPrefs(true)), myPrefsCopy(prefs->clone())
   {
     prefs->setKeyThrottleRatio(50);
-    robot.commander().setState(RATIO_DRIVE, true);
+    robot.commander().setState(TOOL_ROBOT_THROTTLE_RATIO_DRIVE, true);
     plainRobot.commander().setState(OvQRobotCommands::DRIVE, true);
   }
 
@@ -56,7 +56,7 @@ protected:
   }
 
   OvQRobotCommanderUserPrefs *prefs;
-  TestCommandedRobot robot{ROBOT_ID};
+  TestCommandedRobot robot{TOOL_ROBOT_THROTTLE_ROBOT_ID};
   TestCommandedRobot plainRobot{PLAIN_ROBOT_ID};
   QMainWindow window;
 
@@ -68,8 +68,8 @@ TEST_F(ThrottleToolTest, TheSliderAt30IsTheThrottleOfTheNextRatioDriveAndOfEvery
 {
   OvQToolRobotThrottle *first = makeTool("first");
   OvQToolRobotThrottle *second = makeTool("second");
-  first->setRobotId(ROBOT_ID);
-  second->setRobotId(ROBOT_ID);
+  first->setRobotId(TOOL_ROBOT_THROTTLE_ROBOT_ID);
+  second->setRobotId(TOOL_ROBOT_THROTTLE_ROBOT_ID);
   ASSERT_NE(slider(first), nullptr);
   EXPECT_EQ(slider(first)->value(), 50);
   EXPECT_EQ(slider(second)->value(), 50);
@@ -82,14 +82,14 @@ TEST_F(ThrottleToolTest, TheSliderAt30IsTheThrottleOfTheNextRatioDriveAndOfEvery
 
   // The drive palette reads it at its next command.
   OvQActionsRobot robotActions(0, &window, &window, false);
-  OvQToolBarRobotDrive palette(ROBOT_ID, &robotActions, "ToolBar/RobotDrive", &window, "drive",
+  OvQToolBarRobotDrive palette(TOOL_ROBOT_THROTTLE_ROBOT_ID, &robotActions, "ToolBar/RobotDrive", &window, "drive",
                                false);
-  palette.setRobotId(ROBOT_ID);
+  palette.setRobotId(TOOL_ROBOT_THROTTLE_ROBOT_ID);
   palette.handleMoveRobotForward();
   palette.handleCeaseMovingRobot();
   const std::vector<TestCommander::SentCommand> &sent = robot.commander().sent();
   ASSERT_FALSE(sent.empty());
-  EXPECT_EQ(sent.front().commandId, RATIO_DRIVE);
+  EXPECT_EQ(sent.front().commandId, TOOL_ROBOT_THROTTLE_RATIO_DRIVE);
   ASSERT_EQ(sent.front().doubleValues.size(), 4u);
   EXPECT_EQ(sent.front().doubleValues[2], 30.0);
 
@@ -103,7 +103,7 @@ TEST_F(ThrottleToolTest, TheSliderAt30IsTheThrottleOfTheNextRatioDriveAndOfEvery
 
 TEST_F(ThrottleToolTest, TheSliderIsBoundOnlyForARobotOfferingTheRatioDrive)
 {
-  OvQToolRobotThrottle *tool = makeTool("speed", ROBOT_ID);
+  OvQToolRobotThrottle *tool = makeTool("speed", TOOL_ROBOT_THROTTLE_ROBOT_ID);
   OvQPixmapSlider *s = slider(tool);
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->minimum(), 0);
@@ -111,7 +111,7 @@ TEST_F(ThrottleToolTest, TheSliderIsBoundOnlyForARobotOfferingTheRatioDrive)
   EXPECT_EQ(s->pageStep(), 10);
   // Before its first setRobotId(): the id is kept, nothing is bound, and the
   // slider shows 0, enabled.
-  EXPECT_EQ(tool->robotId(), ROBOT_ID);
+  EXPECT_EQ(tool->robotId(), TOOL_ROBOT_THROTTLE_ROBOT_ID);
   EXPECT_EQ(s->value(), 0);
   EXPECT_TRUE(s->isEnabled());
   s->setValue(20);
@@ -124,9 +124,9 @@ TEST_F(ThrottleToolTest, TheSliderIsBoundOnlyForARobotOfferingTheRatioDrive)
     bool isBound;
   };
   const std::vector<Case> cases = {
-    {"ratio drive", ROBOT_ID, true},
+    {"ratio drive", TOOL_ROBOT_THROTTLE_ROBOT_ID, true},
     {"plain drive only", PLAIN_ROBOT_ID, false},
-    {"ratio drive again", ROBOT_ID, true},
+    {"ratio drive again", TOOL_ROBOT_THROTTLE_ROBOT_ID, true},
     {"unknown robot", 4899, false},
   };
   int throttle = 50;
@@ -148,7 +148,7 @@ TEST_F(ThrottleToolTest, TheSliderIsBoundOnlyForARobotOfferingTheRatioDrive)
   }
 
   // Robot 0 unbinds but leaves the slider's enabled state.
-  tool->setRobotId(ROBOT_ID);
+  tool->setRobotId(TOOL_ROBOT_THROTTLE_ROBOT_ID);
   tool->setRobotId(0);
   EXPECT_TRUE(s->isEnabled());
   s->setValue(5);
@@ -169,8 +169,8 @@ TEST_F(ThrottleToolTest, FollowsTheCurrentRobotWhenAsked)
   env->setCurrentRobotId(PLAIN_ROBOT_ID, true);
   EXPECT_EQ(follower->robotId(), PLAIN_ROBOT_ID);
   EXPECT_FALSE(slider(follower)->isEnabled());
-  env->setCurrentRobotId(ROBOT_ID, true);
-  EXPECT_EQ(follower->robotId(), ROBOT_ID);
+  env->setCurrentRobotId(TOOL_ROBOT_THROTTLE_ROBOT_ID, true);
+  EXPECT_EQ(follower->robotId(), TOOL_ROBOT_THROTTLE_ROBOT_ID);
   EXPECT_TRUE(slider(follower)->isEnabled());
   EXPECT_EQ(slider(follower)->value(), 50);
   env->setCurrentRobotId(previous, true);

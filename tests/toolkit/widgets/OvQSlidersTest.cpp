@@ -46,11 +46,11 @@ protected:
 const QRgb BLUE = qRgb(0, 0, 255);
 
 /// Puts the application's layout direction back after a test.
-class LayoutDirectionGuard
+class SlidersLayoutDirectionGuard
 {
 public:
-  LayoutDirectionGuard() : myDirection(QApplication::layoutDirection()) {}
-  ~LayoutDirectionGuard() { QApplication::setLayoutDirection(myDirection); }
+  SlidersLayoutDirectionGuard() : myDirection(QApplication::layoutDirection()) {}
+  ~SlidersLayoutDirectionGuard() { QApplication::setLayoutDirection(myDirection); }
 
 private:
   Qt::LayoutDirection myDirection;
@@ -258,7 +258,7 @@ TEST(OvQLabelComboBoxTest, LabelBesideAboveOrMirrored)
   for (const Case &c : cases)
   {
     SCOPED_TRACE(c.what);
-    LayoutDirectionGuard guard;
+    SlidersLayoutDirectionGuard guard;
     QApplication::setLayoutDirection(c.direction);
     OvQLabelComboBox box("&Level:", nullptr, "levelBox", c.isHorizontal);
     box.insertItem("Terse");
