@@ -415,6 +415,11 @@ bool ScriptedServer::start()
   myUdpPort = boundPort(myUdpFd);
 
   myThread = std::thread(&ScriptedServer::threadMain, this);
+  // Running before start() returns: a test may take every descriptor the
+  // process has left right after, and a thread that starts then cannot
+  // even be checked by the sanitizers.
+  std::unique_lock<std::mutex> lock(myMutex);
+  myCondition.wait(lock, [this] { return myIsRunning; });
   return true;
 }
 
@@ -449,6 +454,11 @@ void ScriptedServer::wake()
 
 void ScriptedServer::threadMain()
 {
+  {
+    std::lock_guard<std::mutex> lock(myMutex);
+    myIsRunning = true;
+  }
+  myCondition.notify_all();
   for (;;)
   {
     struct pollfd fds[4];

@@ -253,6 +253,7 @@ private:
   std::condition_variable myCondition;
   std::thread myThread;
   bool myStop = false;
+  bool myIsRunning = false;
   int myListenFd = -1;
   int myUdpFd = -1;
   int myClientFd = -1;
