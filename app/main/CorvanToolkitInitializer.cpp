@@ -1125,31 +1125,14 @@ void CorvanToolkitInitializer::shutdownToolkit(OvQRobotToolkit *toolkit)
 {
   if (!OVQ_ASSERT(toolkit != NULL))
     return;
-  QPointer<OvQRobotToolkit> toolkitPtr(toolkit);
+  // Its robots behind it first, then the toolkit itself, each blocking.
+  QList<QPointer<OvQRobotToolkit>> order;
+  collectForShutdown(toolkit, &order);
+  for (const QPointer<OvQRobotToolkit> &each : order)
   {
-    InitializerLocker locker(this, "CorvanToolkitInitializer::shutdownToolkit()");
-    myToolkitList.removeAll(toolkitPtr);
-    auto pending = myPendingToolkits.find(toolkit->robotName());
-    if (pending != myPendingToolkits.end() && pending->second == toolkit)
-      myPendingToolkits.erase(pending);
+    if (!each.isNull())
+      each->shutdown();
   }
-  OvQSubRobotListData *list = toolkit->isCentralServer() ? toolkit->getSubRobotListData() : nullptr;
-  if (list != nullptr)
-  {
-    const int centralRobotId = toolkit->robotId();
-    for (int subRobotId : list->robotIds())
-    {
-      if (subRobotId == OvQ::NULL_ROBOT_ID)
-        continue;
-      OvQRobotToolkit *subToolkit = OvQEnv::getIt()->getToolkit(subRobotId);
-      // A robot of the same name connected another way is not this
-      // central server's to shut down.
-      if (isUnderCentralServer(subToolkit, centralRobotId))
-        shutdownToolkit(subToolkit);
-    }
-  }
-  if (!toolkitPtr.isNull())
-    toolkitPtr->shutdown();
 }
 
 void CorvanToolkitInitializer::removeFromPending(OvQRobotToolkit *toolkit)
