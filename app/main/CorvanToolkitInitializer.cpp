@@ -994,17 +994,6 @@ void CorvanToolkitInitializer::discardFailedToolkit(OvQRobotToolkit *toolkit, bo
              qOverload<>(&CorvanToolkitInitializer::handleToolkitInitialized));
   if (isBlocking)
   {
-    // One that never connected has no connection to close: its shutdown
-    // needs no pause for the goodbye to go out, and a robot that failed
-    // holds up no other beyond its own time-out.
-    if (!toolkit->hasBeenConnected() && !toolkit->isCentralServer())
-    {
-      QPointer<OvQRobotToolkit> toolkitPtr(toolkit);
-      toolkit->startNonBlockingShutdown();
-      if (!toolkitPtr.isNull())
-        toolkitPtr->finishNonBlockingShutdown();
-      return;
-    }
     shutdownToolkit(toolkit);
     return;
   }
@@ -1109,7 +1098,7 @@ void CorvanToolkitInitializer::shutdownToolkits(const QList<QPointer<OvQRobotToo
   {
     if (toolkit.isNull() || toolkit->isShuttingDown())
       continue;
-    isPaused = isPaused || toolkit->hasBeenConnected();
+    isPaused = isPaused || toolkit->needsShutdownPause();
     toolkit->startNonBlockingShutdown();
   }
   if (isPaused)

@@ -480,8 +480,10 @@ void OvQClientRobotToolkit::shutdown()
   if (isShuttingDown())
     return;
   OvLog::log(OvLog::Normal, "%sshutdown(%i)", clientLogPrefix().c_str(), robotId());
+  const bool isPaused = needsShutdownPause();
   startNonBlockingShutdown();
-  OvUtil::sleep(SHUTDOWN_PAUSE_MS);
+  if (isPaused)
+    OvUtil::sleep(SHUTDOWN_PAUSE_MS);
   finishNonBlockingShutdown();
 }
 

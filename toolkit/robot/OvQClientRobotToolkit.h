@@ -103,6 +103,8 @@ public:
   void init() override;
   /// No connect thread, or it is not running.
   bool isConnectFinished() const override;
+  /// One that never connected and is no longer trying has nothing to close.
+  bool needsShutdownPause() const override { return hasBeenConnected() || !isConnectFinished(); }
 
   /// A copy of the user name and password the toolkit connects with.
   OvQUserInfo userInfo() const;
