@@ -28,6 +28,21 @@ function(tolvane_area_files dir)
   set(${A_DIRS} ${area_dirs} PARENT_SCOPE)
 endfunction()
 
+# tolvane_unity(<target>)
+# Compiles a library's sources a batch at a time, each batch one translation
+# unit, so that headers are read and templates made once a batch rather than
+# once a file: a source's file-local names so need to be its own within its
+# library (a clash shows as a redefinition).
+# GCC would warn of every class in an anonymous namespace that another
+# class of the batch holds, as it does in a header, where it means a fault.
+function(tolvane_unity target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${TOLVANE_UNITY}
+    UNITY_BUILD_BATCH_SIZE ${TOLVANE_UNITY_BATCH})
+  if(TOLVANE_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
 # tolvane_layer(<target> [AREAS <folders...>] [DEPS <targets...>] [PCH <headers...>])
 # Builds one layer library from its area folders, each holding its classes'
 # headers and sources side by side; a layer without AREAS is one flat folder.
@@ -47,6 +62,7 @@ function(tolvane_layer target)
     if(L_PCH)
       target_precompile_headers(${target} PRIVATE ${L_PCH})
     endif()
+    tolvane_unity(${target})
   else()
     add_library(${target} INTERFACE)
     if(hdrs)

@@ -22,7 +22,7 @@ namespace {
 const double SENTINEL_MAX = -2147483648.0;
 const double SENTINEL_MIN = 2147483647.0;
 
-const char *textOrEmpty(const char *text)
+const char *orEmpty(const char *text)
 {
   return (text != nullptr) ? text : "";
 }
@@ -170,7 +170,7 @@ void recordCountAndBounds(OvMapChangeDetails *changeDetails,
 } // namespace
 
 OvMapScan::OvMapScan(const char *scanType)
-    : myScanType(textOrEmpty(scanType)),
+    : myScanType(orEmpty(scanType)),
       myIsSummaryScan(scanType == nullptr),
       myLogPrefix(),
       myKeywordPrefix(OvMapFileFormat::getKeywordPrefix(myScanType.c_str())),
@@ -642,7 +642,7 @@ void OvMapScan::writeScanToFunctor(OvFunctor1<const char *> *functor,
 {
   if (functor == nullptr)
     return;
-  const char *eol = textOrEmpty(endOfLineChars);
+  const char *eol = orEmpty(endOfLineChars);
   const char *prefix = myKeywordPrefix.c_str();
 
   // A named scan read without a display line shows its type, so an empty
@@ -702,7 +702,7 @@ void OvMapScan::writePointsToFunctor(OvFunctor1<const char *> *functor,
 {
   if (functor == nullptr)
     return;
-  const char *eol = textOrEmpty(endOfLineChars);
+  const char *eol = orEmpty(endOfLineChars);
   OvUtil::functorPrintf(functor, "%s%s", myPointsKeyword.c_str(), eol);
   if (myPoints.empty())
     return;
@@ -749,7 +749,7 @@ void OvMapScan::writeLinesToFunctor(OvFunctor1<const char *> *functor,
 {
   if (functor == nullptr || lines == nullptr || lines->empty())
     return;
-  const char *eol = textOrEmpty(endOfLineChars);
+  const char *eol = orEmpty(endOfLineChars);
   OvUtil::functorPrintf(functor, "%s%s", myLinesKeyword.c_str(), eol);
 
   if (!OvMapFileFormat::canWriteIntegerForm(

@@ -20,7 +20,7 @@ namespace
 {
 typedef CorvanMapViewModeManager Modes;
 
-const char *const ICON_FOLDER = "robot/";
+const char *const TOOLS_ICON_FOLDER = "robot/";
 
 /// The answers of the localize confirmation.
 const int ANSWER_YES = 0;
@@ -45,7 +45,7 @@ OvQAction *CorvanActionsRobotTools::localizeToPointAction()
   if (myLocalizeToPointAction == nullptr)
   {
     myLocalizeToPointAction =
-        createToggleAction("robot_localize_to_point.png", ICON_FOLDER, tr("&Localize to Point"),
+        createToggleAction("robot_localize_to_point.png", TOOLS_ICON_FOLDER, tr("&Localize to Point"),
                            tr("Select localization point on the map"), SLOT(handleLocalizeToPoint(bool)),
                            "/LocalizeToPoint");
     myLocalizeToPointAction->setWhatsThis(tr("<p>Click this button to mark the robot's location on the map.</p>"));

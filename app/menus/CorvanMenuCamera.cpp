@@ -10,23 +10,12 @@
 #include "OvQEnv.h"
 #include "OvQMiniToolBarVideo.h"
 #include "OvQRobotToolkit.h"
+#include "OvQTextUtil.h"
 #include "OvQVideoControls.h"
 
 #include <QAction>
 #include <QLatin1Char>
 #include <QMenu>
-
-namespace
-{
-
-/// A name from the robot as it should read in a menu: every '&' doubled, so
-/// that none becomes a shortcut marker.
-QString menuName(QString name)
-{
-  return name.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
-} // namespace
 
 CorvanMenuCamera::CorvanMenuCamera(int robotId, OvQActionsCamera *cameraActions, OvQActionsJoystick *joystickActions,
                                    CorvanMainWindow *mainWindow, const char *name)
@@ -144,7 +133,7 @@ void CorvanMenuCamera::buildEntries()
     }
     ++subMenuCount;
     subMenu->setTitle(tr("&%1: %2").arg(QString::number(subMenuCount),
-                                        menuName(cameraCollection->getDisplayName(camera.name))));
+                                        OvQTextUtil::menuText(cameraCollection->getDisplayName(camera.name))));
     addMenu(subMenu);
     mySubMenus << subMenu;
   }

@@ -5,11 +5,11 @@
 
 namespace {
 
-const char *const LEVEL_ICONS[] = {"disabled_battery_empty.png", "battery_high.png", "battery_medium.png",
+const char *const VOLTAGE_LEVEL_ICONS[] = {"disabled_battery_empty.png", "battery_high.png", "battery_medium.png",
                                    "battery_low.png"};
 
 const CorvanStatusRobotReading::Kind BATTERY = {"CorvanStatusRobotVoltage", "VoltageTimer",
-                                                CorvanStatusRobotVoltage::LEVEL_LOW, LEVEL_ICONS,
+                                                CorvanStatusRobotVoltage::LEVEL_LOW, VOLTAGE_LEVEL_ICONS,
                                                 "battery_empty.png"};
 
 /// The value as the indicator writes it: field width 4, one decimal.

@@ -27,16 +27,10 @@
 
 namespace
 {
-const char *const ICON_FOLDER = "corvan/";
+const char *const TASK_ICON_FOLDER = "corvan/";
 const char *const IN_PROGRESS_ICON = "sched_in_progress.png";
 /// The count of "Patrol (Loop) From Here": continuously.
-constexpr int LOOP_COUNT = -1;
-
-bool isTaskItemClass(int itemClass)
-{
-  return itemClass == OvQTaskListView::TASK_ITEM || itemClass == OvQTaskListView::GOAL_TASK_ITEM ||
-         itemClass == OvQTaskListView::MACRO_TASK_ITEM || itemClass == OvQTaskListView::COORD_TASK_ITEM;
-}
+constexpr int TASK_LOOP_COUNT = -1;
 
 /// The task of a coordinate kind that is neither a goal task nor a macro.
 bool isPlainCoordTask(OvQTaskData *task)
@@ -50,7 +44,7 @@ CorvanRouteTaskListView::CorvanRouteTaskListView(QObject *goalSource, int robotI
   : OvQTaskListView(goalSource, parent, name)
 {
   setShowAllTasks(false);
-  myInProgressPixmap = OvQEnv::getIt()->getPixmap(IN_PROGRESS_ICON, ICON_FOLDER);
+  myInProgressPixmap = OvQEnv::getIt()->getPixmap(IN_PROGRESS_ICON, TASK_ICON_FOLDER);
   const int fontHeight = QFontMetrics(font()).height();
   const int pixmapHeight = myInProgressPixmap.height();
   if (pixmapHeight > 0 && fontHeight > 1.5 * pixmapHeight)
@@ -284,7 +278,8 @@ void CorvanRouteTaskListView::handleContextMenuRequested(QTreeWidgetItem *item, 
   myTaskItemOnPopup = nullptr;
   if (item == nullptr)
     return;
-  OvQTaskItem *taskItem = isTaskItemClass(item->type()) ? dynamic_cast<OvQTaskItem *>(item) : nullptr;
+  OvQTaskItem *taskItem =
+      OvQTaskListView::isTaskItemClass(item->type()) ? dynamic_cast<OvQTaskItem *>(item) : nullptr;
   myTaskItemOnPopup = taskItem;
   OvQRobotCommander *cmdr = robotId() != 0 ? OvQRobotCommander::getIt(robotId()) : nullptr;
 
@@ -387,7 +382,7 @@ void CorvanRouteTaskListView::handlePopupActivated(int id)
       return;
     }
     cmdr->sendCommand(OvQRobotCommands::PATROL_ROUTE_FROM_INDEX, routeName, goalName, index,
-                      id == PATROL_ONCE_FROM_HERE_ID ? 1 : LOOP_COUNT);
+                      id == PATROL_ONCE_FROM_HERE_ID ? 1 : TASK_LOOP_COUNT);
     break;
   case FIND_ON_MAP_ID:
   {

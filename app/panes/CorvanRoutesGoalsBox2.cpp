@@ -25,6 +25,7 @@
 #include "OvQRouteListData.h"
 #include "OvQTaskItem.h"
 #include "OvQTaskListData.h"
+#include "OvQTextUtil.h"
 
 #include <QAction>
 #include <QApplication>
@@ -57,18 +58,6 @@ QByteArray latin1(const QString &text)
   return text.toLatin1();
 }
 
-/// A tool tip that shows a name from a map as it is written: a text that
-/// would read as markup is turned into escaped rich text.
-QString plainToolTip(const QString &text)
-{
-  return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
-}
-
-bool isTaskItemClass(int itemClass)
-{
-  return itemClass == OvQTaskListView::TASK_ITEM || itemClass == OvQTaskListView::GOAL_TASK_ITEM ||
-         itemClass == OvQTaskListView::MACRO_TASK_ITEM || itemClass == OvQTaskListView::COORD_TASK_ITEM;
-}
 } // namespace
 
 CorvanRoutesGoalsBox2::CorvanRoutesGoalsBox2(int robotId, QWidget *parent, const char *name, Qt::WindowFlags flags,
@@ -633,7 +622,7 @@ void CorvanRoutesGoalsBox2::updateResumeButton()
     else
     {
       const QString tip = tr("Resume patrolling route %1.\nSelect %2 in the route list first.");
-      myResumeButton->setToolTip(plainToolTip(tip.arg(resumable, resumable)));
+      myResumeButton->setToolTip(OvQTextUtil::plainToolTip(tip.arg(resumable, resumable)));
     }
   }
   myResumeButton->setEnabled(isEnabled);
@@ -679,7 +668,9 @@ void CorvanRoutesGoalsBox2::handleCurrentRouteTaskChanged(QTreeWidgetItem *item)
 {
   if (myGoToButton == nullptr)
     return;
-  auto *taskItem = item != nullptr && isTaskItemClass(item->type()) ? dynamic_cast<OvQTaskItem *>(item) : nullptr;
+  auto *taskItem = item != nullptr && OvQTaskListView::isTaskItemClass(item->type())
+                       ? dynamic_cast<OvQTaskItem *>(item)
+                       : nullptr;
   OvQTaskData *task = taskItem != nullptr ? taskItem->task() : nullptr;
   auto *coordTask = dynamic_cast<OvQCoordTaskData *>(task);
   const int depth = taskItem != nullptr ? taskItem->depth() : -1;

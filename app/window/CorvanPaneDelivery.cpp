@@ -20,6 +20,7 @@
 #include "OvQRobotCommands.h"
 #include "OvQRobotStatusData.h"
 #include "OvQRobotToolkit.h"
+#include "OvQTextUtil.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -39,13 +40,6 @@ const char *const BLANK_ICON = "blank.png";
 
 /// The list's height never goes below this many pixels at its largest.
 constexpr int MIN_LIST_MAX_HEIGHT = 30;
-
-/// A tool tip is read as markup when it looks like markup: one holding a
-/// goal name is then turned into markup that shows the name as it stands.
-QString plainToolTip(const QString &text)
-{
-  return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
-}
 
 /// The first list entry whose text is the name in any letter case; -1 when
 /// none is.
@@ -350,8 +344,9 @@ void CorvanPaneDelivery::updateCallToolTip(bool isValid)
 {
   if (myCallButton == nullptr)
     return;
-  myCallButton->setToolTip(isValid ? plainToolTip(tr("Pickup at %1 and deliver to destination").arg(myPickupLocation))
-                                   : tr("Pickup and deliver to destination"));
+  myCallButton->setToolTip(
+      isValid ? OvQTextUtil::plainToolTip(tr("Pickup at %1 and deliver to destination").arg(myPickupLocation))
+              : tr("Pickup and deliver to destination"));
 }
 
 void CorvanPaneDelivery::setLocationValid(bool isValid)

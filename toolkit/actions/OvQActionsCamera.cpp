@@ -6,6 +6,7 @@
 #include "OvQRobotCommander.h"
 #include "OvQRobotCommands.h"
 #include "OvQRobotToolkit.h"
+#include "OvQTextUtil.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -22,19 +23,6 @@ OvQCameraCollectionData *cameraCollection(int robotId)
   return toolkit != nullptr ? toolkit->getCameraCollectionData() : nullptr;
 }
 
-/// A menu text shows a name as written only with its '&' doubled: a single
-/// one would mark the next letter as the shortcut and vanish.
-QString menuName(QString name)
-{
-  return name.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
-/// A tool tip is read as markup when it looks like markup: a text holding a
-/// server's name is then turned into markup that shows it as it stands.
-QString plainToolTip(const QString &text)
-{
-  return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
-}
 } // namespace
 
 struct OvQActionsCamera::Impl
@@ -77,8 +65,8 @@ OvQActionPlusString *OvQActionsCamera::getResetCameraAction(const QString &camer
 
   // The display name comes from the robot's server.
   OvQActionPlusString *action = createActionPlusString(
-      cameraName, "camera_reset.png", "camera/", tr("&Reset %1").arg(menuName(displayName)),
-      plainToolTip(tr("Reset %1").arg(displayName)), SLOT(handleResetCamera(const QString &)), "/Reset");
+      cameraName, "camera_reset.png", "camera/", tr("&Reset %1").arg(OvQTextUtil::menuText(displayName)),
+      OvQTextUtil::plainToolTip(tr("Reset %1").arg(displayName)), SLOT(handleResetCamera(const QString &)), "/Reset");
   action->setWhatsThis(tr("<p>Click this button to reset %1 to its default position (pan = 0, tilt = 0, "
                           "zoom = 0). </p>")
                            .arg(displayName.toHtmlEscaped()));

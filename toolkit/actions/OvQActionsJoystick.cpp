@@ -12,6 +12,7 @@
 #include "OvQRobotCommands.h"
 #include "OvQRobotData.h"
 #include "OvQRobotToolkit.h"
+#include "OvQTextUtil.h"
 
 #include <QActionGroup>
 #include <QPointer>
@@ -23,14 +24,6 @@
 namespace
 {
 typedef OvQRobotCommands C;
-
-/// A text for a tool tip, which Qt reads as markup when it looks like
-/// markup: a text holding a server's name is then turned into markup that
-/// shows it as it stands.
-QString plainToolTip(const QString &text)
-{
-  return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
-}
 
 bool isDriveMode(int modeId)
 {
@@ -267,7 +260,7 @@ void OvQActionsJoystick::handleJoystickConnectionChanged(bool isConnected)
     action->setEnabled(isConnected);
     if (isConnected)
       action->setToggleToolTips(
-          plainToolTip(tr("Point/zoom %1 with joystick").arg(getCameraDisplayName(entry.first))),
+          OvQTextUtil::plainToolTip(tr("Point/zoom %1 with joystick").arg(getCameraDisplayName(entry.first))),
           QString());
   }
   if (isConnected && !d.myJoystick.isNull())

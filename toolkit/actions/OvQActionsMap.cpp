@@ -19,6 +19,7 @@
 #include "OvQMappingStatusData.h"
 #include "OvQRobotStatusData.h"
 #include "OvQRobotToolkit.h"
+#include "OvQTextUtil.h"
 
 #include <QActionGroup>
 #include <QByteArray>
@@ -64,20 +65,6 @@ const int MAX_NUMBERED_ROBOT_LAYER = 9;
 const char *const DEFAULT_SCAN = "";
 const char *const CURRENT_SUFFIX = "Current";
 const char *const CUMULATIVE_SUFFIX = "Cumulative";
-
-/// A menu text shows a name as written only with its '&' doubled: a single
-/// one would mark the next letter as the shortcut and vanish.
-QString menuName(QString name)
-{
-  return name.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
-/// A tool tip is read as markup when it looks like markup: a text holding a
-/// server's name is then turned into markup that shows it as it stands.
-QString plainToolTip(const QString &text)
-{
-  return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
-}
 
 /// The icon of a layer named by a server: a plain file name in the icon
 /// folder, or none when the name would lead out of it.
@@ -252,8 +239,8 @@ void initLayerAction(OvQActionPlusString *action, OvQMapRobotPrototypeMgr *proto
     action->setVisible(visibility != OvQMapPrototypeMgr::ALWAYS_OFF);
     show(isOn);
   }
-  action->setToggleToolTips(plainToolTip(OvQActionsMap::tr("Hide %1").arg(lowerDisplay)),
-                            plainToolTip(OvQActionsMap::tr("Show %1 on map").arg(lowerDisplay)));
+  action->setToggleToolTips(OvQTextUtil::plainToolTip(OvQActionsMap::tr("Hide %1").arg(lowerDisplay)),
+                            OvQTextUtil::plainToolTip(OvQActionsMap::tr("Show %1 on map").arg(lowerDisplay)));
 }
 
 OvQActionPlusInt *findDataAction(const std::map<int, QPointer<OvQActionPlusInt>> &actions, int type)
@@ -497,13 +484,14 @@ OvQActionPlusString *OvQActionsMap::showRobotItemAction(const QString &layerName
   {
     ++d.myRobotItemCount;
     if (isNumbered && d.myRobotItemCount <= MAX_NUMBERED_ROBOT_LAYER)
-      menuText = tr("&%1: %2").arg(QString::number(d.myRobotItemCount), menuName(display));
+      menuText = tr("&%1: %2").arg(QString::number(d.myRobotItemCount), OvQTextUtil::menuText(display));
     else
-      menuText = menuName(display);
+      menuText = OvQTextUtil::menuText(display);
   }
 
   OvQActionPlusString *action = createToggleActionPlusString(
-      layerName, layerIconFile(display), ICON_FOLDER, menuText, plainToolTip(tr("Hide %1").arg(lowerDisplay)),
+      layerName, layerIconFile(display), ICON_FOLDER, menuText,
+      OvQTextUtil::plainToolTip(tr("Hide %1").arg(lowerDisplay)),
       SLOT(handleShowRobotItem(bool, const QString &)), QStringLiteral("/show") + layerName);
   d.myRobotItemActions[layerName] = action;
   initLayerAction(action, prototypeMgr, d.prefs(), layerName, lowerDisplay,
@@ -531,10 +519,11 @@ OvQActionPlusString *OvQActionsMap::showCentralServerItemAction(const QString &l
   const QString lowerDisplay = display.toLower();
   ++d.myCentralServerItemCount;
   const QString menuText =
-      tr("&%1: %2").arg(QString::number(d.myCentralServerItemCount), menuName(display));
+      tr("&%1: %2").arg(QString::number(d.myCentralServerItemCount), OvQTextUtil::menuText(display));
 
   OvQActionPlusString *action = createToggleActionPlusString(
-      layerName, layerIconFile(display), ICON_FOLDER, menuText, plainToolTip(tr("Hide %1").arg(lowerDisplay)),
+      layerName, layerIconFile(display), ICON_FOLDER, menuText,
+      OvQTextUtil::plainToolTip(tr("Hide %1").arg(lowerDisplay)),
       SLOT(handleShowCentralServerItem(bool, const QString &)), QStringLiteral("/show") + layerName);
   d.myCentralServerItemActions[layerName] = action;
   initLayerAction(action, prototypeMgr, d.prefs(), layerName, lowerDisplay,
@@ -556,15 +545,15 @@ OvQActionPlusString *OvQActionsMap::showScanTypeAction(const QString &scanType)
   const QByteArray scanTypeText = scanType.toLatin1();
   const QString display = mapData->toScanTypeDisplay(scanTypeText.constData());
   OvQActionPlusString *action = createToggleActionPlusString(
-      scanType, QString(), ICON_FOLDER, tr("%1 Data").arg(menuName(display)),
-      plainToolTip(tr("Hide %1 data").arg(display)), SLOT(handleShowScanType(bool, const QString &)),
+      scanType, QString(), ICON_FOLDER, tr("%1 Data").arg(OvQTextUtil::menuText(display)),
+      OvQTextUtil::plainToolTip(tr("Hide %1 data").arg(display)), SLOT(handleShowScanType(bool, const QString &)),
       QStringLiteral("/show") + scanType);
   d.myScanTypeActions[scanType] = action;
 
   if (d.prefs() != nullptr)
     updateShowScanTypeActionFromPrefs(scanType);
-  action->setToggleToolTips(plainToolTip(tr("Hide %1 data").arg(display)),
-                            plainToolTip(tr("Show %1 data on map").arg(display)));
+  action->setToggleToolTips(OvQTextUtil::plainToolTip(tr("Hide %1 data").arg(display)),
+                            OvQTextUtil::plainToolTip(tr("Show %1 data on map").arg(display)));
   action->setWhatsThis(
       tr("<p>Turn on this button to show the %1 data on the map.  </p>").arg(display.toHtmlEscaped()));
   return action;
@@ -620,8 +609,8 @@ OvQActionPlusString *OvQActionsMap::showDataItemAction(const QString &itemType)
     display = itemType;
   const QString lowerDisplay = display.toLower();
   OvQActionPlusString *action = createToggleActionPlusString(
-      itemType, QString(), ICON_FOLDER, tr("%1 Items").arg(menuName(display)),
-      plainToolTip(tr("Hide %1 items").arg(lowerDisplay)), SLOT(handleShowDataItem(bool, const QString &)),
+      itemType, QString(), ICON_FOLDER, tr("%1 Items").arg(OvQTextUtil::menuText(display)),
+      OvQTextUtil::plainToolTip(tr("Hide %1 items").arg(lowerDisplay)), SLOT(handleShowDataItem(bool, const QString &)),
       QStringLiteral("/show") + itemType);
   d.myDataItemActions[itemType] = action;
 
@@ -631,8 +620,8 @@ OvQActionPlusString *OvQActionsMap::showDataItemAction(const QString &itemType)
     action->setOn(isOn);
     handleShowDataItem(isOn, itemType);
   }
-  action->setToggleToolTips(plainToolTip(tr("Hide %1 items").arg(lowerDisplay)),
-                            plainToolTip(tr("Show %1 items on map").arg(lowerDisplay)));
+  action->setToggleToolTips(OvQTextUtil::plainToolTip(tr("Hide %1 items").arg(lowerDisplay)),
+                            OvQTextUtil::plainToolTip(tr("Show %1 items on map").arg(lowerDisplay)));
   action->setWhatsThis(
       tr("<p>Turn on this button to show the %1 data on the map.  </p>").arg(lowerDisplay.toHtmlEscaped()));
   return action;

@@ -28,7 +28,7 @@ namespace
 {
 typedef OvQRobotCommands C;
 
-const char *const ICON_FOLDER = "robot/";
+const char *const ROBOT_ICON_FOLDER = "robot/";
 const char *const TIMER_NAME = "RobotActionsTimer";
 const char *const STOP_ALL_MESSAGE_KEY = "/stopAllRobots";
 
@@ -152,7 +152,7 @@ OvQAction *OvQActionsRobot::getStopRobotAction()
 {
   if (myImpl->myStopRobotAction == nullptr)
   {
-    myImpl->myStopRobotAction = createAction("robot_stop.png", ICON_FOLDER, tr("&Stop"),
+    myImpl->myStopRobotAction = createAction("robot_stop.png", ROBOT_ICON_FOLDER, tr("&Stop"),
                                              tr("Stop robot"), SLOT(handleStopRobot()), "/Stop");
     myImpl->myStopRobotAction->setWhatsThis(tr("<p>Click this button to stop the robot.  </p>"));
   }
@@ -164,7 +164,7 @@ OvQAction *OvQActionsRobot::getStopAllRobotsAction()
   if (myImpl->myStopAllRobotsAction == nullptr)
   {
     myImpl->myStopAllRobotsAction =
-        createAction("robot_stop_all.png", ICON_FOLDER, tr("Stop &All"), tr("Stop all robots"),
+        createAction("robot_stop_all.png", ROBOT_ICON_FOLDER, tr("Stop &All"), tr("Stop all robots"),
                      SLOT(handleStopAllRobots()), "/StopAll");
     myImpl->myStopAllRobotsAction->setWhatsThis(
         tr("<p>Click this button to stop ALL robots.  </p>"));
@@ -177,7 +177,7 @@ OvQAction *OvQActionsRobot::getComeHereAction()
   if (myImpl->myComeHereAction == nullptr)
   {
     myImpl->myComeHereAction =
-        createAction("robot_come_here.png", ICON_FOLDER, tr("C&ome Here"),
+        createAction("robot_come_here.png", ROBOT_ICON_FOLDER, tr("C&ome Here"),
                      tr("Send robot here (i.e. to the nearest goal)"), SLOT(handleComeHere()),
                      "/ComeHere");
     myImpl->myComeHereAction->setWhatsThis(
@@ -192,7 +192,7 @@ OvQAction *OvQActionsRobot::getSendRobotHomeAction()
   if (myImpl->mySendRobotHomeAction == nullptr)
   {
     myImpl->mySendRobotHomeAction =
-        createAction("robot_home.png", ICON_FOLDER, tr("&Home"), tr("Send robot to home"),
+        createAction("robot_home.png", ROBOT_ICON_FOLDER, tr("&Home"), tr("Send robot to home"),
                      SLOT(handleSendRobotHome()), "/Home");
     myImpl->mySendRobotHomeAction->setWhatsThis(
         tr("<p>Click this button to send the robot to its home location.  </p>"));
@@ -204,7 +204,7 @@ OvQAction *OvQActionsRobot::getDockAction()
 {
   if (myImpl->myDockAction == nullptr)
   {
-    myImpl->myDockAction = createAction("robot_dock.png", ICON_FOLDER, tr("&Dock"),
+    myImpl->myDockAction = createAction("robot_dock.png", ROBOT_ICON_FOLDER, tr("&Dock"),
                                         tr("Send robot to dock"), SLOT(handleDock()), "/dock");
     myImpl->myDockAction->setWhatsThis(
         tr("<p>Click this button to send the robot to its dock.  </p>"));
@@ -217,7 +217,7 @@ OvQAction *OvQActionsRobot::getUndockAction()
   if (myImpl->myUndockAction == nullptr)
   {
     myImpl->myUndockAction =
-        createAction("robot_undock.png", ICON_FOLDER, tr("&Undock"), tr("Request robot leave dock"),
+        createAction("robot_undock.png", ROBOT_ICON_FOLDER, tr("&Undock"), tr("Request robot leave dock"),
                      SLOT(handleUndock()), "/undock");
     myImpl->myUndockAction->setWhatsThis(
         tr("<p>Click this button to request that the robot leaves its dock.  </p>"));
@@ -230,7 +230,7 @@ OvQAction *OvQActionsRobot::getDockPlusStatusAction()
   if (myImpl->myDockPlusStatusAction == nullptr)
   {
     myImpl->myDockPlusStatusAction =
-        createToggleAction("robot_dock.png", ICON_FOLDER, tr("Doc&k"), tr("Send robot to dock"),
+        createToggleAction("robot_dock.png", ROBOT_ICON_FOLDER, tr("Doc&k"), tr("Send robot to dock"),
                            SLOT(handleDockPlusStatus(bool)), "/DockPlusStatus");
     myImpl->myDockPlusStatusAction->setWhatsThis(
         tr("<p>Turn on this button to send the robot to its dock.  Turn off the button to cancel "
@@ -246,7 +246,7 @@ OvQAction *OvQActionsRobot::getFollowAction()
   if (myImpl->myFollowAction == nullptr)
   {
     myImpl->myFollowAction =
-        createAction("robot_follow.png", ICON_FOLDER, tr("&Follow"),
+        createAction("robot_follow.png", ROBOT_ICON_FOLDER, tr("&Follow"),
                      tr("Tell robot to follow someone who approaches"), SLOT(handleFollow()),
                      "/Follow");
     myImpl->myFollowAction->setWhatsThis(
@@ -260,7 +260,7 @@ OvQAction *OvQActionsRobot::getWanderAction()
 {
   if (myImpl->myWanderAction == nullptr)
   {
-    myImpl->myWanderAction = createAction("robot_wander.png", ICON_FOLDER, tr("&Wander"),
+    myImpl->myWanderAction = createAction("robot_wander.png", ROBOT_ICON_FOLDER, tr("&Wander"),
                                           tr("Send robot wandering"), SLOT(handleWander()),
                                           "/Wander");
     myImpl->myWanderAction->setWhatsThis(
@@ -275,7 +275,7 @@ OvQAction *OvQActionsRobot::getTourGoalsAction()
   if (myImpl->myTourGoalsAction == nullptr)
   {
     myImpl->myTourGoalsAction =
-        createAction("robot_tour_goals.png", ICON_FOLDER, tr("&Tour Goals"),
+        createAction("robot_tour_goals.png", ROBOT_ICON_FOLDER, tr("&Tour Goals"),
                      tr("Send robot to tour goals"), SLOT(handleTourGoals()), "/TourGoals");
     myImpl->myTourGoalsAction->setWhatsThis(
         tr("<p>Click this button to send the robot on a tour of all goals.  </p>"));
@@ -287,7 +287,7 @@ OvQAction *OvQActionsRobot::getListenAction()
 {
   if (myImpl->myListenAction == nullptr)
   {
-    myImpl->myListenAction = createToggleAction("robot_listen.png", ICON_FOLDER, tr("&Listen"),
+    myImpl->myListenAction = createToggleAction("robot_listen.png", ROBOT_ICON_FOLDER, tr("&Listen"),
                                                 tr("Listen"), SLOT(handleListen(bool)), "/Listen");
     myImpl->myListenAction->setWhatsThis(
         tr("<p>Turn on this button to receive audio from the robot.  </p>"));
@@ -301,14 +301,14 @@ OvQAction *OvQActionsRobot::getCancelWaitAction()
   if (myImpl->myCancelWaitAction == nullptr)
   {
     myImpl->myCancelWaitAction =
-        createAction("continue.png", ICON_FOLDER, tr("&Continue"),
+        createAction("continue.png", ROBOT_ICON_FOLDER, tr("&Continue"),
                      tr("Stop waiting and continue to next goal"), SLOT(handleCancelWait()),
                      "/cancelWait");
     myImpl->myCancelWaitAction->setWhatsThis(
         tr("<p>Click this button to request the robot stop waiting and continue to the next "
            "goal.  </p>"));
-    myImpl->myCancelWaitIcon = OvQEnv::getIt()->getIconSet("cancel_wait.png", ICON_FOLDER);
-    myImpl->myCancelPauseIcon = OvQEnv::getIt()->getIconSet("cancel_pause.png", ICON_FOLDER);
+    myImpl->myCancelWaitIcon = OvQEnv::getIt()->getIconSet("cancel_wait.png", ROBOT_ICON_FOLDER);
+    myImpl->myCancelPauseIcon = OvQEnv::getIt()->getIconSet("cancel_pause.png", ROBOT_ICON_FOLDER);
     updateCancelWait();
   }
   return myImpl->myCancelWaitAction;
@@ -318,7 +318,7 @@ OvQAction *OvQActionsRobot::getDriveAction()
 {
   if (myImpl->myDriveAction == nullptr)
   {
-    myImpl->myDriveAction = createToggleAction("robot_drive.png", ICON_FOLDER, tr("D&rive"),
+    myImpl->myDriveAction = createToggleAction("robot_drive.png", ROBOT_ICON_FOLDER, tr("D&rive"),
                                                tr("Show tools to drive robot"),
                                                SLOT(handleDriveToggled(bool)), "/Drive");
     myImpl->myDriveAction->setWhatsThis(

@@ -6,6 +6,7 @@
 #include "OvQAssert.h"
 #include "OvQEnv.h"
 #include "OvQMainWindowUserPrefs.h"
+#include "OvQTextUtil.h"
 
 #include <QActionGroup>
 #include <QIcon>
@@ -14,16 +15,6 @@
 #include <QPointer>
 
 #include <map>
-
-namespace
-{
-/// Whether a main window's tool buttons show their text labels.
-bool isTextShown(Qt::ToolButtonStyle style)
-{
-  return style == Qt::ToolButtonTextUnderIcon || style == Qt::ToolButtonTextBesideIcon ||
-         style == Qt::ToolButtonTextOnly;
-}
-} // namespace
 
 struct OvQActionsView::Impl
 {
@@ -74,8 +65,8 @@ OvQAction *OvQActionsView::showLabelsAction()
   if (QMainWindow *window = myImpl->myMainWindow.data())
   {
     connect(window, &QMainWindow::toolButtonStyleChanged, this,
-            [this](Qt::ToolButtonStyle style) { handleUsesTextLabelChanged(isTextShown(style)); });
-    handleUsesTextLabelChanged(isTextShown(window->toolButtonStyle()));
+            [this](Qt::ToolButtonStyle style) { handleUsesTextLabelChanged(OvQTextUtil::isTextShown(style)); });
+    handleUsesTextLabelChanged(OvQTextUtil::isTextShown(window->toolButtonStyle()));
   }
   return action;
 }

@@ -16,7 +16,7 @@
 
 namespace {
 
-const int MEMORY_TIMER_MSECS = 5000;
+const int MAP_MEMORY_TIMER_MSECS = 5000;
 
 } // namespace
 
@@ -126,7 +126,7 @@ void OvQEnv::handleDeleteMapDataEvent(OvQEmitSignalEvent *sigEvt)
   {
     mapData->destroy();
     myImpl->myMemoryTimer->setSingleShot(true);
-    myImpl->myMemoryTimer->start(MEMORY_TIMER_MSECS);
+    myImpl->myMemoryTimer->start(MAP_MEMORY_TIMER_MSECS);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "OvQMapProducer.h"
 #include "OvQScanFileInfo.h"
 #include "OvLog.h"
+#include "OvQTextUtil.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -24,11 +25,6 @@ unsigned long long addressOf(const void *object)
 std::string toText(const QString &text)
 {
   return text.toLatin1().toStdString();
-}
-
-QString fromText(const std::string &text)
-{
-  return QString::fromLatin1(text.c_str(), static_cast<int>(text.size()));
 }
 
 bool isEditType(int editType)
@@ -448,7 +444,7 @@ QStringList OvQMapData::featureList()
   QStringList result;
   lock("OvQMapData::featureList()");
   for (const std::string &feature : mySupportedFeatures)
-    result.append(fromText(feature));
+    result.append(OvQTextUtil::fromLatin1(feature));
   unlock("OvQMapData::featureList()");
   return result;
 }
@@ -525,7 +521,7 @@ QStringList OvQMapData::remainderLines()
   QStringList result;
   lock("OvQMapData::remainderLines()");
   for (const std::string &line : myImpl->myRemainderLines)
-    result.append(fromText(line));
+    result.append(OvQTextUtil::fromLatin1(line));
   unlock("OvQMapData::remainderLines()");
   return result;
 }

@@ -17,7 +17,7 @@
 
 namespace {
 constexpr int BOX_SIZE = 300;
-constexpr int LAYOUT_MARGIN = 5;
+constexpr int LIST_LAYOUT_MARGIN = 5;
 constexpr int SPACER = 10;
 constexpr int SPACER_STRETCH = 3;
 constexpr int LIST_COLUMN_FROM = 0;
@@ -54,7 +54,7 @@ OvQListDefnBox::OvQListDefnBox(const QString &fromTitle, const QString &toTitle,
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
   QGridLayout *grid = new QGridLayout(this);
-  grid->setContentsMargins(LAYOUT_MARGIN, LAYOUT_MARGIN, LAYOUT_MARGIN, LAYOUT_MARGIN);
+  grid->setContentsMargins(LIST_LAYOUT_MARGIN, LIST_LAYOUT_MARGIN, LIST_LAYOUT_MARGIN, LIST_LAYOUT_MARGIN);
 
   myFromLabel = new OvQLabel(myFromTitle, this, "fromLabel");
   grid->addWidget(myFromLabel, 0, LIST_COLUMN_FROM);

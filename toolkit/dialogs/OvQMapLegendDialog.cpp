@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int LAYOUT_MARGIN = 10;
+constexpr int LEGEND_LAYOUT_MARGIN = 10;
 constexpr int LEGEND_STRETCH = 2;
 constexpr int BUTTON_STRETCH = 5;
 constexpr int DIALOG_WIDTH = 400;
@@ -32,7 +32,7 @@ OvQMapLegendDialog::OvQMapLegendDialog(const QString &caption, OvQHasMapView *ow
   setSizeGripEnabled(true);
 
   QVBoxLayout *layout = new QVBoxLayout(this);
-  layout->setContentsMargins(LAYOUT_MARGIN, LAYOUT_MARGIN, LAYOUT_MARGIN, LAYOUT_MARGIN);
+  layout->setContentsMargins(LEGEND_LAYOUT_MARGIN, LEGEND_LAYOUT_MARGIN, LEGEND_LAYOUT_MARGIN, LEGEND_LAYOUT_MARGIN);
 
   myLegendBox = new OvQMapLegendBox(owner, this, nullptr, Qt::WindowFlags(), true);
   layout->addWidget(myLegendBox, LEGEND_STRETCH);

@@ -6,7 +6,7 @@
 namespace {
 const int KEY_D = 0x44;
 const int KEY_A = 0x41;
-const double FULL_RATIO = 100.0;
+const double LATERAL_FULL_RATIO = 100.0;
 }
 
 OvQRobotKeyLateralRatioDriveHandler::OvQRobotKeyLateralRatioDriveHandler(int robotId,
@@ -30,8 +30,8 @@ void OvQRobotKeyLateralRatioDriveHandler::driveRobot()
 {
   double lateral = 0.0;
   if (myAreKeysPressed[LATERAL_RIGHT])
-    lateral -= FULL_RATIO;
+    lateral -= LATERAL_FULL_RATIO;
   if (myAreKeysPressed[LATERAL_LEFT])
-    lateral += FULL_RATIO;
+    lateral += LATERAL_FULL_RATIO;
   sendRatioDrive(lateral);
 }

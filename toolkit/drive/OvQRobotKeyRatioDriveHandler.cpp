@@ -12,7 +12,7 @@
 namespace {
 const int KEY_F = 0x46;
 const int KEY_B = 0x42;
-const double FULL_RATIO = 100.0;
+const double KEY_FULL_RATIO = 100.0;
 }
 
 OvQRobotKeyRatioDriveHandler::OvQRobotKeyRatioDriveHandler(int robotId, bool isFollowingCurrentRobot)
@@ -121,12 +121,12 @@ void OvQRobotKeyRatioDriveHandler::sendRatioDrive(double lateral)
   double translation = 0.0;
   double rotation = 0.0;
   if (myAreKeysPressed[FORWARD])
-    translation += FULL_RATIO;
+    translation += KEY_FULL_RATIO;
   if (myAreKeysPressed[REVERSE])
-    translation -= FULL_RATIO;
+    translation -= KEY_FULL_RATIO;
   if (myAreKeysPressed[TURN_RIGHT])
-    rotation -= FULL_RATIO;
+    rotation -= KEY_FULL_RATIO;
   if (myAreKeysPressed[TURN_LEFT])
-    rotation += FULL_RATIO;
+    rotation += KEY_FULL_RATIO;
   commander->sendCommand(OvQRobotCommands::RATIO_DRIVE, translation, rotation, throttle, lateral);
 }

@@ -16,7 +16,7 @@ namespace
 {
 const int DEFAULT_ARROW_SIZE = 10;
 /// Room around the arrows besides their size, in millimetres.
-const double BOUNDING_MARGIN = 50.0;
+const double ARROWS_BOUNDING_MARGIN = 50.0;
 } // namespace
 
 OvQMapPolyArrows::OvQMapPolyArrows(OvQCoordDataSubject *subject, OvQMapItemUserPrefs *prefs,
@@ -83,7 +83,7 @@ void OvQMapPolyArrows::draw(OvQMapView *view, const OvQ::DoubleRect &, QPainter 
 
 void OvQMapPolyArrows::computeBoundingRect()
 {
-  computeBoundingRectWithMargin(myArrowSize + BOUNDING_MARGIN);
+  computeBoundingRectWithMargin(myArrowSize + ARROWS_BOUNDING_MARGIN);
 }
 
 OvQMapCoordItem *OvQMapPolyArrows::clone(OvQCoordDataSubject *subject)

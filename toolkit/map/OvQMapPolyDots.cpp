@@ -12,7 +12,7 @@ namespace
 {
 const int DEFAULT_DOT_DIAMETER = 10;
 /// Room around the dots besides their diameter, in millimetres.
-const double BOUNDING_MARGIN = 50.0;
+const double DOTS_BOUNDING_MARGIN = 50.0;
 } // namespace
 
 OvQMapPolyDots::OvQMapPolyDots(OvQCoordDataSubject *subject, OvQMapItemUserPrefs *prefs,
@@ -40,7 +40,7 @@ void OvQMapPolyDots::draw(OvQMapView *, const OvQ::DoubleRect &, QPainter *paint
 
 void OvQMapPolyDots::computeBoundingRect()
 {
-  computeBoundingRectWithMargin(myDotDiameter + BOUNDING_MARGIN);
+  computeBoundingRectWithMargin(myDotDiameter + DOTS_BOUNDING_MARGIN);
 }
 
 OvQMapCoordItem *OvQMapPolyDots::clone(OvQCoordDataSubject *subject)

@@ -11,7 +11,7 @@ namespace
 {
 const int DEFAULT_PEN_WIDTH = 2;
 /// Room around the line besides its width, in millimetres.
-const double BOUNDING_MARGIN = 50.0;
+const double POLY_LINE_BOUNDING_MARGIN = 50.0;
 } // namespace
 
 OvQMapPolyLine::OvQMapPolyLine(OvQCoordDataSubject *subject, OvQMapItemUserPrefs *prefs,
@@ -46,7 +46,7 @@ void OvQMapPolyLine::draw(OvQMapView *view, const OvQ::DoubleRect &, QPainter *p
 
 void OvQMapPolyLine::computeBoundingRect()
 {
-  computeBoundingRectWithMargin(myPenWidth + BOUNDING_MARGIN);
+  computeBoundingRectWithMargin(myPenWidth + POLY_LINE_BOUNDING_MARGIN);
   // An empty line stays empty, robot or not.
   if (myConnectsToRobot && !myRobotItem.isNull() && !myPoints.isEmpty())
     myBoundingRect = OvQ::unionRect(myBoundingRect, myRobotItem->boundingRect());

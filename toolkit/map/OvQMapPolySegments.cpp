@@ -8,15 +8,15 @@
 
 namespace
 {
-const int DEFAULT_PEN_WIDTH = 2;
+const int SEGMENTS_PEN_WIDTH = 2;
 /// Room around the segments besides the square of their width, in
 /// millimetres.
-const double BOUNDING_MARGIN = 50.0;
+const double SEGMENTS_BOUNDING_MARGIN = 50.0;
 } // namespace
 
 OvQMapPolySegments::OvQMapPolySegments(OvQCoordDataSubject *subject, OvQMapItemUserPrefs *prefs,
                                        OvQMap *map, int layer)
-  : OvQMapPolyItem(subject, prefs, map, layer, true), myPenWidth(DEFAULT_PEN_WIDTH)
+  : OvQMapPolyItem(subject, prefs, map, layer, true), myPenWidth(SEGMENTS_PEN_WIDTH)
 {
   connectSubject();
   OvQMapPolySegments::handlePrefsChanged();
@@ -37,7 +37,7 @@ void OvQMapPolySegments::draw(OvQMapView *, const OvQ::DoubleRect &, QPainter *p
 
 void OvQMapPolySegments::computeBoundingRect()
 {
-  computeBoundingRectWithMargin(static_cast<double>(myPenWidth) * myPenWidth + BOUNDING_MARGIN);
+  computeBoundingRectWithMargin(static_cast<double>(myPenWidth) * myPenWidth + SEGMENTS_BOUNDING_MARGIN);
 }
 
 OvQMapCoordItem *OvQMapPolySegments::clone(OvQCoordDataSubject *subject)

@@ -17,7 +17,7 @@ namespace
 {
 const double DEFAULT_ROBOT_SIZE = 500.0;
 /// Room around the robot's body for the pen.
-const double BOUNDING_MARGIN = 4.0;
+const double ROBOT_BOUNDING_MARGIN = 4.0;
 /// A rectangular body shorter than this on the screen has plain corners.
 const double MIN_ROUNDED_PIXELS = 15.0;
 /// Roundness of the corners of a rectangular body, in percent.
@@ -125,10 +125,10 @@ void OvQMapRobot::computeBoundingRect()
   myShapeRect.top = myPosition.y - reach;
   myShapeRect.right = myPosition.x + reach;
   myShapeRect.bottom = myPosition.y + reach;
-  myBoundingRect.left = myShapeRect.left - BOUNDING_MARGIN;
-  myBoundingRect.top = myShapeRect.top - BOUNDING_MARGIN;
-  myBoundingRect.right = myShapeRect.right + BOUNDING_MARGIN;
-  myBoundingRect.bottom = myShapeRect.bottom + BOUNDING_MARGIN;
+  myBoundingRect.left = myShapeRect.left - ROBOT_BOUNDING_MARGIN;
+  myBoundingRect.top = myShapeRect.top - ROBOT_BOUNDING_MARGIN;
+  myBoundingRect.right = myShapeRect.right + ROBOT_BOUNDING_MARGIN;
+  myBoundingRect.bottom = myShapeRect.bottom + ROBOT_BOUNDING_MARGIN;
 }
 
 bool OvQMapRobot::drawOnTop()

@@ -4,8 +4,8 @@
 #include "OvQMapView.h"
 
 namespace {
-const double ZOOM_IN_FACTOR = 1.05;
-const double ZOOM_OUT_FACTOR = 0.95;
+const double WHEEL_ZOOM_IN_FACTOR = 1.05;
+const double WHEEL_ZOOM_OUT_FACTOR = 0.95;
 }
 
 OvQMapViewWheelZoomHandler::OvQMapViewWheelZoomHandler(OvQMapView *view, bool isAboutMouse, int state)
@@ -27,8 +27,8 @@ void OvQMapViewWheelZoomHandler::handleWheeled(QPoint position, int state, int d
     return;
   double factor = 1;
   if (delta > 0)
-    factor = ZOOM_IN_FACTOR;
+    factor = WHEEL_ZOOM_IN_FACTOR;
   else if (delta < 0)
-    factor = ZOOM_OUT_FACTOR;
+    factor = WHEEL_ZOOM_OUT_FACTOR;
   myView->zoomAbout(zoomPoint(myView, position, myIsAboutMouse), factor);
 }

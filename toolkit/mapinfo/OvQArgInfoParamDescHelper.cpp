@@ -55,7 +55,7 @@ const NameTable &priorityTable()
   return table;
 }
 
-std::string latin1(const QString &text)
+std::string latin1Text(const QString &text)
 {
   std::string result;
   OvQ::toText(&result, text);
@@ -152,10 +152,10 @@ bool OvQArgInfoParamDescHelper::parseParamDesc(OvQHasParams *paramObject,
   }
 
   // What the model keeps must survive the next write of the line.
-  std::string nameText = latin1(OvQInfoLineText::carriable(name, "Name"));
+  std::string nameText = latin1Text(OvQInfoLineText::carriable(name, "Name"));
   std::string description =
-      latin1(OvQInfoLineText::carriable(getParamString("Desc"), "Desc"));
-  std::string display = latin1(OvQInfoLineText::carriable(getParamString("Display"), "Display"));
+      latin1Text(OvQInfoLineText::carriable(getParamString("Desc"), "Desc"));
+  std::string display = latin1Text(OvQInfoLineText::carriable(getParamString("Display"), "Display"));
 
   OvConfigArg param;
   bool built = false;
@@ -185,7 +185,7 @@ bool OvQArgInfoParamDescHelper::parseParamDesc(OvQHasParams *paramObject,
       if (length != 0 && length != value.size())
         qWarning("OvQArgInfoParamDescHelper::parseParamDesc() value \"%s\" is not of length %i",
                  qPrintable(value), length);
-      std::string valueText = latin1(value);
+      std::string valueText = latin1Text(value);
       param = OvConfigArg(nameText.c_str(), valueText.c_str(), description.c_str(), 0);
       built = true;
       break;
@@ -300,7 +300,7 @@ int OvQArgInfoParamDescHelper::getParamPriority(const QString &paramName, bool *
   QString text = getParamString(paramName, &found);
   if (found)
   {
-    auto entry = priorityTable().numbers.find(latin1(text));
+    auto entry = priorityTable().numbers.find(latin1Text(text));
     found = entry != priorityTable().numbers.end();
     if (found)
       priority = entry->second;
@@ -317,7 +317,7 @@ int OvQArgInfoParamDescHelper::getParamType(const QString &paramName, bool *ok)
   QString text = getParamString(paramName, &found);
   if (found)
   {
-    auto entry = typeTable().numbers.find(latin1(text));
+    auto entry = typeTable().numbers.find(latin1Text(text));
     found = entry != typeTable().numbers.end();
     if (found)
       type = entry->second;

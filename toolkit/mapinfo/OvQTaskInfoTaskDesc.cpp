@@ -10,12 +10,12 @@
 
 namespace
 {
-const char *const NAME_PARAM = "Name";
-const char *const DESC_PARAM = "Desc";
+const char *const TASK_NAME_PARAM = "Name";
+const char *const TASK_DESC_PARAM = "Desc";
 const char *const CLASS_PARAM = "Class";
 const char *const NUM_ARGS_PARAM = "NumArgs";
 
-QString param(const char *name)
+QString taskParam(const char *name)
 {
   return QString::fromLatin1(name);
 }
@@ -31,9 +31,9 @@ OvQTaskInfoTaskDesc::OvQTaskInfoTaskDesc(OvQMapData *mapData, const QString &key
                                          const QString &infoName, int taskListIndex)
     : OvQTaskInfo(mapData, keyword, infoName, taskListIndex)
 {
-  setParamDefault(param(DESC_PARAM), "");
-  setParamDefault(param(CLASS_PARAM), "");
-  setParamDefault(param(NUM_ARGS_PARAM), 0);
+  setParamDefault(taskParam(TASK_DESC_PARAM), "");
+  setParamDefault(taskParam(CLASS_PARAM), "");
+  setParamDefault(taskParam(NUM_ARGS_PARAM), 0);
 }
 
 OvQTaskInfoTaskDesc::~OvQTaskInfoTaskDesc() = default;
@@ -53,11 +53,11 @@ int OvQTaskInfoTaskDesc::writeTaskLine(std::list<OvArgumentBuilder *> *lines, Ov
 
   OvArgumentBuilder *line = new OvArgumentBuilder(512);
   addKeyword(line);
-  addParam(line, param(NAME_PARAM), task->taskName());
-  addParam(line, param(DESC_PARAM), task->taskLabel());
+  addParam(line, taskParam(TASK_NAME_PARAM), task->taskName());
+  addParam(line, taskParam(TASK_DESC_PARAM), task->taskLabel());
   const QStringList classes = task->taskClasses();
   if (!classes.isEmpty())
-    addParam(line, param(CLASS_PARAM), classes.join(QLatin1Char('|')));
+    addParam(line, taskParam(CLASS_PARAM), classes.join(QLatin1Char('|')));
   lines->push_back(line);
   return 1;
 }
@@ -69,20 +69,20 @@ bool OvQTaskInfoTaskDesc::processParams()
     return false;
 
   bool found = false;
-  const QString name = getParamString(param(NAME_PARAM), &found);
+  const QString name = getParamString(taskParam(TASK_NAME_PARAM), &found);
   if (!found)
   {
     qWarning("OvQTaskInfoTaskDesc::processParams() cannot add task with no name");
     return false;
   }
-  const QString desc = getParamString(param(DESC_PARAM));
-  const QString classText = getParamString(param(CLASS_PARAM));
+  const QString desc = getParamString(taskParam(TASK_DESC_PARAM));
+  const QString classText = getParamString(taskParam(CLASS_PARAM));
   bool numArgsRead = false;
-  const int numArgs = getParamInt(param(NUM_ARGS_PARAM), &numArgsRead);
+  const int numArgs = getParamInt(taskParam(NUM_ARGS_PARAM), &numArgsRead);
   if (!numArgsRead)
   {
     qWarning("OvQTaskInfoTaskDesc::processParams() invalid numArgs = %s, task %s not created",
-             getParamString(param(NUM_ARGS_PARAM)).toLatin1().constData(),
+             getParamString(taskParam(NUM_ARGS_PARAM)).toLatin1().constData(),
              name.toLatin1().constData());
     return false;
   }

@@ -11,7 +11,7 @@ namespace {
 const char *const MAPPING_STATUS = "mappingStatus";
 const char *const MAPPING_START = "mappingStart";
 const char *const MAPPING_END = "mappingEnd";
-const char *const DATA_TYPE = "mappingData";
+const char *const MAPPING_DATA_TYPE = "mappingData";
 
 /// Scan names are read into a buffer of this size; a longer one is cut.
 constexpr int NAME_BUFFER_SIZE = 512;
@@ -43,7 +43,7 @@ void OvQClientMappingStatusProducer::setMappingStatusData(OvQMappingStatusData *
   }
   myMappingStatusData = mappingData;
   const int interval =
-      OvQClientRobotToolkit::getRequestInterval(QString::fromLatin1(DATA_TYPE), mappingData->robotId());
+      OvQClientRobotToolkit::getRequestInterval(QString::fromLatin1(MAPPING_DATA_TYPE), mappingData->robotId());
   unlock();
 
   myHandlers.attach(myClient);
@@ -77,7 +77,7 @@ void OvQClientMappingStatusProducer::restartProduction()
     unlock();
     return;
   }
-  const int interval = OvQClientRobotToolkit::getRequestInterval(QString::fromLatin1(DATA_TYPE),
+  const int interval = OvQClientRobotToolkit::getRequestInterval(QString::fromLatin1(MAPPING_DATA_TYPE),
                                                                  myMappingStatusData->robotId());
   unlock();
   myClient->stopRequesting(MAPPING_STATUS);

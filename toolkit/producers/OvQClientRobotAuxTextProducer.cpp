@@ -14,7 +14,7 @@
 
 namespace {
 
-const char *const DATA_TYPE_NAME = "auxTextData";
+const char *const AUX_TEXT_DATA_TYPE_NAME = "auxTextData";
 const char *const INFO_NAME = "getStringsInfo";
 const char *const UPDATE_NAME = "getStrings";
 /// Labels are read into a buffer of this many bytes.
@@ -47,7 +47,7 @@ void OvQClientRobotAuxTextProducer::setTextData(OvQRobotAuxTextData *textData)
     return;
   }
   myTextData = textData;
-  int interval = OvQClientRobotToolkit::getRequestInterval(DATA_TYPE_NAME, textData->robotId());
+  int interval = OvQClientRobotToolkit::getRequestInterval(AUX_TEXT_DATA_TYPE_NAME, textData->robotId());
   unlock();
 
   if (myClient != nullptr)
@@ -83,7 +83,7 @@ void OvQClientRobotAuxTextProducer::restartProduction()
     unlock();
     return;
   }
-  int interval = OvQClientRobotToolkit::getRequestInterval(DATA_TYPE_NAME, myTextData->robotId());
+  int interval = OvQClientRobotToolkit::getRequestInterval(AUX_TEXT_DATA_TYPE_NAME, myTextData->robotId());
   unlock();
   myClient->stopRequesting(INFO_NAME);
   myClient->stopRequesting(UPDATE_NAME);
@@ -111,7 +111,7 @@ void OvQClientRobotAuxTextProducer::resumeProduction()
     unlock();
     return;
   }
-  int interval = OvQClientRobotToolkit::getRequestInterval(DATA_TYPE_NAME, myTextData->robotId());
+  int interval = OvQClientRobotToolkit::getRequestInterval(AUX_TEXT_DATA_TYPE_NAME, myTextData->robotId());
   unlock();
   if (interval >= 1)
     request(interval);

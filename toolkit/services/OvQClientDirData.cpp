@@ -8,6 +8,7 @@
 #include "OvQAssert.h"
 #include "OvQClientFileData.h"
 #include "OvQEmitSignalEvent.h"
+#include "OvQTextUtil.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -19,10 +20,6 @@ const char *const DEFAULT_DIR_REQUEST = "getDefaultUploadDownloadDir";
 /// The default directory's text is read into a buffer of this size.
 const int DEFAULT_DIR_BUFFER_SIZE = 1024;
 
-QString fromText(const std::string &text)
-{
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
 }
 
 OvQClientDirData::OvQClientDirData(int robotId, OvClientBase *clientBase, QObject *parent,
@@ -279,14 +276,14 @@ void OvQClientDirData::addFileList(const std::list<OvClientFileListerItem> &item
   if (myFileLister == nullptr)
     return;
   const std::string directory = myFileLister->getCurrentDirectory();
-  const QString directoryText = fromText(directory);
+  const QString directoryText = OvQTextUtil::fromLatin1(directory);
   lock("OvQClientDirData::addFileList()");
   for (const OvClientFileListerItem &item : items)
   {
     const std::string name = item.getName();
     // The path must also fit the lister's directory text, or a cd into the
     // entry would list a shorter path than the one shown.
-    const QString path = OvQFileData::joinPath(directoryText, fromText(name));
+    const QString path = OvQFileData::joinPath(directoryText, OvQTextUtil::fromLatin1(name));
     if (!isPlainName(name) || path.size() >= OvClientFileLister::MAX_PATH_LENGTH)
     {
       qWarning("%sOvQClientDirData::addFileList() skipping the entry '%s' (%i bytes) of "
@@ -335,7 +332,7 @@ QString OvQClientDirData::getPath()
 {
   if (myFileLister == nullptr)
     return QString("");
-  return fromText(myFileLister->getCurrentDirectory());
+  return OvQTextUtil::fromLatin1(myFileLister->getCurrentDirectory());
 }
 
 bool OvQClientDirData::isRootDir(const char *dir)

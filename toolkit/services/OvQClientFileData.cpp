@@ -1,13 +1,10 @@
 #include "OvQClientFileData.h"
 
 #include "OvQ.h"
+#include "OvQTextUtil.h"
 
 namespace
 {
-QString fromText(const std::string &text)
-{
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
 }
 
 OvQClientFileData::OvQClientFileData(int robotId, QObject *parent, const char *name)
@@ -27,17 +24,17 @@ int OvQClientFileData::robotId() const
 
 QString OvQClientFileData::getFilePath()
 {
-  return fromText(lockedCopy(myPath, "OvQClientFileData::getFilePath()"));
+  return OvQTextUtil::fromLatin1(lockedCopy(myPath, "OvQClientFileData::getFilePath()"));
 }
 
 QString OvQClientFileData::getDirPath()
 {
-  return fromText(lockedCopy(myDirName, "OvQClientFileData::getDirPath()"));
+  return OvQTextUtil::fromLatin1(lockedCopy(myDirName, "OvQClientFileData::getDirPath()"));
 }
 
 QString OvQClientFileData::getName()
 {
-  return fromText(lockedCopy(myFileName, "OvQClientFileData::getName()"));
+  return OvQTextUtil::fromLatin1(lockedCopy(myFileName, "OvQClientFileData::getName()"));
 }
 
 bool OvQClientFileData::isFile()
@@ -70,7 +67,7 @@ OvQFileData *OvQClientFileData::clone()
   OvQClientFileData *copy = new OvQClientFileData(myRobotId, nullptr, nullptr);
   lock("OvQClientFileData::clone()");
   copy->recursiveBlockSignals(true);
-  copy->setFileInfo(fromText(myPath), myIsDir, myLastModified, myLastRead, mySize);
+  copy->setFileInfo(OvQTextUtil::fromLatin1(myPath), myIsDir, myLastModified, myLastRead, mySize);
   copy->recursiveBlockSignals(false);
   unlock("OvQClientFileData::clone()");
   return copy;

@@ -17,6 +17,7 @@
 #include "OvQSchedRouteData.h"
 #include "OvQSchedTaskData.h"
 #include "OvQTaskListData.h"
+#include "OvQTextUtil.h"
 
 #include <QCoreApplication>
 
@@ -52,11 +53,6 @@ std::string readString(OvNetPacket *packet)
   char buffer[OvQClientScheduleData::STRING_BUFFER_SIZE];
   packet->bufToStr(buffer, sizeof(buffer));
   return std::string(buffer);
-}
-
-QString fromText(const std::string &text)
-{
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 /// Whether a count read from the packet fits the data left, each counted
@@ -237,7 +233,7 @@ void OvQClientScheduleData::removeHandlers(OvClientBase *clientBase)
 QString OvQClientScheduleData::displayName()
 {
   lock("OvQClientScheduleData::displayName()");
-  const QString name = fromText(myDisplayName);
+  const QString name = OvQTextUtil::fromLatin1(myDisplayName);
   unlock("OvQClientScheduleData::displayName()");
   return name;
 }
@@ -374,7 +370,7 @@ void OvQClientScheduleData::customEvent(QEvent *event)
     OvQScheduleUpdatedEvent *updateEvt = dynamic_cast<OvQScheduleUpdatedEvent *>(event);
     if (OVQ_ASSERT(updateEvt != NULL))
     {
-      QString name = fromText(updateEvt->myName);
+      QString name = OvQTextUtil::fromLatin1(updateEvt->myName);
       // A weekday's schedule has no name of its own.
       for (int day = 1; day <= 7; ++day)
       {
@@ -552,7 +548,7 @@ OvQTaskData *OvQClientScheduleData::buildItem(OvNetPacket *packet, const QDateTi
       qWarning("%sOvQClientScheduleData::unpackItemPacket() truncated route item %d ignored", prefix, itemId);
       return nullptr;
     }
-    OvQRouteData *route = findRoute(fromText(routeName));
+    OvQRouteData *route = findRoute(OvQTextUtil::fromLatin1(routeName));
     if (route == nullptr)
     {
       qWarning("%sOvQClientScheduleData::handleGetSchedule() could not find route %s", prefix, routeName.c_str());
@@ -595,7 +591,7 @@ OvQTaskData *OvQClientScheduleData::buildItem(OvNetPacket *packet, const QDateTi
     schedGroup->setOrdered(isOrdered);
     for (const std::string &routeName : routeNames)
     {
-      OvQRouteData *route = findRoute(fromText(routeName));
+      OvQRouteData *route = findRoute(OvQTextUtil::fromLatin1(routeName));
       if (route == nullptr)
         continue;
       OvQMacroRefTaskData *reference = new OvQMacroRefTaskData(route);
@@ -627,7 +623,7 @@ OvQTaskData *OvQClientScheduleData::buildItem(OvNetPacket *packet, const QDateTi
       qWarning("%sOvQClientScheduleData::unpackItemPacket() truncated task item %d ignored", prefix, itemId);
       return nullptr;
     }
-    OvQTaskData *task = findTask(fromText(taskName), count);
+    OvQTaskData *task = findTask(OvQTextUtil::fromLatin1(taskName), count);
     if (task == nullptr)
     {
       qWarning("%sOvQClientScheduleData::unpackItemPacket() could not find task %s", prefix, taskName.c_str());

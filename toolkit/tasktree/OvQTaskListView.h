@@ -70,6 +70,14 @@ public:
     COORD_TASK_LIST_ITEM = 3542
   };
 
+  /// Whether an item of this class is an OvQTaskItem (a task of any kind,
+  /// not a list of them).
+  static bool isTaskItemClass(int itemClass)
+  {
+    return itemClass == TASK_ITEM || itemClass == GOAL_TASK_ITEM || itemClass == MACRO_TASK_ITEM ||
+           itemClass == COORD_TASK_ITEM;
+  }
+
   /// Item flags given to createItem(); only goal task items read them.
   enum ItemFlag
   {

@@ -10,6 +10,7 @@
 #include "OvQListDefnBox.h"
 #include "OvQPushButton.h"
 #include "OvQPushButtonBar.h"
+#include "OvQTextUtil.h"
 
 #include <QMainWindow>
 #include <QShowEvent>
@@ -28,13 +29,6 @@ constexpr int CHOOSER_WIDTH = 420;
 constexpr int CHOOSER_HEIGHT = 200;
 constexpr int OPTION_MARGIN = 5;
 constexpr int OPTION_SPACING = 5;
-
-/// Whether a main window's tool buttons show their text labels.
-bool isTextShown(Qt::ToolButtonStyle style)
-{
-  return style == Qt::ToolButtonTextUnderIcon || style == Qt::ToolButtonTextBesideIcon ||
-         style == Qt::ToolButtonTextOnly;
-}
 
 /// The side of a main window's small tool bar icons, and of its large ones
 /// (never below the small side).
@@ -97,13 +91,13 @@ OvQCustomizeToolBarDialog::OvQCustomizeToolBarDialog(const QString &caption,
     optionBox->setMargin(OPTION_MARGIN);
     optionBox->setSpacing(OPTION_SPACING);
     myLabelsCheckBox = new OvQCheckBox(tr("Show toolbar labels"), optionBox, "labelsCheckBox");
-    myLabelsCheckBox->setChecked(isTextShown(window->toolButtonStyle()));
+    myLabelsCheckBox->setChecked(OvQTextUtil::isTextShown(window->toolButtonStyle()));
     myLargeIconsCheckBox = new OvQCheckBox(tr("Show large icons"), optionBox, "largeIconsCheckBox");
     myLargeIconsCheckBox->setChecked(isUsingBigPixmaps(window));
     layout->addWidget(optionBox);
 
     connect(window, &QMainWindow::toolButtonStyleChanged, this,
-            [this](Qt::ToolButtonStyle style) { handleUsesTextLabel(isTextShown(style)); });
+            [this](Qt::ToolButtonStyle style) { handleUsesTextLabel(OvQTextUtil::isTextShown(style)); });
     connect(window, &QMainWindow::iconSizeChanged, this, [this, window](const QSize &) {
       handlePixmapSizeChanged(isUsingBigPixmaps(window));
     });
@@ -167,7 +161,7 @@ void OvQCustomizeToolBarDialog::showEvent(QShowEvent *event)
   fillLists();
   if (QMainWindow *window = findMainWindow())
   {
-    handleUsesTextLabel(isTextShown(window->toolButtonStyle()));
+    handleUsesTextLabel(OvQTextUtil::isTextShown(window->toolButtonStyle()));
     handlePixmapSizeChanged(isUsingBigPixmaps(window));
   }
   QDialog::showEvent(event);

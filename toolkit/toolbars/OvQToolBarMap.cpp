@@ -10,7 +10,7 @@
 
 namespace
 {
-const QString ICON_FOLDER = QStringLiteral("map/");
+const QString MAP_ICON_FOLDER = QStringLiteral("map/");
 constexpr double PAN_FRACTION = 0.05;
 constexpr double ZOOM_IN_FACTOR = 1.1;
 constexpr double ZOOM_OUT_FACTOR = 0.9;
@@ -62,11 +62,11 @@ void OvQToolBarMap::addZoomButtons()
          "<p><b>Keyboard:</b> Zoom in by pressing %3Up arrow; zoom out by pressing %4Down arrow.  </p>")
           .arg(prefix, prefix, prefix, prefix);
 
-  myZoomOutButton = addAutoRepeatButton(QStringLiteral("map_zoom_out.png"), ICON_FOLDER, tr("Reduce"),
+  myZoomOutButton = addAutoRepeatButton(QStringLiteral("map_zoom_out.png"), MAP_ICON_FOLDER, tr("Reduce"),
                                         tr("Zoom out from map"), this, SLOT(handleZoomOut()));
   myZoomOutButton->setWhatsThis(tr("<p>Press this button to zoom out from the map. </p>%1").arg(commonText));
 
-  myZoomInButton = addAutoRepeatButton(QStringLiteral("map_zoom_in.png"), ICON_FOLDER, tr("Magnify"),
+  myZoomInButton = addAutoRepeatButton(QStringLiteral("map_zoom_in.png"), MAP_ICON_FOLDER, tr("Magnify"),
                                        tr("Zoom in to map"), this, SLOT(handleZoomIn()));
   myZoomInButton->setWhatsThis(tr("<p>Press this button to zoom in to the map. </p>%1").arg(commonText));
 }
@@ -81,24 +81,24 @@ void OvQToolBarMap::addPanButtons()
          "corresponding direction.</li></p>") +
       tr("<p>Note that this button is disabled when the <b>Center Robot</b> button is on.  </p>");
 
-  OvQToolButton *button = addAutoRepeatButton(QStringLiteral("map_pan_up.png"), ICON_FOLDER, tr("Pan Up"),
+  OvQToolButton *button = addAutoRepeatButton(QStringLiteral("map_pan_up.png"), MAP_ICON_FOLDER, tr("Pan Up"),
                                               tr("Pan map up"), this, SLOT(handlePanUp()));
   button->setWhatsThis(tr("<p>Press this button to pan (scroll) up in the map window.  </p>%1").arg(commonText));
   myPanButtons[PAN_UP] = button;
 
-  button = addAutoRepeatButton(QStringLiteral("map_pan_down.png"), ICON_FOLDER, tr("Pan Down"),
+  button = addAutoRepeatButton(QStringLiteral("map_pan_down.png"), MAP_ICON_FOLDER, tr("Pan Down"),
                                tr("Pan map down"), this, SLOT(handlePanDown()));
   button->setWhatsThis(
       tr("<p>Press this button to pan (scroll) down in the map window.  </p>%1").arg(commonText));
   myPanButtons[PAN_DOWN] = button;
 
-  button = addAutoRepeatButton(QStringLiteral("map_pan_left.png"), ICON_FOLDER, tr("Pan Left"),
+  button = addAutoRepeatButton(QStringLiteral("map_pan_left.png"), MAP_ICON_FOLDER, tr("Pan Left"),
                                tr("Pan map left"), this, SLOT(handlePanLeft()));
   button->setWhatsThis(
       tr("<p>Press this button to pan (scroll) to the left in the map window.  </p>%1").arg(commonText));
   myPanButtons[PAN_LEFT] = button;
 
-  button = addAutoRepeatButton(QStringLiteral("map_pan_right.png"), ICON_FOLDER, tr("Pan Right"),
+  button = addAutoRepeatButton(QStringLiteral("map_pan_right.png"), MAP_ICON_FOLDER, tr("Pan Right"),
                                tr("Pan map right"), this, SLOT(handlePanRight()));
   button->setWhatsThis(
       tr("<p>Press this button to pan (scroll) to the right in the map window.  </p>%1").arg(commonText));

@@ -21,7 +21,7 @@
 
 namespace {
 
-const QString ICON_FOLDER = QStringLiteral("robot/");
+const QString DRIVE_ICON_FOLDER = QStringLiteral("robot/");
 const int LATERAL_BUTTON_WIDTH = 50;
 const int LATERAL_BUTTON_HEIGHT = 45;
 // Grid rows below the arrows (rows 2 to 4): a gap, then the lateral row
@@ -31,12 +31,12 @@ const int GAP_HEIGHT = 4;
 const int LATERAL_ROW = 6;
 const int FIRST_COLUMN = 2;
 const int COLUMN_SPAN = 3;
-const double FULL_RATIO = 100.0;
+const double DRIVE_FULL_RATIO = 100.0;
 
-OvQTriangleButtonInfo arrowInfo(const char *iconFile, const QString &toolTip, QObject *receiver,
+OvQTriangleButtonInfo driveArrowInfo(const char *iconFile, const QString &toolTip, QObject *receiver,
                                 const char *pressSlot)
 {
-  return OvQTriangleButtonInfo::make(QString::fromLatin1(iconFile), ICON_FOLDER, toolTip, receiver, pressSlot,
+  return OvQTriangleButtonInfo::make(QString::fromLatin1(iconFile), DRIVE_ICON_FOLDER, toolTip, receiver, pressSlot,
                                      SLOT(handleCeaseMovingRobot()));
 }
 
@@ -65,13 +65,13 @@ OvQToolBarRobotDrive::OvQToolBarRobotDrive(int robotId, OvQActionsRobot *robotAc
   setWindowTitle(tr("Drive Robot"));
 
   myButtonBox = new OvQTriangleButtonBox(
-      arrowInfo("robot_forward.png", tr("Drive robot forward (Up arrow key)"), this,
+      driveArrowInfo("robot_forward.png", tr("Drive robot forward (Up arrow key)"), this,
                 SLOT(handleMoveRobotForward())),
-      arrowInfo("robot_reverse.png", tr("Drive robot in reverse (Down arrow key)"), this,
+      driveArrowInfo("robot_reverse.png", tr("Drive robot in reverse (Down arrow key)"), this,
                 SLOT(handleMoveRobotReverse())),
-      arrowInfo("robot_turn_left.png", tr("Turn robot left (Left arrow key)"), this,
+      driveArrowInfo("robot_turn_left.png", tr("Turn robot left (Left arrow key)"), this,
                 SLOT(handleTurnRobotLeft())),
-      arrowInfo("robot_turn_right.png", tr("Turn robot right (Right arrow key)"), this,
+      driveArrowInfo("robot_turn_right.png", tr("Turn robot right (Right arrow key)"), this,
                 SLOT(handleTurnRobotRight())),
       this);
   // The box keeps its own size in a docked bar, so that the lateral row
@@ -145,7 +145,7 @@ OvQRectButton *OvQToolBarRobotDrive::makeLateralButton(OvQHBox *lateralBox, cons
   if (!OVQ_ASSERT((myButtonBox != NULL) && (myGridLayout != NULL)) || lateralBox == nullptr)
     return nullptr;
   auto *button = new OvQRectButton(LATERAL_BUTTON_WIDTH, LATERAL_BUTTON_HEIGHT, lateralBox);
-  button->setIconSet(OvQEnv::getIt()->getIconSet(iconFile, ICON_FOLDER));
+  button->setIconSet(OvQEnv::getIt()->getIconSet(iconFile, DRIVE_ICON_FOLDER));
   button->setFocusProxy(this);
   button->setToolTip(toolTip);
   QObject::connect(button, SIGNAL(pressed()), this, pressSlot);
@@ -348,9 +348,9 @@ void OvQToolBarRobotDrive::sendDriveCommand(int rotation, int translation, int l
   }
   else if (myDriveCommand == OvQRobotCommands::RATIO_DRIVE)
   {
-    if (commander->sendCommand(OvQRobotCommands::RATIO_DRIVE, translation * FULL_RATIO,
-                               rotation * FULL_RATIO, double(prefs->getKeyThrottleRatio()),
-                               lateral * FULL_RATIO))
+    if (commander->sendCommand(OvQRobotCommands::RATIO_DRIVE, translation * DRIVE_FULL_RATIO,
+                               rotation * DRIVE_FULL_RATIO, double(prefs->getKeyThrottleRatio()),
+                               lateral * DRIVE_FULL_RATIO))
       myIsDriveSent = true;
   }
   myIsMoving = true;

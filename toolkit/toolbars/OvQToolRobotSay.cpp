@@ -6,6 +6,7 @@
 #include "OvQEnv.h"
 #include "OvQRobotCommander.h"
 #include "OvQRobotCommands.h"
+#include "OvQTextUtil.h"
 #include "OvQToolButton.h"
 
 #include <QEvent>
@@ -20,12 +21,6 @@ namespace {
 /// The texts the history keeps.
 constexpr int MAX_HISTORY = 20;
 
-/// Whether a main window's tool buttons show their text labels.
-bool isTextShown(Qt::ToolButtonStyle style)
-{
-  return style == Qt::ToolButtonTextUnderIcon || style == Qt::ToolButtonTextBesideIcon ||
-         style == Qt::ToolButtonTextOnly;
-}
 } // namespace
 
 OvQToolRobotSay::OvQToolRobotSay(int robotId, QWidget *mainWindow, QWidget *parent,
@@ -75,8 +70,8 @@ OvQToolRobotSay::OvQToolRobotSay(int robotId, QWidget *mainWindow, QWidget *pare
   if (OVQ_ASSERT(mainWindow != NULL) && window != nullptr)
   {
     connect(window, &QMainWindow::toolButtonStyleChanged, this,
-            [this](Qt::ToolButtonStyle style) { handleUsesTextLabelChanged(isTextShown(style)); });
-    handleUsesTextLabelChanged(isTextShown(window->toolButtonStyle()));
+            [this](Qt::ToolButtonStyle style) { handleUsesTextLabelChanged(OvQTextUtil::isTextShown(style)); });
+    handleUsesTextLabelChanged(OvQTextUtil::isTextShown(window->toolButtonStyle()));
   }
 
   if (isFollowingCurrentRobot)

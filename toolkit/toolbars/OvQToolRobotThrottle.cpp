@@ -7,19 +7,13 @@
 #include "OvQRobotCommander.h"
 #include "OvQRobotCommanderUserPrefs.h"
 #include "OvQRobotCommands.h"
+#include "OvQTextUtil.h"
 
 #include <QGridLayout>
 #include <QMainWindow>
 #include <QSizePolicy>
 
 namespace {
-/// Whether a main window's tool buttons show their text labels.
-bool isTextShown(Qt::ToolButtonStyle style)
-{
-  return style == Qt::ToolButtonTextUnderIcon || style == Qt::ToolButtonTextBesideIcon ||
-         style == Qt::ToolButtonTextOnly;
-}
-
 /// The icon set's pixmap in its first size, normal and off.
 QPixmap normalPixmap(const QIcon &iconSet)
 {
@@ -80,8 +74,8 @@ OvQToolRobotThrottle::OvQToolRobotThrottle(int robotId, const QString &text,
   if (OVQ_ASSERT(mainWindow != NULL) && window != nullptr)
   {
     connect(window, &QMainWindow::toolButtonStyleChanged, this,
-            [this](Qt::ToolButtonStyle style) { handleUsesTextLabelChanged(isTextShown(style)); });
-    handleUsesTextLabelChanged(isTextShown(window->toolButtonStyle()));
+            [this](Qt::ToolButtonStyle style) { handleUsesTextLabelChanged(OvQTextUtil::isTextShown(style)); });
+    handleUsesTextLabelChanged(OvQTextUtil::isTextShown(window->toolButtonStyle()));
   }
 
   if (isFollowingCurrentRobot)
