@@ -723,7 +723,9 @@ void CorvanToolkitInitializer::startQueuedServers(const OvQUserInfo &user)
   clock.start();
   // The robots started and not yet initialized, with their start times.
   QList<QPair<QPointer<OvQRobotToolkit>, qint64>> connecting;
-  for (int i = 0; i < myServerQueue.size(); ++i)
+  int i = 0;
+  bool isStopped = false;
+  for (; i < myServerQueue.size(); ++i)
   {
     const QString serverText = QString::fromLatin1(myServerQueue[i].server.serverText());
     if (myServerQueue[i].hasParent || myServerQueue[i].startedId != 0 || taken.contains(serverText))
@@ -732,7 +734,13 @@ void CorvanToolkitInitializer::startQueuedServers(const OvQUserInfo &user)
     if (OvQEnv::getIt()->getRobotIdByName(serverText) != 0)
       continue;
     // Events handled meanwhile may have changed the queue.
-    if (!waitForStartWindow(&connecting, clock) || i >= myServerQueue.size())
+    if (!waitForStartWindow(&connecting, clock))
+    {
+      taken.remove(serverText);
+      isStopped = true;
+      break;
+    }
+    if (i >= myServerQueue.size())
       break;
     QPointer<OvQRobotToolkit> toolkit;
     const int robotId = startToolkit(user, myServerQueue[i].server, nullptr, false, &toolkit);
@@ -749,8 +757,28 @@ void CorvanToolkitInitializer::startQueuedServers(const OvQUserInfo &user)
       yieldToEvents();
       slice.start();
       if (mySplashPtr.isNull() || isSplashClosed() || isWaitInterrupted())
+      {
+        ++i;
+        isStopped = true;
         break;
+      }
     }
+  }
+  // Closed or cancelled before every robot was started: the servers that
+  // would have been started are dropped, else each would be started only to
+  // be shut down again, one after another.
+  if (isStopped)
+  {
+    int index = 0;
+    myServerQueue.removeIf([&](const QueuedServer &entry) {
+      if (index++ < i || entry.hasParent || entry.startedId != 0)
+        return false;
+      const QString serverText = QString::fromLatin1(entry.server.serverText());
+      if (taken.contains(serverText))
+        return false;
+      taken.insert(serverText);
+      return OvQEnv::getIt()->getRobotIdByName(serverText) == 0;
+    });
   }
   showProgress(PROGRESS_NOW);
 }
