@@ -98,7 +98,7 @@ public:
   /// most: each one's connection and data come back to the GUI thread, and
   /// what comes back between two of its turns must stay small. A robot that
   /// has not initialized after START_HOLD_MS leaves its place to the next.
-  static constexpr int START_WINDOW = 48;
+  static constexpr int START_WINDOW = 32;
   static constexpr int START_HOLD_MS = 500;
   /// How often the splash's count of connected robots changes at most.
   static constexpr int PROGRESS_INTERVAL_MS = 50;
