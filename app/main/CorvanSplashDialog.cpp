@@ -198,8 +198,14 @@ void CorvanSplashDialog::showText(const QString &text)
   if (myStatusLabel == nullptr)
     return;
   myStatusLabel->setText(text);
-  // At once: the initializer's waits process events only now and then.
+  // At once: the initializer's waits process events only now and then. A
+  // fleet's robots send their texts by the thousand, each of which would
+  // paint the splash again; those that follow within a frame are painted
+  // with the next turn (setText() asked for that).
+  if (myTextPaintClock.isValid() && myTextPaintClock.elapsed() < TEXT_REPAINT_MS)
+    return;
   myStatusLabel->repaint();
+  myTextPaintClock.start();
 }
 
 void CorvanSplashDialog::handleConnectButtonClicked()

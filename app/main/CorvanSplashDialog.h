@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QImage>
 #include <QPointer>
@@ -100,6 +101,10 @@ protected:
   void paintEvent(QPaintEvent *event) override;
 
 private:
+  /// Texts that come sooner than this after the last one painted at once
+  /// are painted with the next turn of the event loop.
+  static constexpr int TEXT_REPAINT_MS = 20;
+
   void showText(const QString &text);
 
   QPointer<OvQUserNameUserPrefs> myUserNamePrefs;
@@ -107,6 +112,7 @@ private:
   OvQLoginInfoBox *myLoginBox;   // child of the dialog
   OvQPushButton *myQuitButton;   // child of the dialog
   OvQLabel *myStatusLabel;       // child of the dialog
+  QElapsedTimer myTextPaintClock; // since the last text painted at once
 
   int myWidth;
   int myHeight;

@@ -719,32 +719,88 @@ void CorvanToolkitInitializer::startQueuedServers(const OvQUserInfo &user)
   QSet<QString> taken;
   QElapsedTimer slice;
   slice.start();
-  for (int i = 0; i < myServerQueue.size(); ++i)
+  QElapsedTimer clock;
+  clock.start();
+  // The robots started and not yet initialized, with their start times.
+  QList<QPair<QPointer<OvQRobotToolkit>, qint64>> connecting;
+  int i = 0;
+  bool isStopped = false;
+  for (; i < myServerQueue.size(); ++i)
   {
-    QueuedServer &entry = myServerQueue[i];
-    const QString serverText = QString::fromLatin1(entry.server.serverText());
-    if (entry.hasParent || entry.startedId != 0 || taken.contains(serverText))
+    const QString serverText = QString::fromLatin1(myServerQueue[i].server.serverText());
+    if (myServerQueue[i].hasParent || myServerQueue[i].startedId != 0 || taken.contains(serverText))
       continue;
     taken.insert(serverText);
     if (OvQEnv::getIt()->getRobotIdByName(serverText) != 0)
       continue;
+    // Events handled meanwhile may have changed the queue.
+    if (!waitForStartWindow(&connecting, clock))
+    {
+      taken.remove(serverText);
+      isStopped = true;
+      break;
+    }
+    if (i >= myServerQueue.size())
+      break;
     QPointer<OvQRobotToolkit> toolkit;
-    const int robotId = startToolkit(user, entry.server, nullptr, false, &toolkit);
+    const int robotId = startToolkit(user, myServerQueue[i].server, nullptr, false, &toolkit);
     if (robotId == 0)
       continue;
+    QueuedServer &entry = myServerQueue[i];
     entry.started = toolkit;
     entry.startedId = robotId;
     myPassStarted << toolkit;
+    connecting.append(qMakePair(toolkit, clock.elapsed()));
     // The splash answers its keys and repaints while a large pass starts.
     if (slice.elapsed() >= START_SLICE_MS)
     {
       yieldToEvents();
       slice.start();
       if (mySplashPtr.isNull() || isSplashClosed() || isWaitInterrupted())
+      {
+        ++i;
+        isStopped = true;
         break;
+      }
     }
   }
+  // Closed or cancelled before every robot was started: the servers that
+  // would have been started are dropped, else each would be started only to
+  // be shut down again, one after another.
+  if (isStopped)
+  {
+    int index = 0;
+    myServerQueue.removeIf([&](const QueuedServer &entry) {
+      if (index++ < i || entry.hasParent || entry.startedId != 0)
+        return false;
+      const QString serverText = QString::fromLatin1(entry.server.serverText());
+      if (taken.contains(serverText))
+        return false;
+      taken.insert(serverText);
+      return OvQEnv::getIt()->getRobotIdByName(serverText) == 0;
+    });
+  }
   showProgress(PROGRESS_NOW);
+}
+
+bool CorvanToolkitInitializer::waitForStartWindow(QList<QPair<QPointer<OvQRobotToolkit>, qint64>> *connecting,
+                                                  const QElapsedTimer &clock)
+{
+  while (true)
+  {
+    const qint64 now = clock.elapsed();
+    connecting->removeIf([now](const QPair<QPointer<OvQRobotToolkit>, qint64> &each) {
+      return each.first.isNull() || each.first->isInitialized() || each.first->isShuttingDown() ||
+             now - each.second >= START_HOLD_MS;
+    });
+    if (connecting->size() < START_WINDOW)
+      return true;
+    // The earliest of them gives its place up at the latest then.
+    waitForEvents(static_cast<int>(std::clamp<qint64>(START_HOLD_MS - (now - connecting->front().second), 1,
+                                                       WAIT_WAKE_MS)));
+    if (mySplashPtr.isNull() || isSplashClosed() || isWaitInterrupted())
+      return false;
+  }
 }
 
 QList<QPointer<OvQRobotToolkit>> CorvanToolkitInitializer::takeQueuedStarted()

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QRecursiveMutex>
 #include <QString>
@@ -93,6 +94,12 @@ public:
   /// How long starting the pass's connections may hold the GUI thread
   /// before the splash gets its events.
   static constexpr int START_SLICE_MS = 20;
+  /// How many robots of a pass are started and not yet initialized at
+  /// most: each one's connection and data come back to the GUI thread, and
+  /// what comes back between two of its turns must stay small. A robot that
+  /// has not initialized after START_HOLD_MS leaves its place to the next.
+  static constexpr int START_WINDOW = 32;
+  static constexpr int START_HOLD_MS = 500;
   /// How often the splash's count of connected robots changes at most.
   static constexpr int PROGRESS_INTERVAL_MS = 50;
   /// How long the postponing text stays at least, and the turn of that wait.
@@ -313,9 +320,14 @@ protected:
   /// the robot id, or 0.
   int startToolkit(const OvQUserInfo &user, const OvQRobotServerInfo &server, OvQRobotToolkit *parent,
                    bool isReconnect, QPointer<OvQRobotToolkit> *toolkitOut);
-  /// Starts the toolkits of the queued direct servers at once, so that
-  /// their connections overlap; each is then waited for at its turn.
+  /// Starts the toolkits of the queued direct servers together, so that
+  /// their connections overlap, with at most START_WINDOW of them on their
+  /// way in at a time; each is then waited for at its turn.
   void startQueuedServers(const OvQUserInfo &user);
+  /// Waits, processing events, until fewer than START_WINDOW of the started
+  /// robots are still on their way in; false when the splash closed or the
+  /// operator cancelled meanwhile.
+  bool waitForStartWindow(QList<QPair<QPointer<OvQRobotToolkit>, qint64>> *connecting, const QElapsedTimer &clock);
   /// Takes what startQueuedServers started off the queue.
   QList<QPointer<OvQRobotToolkit>> takeQueuedStarted();
   /// Shuts down what startQueuedServers started and takes it off the queue.

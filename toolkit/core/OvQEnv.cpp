@@ -699,8 +699,9 @@ bool OvQEnv::addToolkit(OvQRobotToolkit *toolkit)
     return false;
   connect(toolkit, qOverload<int, bool>(&OvQRobotToolkit::connectionChanged), this,
           &OvQEnv::handleToolkitConnectionChanged);
-  connect(toolkit, &OvQRobotToolkit::initialized, this,
-          qOverload<>(&OvQEnv::handleToolkitInitialized));
+  // The toolkit is named here: sender() would walk every connection made to
+  // the environment, three for each robot of a fleet.
+  connect(toolkit, &OvQRobotToolkit::initialized, this, [this, toolkit] { handleToolkitInitialized(toolkit); });
   connect(toolkit, &OvQRobotToolkit::shutdownComplete, this,
           qOverload<int>(&OvQEnv::handleToolkitShutdown));
   myImpl->myIdToToolkitMap[toolkit->robotId()] = toolkit;

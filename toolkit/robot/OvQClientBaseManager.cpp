@@ -238,6 +238,7 @@ OvQClientBaseManager::~OvQClientBaseManager()
     delete info;
   myClientList.clear();
   myClientsById.clear();
+  myClientsByClient.clear();
   myFdOwners.clear();
   myClientCount = 0;
   myCurrentInfo = nullptr;
@@ -270,15 +271,7 @@ bool OvQClientBaseManager::addClient(int robotId, OvClientBase *client)
   if (client == nullptr)
     return false;
   myClientMutex.lock();
-  bool isAdded = true;
-  for (ClientInfo *info : myClientList)
-  {
-    if (info->myClient == client)
-    {
-      isAdded = false;
-      break;
-    }
-  }
+  const bool isAdded = myClientsByClient.count(client) == 0;
   if (isAdded)
   {
     ClientInfo *info = new ClientInfo(robotId, client, now());
@@ -286,6 +279,7 @@ bool OvQClientBaseManager::addClient(int robotId, OvClientBase *client)
     info->myNotifier = std::make_shared<Notifier>(myWakeup, info->myId);
     myClientList.push_back(info);
     myClientsById[info->myId] = info;
+    myClientsByClient[client] = info;
     client->setServiceNotifier(info->myNotifier);
     // The first pass services it and learns its sockets.
     info->myNotifier->serviceNeeded();
@@ -299,22 +293,21 @@ bool OvQClientBaseManager::remClient(OvClientBase *client)
 {
   myClientMutex.lock();
   bool isRemoved = false;
-  for (auto it = myClientList.begin(); it != myClientList.end(); ++it)
+  auto found = myClientsByClient.find(client);
+  if (found != myClientsByClient.end())
   {
-    ClientInfo *info = *it;
-    if (info->myClient != client)
-      continue;
+    ClientInfo *info = found->second;
+    myClientsByClient.erase(found);
     if (myCurrentInfo == info)
       myCurrentInfo = nullptr;
     // Returns once no call of the notifier is under way.
     if (client != nullptr)
       client->setServiceNotifier(nullptr);
     unwatch(info);
-    myClientList.erase(it);
+    myClientList.remove(info);
     myClientsById.erase(info->myId);
     delete info;
     isRemoved = true;
-    break;
   }
   myClientCount = static_cast<int>(myClientList.size());
   myClientMutex.unlock();

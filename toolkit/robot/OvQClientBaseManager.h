@@ -186,6 +186,9 @@ protected:
   std::shared_ptr<Wakeup> myWakeup;
   std::uint64_t myNextId = 1;
   std::unordered_map<std::uint64_t, ClientInfo *> myClientsById;
+  /// The record of each client: adding and removing one does not walk the
+  /// list, which a large fleet makes long.
+  std::unordered_map<const OvClientBase *, ClientInfo *> myClientsByClient;
   /// Which record a descriptor is registered for.
   std::unordered_map<int, ClientInfo *> myFdOwners;
   /// Records with a due time or cycle callbacks.

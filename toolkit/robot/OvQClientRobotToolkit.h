@@ -324,6 +324,10 @@ protected:
   PacketCB *myConnectionIdCB = nullptr;      // "identGetConnectionID"
 
   std::atomic<bool> myPrefsConnected{false};
+  /// Whether the application's aboutToQuit reaches handleAboutToQuit: made
+  /// once, not asked of Qt, which would compare every connection of the
+  /// signal (one per robot of a fleet) on each connect.
+  bool myIsAboutToQuitConnected = false;
   std::atomic<bool> myIsClientShutdownStarted{false};
   std::atomic<bool> myIsClientShutdownFinished{false};
   std::string mySelfId;

@@ -173,9 +173,12 @@ void OvQClientRobotToolkit::handleConnectEvent()
     myClientBase->runAsync();
   }
 
-  if (QCoreApplication::instance() != nullptr)
+  if (QCoreApplication::instance() != nullptr && !myIsAboutToQuitConnected)
+  {
+    myIsAboutToQuitConnected = true;
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
-            &OvQClientRobotToolkit::handleAboutToQuit, Qt::UniqueConnection);
+            &OvQClientRobotToolkit::handleAboutToQuit);
+  }
 
   OvLog::log(OvLog::Normal, "%scustomEvent() (%i) connection complete",
              clientLogPrefix().c_str(), robotId());

@@ -122,6 +122,34 @@ TEST_F(InitializerTest, SecondServerRefusingFailsThePassAndShutsTheFirstRobotDow
   EXPECT_FALSE(isRegisteredId(initializer->made[1].robotId));
 }
 
+TEST_F(InitializerTest, QuittingWhileALargePassStartsItsRobotsStartsNoMore)
+{
+  // More robots than are let connect at once, none of which answers: the
+  // operator quits while the pass waits to start the rest.
+  const int count = CorvanToolkitInitializer::START_WINDOW + 12;
+  QStringList servers;
+  for (int i = 0; i < count; ++i)
+  {
+    servers << QStringLiteral("robot%1").arg(i);
+    initializer->scripts[servers.back()] = silent();
+  }
+  FakeStartupSplash *window = makeSplash(servers);
+  qsizetype madeAtQuit = -1;
+  QTimer::singleShot(100, window, [this, window, &madeAtQuit] {
+    madeAtQuit = initializer->made.size();
+    window->closed = true;
+  });
+
+  EXPECT_FALSE(initializer->startup(window, nullptr));
+
+  ASSERT_GT(madeAtQuit, 0);
+  EXPECT_LT(madeAtQuit, count);
+  // The robots not started yet are never made; those started are shut down.
+  EXPECT_EQ(initializer->made.size(), madeAtQuit);
+  for (const ScriptedInitializer::Made &entry : initializer->made)
+    EXPECT_FALSE(isRegisteredId(entry.robotId)) << entry.serverText.toStdString();
+}
+
 TEST_F(InitializerTest, RefusedRobotInsideASuccessfulPassIsShutDownAndNeverJoinsTheStartupToolkit)
 {
   initializer->scripts[QStringLiteral("robotA")] = initializing();
