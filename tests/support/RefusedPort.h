@@ -4,10 +4,11 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 /// A loopback TCP port nobody listens on: a connection to it is refused at
-/// once. The port was free a moment ago; nothing in the test binds it.
+/// once. The port stays bound, without listening, until the process ends:
+/// released, it could be handed to a server of a test running beside this
+/// one, and a connection meant to be refused would reach that server.
 inline int refusedPort()
 {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -18,7 +19,6 @@ inline int refusedPort()
   bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address));
   socklen_t length = sizeof(address);
   getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
-  close(fd);
   return ntohs(address.sin_port);
 }
 
