@@ -251,13 +251,7 @@ TEST_F(InitializerTest, OperatorEndingTheWaitForADirectRobotShutsThatRobotDown)
     SetUp();
     initializer->scripts[QStringLiteral("robotA")] = silent();
     FakeStartupSplash *window = makeSplash({QStringLiteral("robotA")});
-    const bool isCancel = c.isCancel;
-    QTimer::singleShot(300, window, [window, isCancel] {
-      if (isCancel)
-        window->cancelRequested = true;
-      else
-        window->closed = true;
-    });
+    endWaitAfter(window, 300, c.isCancel);
 
     EXPECT_FALSE(initializer->startup(window, nullptr));
 
@@ -265,7 +259,7 @@ TEST_F(InitializerTest, OperatorEndingTheWaitForADirectRobotShutsThatRobotDown)
     EXPECT_FALSE(isRegisteredId(initializer->made[0].robotId));
     EXPECT_EQ(initializer->startupRobotId(), 0);
     // A cancel fails the pass, which resets the splash for the next Connect.
-    if (isCancel)
+    if (c.isCancel)
     {
       EXPECT_EQ(window->resetCount, 1);
     }
@@ -322,13 +316,7 @@ TEST_F(InitializerTest, EndingTheWaitAlsoShutsDownTheRobotsThatConnectedMeanwhil
     initializer->scripts[QStringLiteral("robotC")] = initializing();
     FakeStartupSplash *window =
         makeSplash({QStringLiteral("robotA"), QStringLiteral("robotB"), QStringLiteral("robotC")});
-    const bool isCancel = c.isCancel;
-    QTimer::singleShot(200, window, [window, isCancel] {
-      if (isCancel)
-        window->cancelRequested = true;
-      else
-        window->closed = true;
-    });
+    endWaitAfter(window, 200, c.isCancel);
 
     EXPECT_FALSE(initializer->startup(window, nullptr));
 
@@ -341,7 +329,7 @@ TEST_F(InitializerTest, EndingTheWaitAlsoShutsDownTheRobotsThatConnectedMeanwhil
       EXPECT_TRUE(robot == nullptr || robot->isShuttingDown()) << made.serverText.toStdString();
     }
     // A cancel fails the pass, which resets the splash for the next Connect.
-    if (isCancel)
+    if (c.isCancel)
     {
       EXPECT_EQ(window->resetCount, 1);
     }

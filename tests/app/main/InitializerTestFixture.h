@@ -6,6 +6,8 @@
 #include "OvQMessageBox.h"
 #include "OvQPushButton.h"
 
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 /// Each test gets its own initializer (installed as the instance) and
@@ -79,6 +81,18 @@ protected:
   {
     splash = new FakeStartupSplash(servers);
     return splash.data();
+  }
+
+  /// The operator ends the splash's wait after this long: Escape (a cancel)
+  /// or closing the splash.
+  static void endWaitAfter(FakeStartupSplash *window, int ms, bool isCancel)
+  {
+    QTimer::singleShot(ms, window, [window, isCancel] {
+      if (isCancel)
+        window->cancelRequested = true;
+      else
+        window->closed = true;
+    });
   }
 
   /// Whether the environment holds this very toolkit under its id.
