@@ -575,9 +575,13 @@ void CorvanRobotList::updateEditorGeometries()
 void CorvanRobotList::keyPressEvent(QKeyEvent *event)
 {
   const int state = OvQInputCodes::keyState(event);
-  // Control with a key drives the robot; it never moves the selection.
+  // Control with a key drives the robot; it never moves the selection. Esc
+  // is no drive key: with any modifiers it goes on to the window, which
+  // stops the robot.
   if (state != OvQInputCodes::CONTROL_BUTTON)
     OvQTable::keyPressEvent(event);
+  else if (event->key() == Qt::Key_Escape)
+    event->ignore();
   emit keyPressed(event->text(), state, OvQInputCodes::keyCode(event));
 }
 
@@ -586,6 +590,8 @@ void CorvanRobotList::keyReleaseEvent(QKeyEvent *event)
   const int state = OvQInputCodes::keyState(event);
   if (state != OvQInputCodes::CONTROL_BUTTON)
     OvQTable::keyReleaseEvent(event);
+  else if (event->key() == Qt::Key_Escape)
+    event->ignore();
   emit keyReleased(event->text(), state, OvQInputCodes::keyCode(event));
 }
 

@@ -2,6 +2,7 @@
 
 #include "OvQAssert.h"
 #include "OvQFeedbackSlider.h"
+#include "OvQHeldButtonWatcher.h"
 #include "OvQLabel.h"
 #include "OvQToolButton.h"
 
@@ -23,7 +24,7 @@ constexpr int ROW_GAP_HEIGHT = 4;
 OvQFeedbackSliderBox::OvQFeedbackSliderBox(int layoutStyle, QWidget *parent, const char *name,
                                            Qt::WindowFlags flags)
   : QWidget(parent, flags), myLayoutStyle(layoutStyle), myLayout(new QGridLayout(this)),
-    myLabelWidth(0)
+    myLabelWidth(0), myHeldControls(new OvQHeldButtonWatcher(this))
 {
   if (name != nullptr)
     setObjectName(QString::fromLatin1(name));
@@ -140,6 +141,12 @@ int OvQFeedbackSliderBox::addSlider(const QString &labelText, const QIcon &minus
   plusButton->setAutoRepeat(true);
   connect(plusButton, &QAbstractButton::pressed, slider, &OvQSlider::addLineStep);
   myLayout->addWidget(plusButton, row, PLUS_COLUMN);
+
+  // Each step of a held button, and each page of a slider held on its
+  // groove, is a new value: none is taken once the release cannot come.
+  myHeldControls->watch(minusButton);
+  myHeldControls->watch(plusButton);
+  myHeldControls->watch(slider);
 
   // A small empty gap before the next row's slider.
   myLayout->setRowMinimumHeight(row + 1, ROW_GAP_HEIGHT);

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class OvQFeedbackSlider;
+class OvQHeldButtonWatcher;
 class OvQToolButton;
 class QGridLayout;
 class QLabel;
@@ -17,6 +18,10 @@ class QSlider;
 /// back. Each row holds a label, a minus button, a feedback slider (the
 /// handle is the operator's value, the marker the reported one) and a plus
 /// button; holding a button steps the slider by one line step repeatedly.
+/// A held button or slider whose release cannot come (a modal box takes the
+/// input, its window is deactivated, the box is hidden, the focus leaves
+/// its window) is let go, so no step is taken behind a box
+/// (OvQHeldButtonWatcher).
 ///
 /// A subclass adds its rows and pushes reported values back:
 ///   myPanRow = addSlider(tr("Pan:"), leftIcon, rightIcon, tr("Left"), tr("Right"),
@@ -95,6 +100,10 @@ protected:
   /// Owned by the box (its layout).
   QPointer<QGridLayout> myLayout;
   int myLabelWidth;
+
+private:
+  /// Watches every row's buttons and slider; a child of the box.
+  OvQHeldButtonWatcher *myHeldControls;
 };
 
 #endif // OVQFEEDBACKSLIDERBOX_H

@@ -2,6 +2,7 @@
 
 #include "OvQAssert.h"
 #include "OvQEnv.h"
+#include "OvQHeldButtonWatcher.h"
 #include "OvQLabel.h"
 #include "OvQPixmapSlider.h"
 #include "OvQRobotCommander.h"
@@ -56,6 +57,9 @@ OvQToolRobotThrottle::OvQToolRobotThrottle(int robotId, const QString &text,
   mySlider->setFixedWidth(SLIDER_WIDTH);
   connect(mySlider, &QSlider::valueChanged, this, &OvQToolRobotThrottle::handleSliderValueChanged);
   layout->addWidget(mySlider, 0, 0, 1, 3, Qt::AlignCenter);
+  // Held on its groove the slider pages on; it stops once its release
+  // cannot come (a modal box, the bar hidden or deactivated, the focus gone).
+  (new OvQHeldButtonWatcher(this))->watch(mySlider);
 
   auto *iconLabel = new OvQLabel(this, "throttleIcon");
   iconLabel->setPixmap(normalPixmap(myIconSet));

@@ -1,8 +1,10 @@
 #include "OvQHeldButtonWatcher.h"
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QWidget>
 
 namespace {
@@ -32,58 +34,77 @@ OvQHeldButtonWatcher::~OvQHeldButtonWatcher()
       button->removeEventFilter(this);
 }
 
-void OvQHeldButtonWatcher::watch(QAbstractButton *button)
+bool OvQHeldButtonWatcher::addWatched(QWidget *control)
 {
-  if (button == nullptr)
-    return;
+  if (control == nullptr)
+    return false;
   for (const QPointer<QObject> &watched : myWatched)
-    if (watched.data() == button)
-      return;
-  myWatched.append(button);
-  button->installEventFilter(this);
-  connect(button, &QAbstractButton::pressed, this, &OvQHeldButtonWatcher::handlePressed);
-  connect(button, &QAbstractButton::released, this, &OvQHeldButtonWatcher::handleReleased);
-  // The guarded pointers of a button being destroyed are already null; a
-  // new one must not be made from it, since it is no button any more.
-  connect(button, &QObject::destroyed, this, [this] {
+    if (watched.data() == control)
+      return false;
+  myWatched.append(control);
+  control->installEventFilter(this);
+  // The guarded pointers of a control being destroyed are already null; a
+  // new one must not be made from it, since it is half gone.
+  connect(control, &QObject::destroyed, this, [this] {
     myWatched.removeAll(nullptr);
     myHeld.removeAll(nullptr);
   });
+  return true;
 }
 
-QAbstractButton *OvQHeldButtonWatcher::buttonOf(const QPointer<QObject> &entry)
+void OvQHeldButtonWatcher::watch(QAbstractButton *button)
 {
-  return qobject_cast<QAbstractButton *>(entry.data());
+  if (!addWatched(button))
+    return;
+  connect(button, &QAbstractButton::pressed, this, &OvQHeldButtonWatcher::handlePressed);
+  connect(button, &QAbstractButton::released, this, &OvQHeldButtonWatcher::handleReleased);
+}
+
+void OvQHeldButtonWatcher::watch(QAbstractSlider *slider)
+{
+  // Its presses and releases are followed in the event filter.
+  addWatched(slider);
+}
+
+QWidget *OvQHeldButtonWatcher::controlOf(QObject *object)
+{
+  if (auto *button = qobject_cast<QAbstractButton *>(object))
+    return button;
+  return qobject_cast<QAbstractSlider *>(object);
 }
 
 bool OvQHeldButtonWatcher::isHolding() const
 {
-  for (const QPointer<QObject> &button : myHeld)
-    if (buttonOf(button) != nullptr)
+  for (const QPointer<QObject> &control : myHeld)
+    if (controlOf(control.data()) != nullptr)
       return true;
   return false;
 }
 
-bool OvQHeldButtonWatcher::isHeld(const QAbstractButton *button) const
+bool OvQHeldButtonWatcher::isHeld(const QWidget *control) const
 {
   for (const QPointer<QObject> &held : myHeld)
-    if (held.data() == button)
+    if (held.data() == control)
       return true;
   return false;
 }
 
-void OvQHeldButtonWatcher::forget(const QAbstractButton *button)
+void OvQHeldButtonWatcher::hold(QWidget *control)
+{
+  if (control != nullptr && !isHeld(control))
+    myHeld.append(QPointer<QObject>(control));
+}
+
+void OvQHeldButtonWatcher::forget(const QWidget *control)
 {
   for (int i = myHeld.size() - 1; i >= 0; --i)
-    if (myHeld.at(i).data() == button || myHeld.at(i).isNull())
+    if (myHeld.at(i).data() == control || myHeld.at(i).isNull())
       myHeld.removeAt(i);
 }
 
 void OvQHeldButtonWatcher::handlePressed()
 {
-  auto *button = qobject_cast<QAbstractButton *>(sender());
-  if (button != nullptr && !isHeld(button))
-    myHeld.append(QPointer<QObject>(button));
+  hold(qobject_cast<QAbstractButton *>(sender()));
 }
 
 void OvQHeldButtonWatcher::handleReleased()
@@ -94,44 +115,78 @@ void OvQHeldButtonWatcher::handleReleased()
     forget(button);
 }
 
-void OvQHeldButtonWatcher::release(QAbstractButton *button)
+void OvQHeldButtonWatcher::followSliderMouse(QAbstractSlider *slider, const QEvent *event)
 {
-  if (button == nullptr || !isHeld(button))
+  if (event->type() == QEvent::MouseButtonPress)
+  {
+    // The buttons a slider pages or jumps with; it leaves the others.
+    const Qt::MouseButton button = static_cast<const QMouseEvent *>(event)->button();
+    if (button == Qt::LeftButton || button == Qt::MiddleButton)
+      hold(slider);
+  }
+  else if (event->type() == QEvent::MouseButtonRelease &&
+           static_cast<const QMouseEvent *>(event)->buttons() == Qt::NoButton)
+  {
+    forget(slider);
+  }
+}
+
+void OvQHeldButtonWatcher::release(QWidget *control)
+{
+  if (control == nullptr || !isHeld(control))
     return;
-  forget(button);
-  // Up first, so that the release path sees the button let go; a button
-  // Qt already set up without a release (a focus change) is released too.
-  button->setDown(false);
-  emit button->released();
+  forget(control);
+  if (auto *button = qobject_cast<QAbstractButton *>(control))
+  {
+    // Up first, so that the release path sees the button let go; a button
+    // Qt already set up without a release (a focus change) is released too.
+    button->setDown(false);
+    emit button->released();
+  }
+  else if (auto *slider = qobject_cast<QAbstractSlider *>(control))
+  {
+    // The release the mouse would have given: the slider stops paging and
+    // lets go of its handle through its own release handling. It is the
+    // slider's alone: one it leaves goes to none of its parents.
+    const QPointF centre = QRectF(slider->rect()).center();
+    QMouseEvent missed(QEvent::MouseButtonRelease, centre, QPointF(slider->mapToGlobal(centre.toPoint())),
+                       Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    const bool isKeepingMouse = slider->testAttribute(Qt::WA_NoMousePropagation);
+    slider->setAttribute(Qt::WA_NoMousePropagation);
+    QCoreApplication::sendEvent(slider, &missed);
+    slider->setAttribute(Qt::WA_NoMousePropagation, isKeepingMouse);
+  }
 }
 
 void OvQHeldButtonWatcher::releaseHeld()
 {
   const QList<QPointer<QObject>> held = myHeld;
-  for (const QPointer<QObject> &button : held)
-    release(buttonOf(button));
+  for (const QPointer<QObject> &control : held)
+    release(controlOf(control.data()));
 }
 
-bool OvQHeldButtonWatcher::isButtonWindow(const QAbstractButton *button, const QWidget *widget)
+bool OvQHeldButtonWatcher::isControlWindow(const QWidget *control, const QWidget *widget)
 {
-  return widget != nullptr && rootWindow(widget) == rootWindow(button);
+  return widget != nullptr && rootWindow(widget) == rootWindow(control);
 }
 
 bool OvQHeldButtonWatcher::eventFilter(QObject *watched, QEvent *event)
 {
-  auto *button = qobject_cast<QAbstractButton *>(watched);
-  if (button == nullptr || !isHeld(button))
+  QWidget *control = controlOf(watched);
+  if (auto *slider = qobject_cast<QAbstractSlider *>(watched))
+    followSliderMouse(slider, event);
+  if (control == nullptr || !isHeld(control))
     return QObject::eventFilter(watched, event);
   switch (event->type())
   {
   case QEvent::WindowBlocked:
   case QEvent::Hide:
-    release(button);
+    release(control);
     break;
   case QEvent::WindowDeactivate:
     // Qt names the new active window before it tells the old one.
-    if (!isButtonWindow(button, QApplication::activeWindow()))
-      release(button);
+    if (!isControlWindow(control, QApplication::activeWindow()))
+      release(control);
     break;
   default:
     break;
@@ -144,8 +199,8 @@ void OvQHeldButtonWatcher::handleFocusChanged(QWidget *, QWidget *now)
   const QList<QPointer<QObject>> held = myHeld;
   for (const QPointer<QObject> &entry : held)
   {
-    QAbstractButton *button = buttonOf(entry);
-    if (button != nullptr && !isButtonWindow(button, now))
-      release(button);
+    QWidget *control = controlOf(entry.data());
+    if (control != nullptr && !isControlWindow(control, now))
+      release(control);
   }
 }

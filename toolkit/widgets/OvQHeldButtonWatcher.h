@@ -6,40 +6,47 @@
 #include <QPointer>
 
 class QAbstractButton;
+class QAbstractSlider;
 class QEvent;
 class QWidget;
 
-/// Lets go of a held button when its mouse release can no longer come.
+/// Lets go of a held button or slider when its mouse release can no longer
+/// come.
 ///
 /// Qt reports a button's release only when the mouse button comes up over
 /// the button's window. When a modal box opens while a button is held, the
 /// box takes the input and the release never reaches the button: it stays
 /// down, an auto-repeating one goes on repeating behind the box, and a
 /// control that acts while its button is held (a drive arrow, push-to-talk,
-/// an auto-repeating pan or zoom button) goes on acting. A watched button is
-/// held from its pressed() until its released() finds it up; meanwhile any
-/// of these counts as the release:
-/// - the button's window is blocked by a modal window;
-/// - the button's window is deactivated and the active window is none of the
-///   button's windows;
-/// - the button, or a widget that holds it (its tool bar, its window), is
+/// an auto-repeating pan, zoom or step button) goes on acting. A slider
+/// held on its groove pages on the same way, each page a new value. A
+/// watched button is held from its pressed() until its released() finds it
+/// up; a watched slider from a mouse press on it until the mouse release.
+/// Meanwhile any of these counts as the release:
+/// - the control's window is blocked by a modal window;
+/// - the control's window is deactivated and the active window is none of
+///   the control's windows;
+/// - the control, or a widget that holds it (its tool bar, its window), is
 ///   hidden;
-/// - the keyboard focus leaves the button's windows.
-/// "The button's windows" are its own window and the window that holds it
+/// - the keyboard focus leaves the control's windows.
+/// "The control's windows" are its own window and the window that holds it
 /// when it sits in a floating tool window (a palette): focus or activation
 /// moving between a main window and its palette is no release.
 ///
-/// Letting go sets the button up and emits its released(), once, so that the
-/// control's own release path runs as for the mouse. An auto-repeating
-/// button stops repeating. Qt itself lets go of a button that is disabled.
+/// Letting go of a button sets it up and emits its released(), once, so
+/// that the control's own release path runs as for the mouse; an
+/// auto-repeating button stops repeating. Letting go of a slider hands it
+/// the mouse release it missed: it stops paging and lets go of its handle
+/// (sliderReleased()). Qt itself lets go of a control that is disabled.
 ///
 ///   myHeldButtons = new OvQHeldButtonWatcher(this);
 ///   connect(button, SIGNAL(released()), this, SLOT(handleReleased()));
 ///   myHeldButtons->watch(button);
+///   myHeldButtons->watch(slider);
 ///   ...
 ///   myHeldButtons->releaseHeld(); // the control ends the hold itself
 ///
-/// GUI thread only. The buttons are not owned; a button that goes is no
+/// GUI thread only. The controls are not owned; a control that goes is no
 /// longer watched.
 class OvQHeldButtonWatcher : public QObject
 {
@@ -54,9 +61,12 @@ public:
 
   /// Watches the button from its next press on; watching twice is once.
   void watch(QAbstractButton *button);
-  /// Whether a watched button is held.
+  /// Watches the slider from its next mouse press on; watching twice is
+  /// once.
+  void watch(QAbstractSlider *slider);
+  /// Whether a watched control is held.
   bool isHolding() const;
-  /// Lets go of every held button now, as described above.
+  /// Lets go of every held control now, as described above.
   void releaseHeld();
 
 protected:
@@ -68,18 +78,24 @@ private slots:
   void handleFocusChanged(QWidget *old, QWidget *now);
 
 private:
-  bool isHeld(const QAbstractButton *button) const;
-  void forget(const QAbstractButton *button);
-  /// Sets the button up and emits its released(), when it is held.
-  void release(QAbstractButton *button);
-  /// Whether the widget sits in one of the button's windows.
-  static bool isButtonWindow(const QAbstractButton *button, const QWidget *widget);
+  /// Starts watching the control (filter, forgetting it when it goes).
+  bool addWatched(QWidget *control);
+  bool isHeld(const QWidget *control) const;
+  void hold(QWidget *control);
+  void forget(const QWidget *control);
+  /// Lets go of the control as described above, when it is held.
+  void release(QWidget *control);
+  /// Follows the mouse presses and releases of a watched slider.
+  void followSliderMouse(QAbstractSlider *slider, const QEvent *event);
+  /// Whether the widget sits in one of the control's windows.
+  static bool isControlWindow(const QWidget *control, const QWidget *widget);
 
-  /// The button of a guarded entry, or null once it is being destroyed.
-  static QAbstractButton *buttonOf(const QPointer<QObject> &entry);
+  /// The object as a button or a slider; null for anything else, a control
+  /// being destroyed included.
+  static QWidget *controlOf(QObject *object);
 
-  /// Guarded as objects: a button being destroyed is no button any more,
-  /// and must never be cast to one.
+  /// Guarded as objects: a control being destroyed is no button or slider
+  /// any more, and must never be cast to one.
   QList<QPointer<QObject>> myWatched;
   QList<QPointer<QObject>> myHeld;
 };

@@ -2,6 +2,7 @@
 
 #include "OvQAssert.h"
 #include "OvQHBox.h"
+#include "OvQHeldButtonWatcher.h"
 #include "OvQSlider.h"
 #include "OvQTable.h"
 
@@ -56,6 +57,9 @@ void OvQTableSliderItem::createEditorBox()
   slider->setBackgroundRole(QPalette::Base);
   slider->setTickPosition(QSlider::NoTicks);
   mySlider = slider;
+  // Held on its groove the slider pages on, each page a new value (a camera
+  // parameter, say); it stops once its release cannot come.
+  (new OvQHeldButtonWatcher(box))->watch(slider);
 
   slider->installEventFilter(this);
   if (getTable() != nullptr)

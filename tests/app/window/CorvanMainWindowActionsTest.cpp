@@ -5,6 +5,7 @@
 #include "MainWindowTestSupport.h"
 
 #include "CorvanMainPopupMenu.h"
+#include "CorvanRobotList.h"
 #include "CorvanMenuView.h"
 #include "MessageBoxAnswers.h"
 #include "OvQAction.h"
@@ -18,6 +19,7 @@
 #include "OvClientBase.h"
 #include "OvQClientRobotCommander.h"
 #include "OvQComboBox.h"
+#include "OvQMapView.h"
 #include "OvQTable.h"
 #include "OvQTableTextItem.h"
 #include "OvQTaskListView.h"
@@ -337,9 +339,9 @@ namespace {
 
 /// The window of a robot whose commands go over a loopback connection to a
 /// scripted robot server, which records the stops it receives: shown,
-/// active, its robot current. A task list with a renamable route, a table
-/// with an editable cell and a combo box lie in its central area, beside
-/// the robot tool bar's say box.
+/// active, its robot current, with the robots pane of a fleet. A task list
+/// with a renamable route, a table with an editable cell and a combo box lie
+/// in its central area, beside the robot tool bar's say box.
 class MainWindowEscOverLoopbackTest : public MainWindowActionsTest
 {
 protected:
@@ -353,6 +355,7 @@ protected:
     robot = &addRobot(QStringLiteral("Rover"));
     commander = new OvQClientRobotCommander(robot->robotId(), QStringLiteral("localhost"), &client);
     robot->useCommander(commander);
+    OvQEnv::getIt()->setMultiRobot(true);
     makeWindow(robot->robotId());
     showWindow();
     makeCurrent(robot->robotId());
@@ -517,5 +520,66 @@ TEST_F(MainWindowEscOverLoopbackTest, EscCancelsAnEditOrPopupAndOtherwiseStopsTh
     processPostedEvents();
     EXPECT_TRUE(c.isCancelled());
     EXPECT_EQ(stopsReceived() - stopsBefore, c.stops);
+  }
+}
+
+// The robot list drives the robot with the keys pressed with Control and
+// keeps them from the table; Esc is no drive key. Wherever nothing takes
+// it, Esc stops the robot whatever modifiers are held: with Shift, after
+// the question, every robot.
+TEST_F(MainWindowEscOverLoopbackTest, EscThatNothingTakesStopsTheRobotWhateverTheModifiers)
+{
+  MessageBoxAnswers answers(0); // "Yes" to stopping all robots
+  window->handleDriveToggled(true);
+  window->handlePanToggled(true);
+  processPostedEvents();
+  auto *robotList = window->findChild<CorvanRobotList *>();
+  auto *mapView = window->findChild<OvQMapView *>();
+  OvQToolBar *drivePalette = window->getToolBar(CorvanMainWindow::ROBOT_DRIVE_PALETTE);
+  OvQToolBar *panPalette = window->getToolBar(CorvanMainWindow::MAP_PAN_PALETTE);
+  ASSERT_NE(robotList, nullptr);
+  ASSERT_NE(mapView, nullptr);
+  ASSERT_NE(drivePalette, nullptr);
+  ASSERT_NE(panPalette, nullptr);
+  ASSERT_TRUE(drivePalette->isVisible());
+  ASSERT_TRUE(panPalette->isVisible());
+  const struct
+  {
+    const char *what;
+    QWidget *widget;
+  } places[] = {
+      {"the robot list", robotList}, {"the map view", mapView},     {"the drive palette", drivePalette},
+      {"the map pan palette", panPalette}, {"the task list", taskList}, {"the table", table},
+  };
+  const struct
+  {
+    const char *what;
+    Qt::KeyboardModifiers modifiers;
+  } held[] = {
+      {"none", Qt::NoModifier},
+      {"Control", Qt::ControlModifier},
+      {"Shift", Qt::ShiftModifier},
+      {"Alt", Qt::AltModifier},
+      {"Meta", Qt::MetaModifier},
+      {"Control and Shift", Qt::ControlModifier | Qt::ShiftModifier},
+      {"Control and Alt", Qt::ControlModifier | Qt::AltModifier},
+  };
+  for (const auto &place : places)
+  {
+    for (const auto &modifiers : held)
+    {
+      SCOPED_TRACE(std::string(place.what) + ", held: " + modifiers.what);
+      focus(place.widget);
+      ASSERT_TRUE(place.widget->hasFocus() || place.widget->isAncestorOf(QApplication::focusWidget()));
+      const size_t stopsBefore = stopsReceived();
+      const int questionsBefore = answers.count();
+      // The keyboard's press goes to the active window: a palette is one.
+      QWindow *active = QGuiApplication::focusWindow();
+      ASSERT_EQ(active, place.widget->window()->windowHandle());
+      QTest::keyClick(active, Qt::Key_Escape, modifiers.modifiers);
+      processPostedEvents();
+      EXPECT_EQ(stopsReceived() - stopsBefore, 1u);
+      EXPECT_EQ(answers.count() - questionsBefore, (modifiers.modifiers & Qt::ShiftModifier) ? 1 : 0);
+    }
   }
 }

@@ -5,7 +5,13 @@
 #include "OvQLineEdit.h"
 #include "OvQRobotCommands.h"
 
+#include "OvQCameraCollectionData.h"
+#include "OvQClientRobotCommander.h"
+#include "OvQToolButton.h"
+
 #include "FeedbackValueReader.h"
+#include "HeldButtonSupport.h"
+#include "ProducerTestSupport.h"
 #include "QtMessageCapture.h"
 #include "QtWaitFor.h"
 #include "TestCommandedRobot.h"
@@ -361,3 +367,108 @@ TEST_F(CameraSliderBoxTest, NullDataBuildsNoRowsAndWarns)
 }
 
 } // namespace
+
+namespace {
+
+/// A camera slider box on a robot whose commands go over a loopback
+/// connection to a scripted robot server: the camera "ptz" moves with
+/// "ptzAbs", which the server records. The box is a shown, active window.
+class CameraSliderBoxOverLoopbackTest : public ProducerTest
+{
+protected:
+  CameraSliderBoxOverLoopbackTest() : cameras(ROBOT_ID, nullptr) {}
+
+  void SetUp() override
+  {
+    cameras.addCamera(CAMERA_SLIDER_BOX_CAMERA, QStringLiteral("PTZ"), QString(), QString());
+    cameras.addCommand(CAMERA_SLIDER_BOX_CAMERA, QStringLiteral("setCameraAbs"), QStringLiteral("ptzAbs"), -1);
+    robot->setCameraCollection(&cameras);
+    offer("ptzAbs");
+    offer("marker");
+    ASSERT_NO_FATAL_FAILURE(connect());
+    robot->setRobotCommander(new OvQClientRobotCommander(ROBOT_ID, QStringLiteral("localhost"), &client));
+    data = std::make_unique<OvQCameraData>(ROBOT_ID, CAMERA_SLIDER_BOX_CAMERA);
+    data->setCameraInfo(-170, 170, -30, 90, 0, 10, true);
+    data->setPanTiltZoom(0, 0, 0);
+    data->setInitialized(true);
+    processPostedEvents();
+    box = std::make_unique<OvQCameraSliderBox>(data.get());
+    box->show();
+    box->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(box.get()));
+  }
+
+  void TearDown() override
+  {
+    box.reset();
+    data.reset();
+    ProducerTest::TearDown();
+    robot->setCameraCollection(nullptr);
+  }
+
+  /// The camera moves the server received, once all the client sent
+  /// before has arrived.
+  size_t movesReceived()
+  {
+    EXPECT_TRUE(flushClient("marker"));
+    return sentUnder("ptzAbs").size();
+  }
+
+  OvQCameraCollectionData cameras;
+  std::unique_ptr<OvQCameraData> data;
+  std::unique_ptr<OvQCameraSliderBox> box;
+};
+
+} // namespace
+
+// Each step of a held "Right" or "Left" is a camera move: a modal box that
+// pops up while one is held ends the moves, and the release that comes
+// after the box sends nothing more.
+TEST_F(CameraSliderBoxOverLoopbackTest, AHeldStepButtonSendsNoMoreMovesOnceAModalBoxPopsUp)
+{
+  auto *grid = qobject_cast<QGridLayout *>(box->layout());
+  ASSERT_NE(grid, nullptr);
+  OvQFeedbackSlider *pan = box->slider(OvQCameraSliderBox::PAN_SLIDER);
+  ASSERT_NE(pan, nullptr);
+  int row = 0;
+  int column = 0;
+  int rowSpan = 0;
+  int columnSpan = 0;
+  grid->getItemPosition(grid->indexOf(pan), &row, &column, &rowSpan, &columnSpan);
+  const auto buttonAt = [&](int buttonColumn) {
+    QLayoutItem *item = grid->itemAtPosition(row, buttonColumn);
+    return item != nullptr ? qobject_cast<OvQToolButton *>(item->widget()) : nullptr;
+  };
+  struct Case
+  {
+    const char *what;
+    OvQToolButton *button;
+  };
+  const Case cases[] = {{"Left", buttonAt(5)}, {"Right", buttonAt(7)}};
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    ASSERT_NE(c.button, nullptr);
+    ASSERT_EQ(c.button->text(), QString::fromLatin1(c.what));
+    box->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(box.get()));
+    const size_t before = movesReceived();
+    QTest::mousePress(c.button, Qt::LeftButton);
+    // Held, it moves the camera step after step.
+    ASSERT_TRUE(waitGui([&] { return movesReceived() >= before + 3; }));
+
+    size_t whenUp = 0;
+    size_t whileUp = 0;
+    ASSERT_TRUE(runModalBox(box.get(), [&] {
+      whenUp = movesReceived();
+      letIntervalsPass(c.button->autoRepeatInterval(), 5);
+      whileUp = movesReceived();
+    }));
+    EXPECT_EQ(whileUp, whenUp);
+    letIntervalsPass(c.button->autoRepeatInterval(), 3);
+    EXPECT_EQ(movesReceived(), whenUp);
+    QTest::mouseRelease(c.button, Qt::LeftButton);
+    letIntervalsPass(c.button->autoRepeatInterval(), 2);
+    EXPECT_EQ(movesReceived(), whenUp);
+  }
+}

@@ -5,6 +5,7 @@
 #include "OvQToolButton.h"
 
 #include "FeedbackValueReader.h"
+#include "HeldButtonSupport.h"
 #include "QtMessageCapture.h"
 #include "QtWaitFor.h"
 #include "TestIconFolders.h"
@@ -15,6 +16,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QStringList>
+#include <QTest>
 
 #include <map>
 #include <string>
@@ -494,4 +496,51 @@ TEST_F(AudioBoxTest, LaysOutEveryTextWholeAndNoWidgetOverAnother)
     for (int j = i + 1; j < widgets.size(); ++j)
       EXPECT_FALSE(widgets[i]->geometry().intersects(widgets[j]->geometry()))
           << widgets[i]->metaObject()->className() << " over " << widgets[j]->metaObject()->className();
+}
+
+// Each step of a held "Max" button sets a level (the robot's own through a
+// command): a modal box that pops up while one is held ends the steps, and
+// the release that comes after the box sets nothing more.
+TEST_F(AudioBoxTest, AHeldMaxButtonSetsNoMoreLevelsOnceAModalBoxPopsUp)
+{
+  SettableAudioData data(SettableAudioData::everything());
+  OvQAudioBox box(&data);
+  data.report(0.0f, 0.0f);
+  box.show();
+  auto *grid = qobject_cast<QGridLayout *>(box.layout());
+  ASSERT_NE(grid, nullptr);
+  const QString sliders[] = {QStringLiteral("Robot Out"), QStringLiteral("Robot In"), APP_NAME + QStringLiteral(" Out"),
+                             APP_NAME + QStringLiteral(" In")};
+  for (const QString &name : sliders)
+  {
+    SCOPED_TRACE(name.toStdString());
+    OvQFeedbackSlider *slider = sliderNamed(box, name);
+    ASSERT_NE(slider, nullptr);
+    slider->setValue(0);
+    int row = 0;
+    int column = 0;
+    int rowSpan = 0;
+    int columnSpan = 0;
+    grid->getItemPosition(grid->indexOf(slider), &row, &column, &rowSpan, &columnSpan);
+    QLayoutItem *item = grid->itemAtPosition(row, 7);
+    auto *max = item != nullptr ? qobject_cast<OvQToolButton *>(item->widget()) : nullptr;
+    ASSERT_NE(max, nullptr);
+    box.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+    data.sets.clear();
+    QTest::mousePress(max, Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return data.sets.size() >= 3; }));
+
+    size_t whenUp = 0;
+    size_t whileUp = 0;
+    ASSERT_TRUE(runModalBox(&box, [&] {
+      whenUp = data.sets.size();
+      letIntervalsPass(max->autoRepeatInterval(), 4);
+      whileUp = data.sets.size();
+    }));
+    EXPECT_EQ(whileUp, whenUp);
+    letIntervalsPass(max->autoRepeatInterval(), 2);
+    QTest::mouseRelease(max, Qt::LeftButton);
+    EXPECT_EQ(data.sets.size(), whenUp);
+  }
 }

@@ -3,6 +3,7 @@
 #include "OvQToolButton.h"
 
 #include "FeedbackValueReader.h"
+#include "HeldButtonSupport.h"
 #include "QtMessageCapture.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -368,6 +371,107 @@ TEST(FeedbackSliderBoxTest, ShownRowsLeaveEveryWidgetWholeAndApart)
           EXPECT_FALSE(widget->geometry().intersects(other->geometry()));
         }
       }
+    }
+  }
+}
+
+// Each step of a held "-" or "+" button, and each page of a slider held on
+// its groove, is a new value (a camera or audio command in the boxes built
+// on this one). Once the mouse release cannot reach the control, it stops:
+// a modal box takes the input, another window is activated, or the box is
+// hidden. The release that comes later changes nothing either. A handle
+// held for a drag is let go the same way.
+TEST(FeedbackSliderBoxTest, AHeldStepButtonOrSliderStopsWhenItsReleaseCannotCome)
+{
+  TestSliderBox box;
+  addRow(box, QStringLiteral("Pan:"), 0, 1000);
+  OvQFeedbackSlider *slider = box.slider(0);
+  OvQToolButton *minus = buttonAt(box.grid(), 1, 5);
+  OvQToolButton *plus = buttonAt(box.grid(), 1, 7);
+  ASSERT_NE(minus, nullptr);
+  ASSERT_NE(plus, nullptr);
+  // A page of one, so that the groove has pages to go when the hold ends.
+  slider->setPageStep(1);
+  box.resize(300, 60);
+  box.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+  const QPoint grooveEnd(slider->width() - 3, slider->height() / 2);
+
+  struct Control
+  {
+    const char *what;
+    QWidget *widget;
+    QPoint at;
+    int startValue;
+    bool isStepping;
+    std::function<bool()> isDown;
+  };
+  const auto isSliderDown = [&] { return slider->isSliderDown(); };
+  const Control controls[] = {
+      {"the minus button", minus, minus->rect().center(), 500, true, [&] { return minus->isDown(); }},
+      {"the plus button", plus, plus->rect().center(), 500, true, [&] { return plus->isDown(); }},
+      {"the slider held on its groove", slider, grooveEnd, 0, true, isSliderDown},
+      {"the slider's handle", slider, QPoint(4, slider->height() / 2), 0, false, isSliderDown},
+  };
+  QSignalSpy handleReleases(slider, &QSlider::sliderReleased);
+  QWidget other;
+  other.resize(100, 40);
+  struct End
+  {
+    const char *what;
+    std::function<bool(const std::function<void()> &whileEnded)> end;
+  };
+  const End ends[] = {
+      {"a modal box pops up", [&](const std::function<void()> &whileEnded) { return runModalBox(&box, whileEnded); }},
+      {"another window is activated",
+       [&](const std::function<void()> &whileEnded) {
+         other.show();
+         other.activateWindow();
+         const bool isActive = QTest::qWaitForWindowActive(&other);
+         whileEnded();
+         other.hide();
+         return isActive;
+       }},
+      {"the box is hidden",
+       [&](const std::function<void()> &whileEnded) {
+         box.hide();
+         whileEnded();
+         box.show();
+         return QTest::qWaitForWindowExposed(&box);
+       }},
+  };
+  for (const Control &control : controls)
+  {
+    for (const End &end : ends)
+    {
+      SCOPED_TRACE(std::string(control.what) + " when " + end.what);
+      box.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+      slider->setValue(control.startValue);
+      handleReleases.clear();
+      QTest::mousePress(control.widget, Qt::LeftButton, Qt::NoModifier, control.at);
+      // Held: it steps on by itself.
+      if (control.isStepping)
+        ASSERT_TRUE(processEventsUntil([&] { return std::abs(slider->value() - control.startValue) >= 2; }));
+      else
+        ASSERT_TRUE(control.isDown());
+
+      int whenEnded = -1;
+      int afterwards = -1;
+      bool isDownMeanwhile = true;
+      ASSERT_TRUE(end.end([&] {
+        whenEnded = slider->value();
+        letIntervalsPass(plus->autoRepeatInterval(), 4);
+        afterwards = slider->value();
+        isDownMeanwhile = control.isDown();
+      }));
+      EXPECT_EQ(afterwards, whenEnded);
+      EXPECT_FALSE(isDownMeanwhile);
+      letIntervalsPass(plus->autoRepeatInterval(), 2);
+      EXPECT_EQ(slider->value(), whenEnded);
+      QTest::mouseRelease(control.widget, Qt::LeftButton, Qt::NoModifier, control.at);
+      EXPECT_EQ(slider->value(), whenEnded);
+      EXPECT_EQ(handleReleases.count(), control.isStepping ? 0 : 1);
     }
   }
 }

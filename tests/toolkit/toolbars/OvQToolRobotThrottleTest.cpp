@@ -9,6 +9,7 @@
 #include "OvQRobotCommands.h"
 #include "OvQToolBar.h"
 #include "OvQToolBarRobotDrive.h"
+#include "HeldButtonSupport.h"
 #include "QtMessageCapture.h"
 #include "TestCommandedRobot.h"
 #include "TestIconFolders.h"
@@ -222,3 +223,37 @@ TEST_F(ThrottleToolTest, StandsInAToolBarUnderItsTextAndIcon)
 }
 
 } // namespace
+
+// Held on its groove the slider pages the throttle on; a modal box that
+// pops up meanwhile ends the paging, and the release after it changes
+// nothing.
+TEST_F(ThrottleToolTest, TheSliderHeldOnItsGrooveStopsPagingOnceAModalBoxPopsUp)
+{
+  OvQToolRobotThrottle *tool = makeTool("speed");
+  tool->setRobotId(TOOL_ROBOT_THROTTLE_ROBOT_ID);
+  window.setCentralWidget(tool);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  OvQPixmapSlider *held = slider(tool);
+  ASSERT_NE(held, nullptr);
+  // A page of one, so that the groove has pages to go when the box comes.
+  held->setPageStep(1);
+  held->setValue(0);
+  const QPoint grooveEnd(held->width() - 3, held->height() / 2);
+  QTest::mousePress(held, Qt::LeftButton, Qt::NoModifier, grooveEnd);
+  ASSERT_TRUE(processEventsUntil([&] { return prefs->getKeyThrottleRatio() >= 3; }));
+
+  int whenUp = -1;
+  int whileUp = -1;
+  ASSERT_TRUE(runModalBox(&window, [&] {
+    whenUp = prefs->getKeyThrottleRatio();
+    letIntervalsPass(50, 6);
+    whileUp = prefs->getKeyThrottleRatio();
+  }));
+  EXPECT_EQ(whileUp, whenUp);
+  letIntervalsPass(50, 3);
+  QTest::mouseRelease(held, Qt::LeftButton, Qt::NoModifier, grooveEnd);
+  EXPECT_EQ(prefs->getKeyThrottleRatio(), whenUp);
+  EXPECT_EQ(held->value(), whenUp);
+}

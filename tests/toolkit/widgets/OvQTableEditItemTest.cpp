@@ -12,6 +12,7 @@
 #include "OvQTableSliderItem.h"
 #include "OvQTableTextItem.h"
 
+#include "HeldButtonSupport.h"
 #include "QtWaitFor.h"
 #include "TestIconFolders.h"
 
@@ -496,6 +497,37 @@ TEST_F(EditTable, SliderCellStaysInTheCellAndReportsMoves)
 
   OvQTableSliderItem small(table, 2, 0, 5);
   EXPECT_EQ(small.getSlider()->pageStep(), 0);
+}
+
+// Held on its groove the cell's slider pages on, each page a new value; a
+// modal box that pops up meanwhile ends the paging.
+TEST_F(EditTable, SliderCellHeldOnItsGrooveStopsPagingOnceAModalBoxPopsUp)
+{
+  auto *item = new OvQTableSliderItem(table, 0, 0, 1000);
+  table->setItem(1, 1, item);
+  table->setColumnWidth(1, 300);
+  OvQSlider *slider = item->getSlider();
+  ASSERT_NE(slider, nullptr);
+  // A page of one, so that the groove has pages to go when the box comes.
+  slider->setPageStep(1);
+  ASSERT_TRUE(processEventsUntil([&] { return slider->isVisible() && slider->width() > 20; }));
+  const QPoint grooveEnd(slider->width() - 3, slider->height() / 2);
+  QSignalSpy changed(table, &OvQTable::valueChanged);
+  QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, grooveEnd);
+  ASSERT_TRUE(processEventsUntil([&] { return changed.count() >= 3; }));
+
+  int whenUp = -1;
+  int whileUp = -1;
+  ASSERT_TRUE(runModalBox(table, [&] {
+    whenUp = slider->value();
+    letIntervalsPass(50, 6);
+    whileUp = slider->value();
+  }));
+  EXPECT_EQ(whileUp, whenUp);
+  letIntervalsPass(50, 3);
+  QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, grooveEnd);
+  EXPECT_EQ(slider->value(), whenUp);
+  EXPECT_EQ(item->text(), QString::number(whenUp));
 }
 
 TEST(OvQTableEditItemTest, ColourAndSliderCellsWithoutATableHaveNoEditor)
