@@ -39,6 +39,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFrame>
+#include <QHideEvent>
 #include <QMenuBar>
 #include <QScreen>
 #include <QShowEvent>
@@ -592,6 +593,20 @@ void CorvanMainWindow::saveState()
   prefs->setShowLargeIcons(usesBigPixmaps());
   prefs->saveState();
   prefs->blockSignals(wasBlocked);
+  // Once the window has gone, its bars are saved as they were then.
+  if (!myIsToolBarStateKept)
+    saveToolBarStates();
+
+  QFile layoutFile(dockLayoutFileName(true));
+  if (!layoutFile.fileName().isEmpty() && layoutFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+  {
+    layoutFile.write(myIsToolBarStateKept ? myKeptDockLayout : QMainWindow::saveState());
+    layoutFile.close();
+  }
+}
+
+void CorvanMainWindow::saveToolBarStates()
+{
   for (OvQToolBar *bar : myToolBars)
   {
     if (bar != nullptr)
@@ -599,13 +614,15 @@ void CorvanMainWindow::saveState()
   }
   if (myCommandToolBar != nullptr)
     myCommandToolBar->saveState();
+}
 
-  QFile layoutFile(dockLayoutFileName(true));
-  if (!layoutFile.fileName().isEmpty() && layoutFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
-  {
-    layoutFile.write(QMainWindow::saveState());
-    layoutFile.close();
-  }
+void CorvanMainWindow::keepToolBarStates()
+{
+  if (myIsToolBarStateKept)
+    return;
+  saveToolBarStates();
+  myKeptDockLayout = QMainWindow::saveState();
+  myIsToolBarStateKept = true;
 }
 
 void CorvanMainWindow::handlePaneVisibleChanged(int paneId, bool isVisible)
@@ -641,6 +658,11 @@ void CorvanMainWindow::handlePaneVisibleChanged(int paneId, bool isVisible)
 void CorvanMainWindow::showEvent(QShowEvent *event)
 {
   emit aboutToShow();
+  if (!event->spontaneous())
+  {
+    myIsToolBarStateKept = false;
+    myKeptDockLayout.clear();
+  }
   QMainWindow::showEvent(event);
   if (!myIsFirstShow)
     return;
@@ -670,9 +692,21 @@ void CorvanMainWindow::setInitialFocus()
   }
 }
 
+void CorvanMainWindow::hideEvent(QHideEvent *event)
+{
+  // A hide the window system reports (the window minimized) leaves the
+  // palettes as they are.
+  if (!event->spontaneous())
+    keepToolBarStates();
+  QMainWindow::hideEvent(event);
+}
+
 void CorvanMainWindow::closeEvent(QCloseEvent *event)
 {
   qDebug("CorvanMainWindow::closeEvent()");
+  // Before the robots go: shutting them down may take a palette's robot,
+  // and the palette, away.
+  keepToolBarStates();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   OvQEnv::getIt()->shutdown();
   QApplication::restoreOverrideCursor();

@@ -5,6 +5,7 @@
 #include "OvQMappingStatusData.h"
 #include "OvQRobotData.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
@@ -33,6 +34,7 @@ class OvQToolBarRobotCommand;
 class OvQVBox;
 class QCloseEvent;
 class QEvent;
+class QHideEvent;
 class QMenu;
 class QShowEvent;
 class QSplitter;
@@ -341,7 +343,10 @@ protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
   void customEvent(QEvent *event) override;
   void showEvent(QShowEvent *event) override;
-  /// Shuts every robot and the base runtime down; the window then closes.
+  /// Keeps the bars as the operator left them (see keepToolBarStates()).
+  void hideEvent(QHideEvent *event) override;
+  /// Keeps the bars as the operator left them, then shuts every robot and
+  /// the base runtime down; the window then closes.
   void closeEvent(QCloseEvent *event) override;
 
   virtual void doSubRobotShutdown(QObject *senderObj, int button, bool isReconnect);
@@ -378,6 +383,14 @@ private:
   /// Shows the bars that were shown at the last save and that the restored
   /// dock layout left hidden.
   void showLostToolBars();
+  /// Each tool bar's and palette's own state (visibility, hidden buttons).
+  void saveToolBarStates();
+  /// The window is going away, and its palettes go with it right after:
+  /// the bars' states are written and the dock layout taken now, while they
+  /// show as the operator left them, and a saveState() while the window
+  /// stays hidden (the one at the application's quit) writes those. Once
+  /// per hiding; showing the window again ends it.
+  void keepToolBarStates();
   /// Whether the widget belongs to this window or to one of its palettes.
   bool isWindowWidget(const QWidget *widget) const;
   /// The Esc keys; Shift-Esc with isShift.
@@ -428,6 +441,10 @@ private:
   bool myIsFirstMapInit = true;
   bool myIsEmptyMapShown = false;
   bool myIsFirstShow = true;
+  /// Set by keepToolBarStates() while the window stays hidden, with the
+  /// dock layout it took.
+  bool myIsToolBarStateKept = false;
+  QByteArray myKeptDockLayout;
   QPointer<OvQMapData> myMapData;
   bool myIsAcceptMapScreenshots = false;
   // Set when an Esc press began while a popup was open: the popup may close

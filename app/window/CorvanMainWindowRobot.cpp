@@ -412,6 +412,9 @@ void CorvanMainWindow::showCannotReconnectMessage()
 
 void CorvanMainWindow::quitFromLostConnection()
 {
+  // The palettes are among the windows hidden here: the bars are kept as
+  // the operator left them first.
+  keepToolBarStates();
   // Every other window goes first, each once: the list is taken before any
   // of them is hidden, as hiding one may make another the active window.
   const QWidgetList topLevels = QApplication::topLevelWidgets();

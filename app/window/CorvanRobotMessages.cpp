@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -196,16 +197,37 @@ void CorvanRobotMessages::handleItemsOverdue(QObject *sender, bool isOverdue, bo
 
 void CorvanRobotMessages::removeRobotMessages(int robotId)
 {
-  auto robot = myMessageMap.find(robotId);
-  if (robot == myMessageMap.end())
-    return;
-  // The entry goes first, so that nothing the closing boxes set off finds it.
-  KindMap records = std::move(robot->second);
-  myMessageMap.erase(robot);
-  for (auto &record : records)
+  // The records go first, so that nothing the closing boxes set off finds
+  // them.
+  std::vector<QPointer<OvQMessageBox>> boxes;
+  if (robotId != 0)
   {
-    OvQMessageBox *box = record.second.myBox.data();
-    if (box == nullptr)
+    auto application = myMessageMap.find(0);
+    if (application != myMessageMap.end())
+    {
+      KindMap &records = application->second;
+      for (auto record = records.begin(); record != records.end();)
+      {
+        if (record->second.myOwnerRobotId != robotId)
+        {
+          ++record;
+          continue;
+        }
+        boxes.push_back(record->second.myBox);
+        record = records.erase(record);
+      }
+    }
+  }
+  auto robot = myMessageMap.find(robotId);
+  if (robot != myMessageMap.end())
+  {
+    for (auto &record : robot->second)
+      boxes.push_back(record.second.myBox);
+    myMessageMap.erase(robot);
+  }
+  for (const QPointer<OvQMessageBox> &box : boxes)
+  {
+    if (box.isNull())
       continue;
     box->hide();
     box->close();
@@ -388,8 +410,13 @@ void CorvanRobotMessages::showSchedulerPausedMessage(int robotId)
                "The button will be enabled when a robot is available for scheduling.  </p><p>This "
                "message will automatically close once scheduling has been resumed.</p></qt>")
       .arg(getScheduleRobotName(scheduleRobotId).toHtmlEscaped());
-  showMessageBox(schedulerMessageRobotId(scheduleRobotId), SCHEDULER_PAUSED, text, Qt::RichText,
-                 ICON_INFORMATION, QStringLiteral("/schedulerPausedMsg"), false, true);
+  const int messageRobotId = schedulerMessageRobotId(scheduleRobotId);
+  showMessageBox(messageRobotId, SCHEDULER_PAUSED, text, Qt::RichText, ICON_INFORMATION,
+                 QStringLiteral("/schedulerPausedMsg"), false, true);
+  // A central server's message goes with the server's connection.
+  MessageInfo *msgInfo = messageRobotId == 0 ? findMessageInfo(0, SCHEDULER_PAUSED) : nullptr;
+  if (msgInfo != nullptr)
+    msgInfo->myOwnerRobotId = scheduleRobotId;
 }
 
 void CorvanRobotMessages::hideSchedulerPausedMessage(int robotId)
@@ -479,8 +506,11 @@ void CorvanRobotMessages::hideAllMessageBoxes(int robotId)
     MessageInfo &msgInfo = record.second;
     if (msgInfo.myBox.isNull() || !msgInfo.myBox->isVisible())
       continue;
+    // A box on its way out (scheduling resumed) has said its last: it is
+    // not shown again, where showing would call off its close.
+    const bool isClosing = msgInfo.myBox->isClosePending();
     msgInfo.myBox->hide();
-    msgInfo.myIsPending = true;
+    msgInfo.myIsPending = !isClosing;
     msgInfo.myIsShown = false;
   }
   if (robotId != 0)

@@ -96,6 +96,9 @@ public:
     bool myHasTime = false;
     /// The last raise or show of the message.
     OvTime myTime;
+    /// For a message kept under robot 0 on behalf of a robot (a central
+    /// server's paused schedule): that robot; 0 for the application's own.
+    int myOwnerRobotId = 0;
   };
 
   /// window: the parent of the registry and of every box, not owned; what it
@@ -143,8 +146,9 @@ public:
   /// overdue not caused by a click raises it.
   void handleItemsOverdue(QObject *sender, bool isOverdue, bool isClicked);
 
-  /// Hides, closes and deletes every box of the robot and forgets its
-  /// records (its toolkit was shut down).
+  /// Hides, closes and deletes every box of the robot, and those robot 0
+  /// keeps on its behalf, and forgets their records (its toolkit was shut
+  /// down).
   void removeRobotMessages(int robotId);
 
   /// Raises the log file message on the environment's logFileError(), and
@@ -178,7 +182,8 @@ public slots:
   /// Shows the robot's waiting boxes, then robot 0's.
   void showAllMessageBoxes(int robotId);
   /// Puts the robot's visible boxes back to waiting; robot 0's too when the
-  /// robot had records.
+  /// robot had records. A box that is closing itself is hidden and not
+  /// brought back.
   void hideAllMessageBoxes(int robotId);
 
 signals:

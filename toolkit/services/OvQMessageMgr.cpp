@@ -18,6 +18,7 @@
 
 #include <climits>
 #include <map>
+#include <set>
 
 namespace
 {
@@ -38,6 +39,8 @@ struct OvQMessageMgr::Private
   /// Server boxes by message id; not owned (they delete themselves when
   /// closed), so they are held by guarded pointers.
   std::map<int, QPointer<OvQMessageBox>> myMessageBoxes;
+  /// The ids of myMessageBoxes whose answer went to the server.
+  std::set<int> myAnsweredIds;
   /// Made on first use and kept until the manager goes.
   QPointer<OvQMessageBox> myMessageOfTheDayBox;
   /// Whether myMessageOfTheDayBox was made; readable from any thread.
@@ -139,8 +142,17 @@ void OvQMessageMgr::showMessageBox(int messageId)
 {
   lock();
   if (OvQMessageBox *box = findMessageBox(messageId))
-    box->show();
+    showServerBox(messageId, box);
   unlock();
+}
+
+void OvQMessageMgr::showServerBox(int messageId, OvQMessageBox *box)
+{
+  box->show();
+  // A box shown again asks anew; one the operator answered waits for the
+  // server's close as it did before it was hidden.
+  if (myPrivate->myAnsweredIds.count(messageId) != 0)
+    box->setButtonsEnabled(false);
 }
 
 void OvQMessageMgr::showAllMessageBoxes()
@@ -151,7 +163,7 @@ void OvQMessageMgr::showAllMessageBoxes()
     OvQMessageBox *box = entry.second.data();
     if (!OVQ_ASSERT(box != NULL))
       continue;
-    box->show();
+    showServerBox(entry.first, box);
   }
   OvQMessageBox *motdBox = myPrivate->myMessageOfTheDayBox.data();
   if (!myPrivate->myIsMessageOfTheDayDismissed && !myPrivate->myMessageOfTheDay.isEmpty() &&
@@ -447,6 +459,7 @@ bool OvQMessageMgr::showMessage(int messageId, const QString &caption, const QSt
   else
   {
     myPrivate->myMessageBoxes[messageId] = box;
+    myPrivate->myAnsweredIds.erase(messageId);
     connect(box, &OvQMessageBox::aboutToClose, this, &OvQMessageMgr::handleMessageAboutToClose);
     connect(box, &OvQMessageBox::buttonClicked, this, &OvQMessageMgr::handleMessageButtonClicked);
   }
@@ -497,6 +510,15 @@ void OvQMessageMgr::handleMessageButtonClicked(int button)
              OvQ::getRobotLogPrefix(robotId()), button);
     return;
   }
+  lock();
+  const bool isFirstAnswer = myPrivate->myAnsweredIds.insert(id).second;
+  unlock();
+  if (!isFirstAnswer)
+  {
+    qDebug("%sOvQMessageMgr::handleMessageButtonClicked() msg ID = %i answered already, btn = %i not sent",
+           OvQ::getRobotLogPrefix(robotId()), id, button);
+    return;
+  }
   sendButtonClicked(id, button);
 }
 
@@ -545,6 +567,7 @@ void OvQMessageMgr::removeMessageBox(OvQMessageBox *box)
     return;
   }
   myPrivate->myMessageBoxes.erase(id);
+  myPrivate->myAnsweredIds.erase(id);
   const bool isShow = myPrivate->myIsShowMessages;
   unlock();
   if (!isShow)

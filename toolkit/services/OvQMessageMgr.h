@@ -35,8 +35,9 @@ class QEvent;
 ///
 /// Server boxes delete themselves when closed; the message of the day box is
 /// made once, kept, and deleted with the manager. The subclass tells the
-/// server which button was pressed (sendButtonClicked()). Release the
-/// manager with destroy().
+/// server which button was pressed (sendButtonClicked()), once per box: a
+/// box hidden and shown again while its robot is not shown comes back with
+/// its buttons frozen once answered. Release the manager with destroy().
 class OvQMessageMgr : public QObject, public OvQDestroyable, public OvQHasRobotId
 {
   Q_OBJECT
@@ -111,7 +112,8 @@ public:
   virtual void setMessageOfTheDay(const QString &text);
 
 public slots:
-  /// A button of a server box; tells the server.
+  /// A button of a server box; tells the server, unless the box was
+  /// answered already.
   virtual void handleMessageButtonClicked(int button);
   /// A server box closing.
   virtual void handleMessageAboutToClose();
@@ -157,6 +159,10 @@ protected:
   void customEvent(QEvent *event) override;
 
 private:
+  /// Shows a server box; one answered already keeps its buttons frozen.
+  /// Called with the lock held.
+  void showServerBox(int messageId, OvQMessageBox *box);
+
   struct Private;
   std::unique_ptr<Private> myPrivate;
 };

@@ -91,6 +91,7 @@ void OvQMessageBox::build(bool withCheckBox, const char *name)
   myDefaultButton = -1;
   myEscapeButton = -1;
   myCloseTimer = nullptr;
+  myIsAutoCloseBeforeClose = true;
   myIsAnswered = false;
 
   setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
@@ -285,7 +286,11 @@ void OvQMessageBox::reject()
 {
   // The dialog's own reject ends with 0, which is also the first button: a
   // question closed from its title bar would read as its first answer.
-  if (!myIsAnswered && myEscapeButton >= 0 && myEscapeButton < MAX_BUTTON_COUNT &&
+  const bool wasAnswered = myIsAnswered;
+  // Ended, the box is answered: a click of a key pressed just before lands
+  // on nothing.
+  myIsAnswered = true;
+  if (!wasAnswered && myEscapeButton >= 0 && myEscapeButton < MAX_BUTTON_COUNT &&
       myPushButtons[myEscapeButton] != nullptr)
   {
     done(myEscapeButton);
@@ -302,9 +307,26 @@ void OvQMessageBox::startClose()
     myCloseTimer->setSingleShot(true);
     connect(myCloseTimer, &QTimer::timeout, this, &OvQMessageBox::handleCloseTimeout);
   }
+  if (!myCloseTimer->isActive())
+    myIsAutoCloseBeforeClose = myIsAutoClose;
   myIsAutoClose = true;
   myCloseTimer->start(CLOSE_DELAY_MSECS);
   setButtonsEnabled(false);
+}
+
+bool OvQMessageBox::isClosePending() const
+{
+  return myCloseTimer != nullptr && myCloseTimer->isActive();
+}
+
+void OvQMessageBox::cancelPendingClose()
+{
+  if (!isClosePending())
+    return;
+  myCloseTimer->stop();
+  myIsAutoClose = myIsAutoCloseBeforeClose;
+  myIsAnswered = false;
+  setButtonsEnabled(true);
 }
 
 bool OvQMessageBox::close()
@@ -329,6 +351,11 @@ void OvQMessageBox::setDoNotShowText(const QString &text)
 
 void OvQMessageBox::handleButtonClicked()
 {
+  // A box answers once: a click that lands after the answer (an animated
+  // click of a key pressed just before, a button enabled again) or while
+  // the box is closing reports nothing.
+  if (myIsAnswered || isClosePending())
+    return;
   int index = 0;
   for (int i = 0; i < MAX_BUTTON_COUNT; ++i)
     if (myPushButtons[i] != nullptr && sender() == myPushButtons[i])
@@ -373,6 +400,9 @@ void OvQMessageBox::hide()
 
 void OvQMessageBox::show()
 {
+  // Shown again by its owner, the box is wanted: a delayed close that an
+  // earlier state started no longer applies.
+  cancelPendingClose();
   // Before the main window exists the box is shown as a tool window; the
   // window keeps the type it was shown with, the box's own flags are put back
   // right after. They are put back without telling the window system, since
@@ -426,6 +456,14 @@ void OvQMessageBox::closeEvent(QCloseEvent *event)
   {
     if (myEscapeButton >= 0 && myEscapeButton < MAX_BUTTON_COUNT)
     {
+      if (myIsAnswered)
+      {
+        // Answered already: the box waits for its owner's close and
+        // reports nothing more.
+        qDebug("OvQMessageBox::closeEvent() auto close is off, already answered");
+        event->ignore();
+        return;
+      }
       qDebug("OvQMessageBox::closeEvent() auto close is off, about to emit clicked(%i)",
              myEscapeButton);
       myIsAnswered = true;
@@ -449,8 +487,14 @@ void OvQMessageBox::closeEvent(QCloseEvent *event)
 
 void OvQMessageBox::showEvent(QShowEvent *event)
 {
-  myIsAnswered = false;
-  setButtonsEnabled(true);
+  // A window brought back by the window system (restored from an icon) is
+  // the same showing: its answer stands.
+  if (!event->spontaneous())
+  {
+    cancelPendingClose();
+    myIsAnswered = false;
+    setButtonsEnabled(true);
+  }
   QDialog::showEvent(event);
   fitHeightToWidth(this);
 }
@@ -505,7 +549,8 @@ void OvQOptionalMessageBox::handleShowAgainToggled(bool isChecked)
   if (myShowAgainFlag != nullptr)
     *myShowAgainFlag = isShowAgain;
 
-  if (myRequiredButton != -1 && button(myRequiredButton) != nullptr)
+  // An answered or closing box keeps its buttons frozen.
+  if (myRequiredButton != -1 && button(myRequiredButton) != nullptr && !myIsAnswered && !isClosePending())
   {
     if (isChecked)
     {

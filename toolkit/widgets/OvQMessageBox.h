@@ -29,6 +29,13 @@ class QTimer;
 /// freezes the buttons, and the box stays until the owner calls
 /// startClose(), which closes it 2000 ms later (emitting aboutToClose()).
 ///
+/// Each showing answers once: after a click (or, with auto close off, a
+/// window close that reported the escape button) no key, late click or
+/// further window close reports another button until the owner shows the
+/// box again. Showing it again also calls off a delayed close that is
+/// still pending and enables the buttons; the window system restoring a
+/// minimized box is no new showing.
+///
 /// The message is plain text unless the caller asks for another format with
 /// setTextFormat(): texts that come from a robot server must never be read
 /// as markup. GUI thread only.
@@ -82,8 +89,12 @@ public:
   /// The check box, or null for a box without one.
   OvQCheckBox *doNotShowCheckBox() const { return myDoNotShowCheckBox; }
 
+  /// Whether a startClose() is still to close the box.
+  bool isClosePending() const;
+
 public slots:
-  /// Closes the box CLOSE_DELAY_MSECS from now, auto close switched on.
+  /// Closes the box CLOSE_DELAY_MSECS from now, auto close switched on
+  /// (show() calls it off and puts auto close back as it was).
   virtual void startClose();
   /// The widget close; whether the box closed.
   virtual bool close();
@@ -125,9 +136,15 @@ protected:
   int myEscapeButton;
   /// Made by the first startClose().
   QTimer *myCloseTimer;
+  /// Auto close as it was before a pending startClose() switched it on.
+  bool myIsAutoCloseBeforeClose;
   /// A button was clicked (or, with auto close off, a close reported the
   /// escape button) since the box was last shown.
   bool myIsAnswered;
+
+  /// Stops a pending delayed close: auto close as before it, the box
+  /// unanswered and its buttons enabled. Nothing without one.
+  void cancelPendingClose();
 
 private:
   void build(bool withCheckBox, const char *name);

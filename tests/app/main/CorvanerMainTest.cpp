@@ -94,3 +94,31 @@ TEST(ProgramTest, TheLogFilesDotsOpenTheDirectoryDialogTheStartUpInstalled)
   EXPECT_EQ(run.reportValue("file chooser: "), "OvQDirDialog Tolvane - Output Log File") << run.explain();
   EXPECT_FALSE(run.output().contains("chooserFactory()")) << run.explain();
 }
+
+// The operator leaves the drive palette open and closes the window; the
+// program starts again from the same settings with it open. Hidden again,
+// it stays hidden.
+TEST(ProgramTest, TheDrivePaletteComesBackAsTheOperatorLeftItWhenTheWindowClosed)
+{
+  ClientProgramRun run(ClientProgramRun::builtPaths());
+  run.setServerOptions({QStringLiteral("--full")});
+  ASSERT_TRUE(run.startServers(1));
+  run.setScript("palettes:operator:any");
+  const QString drive = QStringLiteral("ToolBar/RobotDrive ");
+  const auto paletteState = [&](const QString &prefix) { return run.reportValue(prefix + drive).toStdString(); };
+
+  run.setEnvironment("TOLVANE_DRIVER_PRESS", "D&rive");
+  ASSERT_EQ(run.run({run.serverText(0)}), 0) << run.explain();
+  ASSERT_EQ(run.reportValue("pressed: "), "D&rive") << run.explain();
+  EXPECT_EQ(paletteState("palette: "), "hidden") << run.explain();
+  ASSERT_EQ(paletteState("palette after: "), "shown") << run.explain();
+
+  // Opened as it was left; the operator closes it this time.
+  ASSERT_EQ(run.run({run.serverText(0)}), 0) << run.explain();
+  EXPECT_EQ(paletteState("palette: "), "shown") << run.explain();
+  EXPECT_EQ(paletteState("palette after: "), "hidden") << run.explain();
+
+  run.setEnvironment("TOLVANE_DRIVER_PRESS", QString());
+  ASSERT_EQ(run.run({run.serverText(0)}), 0) << run.explain();
+  EXPECT_EQ(paletteState("palette: "), "hidden") << run.explain();
+}

@@ -510,6 +510,50 @@ TEST_F(MainWindowTest, AStoredWindowLargerThanTheScreenIsFittedToIt)
   EXPECT_FALSE(capture.contains(QStringLiteral("reducing height")));
 }
 
+// The central server's paused message is the application's, kept under
+// robot 0: it goes when the server's toolkit shuts down, while scheduling
+// is still paused.
+TEST_F(MainWindowTest, PausedMessageOfACentralServerGoesWhenTheServersToolkitShutsDown)
+{
+  const int hubId = 9913;
+  const int subId = 9914;
+  ScheduleRobot hub(hubId, QStringLiteral("hub"), hubId);
+  hub.setCentralServer(true);
+  ScheduleRobot sub(subId, QStringLiteral("sub"), hubId);
+  for (ScheduleRobot *robot : {&hub, &sub})
+    OvQEnv::getIt()->addToolkit(robot);
+  struct Unregister
+  {
+    ~Unregister()
+    {
+      for (int robotId : {9913, 9914})
+        OvQEnv::getIt()->removeToolkit(robotId);
+      processPostedEvents();
+    }
+  } unregister;
+  CorvanMainWindow &made = makeFiveWindow();
+  showWindow();
+  made.showSchedulerPausedMessage(subId);
+  CorvanRobotMessages::MessageInfo *info =
+      made.robotMessages()->findMessageInfo(0, CorvanRobotMessages::SCHEDULER_PAUSED);
+  ASSERT_NE(info, nullptr);
+  QPointer<OvQMessageBox> paused = info->myBox.data();
+  ASSERT_TRUE(paused->isVisible());
+
+  // A robot behind the server goes: the server's schedule is still paused.
+  OvQEnv::getIt()->removeToolkit(subId);
+  processPostedEvents();
+  ASSERT_FALSE(paused.isNull());
+  EXPECT_TRUE(paused->isVisible());
+
+  OvQEnv::getIt()->removeToolkit(hubId);
+  processPostedEvents();
+  EXPECT_EQ(made.robotMessages()->findMessageInfo(0, CorvanRobotMessages::SCHEDULER_PAUSED), nullptr);
+  EXPECT_TRUE(paused.isNull() || !paused->isVisible());
+  flushDeletes();
+  EXPECT_TRUE(paused.isNull());
+}
+
 TEST_F(MainWindowTest, PausedMessageOfACentralServersScheduleClosesOnceSchedulingResumes)
 {
   const int hubId = 9911;

@@ -4,6 +4,7 @@
 
 #include "MainWindowTestSupport.h"
 
+#include "CorvanToolBarRobot.h"
 #include "OvQApplication.h"
 #include "OvQCheckBox.h"
 #include "OvQCustomizeToolBarDialog.h"
@@ -91,11 +92,32 @@ protected:
 
   /// The window for the robot from the fixture's preferences, shown, as
   /// the program would show it; the application's main widget.
-  void startWindow(int robotId)
+  template <class Window = CorvanMainWindow> void startWindow(int robotId)
   {
-    makeWindow(robotId);
+    makeWindow<Window>(robotId);
     OvQApplication::getApp()->setMainWidget(window.get());
     showWindow(QSize(1000, 600));
+  }
+
+  /// The operator closes the window (one that only records its close, see
+  /// CloseRecordingWindow), the last one: the application quits, which
+  /// closes every window still open (the palettes), and saves at its quit.
+  /// Then the program starts again from the same settings.
+  void closeAndStartAgain(int robotId)
+  {
+    auto *closing = static_cast<CloseRecordingWindow *>(window.get());
+    ASSERT_TRUE(closing->close());
+    EXPECT_EQ(closing->closeCount, 1);
+    processPostedEvents();
+    for (int index : {CorvanMainWindow::ROBOT_DRIVE_PALETTE, CorvanMainWindow::MAP_PAN_PALETTE})
+    {
+      if (bar(index) != nullptr && bar(index)->isVisible())
+        EXPECT_TRUE(bar(index)->close());
+    }
+    window->saveState();
+    OvQApplication::getApp()->setMainWidget(myPreviousMainWidget);
+    window.reset();
+    startWindow<CloseRecordingWindow>(robotId);
   }
 
   /// Saves as the program does when it quits, and starts a new window.
@@ -212,6 +234,48 @@ TEST_F(MainWindowToolBarsTest, BarsComeBackWhereAndAsTheOperatorLeftThem)
   QStringList warnings = messages.messages(QtWarningMsg);
   warnings.removeIf([](const QString &text) { return text.startsWith(QLatin1String("This plugin does not support")); });
   EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+// The window closed as the operator closes it, with its palettes shown and
+// hidden as the operator left them: the next start shows the same.
+TEST_F(MainWindowToolBarsTest, PalettesComeBackAsTheOperatorLeftThemWhenTheWindowClosed)
+{
+  TestFleetRobot &robot = addFullRobot();
+  startWindow<CloseRecordingWindow>(robot.robotId());
+  auto *robotBar = qobject_cast<CorvanToolBarRobot *>(bar(CorvanMainWindow::ROBOT_TOOLBAR));
+  ASSERT_NE(robotBar, nullptr);
+  ASSERT_NE(robotBar->driveButton(), nullptr);
+  bar(CorvanMainWindow::ROBOT_TOOLS_TOOLBAR)->toggleViewAction()->trigger();
+
+  // The operator opens the drive palette and leaves it open.
+  QTest::mouseClick(robotBar->driveButton(), Qt::LeftButton);
+  ASSERT_TRUE(placeOf(QStringLiteral("Drive Robot")).isShown);
+  const QList<BarPlace> leftOpen = barPlaces();
+  closeAndStartAgain(robot.robotId());
+  EXPECT_EQ(barPlaces(), leftOpen);
+  EXPECT_TRUE(placeOf(QStringLiteral("Drive Robot")).isShown);
+  EXPECT_TRUE(placeOf(QStringLiteral("Drive Robot")).isFloating);
+  EXPECT_FALSE(placeOf(QStringLiteral("Pan Map")).isShown);
+  EXPECT_TRUE(placeOf(QStringLiteral("Advanced Tools")).isShown);
+  closeAndStartAgain(robot.robotId());
+  EXPECT_EQ(barPlaces(), leftOpen);
+
+  // The operator hides it again: it stays hidden.
+  robotBar = qobject_cast<CorvanToolBarRobot *>(bar(CorvanMainWindow::ROBOT_TOOLBAR));
+  QTest::mouseClick(robotBar->driveButton(), Qt::LeftButton);
+  ASSERT_FALSE(placeOf(QStringLiteral("Drive Robot")).isShown);
+  const QList<BarPlace> leftHidden = barPlaces();
+  closeAndStartAgain(robot.robotId());
+  EXPECT_EQ(barPlaces(), leftHidden);
+  EXPECT_FALSE(placeOf(QStringLiteral("Drive Robot")).isShown);
+
+  // A save while the window is shown again takes the bars as they are now.
+  window->handleDriveToggled(true);
+  window->saveState();
+  OvQApplication::getApp()->setMainWidget(myPreviousMainWidget);
+  window.reset();
+  startWindow<CloseRecordingWindow>(robot.robotId());
+  EXPECT_TRUE(placeOf(QStringLiteral("Drive Robot")).isShown);
 }
 
 TEST_F(MainWindowToolBarsTest, BarsShownAtTheLastSaveComeBackWithoutALayout)

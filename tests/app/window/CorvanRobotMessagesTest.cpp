@@ -656,6 +656,76 @@ TEST_F(RobotMessagesTest, ResumedSchedulingReplacesThePausedTextAndClosesTheBox)
   EXPECT_TRUE(paused->isVisible());
 }
 
+// Scheduling paused again while the resumed box is still closing itself:
+// the paused notice stays up, answerable, until scheduling resumes again.
+TEST_F(RobotMessagesTest, PausedAgainWhileTheResumedBoxClosesKeepsThePausedBoxOpen)
+{
+  TestRoutesPane betaPane(BETA);
+  struct Case
+  {
+    const char *what;
+    int windowRobot;
+    int messageRobot;
+    std::function<void(CorvanRobotMessages *)> pause;
+    std::function<void(CorvanRobotMessages *)> resume;
+  };
+  const Case cases[] = {
+    {"the robot's own schedule", ROBOT_MESSAGES_ALPHA, ROBOT_MESSAGES_ALPHA,
+     [](CorvanRobotMessages *m) { m->showSchedulerPausedMessage(ROBOT_MESSAGES_ALPHA); },
+     [](CorvanRobotMessages *m) { m->hideSchedulerPausedMessage(ROBOT_MESSAGES_ALPHA); }},
+    {"reported overdue by the routes pane", BETA, BETA,
+     [&betaPane](CorvanRobotMessages *m) { m->handleItemsOverdue(&betaPane, true, false); },
+     [&betaPane](CorvanRobotMessages *m) { m->handleItemsOverdue(&betaPane, false, false); }},
+    {"a central server's schedule, kept under robot 0", SUB, 0,
+     [](CorvanRobotMessages *m) { m->showSchedulerPausedMessage(SUB); },
+     [](CorvanRobotMessages *m) { m->hideSchedulerPausedMessage(SUB); }},
+  };
+  window.show();
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    makeMessages();
+    windowRobotId = c.windowRobot;
+    c.pause(messages);
+    QPointer<OvQMessageBox> paused = box(c.messageRobot, Kind::SCHEDULER_PAUSED);
+    ASSERT_FALSE(paused.isNull());
+    c.resume(messages);
+    ASSERT_TRUE(paused->isClosePending());
+
+    c.pause(messages);
+
+    EXPECT_TRUE(paused->isVisible());
+    EXPECT_TRUE(paused->text().contains(QStringLiteral("has been paused")));
+    EXPECT_FALSE(paused->isClosePending());
+    EXPECT_TRUE(paused->button(0)->isEnabled());
+    // The next resume closes it as ever.
+    c.resume(messages);
+    EXPECT_TRUE(paused->isClosePending());
+    paused->handleCloseTimeout();
+    EXPECT_FALSE(paused->isVisible());
+  }
+}
+
+// The robot is left while its resumed box closes itself and shown again: the
+// resumed text has had its say and does not come back to stay.
+TEST_F(RobotMessagesTest, ResumedBoxHiddenWithItsRobotDoesNotComeBack)
+{
+  window.show();
+  messages->showSchedulerPausedMessage(ROBOT_MESSAGES_ALPHA);
+  QPointer<OvQMessageBox> paused = box(ROBOT_MESSAGES_ALPHA, Kind::SCHEDULER_PAUSED);
+  messages->hideSchedulerPausedMessage(ROBOT_MESSAGES_ALPHA);
+
+  messages->hideAllMessageBoxes(ROBOT_MESSAGES_ALPHA);
+  EXPECT_FALSE(messages->isMessagePending(ROBOT_MESSAGES_ALPHA));
+  messages->showAllMessageBoxes(ROBOT_MESSAGES_ALPHA);
+  EXPECT_FALSE(paused->isVisible());
+
+  // A pause after it shows the box again.
+  messages->showSchedulerPausedMessage(ROBOT_MESSAGES_ALPHA);
+  EXPECT_TRUE(paused->isVisible());
+  EXPECT_FALSE(paused->isClosePending());
+}
+
 TEST_F(RobotMessagesTest, PausedMessageThatWaitedIsNotShownOnceSchedulingResumed)
 {
   window.show();
@@ -687,6 +757,39 @@ TEST_F(RobotMessagesTest, ScheduleOfACentralServerIsAnApplicationMessageNamingTh
   ASSERT_NE(paused, nullptr);
   EXPECT_TRUE(paused->isVisible());
   EXPECT_TRUE(paused->text().contains(QStringLiteral("Scheduling on central server hub has been paused")));
+}
+
+// The paused box of a central server is kept under robot 0; it goes when
+// that server's connection does, and stays for another robot's.
+TEST_F(RobotMessagesTest, CentralServersPausedBoxGoesWithTheServersToolkit)
+{
+  window.show();
+  windowRobotId = SUB;
+  messages->showSchedulerPausedMessage(SUB);
+  messages->showAudioErrorMessage(SUB);
+  QPointer<OvQMessageBox> paused = box(0, Kind::SCHEDULER_PAUSED);
+  QPointer<OvQMessageBox> audio = box(0, Kind::AUDIO_ERROR);
+  ASSERT_FALSE(paused.isNull());
+  ASSERT_TRUE(paused->isVisible());
+
+  messages->removeRobotMessages(SUB);
+  messages->removeRobotMessages(BETA);
+  flushDeletes();
+  ASSERT_FALSE(paused.isNull());
+  EXPECT_TRUE(paused->isVisible());
+
+  messages->removeRobotMessages(HUB);
+  flushDeletes();
+  EXPECT_TRUE(paused.isNull());
+  EXPECT_EQ(messages->findMessageInfo(0, Kind::SCHEDULER_PAUSED), nullptr);
+  // The application's own messages stay.
+  ASSERT_FALSE(audio.isNull());
+  EXPECT_TRUE(audio->isVisible());
+
+  // A server that comes back pauses afresh.
+  messages->showSchedulerPausedMessage(SUB);
+  ASSERT_NE(box(0, Kind::SCHEDULER_PAUSED), nullptr);
+  EXPECT_TRUE(box(0, Kind::SCHEDULER_PAUSED)->isVisible());
 }
 
 TEST_F(RobotMessagesTest, OverdueReportRaisesClosesOrLeavesThePausedMessage)

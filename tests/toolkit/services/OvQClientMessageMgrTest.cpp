@@ -14,11 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QLabel>
 #include <QPointer>
 #include <QSettings>
+#include <QTest>
 #include <QTextDocument>
 #include <QTimer>
 #include <QWidget>
@@ -26,6 +29,7 @@
 #include <atomic>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -370,6 +374,88 @@ TEST_F(ClientMessageMgrTest, APopupCloseShowsTheReasonAndClosesTheBoxTwoSecondsL
   ASSERT_TRUE(processEventsUntil(
       [&] { return capture.contains(QStringLiteral("ID = 7 already in use")); }, CLIENT_MESSAGE_MGR_WAIT_MS));
   EXPECT_EQ(again->text(), QStringLiteral("Second question"));
+}
+
+// The operator answers "Continue" and then goes at the box once more: the
+// server hears "Continue" and nothing else, however the box is closed,
+// keyed or shown again. A second pop-up's answer, sent last, arrives after
+// anything the first one could have sent.
+TEST_F(ClientMessageMgrTest, AnAnsweredPopupAnswersTheServerOnce)
+{
+  const auto titleBarClose = [](OvQMessageBox *box) {
+    QCloseEvent close;
+    QApplication::sendEvent(box, &close);
+  };
+  struct Case
+  {
+    const char *what;
+    std::function<void(OvQMessageMgr *, OvQMessageBox *)> then;
+  };
+  const std::vector<Case> cases = {
+    {"closed from its title bar", [&](OvQMessageMgr *, OvQMessageBox *box) { titleBarClose(box); }},
+    {"Escape", [](OvQMessageMgr *, OvQMessageBox *box) { QTest::keyClick(box, Qt::Key_Escape); }},
+    {"the accelerator of Cancel", [](OvQMessageMgr *, OvQMessageBox *box) { QTest::keyClick(box, Qt::Key_A); }},
+    {"hidden and shown again as its robot is left and shown, then closed and Cancel pressed",
+     [&](OvQMessageMgr *manager, OvQMessageBox *box) {
+       manager->hideAllMessageBoxes();
+       manager->showAllMessageBoxes();
+       EXPECT_TRUE(box->isVisible());
+       EXPECT_FALSE(box->button(0)->isEnabled());
+       EXPECT_FALSE(box->button(1)->isEnabled());
+       titleBarClose(box);
+       box->button(1)->click();
+       manager->hideAllMessageBoxes();
+       manager->showMessageBox(7);
+       EXPECT_FALSE(box->button(1)->isEnabled());
+     }},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    connect();
+    ASSERT_NE(mgr, nullptr);
+    Popup popup;
+    popup.id = 7;
+    popup.text = "Leave the dock?";
+    popup.buttons[0] = "&Continue";
+    popup.buttons[1] = "C&ancel";
+    popup.escapeButton = 1;
+    sendPopup(popup);
+    OvQMessageBox *box = waitForBox(7);
+    ASSERT_NE(box, nullptr);
+    box->button(0)->click();
+
+    c.then(mgr, box);
+    ASSERT_TRUE(processEventsUntil([box] { return !box->button(1)->isDown(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(mgr->findMessageBox(7), box);
+
+    popup.id = 8;
+    server->send("popupCreate", popup.encode());
+    OvQMessageBox *last = waitForBox(8);
+    ASSERT_NE(last, nullptr);
+    last->button(1)->click();
+    ASSERT_TRUE(server->waitForOnce("popupClicked", 2));
+    client->requestOnce("marker");
+    ASSERT_TRUE(server->waitForOnce("marker"));
+    const std::vector<std::pair<std::uint32_t, int>> expected = {{7u, 0}, {8u, 1}};
+    EXPECT_EQ(clicks(), expected);
+
+    // The server's close ends the box; the id asks afresh after it.
+    QPointer<OvQMessageBox> guard(box);
+    server->send("popupClose", popupClose(7, "Leaving"));
+    ASSERT_TRUE(processEventsUntil([&] { return mgr->findMessageBox(7) == nullptr; }, CLIENT_MESSAGE_MGR_WAIT_MS));
+    if (!guard.isNull())
+      guard->handleCloseTimeout();
+    popup.id = 7;
+    server->send("popupCreate", popup.encode());
+    OvQMessageBox *again = waitForBox(7);
+    ASSERT_NE(again, nullptr);
+    again->button(1)->click();
+    ASSERT_TRUE(server->waitForOnce("popupClicked", 3));
+    EXPECT_EQ(clicks().back(), std::make_pair(7u, 1));
+  }
 }
 
 TEST_F(ClientMessageMgrTest, MessageKeysBecomeSafeSettingsKeys)

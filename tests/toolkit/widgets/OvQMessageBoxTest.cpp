@@ -236,6 +236,162 @@ TEST(OvQMessageBoxTest, WindowCloseWithAutoCloseOffReportsTheEscapeButton)
   EXPECT_EQ(0, box.result());
 }
 
+// A box answers once per showing, whichever way the operator goes at it
+// after the answer: a server told "Continue" must never hear "Cancel" next.
+TEST(OvQMessageBoxTest, AnAnsweredBoxAnswersOnce)
+{
+  const auto titleBarClose = [](OvQMessageBox *shown) {
+    QCloseEvent close;
+    QApplication::sendEvent(shown, &close);
+  };
+  struct Case
+  {
+    const char *what;
+    std::function<void(OvQMessageBox *)> answer;
+    int answered;
+    std::function<void(OvQMessageBox *)> then;
+  };
+  const Case cases[] = {
+    {"click, then the title bar's close", [](OvQMessageBox *shown) { click(shown, 0); }, 0, titleBarClose},
+    {"click, then close()", [](OvQMessageBox *shown) { click(shown, 0); }, 0,
+     [](OvQMessageBox *shown) { shown->close(); }},
+    {"title bar's close, then another", titleBarClose, 1, titleBarClose},
+    {"click, then Escape", [](OvQMessageBox *shown) { click(shown, 0); }, 0,
+     [](OvQMessageBox *shown) { QTest::keyClick(shown, Qt::Key_Escape); }},
+    {"click, then the accelerator of another button", [](OvQMessageBox *shown) { click(shown, 0); }, 0,
+     [](OvQMessageBox *shown) { QTest::keyClick(shown, Qt::Key_C); }},
+    // A key's click lands a moment after the key: what answers first wins.
+    {"Escape, then a click before its click lands",
+     [](OvQMessageBox *shown) { QTest::keyClick(shown, Qt::Key_Escape); }, 0,
+     [](OvQMessageBox *shown) { click(shown, 0); }},
+    {"accelerator, then the title bar's close before its click lands",
+     [](OvQMessageBox *shown) { QTest::keyClick(shown, Qt::Key_S); }, 1, titleBarClose},
+    // Restored by the window system, the box is in the same showing.
+    {"click, then minimized and restored, then the title bar's close",
+     [](OvQMessageBox *shown) { click(shown, 0); }, 0,
+     [&titleBarClose](OvQMessageBox *shown) {
+       if (!shown->isVisible())
+         return;
+       shown->showMinimized();
+       shown->showNormal();
+       titleBarClose(shown);
+     }},
+  };
+  for (bool isAutoClose : {false, true})
+  {
+    for (const Case &c : cases)
+    {
+      SCOPED_TRACE(std::string(c.what) + (isAutoClose ? ", auto close on" : ", auto close off"));
+      OvQMessageBox box;
+      box.setAutoClose(isAutoClose);
+      box.setButtonText(0, "C&ontinue");
+      box.setButtonText(1, "&Skip");
+      box.setButtonText(2, "&Cancel");
+      box.setEscapeButton(1);
+      QSignalSpy clicked(&box, &OvQMessageBox::buttonClicked);
+      QSignalSpy finished(&box, &QDialog::finished);
+      box.show();
+      QApplication::processEvents();
+
+      c.answer(&box);
+      c.then(&box);
+      // Every animated click has landed.
+      ASSERT_TRUE(processEventsUntil([&box] {
+        for (int i = 0; i < OvQMessageBox::MAX_BUTTON_COUNT; ++i)
+          if (box.button(i)->isDown())
+            return false;
+        return true;
+      }));
+      QApplication::processEvents();
+
+      // With auto close on the box ends at its answer (a window close
+      // without a click reports no button); with it off it reports the
+      // button and waits for its owner's close, its buttons frozen.
+      EXPECT_LE(clicked.count(), 1);
+      if (clicked.count() == 1)
+        EXPECT_EQ(c.answered, clicked.at(0).at(0).toInt());
+      if (isAutoClose)
+      {
+        ASSERT_EQ(1, finished.count());
+        EXPECT_EQ(c.answered, finished.at(0).at(0).toInt());
+        EXPECT_FALSE(box.isVisible());
+      }
+      else
+      {
+        EXPECT_EQ(1, clicked.count());
+        EXPECT_EQ(0, finished.count());
+        EXPECT_TRUE(box.isVisible());
+        EXPECT_TRUE(allButtonsEnabled(&box, false));
+      }
+      EXPECT_EQ(c.answered, box.result());
+    }
+  }
+}
+
+TEST(OvQMessageBoxTest, AnAnsweredBoxKeepsItsButtonsFrozenWhenTheCheckBoxIsTicked)
+{
+  OvQOptionalMessageBox box(QString(), nullptr, nullptr, Qt::WindowFlags(), true);
+  box.setAutoClose(false);
+  box.setButtonText(0, "&Continue");
+  box.setButtonText(1, "&Cancel");
+  box.setRequiredButton(1);
+  QSignalSpy clicked(&box, &OvQMessageBox::buttonClicked);
+  box.show();
+  QApplication::processEvents();
+  click(&box, 0);
+
+  box.doNotShowCheckBox()->setChecked(true);
+  box.doNotShowCheckBox()->setChecked(false);
+  EXPECT_TRUE(allButtonsEnabled(&box, false));
+  box.button(1)->click();
+  ASSERT_EQ(1, clicked.count());
+  EXPECT_EQ(0, clicked.at(0).at(0).toInt());
+}
+
+// An owner that shows a box again while its delayed close runs wants it
+// shown: the close is called off, the buttons answer again, and auto close
+// is as the owner had it.
+TEST(OvQMessageBoxTest, ShowingAClosingBoxAgainCallsOffItsClose)
+{
+  for (bool isAutoClose : {false, true})
+  {
+    for (bool isHiddenMeanwhile : {false, true})
+    {
+      SCOPED_TRACE(std::string(isAutoClose ? "auto close on" : "auto close off") +
+                   (isHiddenMeanwhile ? ", hidden meanwhile" : ", still shown"));
+      OvQMessageBox box;
+      box.setAutoClose(isAutoClose);
+      box.setButtonText(0, "&OK");
+      box.setButtonText(1, "&Later");
+      box.setEscapeButton(1);
+      QSignalSpy clicked(&box, &OvQMessageBox::buttonClicked);
+      QSignalSpy aboutToClose(&box, &OvQMessageBox::aboutToClose);
+      box.show();
+      QApplication::processEvents();
+      box.setText("Done.");
+      box.startClose();
+      ASSERT_TRUE(box.isClosePending());
+      if (isHiddenMeanwhile)
+        box.hide();
+
+      box.setText("Needed again.");
+      box.show();
+      QApplication::processEvents();
+
+      EXPECT_FALSE(box.isClosePending());
+      EXPECT_TRUE(box.isVisible());
+      EXPECT_EQ(isAutoClose, box.isAutoClose());
+      EXPECT_TRUE(allButtonsEnabled(&box, true));
+      EXPECT_EQ(Qt::ArrowCursor, box.cursor().shape());
+      EXPECT_EQ(0, aboutToClose.count());
+      click(&box, 1);
+      ASSERT_EQ(1, clicked.count());
+      EXPECT_EQ(1, clicked.at(0).at(0).toInt());
+      EXPECT_EQ(isAutoClose, !box.isVisible());
+    }
+  }
+}
+
 namespace {
 
 /// Records the window type the box has while it is being shown.

@@ -36,6 +36,13 @@
 //                                opens ("file chooser: <class> <caption>",
 //                                or "file chooser: none" after 5 s), cancel
 //                                it and close the window
+//   palettes:<user>:<password>  log in; once the main window shows, report
+//                                its floating palettes ("palette: <name>
+//                                shown|hidden"); with TOLVANE_DRIVER_PRESS
+//                                set, press the tool bar button of the
+//                                action of that text and report them again
+//                                ("palette after: ..."); then close the
+//                                window
 // TOLVANE_DRIVER_SERVERS: when set, the servers typed into the splash
 //   (a comma-separated list) in place of the one it shows.
 // TOLVANE_DRIVER_SCREENSHOT: when set, the main window is saved there (PNG)
@@ -412,6 +419,54 @@ private:
     finish(window);
   }
 
+  /// The floating palettes of the window, each on a line of its own.
+  void reportPalettes(QWidget *window, const QString &prefix)
+  {
+    for (QToolBar *bar : window->findChildren<QToolBar *>())
+    {
+      if (bar->isWindow())
+        report(QStringLiteral("%1: %2 %3").arg(prefix, bar->objectName(),
+                                               QLatin1String(bar->isVisible() ? "shown" : "hidden")));
+    }
+  }
+
+  /// The palettes script, once the window shows: the palettes as the
+  /// window opened with them, the operator's press of a tool bar button,
+  /// the palettes after it, and the close.
+  void pressPalette(QWidget *window)
+  {
+    if (myIsDone)
+      return;
+    if (myPaletteStep == 0)
+    {
+      reportPalettes(window, QStringLiteral("palette"));
+      const QString press = qEnvironmentVariable("TOLVANE_DRIVER_PRESS");
+      myPaletteStep = 1;
+      if (press.isEmpty())
+      {
+        finish(window);
+        return;
+      }
+      for (QToolBar *bar : window->findChildren<QToolBar *>())
+      {
+        for (QAction *action : bar->actions())
+        {
+          auto *button = qobject_cast<QAbstractButton *>(bar->widgetForAction(action));
+          if (action->text() == press && button != nullptr && button->isVisible())
+          {
+            report(QStringLiteral("pressed: %1").arg(press));
+            button->click();
+            return;
+          }
+        }
+      }
+      report(QStringLiteral("pressed: none"));
+      return;
+    }
+    reportPalettes(window, QStringLiteral("palette after"));
+    finish(window);
+  }
+
   /// The script is over: the window closes from the event loop.
   void finish(QWidget *window)
   {
@@ -432,7 +487,8 @@ private:
         report(QStringLiteral("window: %1").arg(window->windowTitle()));
         report(QStringLiteral("font: %1").arg(QApplication::font().pointSize()));
         report(QStringLiteral("splash: %1").arg(splash != nullptr ? "shown" : "closed"));
-        if (myAction != QLatin1String("watch") && myAction != QLatin1String("logfile"))
+        if (myAction != QLatin1String("watch") && myAction != QLatin1String("logfile")
+            && myAction != QLatin1String("palettes"))
         {
           saveScreenshot(window);
           // Closing comes from the event loop, as the operator's click would.
@@ -443,6 +499,8 @@ private:
         watch(window);
       else if (myAction == QLatin1String("logfile"))
         chooseLogFile(window);
+      else if (myAction == QLatin1String("palettes"))
+        pressPalette(window);
       return;
     }
     if (splash == nullptr)
@@ -532,6 +590,7 @@ private:
   bool myIsWindowReported = false;
   bool myIsDone = false;
   int myLogFileStep = 0;
+  int myPaletteStep = 0;
   QElapsedTimer myChooserClock;
 };
 
