@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QPainter>
 #include <QPalette>
+#include <QSaveFile>
 #include <QStatusBar>
 
 #include <algorithm>
@@ -99,7 +100,7 @@ QSize CorvanMapScreenshot::pictureSize(const OvQ::DoubleRect &rect, int resoluti
 
 bool CorvanMapScreenshot::isWithinPixelBudget(const QSize &size)
 {
-  return !size.isEmpty() &&
+  return !size.isEmpty() && size.width() <= MAX_PICTURE_SIDE_PIXELS && size.height() <= MAX_PICTURE_SIDE_PIXELS &&
          static_cast<long long>(size.width()) * static_cast<long long>(size.height()) <= MAX_PICTURE_PIXELS;
 }
 
@@ -150,12 +151,24 @@ CorvanMapScreenshot::Result CorvanMapScreenshot::take(OvQMapView *mapView,
     // has the resolution the preferences give.
     const int usedResolution = resolution >= 1 ? resolution : DEFAULT_JPEG_RESOLUTION;
     const QByteArray robot = robotName.toLocal8Bit();
-    qWarning("%sCorvanMainWindow::handleScreenshotRequested(%s) not taken for robot %s: the map at %i units "
-             "a pixel is %.0f x %.0f pixels, more than %lld; a coarser resolution in the image preferences "
-             "makes it smaller",
-             prefix.constData(), requested.constData(), robot.constData(), usedResolution,
-             std::floor((rect.right - rect.left + 1) / usedResolution + 0.5),
-             std::floor((rect.bottom - rect.top + 1) / usedResolution + 0.5), MAX_PICTURE_PIXELS);
+    const double width = std::floor((rect.right - rect.left + 1) / usedResolution + 0.5);
+    const double height = std::floor((rect.bottom - rect.top + 1) / usedResolution + 0.5);
+    const bool isSideOnly =
+      !result.size.isEmpty() &&
+      static_cast<long long>(result.size.width()) * static_cast<long long>(result.size.height()) <=
+        MAX_PICTURE_PIXELS;
+    if (!isSideOnly)
+      qWarning("%sCorvanMainWindow::handleScreenshotRequested(%s) not taken for robot %s: the map at %i units "
+               "a pixel is %.0f x %.0f pixels, more than %lld; a coarser resolution in the image preferences "
+               "makes it smaller",
+               prefix.constData(), requested.constData(), robot.constData(), usedResolution, width, height,
+               MAX_PICTURE_PIXELS);
+    else
+      qWarning("%sCorvanMainWindow::handleScreenshotRequested(%s) not taken for robot %s: the map at %i units "
+               "a pixel is %i x %i pixels, a side longer than the %i a JPEG file holds; a coarser resolution "
+               "in the image preferences makes it smaller",
+               prefix.constData(), requested.constData(), robot.constData(), usedResolution,
+               result.size.width(), result.size.height(), MAX_PICTURE_SIDE_PIXELS);
     result.outcome = TOO_LARGE;
     return result;
   }
@@ -202,7 +215,13 @@ CorvanMapScreenshot::Result CorvanMapScreenshot::take(OvQMapView *mapView,
     painter.setWorldTransform(view->worldToScreenMatrix(), false);
     map->draw(view.get(), rect, &painter, PICTURE_DETAIL_LEVEL);
   }
-  const bool isSaved = pixmap.save(result.filePath, "JPEG", quality);
+  // Under a temporary name until the whole picture is in the file: one the
+  // encoder gives up on, or whose last bytes the disk refuses, leaves nothing
+  // in the folder. The image writer ignores a failure of its closing flush,
+  // and the saved file of one at its commit, so the flush is checked here.
+  QSaveFile file(result.filePath);
+  const bool isSaved = file.open(QIODevice::WriteOnly) && pixmap.save(&file, "JPEG", quality) && file.flush() &&
+                       file.error() == QFileDevice::NoError && file.commit();
   QApplication::restoreOverrideCursor();
 
   result.outcome = isSaved ? WRITTEN : WRITE_FAILED;

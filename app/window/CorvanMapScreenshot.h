@@ -41,6 +41,11 @@ public:
   /// holds a map of 200 m x 200 m at the default 50 mm a pixel; a larger
   /// map needs a coarser resolution in the image preferences.
   static constexpr long long MAX_PICTURE_PIXELS = 4096LL * 4096LL;
+  /// The longest side a picture may have: what the JPEG writer takes
+  /// (libjpeg refuses more than 65500 pixels a side; the pixmap itself could
+  /// be longer). A corridor 3.5 km long at the default 50 mm a pixel is
+  /// within the budget but beyond this.
+  static constexpr int MAX_PICTURE_SIDE_PIXELS = 65500;
 
   enum Outcome
   {
@@ -50,7 +55,8 @@ public:
     WRITE_FAILED,
     /// Not even a black and white picture of that size could be made.
     NO_MEMORY,
-    /// The picture would have more than MAX_PICTURE_PIXELS pixels: not taken.
+    /// The picture would have more than MAX_PICTURE_PIXELS pixels, or a side
+    /// longer than MAX_PICTURE_SIDE_PIXELS: not taken.
     TOO_LARGE,
     /// The view shows no map.
     NO_MAP
@@ -75,6 +81,10 @@ public:
   /// defaults hold then); neither pointer is kept. A picture above the pixel
   /// budget is not taken, with a warning line that names the robot whose
   /// server asked (robotName). The log lines start with logPrefix.
+  ///
+  /// The file is written under a temporary name beside it and takes its
+  /// name only once the whole picture is in: a write that fails leaves no
+  /// file behind (and a file of that name as it was).
   static Result take(OvQMapView *mapView, OvQImageUserPrefs *imagePrefs, const QString &filePath,
                      const QString &logPrefix = QString(), const QString &robotName = QString());
   /// Tells the operator: "Saved file <name>" in the status bar (when given),
@@ -93,8 +103,9 @@ public:
   /// halves rounded up) plus the margin on each side and one; a resolution
   /// below 1 counts as the default. An empty size when it does not fit.
   static QSize pictureSize(const OvQ::DoubleRect &rect, int resolution, int margin);
-  /// Whether a picture of the size is within MAX_PICTURE_PIXELS; an empty
-  /// size (one that does not fit) is not.
+  /// Whether a picture of the size is within MAX_PICTURE_PIXELS and each
+  /// side within MAX_PICTURE_SIDE_PIXELS; an empty size (one that does not
+  /// fit) is not.
   static bool isWithinPixelBudget(const QSize &size);
   /// A pixmap of the size with the default depth; failing that a black and
   /// white one (isBlackAndWhite set); failing that a null one.

@@ -41,6 +41,14 @@ const char *const BLANK_ICON = "blank.png";
 /// The list's height never goes below this many pixels at its largest.
 constexpr int MIN_LIST_MAX_HEIGHT = 30;
 
+/// Whether two goal names name the same goal: the map finds goals by name
+/// in any letter case, so the station's location, the list's entries and
+/// the names the robot server reports are compared that way too.
+bool isSameGoal(const QString &name, const QString &other)
+{
+  return name.compare(other, Qt::CaseInsensitive) == 0;
+}
+
 /// The first list entry whose text is the name in any letter case; -1 when
 /// none is.
 int findEntry(QListWidget *listBox, const QString &name)
@@ -49,7 +57,7 @@ int findEntry(QListWidget *listBox, const QString &name)
     return -1;
   for (int i = 0; i < listBox->count(); ++i)
   {
-    if (listBox->item(i)->text().compare(name, Qt::CaseInsensitive) == 0)
+    if (isSameGoal(listBox->item(i)->text(), name))
       return i;
   }
   return -1;
@@ -308,6 +316,8 @@ void CorvanPaneDelivery::checkPickupLocation()
     return;
   const QString location = prefs->location();
   const bool isValid = !location.isEmpty() && myMapDataPtr->findGoal(location) != nullptr;
+  // The text as written, not the goal it names: a location rewritten in
+  // another letter case is sent and shown as it now reads.
   if (location == myPickupLocation && isValid == myIsLocationValid)
     return;
   // Told once for each location that the map in use does not hold.
@@ -464,7 +474,7 @@ void CorvanPaneDelivery::handleRobotRemovedFromMapData(const QString &, int robo
 
 void CorvanPaneDelivery::setCurrentDestination(const QString &goalName)
 {
-  if (goalName == myCurrentDestination)
+  if (isSameGoal(goalName, myCurrentDestination))
     return;
   if (myGoalListBox == nullptr || myGoalListBox->listBox() == nullptr)
   {
@@ -568,7 +578,7 @@ void CorvanPaneDelivery::handleChangeButtonClicked()
   const QString caption = OvQEnv::getIt()->getAppName();
   OvQGoalData *goal = myGoalListBox->currentGoal();
   const QString newDestination = goal != nullptr ? goal->goalName() : QString();
-  if (goal == nullptr || newDestination == myDestination)
+  if (goal == nullptr || isSameGoal(newDestination, myDestination))
   {
     OvQOptionalMessageBox::information(
         QStringLiteral("/instructChangeDelivery"), this, caption,
@@ -722,13 +732,14 @@ void CorvanPaneDelivery::handleDeliveryStateChanged(int state)
   myChangeButton->setEnabled(myIsRequestPending && state >= STATE_PREPARING && state <= STATE_TO_DESTINATION);
   myCancelButton->setEnabled(myIsRequestPending && state >= STATE_PREPARING && state <= STATE_TO_PICKUP);
 
-  if (myIsRequestAccepted && state == STATE_WAITING_FOR_PICKUP && reportedPickup == myPickupLocation)
+  if (myIsRequestAccepted && state == STATE_WAITING_FOR_PICKUP && isSameGoal(reportedPickup, myPickupLocation))
   {
     showNotice(myPickupBox,
                tr("Waiting for pickup.\n\nPlace the mask on the robot and press the green Ready button."));
     playSound();
   }
-  if (state == STATE_WAITING_FOR_DELIVERY && !myPickupLocation.isEmpty() && reportedDestination == myPickupLocation)
+  if (state == STATE_WAITING_FOR_DELIVERY && !myPickupLocation.isEmpty() &&
+      isSameGoal(reportedDestination, myPickupLocation))
   {
     showNotice(myDeliveryBox,
                tr("Waiting for delivery.\n\nRemove the mask from the robot and press the green Ready button."));

@@ -180,11 +180,13 @@ private:
         return;
       }
     }
-    // An all-zero rectangle meets nothing.
+    // An item without a rectangle meets nothing; a tile's all-zero one is
+    // its points on the origin.
     const int count = static_cast<int>(list->size());
     index->grid.make(count, [list](int position, OvQ::DoubleRect *rect) {
-      *rect = list->at(position)->boundingRect();
-      return !isZero(*rect);
+      OvQMapItem *item = list->at(position);
+      *rect = item->boundingRect();
+      return item->hasBoundingRect();
     });
     if (index->grid.isMade())
       index->stamps.assign(static_cast<size_t>(count), 0);

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPen>
 
+#include <algorithm>
+
 int OvQMapItem::ourObjectCount = 0;
 
 namespace
@@ -96,7 +98,16 @@ const OvQ::DoubleRect &OvQMapItem::boundingRect()
 
 bool OvQMapItem::intersects(const OvQ::DoubleRect &rect)
 {
-  return OvQ::intersects(rect, myBoundingRect);
+  // The box is tested as it stands: an all-zero one that the item says it
+  // has is the origin.
+  return hasBoundingRect() &&
+         std::max(rect.left, myBoundingRect.left) <= std::min(rect.right, myBoundingRect.right) &&
+         std::max(rect.top, myBoundingRect.top) <= std::min(rect.bottom, myBoundingRect.bottom);
+}
+
+bool OvQMapItem::hasBoundingRect()
+{
+  return !isZeroRect(myBoundingRect);
 }
 
 bool OvQMapItem::hitTest(const OvQ::DoubleRect &rect, OvQMapView *)

@@ -16,7 +16,8 @@ class QPainter;
 /// The base of everything drawn on a map: tiles, coordinate items and the
 /// application's own marks. An item lives in one layer of one map, covers a
 /// bounding rectangle in world coordinates (millimetres, an all-zero
-/// rectangle meaning none), has a colour and five state flags.
+/// rectangle meaning none unless hasBoundingRect() says otherwise), has a
+/// colour and five state flags.
 ///
 /// The map decides which items to paint and in which order and calls paint()
 /// (or paintBackground() for the background layers); paint() gives the colour
@@ -77,7 +78,8 @@ public:
   /// Recomputes the bounding rectangle from the item's own geometry.
   virtual void computeBoundingRect() = 0;
   virtual const OvQ::DoubleRect &boundingRect();
-  /// Touching edges count.
+  /// Touching edges count; an item without a bounding rectangle
+  /// (hasBoundingRect()) meets nothing.
   virtual bool intersects(const OvQ::DoubleRect &rect);
   /// The map's pick test; the base tests intersects().
   virtual bool hitTest(const OvQ::DoubleRect &rect, OvQMapView *view);
@@ -127,6 +129,11 @@ public:
   virtual void setMap(OvQMap *map);
   /// Called by the map when it adds and removes the item.
   virtual void setLayer(int layer);
+  /// Whether the bounding rectangle covers something: the base takes an
+  /// all-zero rectangle for an item not measured yet. An item whose content
+  /// may lie wholly on the origin, where its box is all zero too (a tile
+  /// holding one scan point there), answers from its content.
+  virtual bool hasBoundingRect();
 
   bool isHighlighted() const;
   bool isSelected() const;

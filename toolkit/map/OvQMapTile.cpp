@@ -98,6 +98,12 @@ void OvQMapTile::computeBoundingRect()
   myBoundingRect.bottom = maxY;
 }
 
+bool OvQMapTile::hasBoundingRect()
+{
+  return OvQMapItem::hasBoundingRect() ||
+         (!myIsReset && (!myPoints.isEmpty() || !myRemovedPoints.isEmpty()));
+}
+
 void OvQMapTile::finish()
 {
   computeBoundingRect();
@@ -165,7 +171,7 @@ QPolygon OvQMapTile::removedPoints()
 QPolygon OvQMapTile::pointsInRect(const OvQ::DoubleRect &rect, bool mainOnly)
 {
   QPolygon result;
-  if (!OvQ::intersects(rect, myBoundingRect))
+  if (!intersects(rect))
     return result;
   for (const QPoint &point : std::as_const(myPoints))
     if (OvQ::contains(rect, point.x(), point.y()))

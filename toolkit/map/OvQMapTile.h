@@ -44,6 +44,9 @@ public:
             int detailLevel) override;
   /// The box of the point list; removed points are left out.
   void computeBoundingRect() override;
+  /// A tile holding points has a bounding rectangle even where it is all
+  /// zero: its points all lie on the origin. A reset tile has none.
+  bool hasBoundingRect() override;
   /// Computes the bounding rectangle and the smallest extent, and trims the
   /// point list to its exact size.
   virtual void finish();

@@ -137,11 +137,14 @@ QPolygon OvQMapTileComposite::pointsInRect(const OvQ::DoubleRect &rect, bool mai
   {
     for (OvQMapTile *child : std::as_const(myChildren))
     {
+      // A child's all-zero box is its points on the origin, or none at all.
+      if (!child->hasBoundingRect())
+        continue;
       const OvQ::DoubleRect &childRect = child->boundingRect();
       if (OvQ::contains(rect, childRect.left, childRect.top) &&
           OvQ::contains(rect, childRect.right, childRect.bottom))
         result += child->points();
-      else if (OvQ::intersects(rect, childRect))
+      else if (child->intersects(rect))
         result += child->pointsInRect(rect, mainOnly);
     }
     result.squeeze();

@@ -9,6 +9,7 @@
 #include "OvQMapData.h"
 #include "OvQMapView.h"
 
+#include "FileSizeLimit.h"
 #include "MessageBoxAnswers.h"
 #include "QtMessageCapture.h"
 #include "TempDir.h"
@@ -77,7 +78,7 @@ TEST(MapScreenshotSizeTest, BoundsTooLargeForAPictureGiveAnEmptySize)
   EXPECT_TRUE(CorvanMapScreenshot::pictureSize(rect(0, 0, infinite, 10), 50, 10).isEmpty());
 }
 
-TEST(MapScreenshotSizeTest, PixelBudgetHoldsSixteenMillionPixelsOfAnyShape)
+TEST(MapScreenshotSizeTest, PixelBudgetHoldsSixteenMillionPixelsWithSidesAJpegFileHolds)
 {
   struct Case
   {
@@ -89,7 +90,11 @@ TEST(MapScreenshotSizeTest, PixelBudgetHoldsSixteenMillionPixelsOfAnyShape)
     {"a small map", QSize(121, 61), true},
     {"square at the budget", QSize(4096, 4096), true},
     {"one column more", QSize(4097, 4096), false},
-    {"long and thin at the budget", QSize(4096 * 4096, 1), true},
+    {"long and thin at the longest side", QSize(65500, 256), true},
+    {"high and thin at the longest side", QSize(256, 65500), true},
+    {"a column longer than a JPEG file holds", QSize(65501, 1), false},
+    {"a row higher than a JPEG file holds", QSize(1, 65501), false},
+    {"long and thin at the budget's pixels", QSize(4096 * 4096, 1), false},
     {"a kilometre at 50 a pixel", QSize(20021, 20021), false},
     {"sides whose product overflows an int", QSize(70000, 70000), false},
     {"a size that does not fit", QSize(), false},
@@ -367,6 +372,99 @@ TEST_F(MapScreenshotTest, PictureAboveThePixelBudgetIsNotTakenAndTheLineNamesThe
   const CorvanMapScreenshot::Result small = CorvanMapScreenshot::take(view.get(), &imagePrefs, path("small"));
   EXPECT_EQ(small.outcome, CorvanMapScreenshot::WRITTEN);
   EXPECT_EQ(QImage(path("small.jpg")).size(), QSize(2021, 1021));
+}
+
+TEST_F(MapScreenshotTest, ASideLongerThanAJpegFileHoldsIsNotTakenAndLeavesNoFile)
+{
+  // At the default 50 mm a pixel with the 10-pixel margin: a picture is
+  // extent / 50 + 21 pixels a side, 65500 at most.
+  struct Case
+  {
+    const char *name;
+    QPoint maxPos;
+    bool isLandscape;
+    QSize size;
+    bool isTaken;
+  };
+  const int longest = (65500 - 21) * 50 - 1;
+  const Case cases[] = {
+    {"a corridor of 3.5 km along x", QPoint(3499999, 1999), false, QSize(70021, 61), false},
+    {"a corridor of 3.5 km along y", QPoint(1999, 3499999), false, QSize(61, 70021), false},
+    {"the x corridor in landscape", QPoint(3499999, 1999), true, QSize(61, 70021), false},
+    {"the longest side along x", QPoint(longest, 1999), false, QSize(65500, 61), true},
+    {"the longest side along y", QPoint(1999, longest), false, QSize(61, 65500), true},
+    {"a pixel over along x", QPoint(longest + 50, 1999), false, QSize(65501, 61), false},
+    {"a pixel over along y", QPoint(1999, longest + 50), false, QSize(61, 65501), false},
+  };
+  int index = 0;
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    mapData->setMaxPos(c.maxPos, "");
+    imagePrefs.setLandscape(c.isLandscape);
+    QtMessageCapture capture;
+    MessageBoxAnswers answers;
+    QStatusBar statusBar;
+    const QString name = QStringLiteral("corridor%1").arg(index++);
+
+    const CorvanMapScreenshot::Result result =
+      CorvanMapScreenshot::take(view.get(), &imagePrefs, path(name), "robots: ", "Rover");
+    CorvanMapScreenshot::report(result, &statusBar);
+
+    EXPECT_EQ(result.size, c.size);
+    EXPECT_EQ(result.outcome, c.isTaken ? CorvanMapScreenshot::WRITTEN : CorvanMapScreenshot::TOO_LARGE);
+    EXPECT_EQ(answers.count(), 0);
+    if (c.isTaken)
+    {
+      EXPECT_EQ(QImageReader(path(name + ".jpg")).size(), c.size);
+      EXPECT_EQ(statusBar.currentMessage(), QStringLiteral("Saved file %1.jpg").arg(name));
+    }
+    else
+    {
+      EXPECT_TRUE(capture.contains(QStringLiteral("robots: CorvanMainWindow::handleScreenshotRequested(%1) not "
+                                                  "taken for robot Rover: the map at 50 units a pixel is %2 x %3 "
+                                                  "pixels, a side longer than the 65500 a JPEG file holds")
+                                     .arg(path(name))
+                                     .arg(c.size.width())
+                                     .arg(c.size.height())))
+        << qPrintable(capture.messages().join('\n'));
+      EXPECT_FALSE(QFile::exists(path(name + ".jpg")));
+      EXPECT_TRUE(statusBar.currentMessage().isEmpty());
+    }
+    QFile::remove(path(name + ".jpg"));
+  }
+  EXPECT_EQ(QDir(QString::fromStdString(dir.path())).entryList(QDir::Files), QStringList());
+}
+
+TEST_F(MapScreenshotTest, AnEncodingThatFailsLeavesNoFileAndIsReported)
+{
+  // A millimetre a pixel: a picture of 221 x 121 whose file is larger than
+  // the process may write.
+  mapData->setMaxPos(QPoint(199, 99), "");
+  imagePrefs.setJpegResolution(1);
+  CorvanMapScreenshot::Result result;
+  {
+    FileSizeLimit limit(256);
+    ASSERT_TRUE(limit.ok());
+    result = CorvanMapScreenshot::take(view.get(), &imagePrefs, path("pic"), QString());
+  }
+  EXPECT_EQ(result.outcome, CorvanMapScreenshot::WRITE_FAILED);
+  EXPECT_EQ(result.fileName, "pic.jpg");
+  // Neither the file nor a part of it under another name.
+  EXPECT_EQ(QDir(QString::fromStdString(dir.path())).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+  MessageBoxAnswers answers;
+  CorvanMapScreenshot::report(result, nullptr);
+  ASSERT_EQ(answers.count(), 1);
+  EXPECT_EQ(answers.lastText(),
+            "An error occurred while attempting to take a screenshot.  The file pic.jpg could not be written.");
+
+  // Without the limit the same picture is written whole.
+  ASSERT_EQ(CorvanMapScreenshot::take(view.get(), &imagePrefs, path("pic"), QString()).outcome,
+            CorvanMapScreenshot::WRITTEN);
+  EXPECT_EQ(QImage(path("pic.jpg")).size(), QSize(221, 121));
+  EXPECT_EQ(QDir(QString::fromStdString(dir.path())).entryList(QDir::Files | QDir::Hidden),
+            QStringList{"pic.jpg"});
 }
 
 TEST_F(MapScreenshotTest, ViewWithoutAMapTakesNothing)

@@ -1155,3 +1155,170 @@ TEST_F(DeliverySoundTest, TheWindowGoesOnWhileTheSoundDeviceHangs)
   ASSERT_TRUE(waitGui([this] { return sounds.filePlayer().playedCount() == 1; }));
   EXPECT_FALSE(library.sounded().empty());
 }
+
+// ---- letter case, against a robot server ----------------------------------------
+
+namespace
+{
+/// A robot server with the small map (goals "Kitchen", "Office", "Lobby")
+/// that offers deliveries and accepts every call, a networked toolkit
+/// connected to it, the delivery sound in the icon folder and a recording
+/// sound player.
+class DeliveryLetterCaseTest : public RobotToolkitTest
+{
+protected:
+  DeliveryLetterCaseTest() : prefs(false) {}
+
+  void SetUp() override
+  {
+    const QString soundPath = icons.path(TestIconFolders::FIRST) + QString::fromLatin1(CorvanPaneDelivery::SOUND_FILE);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(soundPath).path()));
+    QFile sound(soundPath);
+    ASSERT_TRUE(sound.open(QIODevice::WriteOnly));
+    sound.write("RIFF");
+    sound.close();
+    icons.use(TestIconFolders::FIRST);
+
+    ScriptedRobotServer::Profile profile;
+    profile.hasMap = true;
+    profile.hasEveryFeature = true;
+    server.offerRobotProfile(profile);
+    server.replyTo("simpleCall", WireWriter().u8(0));
+    ASSERT_TRUE(connectAndWait());
+  }
+
+  void TearDown() override
+  {
+    pane.reset();
+    RobotToolkitTest::TearDown();
+  }
+
+  /// The pane of a station at the location, bound to the robot as the main
+  /// window's is, once the robot's map is in and the robot idle and
+  /// available.
+  CorvanPaneDelivery &makePane(const QString &location)
+  {
+    pane.reset();
+    report(0);
+    prefs.setLocation(location);
+    pane = std::make_unique<CorvanPaneDelivery>(ROBOT_ID, &prefs);
+    pane->resize(300, 500);
+    pane->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(pane.get()));
+    pane->setRobotId(ROBOT_ID);
+    EXPECT_TRUE(waitGui([this] {
+      return pane->goalListBox()->listBox()->count() > 0 &&
+             pane->statusLabel()->text().endsWith(QStringLiteral(" is available for pickups.")) &&
+             pane->callButton()->isEnabled();
+    })) << qPrintable(pane->statusLabel()->text());
+    // The status data, silent while nobody watched it, speaks again once it
+    // has counted the pane among its observers.
+    EXPECT_TRUE(waitGui([this] { return !toolkit->getRobotStatusData()->signalsBlocked(); }));
+    sounds.played.clear();
+    return *pane;
+  }
+
+  /// The robot reports the delivery state (0 idle and available, 2 to 5 on
+  /// a delivery), from now on whenever the client asks too, and the pane
+  /// shows it.
+  void report(int state, const char *pickup = "", const char *destination = "")
+  {
+    const WireWriter status =
+        WireWriter().u8(static_cast<std::uint8_t>(state)).str(pickup).str(destination).u8(state == 0 ? 1 : 0);
+    server.replyTo("simpleCallState", status);
+    if (pane == nullptr)
+      return;
+    server.send("simpleCallState", status);
+    const char *const shown[] = {" is available for pickups.", "", " is en route for a pickup at",
+                                 " is waiting to be loaded at", " is making a delivery from",
+                                 " is waiting to be unloaded at"};
+    const QString text = QString::fromLatin1(shown[state]);
+    EXPECT_TRUE(waitGui([this, &text] { return pane->statusLabel()->text().contains(text); }))
+        << state << ": " << qPrintable(pane->statusLabel()->text());
+  }
+
+  static bool isShown(OvQMessageBox *box) { return box != nullptr && box->isVisible(); }
+
+  TestIconFolders icons;
+  RecordingSoundPlayer sounds;
+  CorvanMainWindowUserPrefs prefs;
+  std::unique_ptr<CorvanPaneDelivery> pane;
+};
+
+/// A station's location and the goal name the robot reports for it, in
+/// letters of their own case.
+struct LetterCaseCase
+{
+  const char *location;
+  const char *reported;
+  bool isHere;
+};
+const LetterCaseCase LETTER_CASE_CASES[] = {
+  {"office", "Office", true},
+  {"OFFICE", "office", true},
+  {"Office", "oFFICE", true},
+  {"Office", "Office", true},
+  {"office", "Kitchen", false},
+};
+} // namespace
+
+TEST_F(DeliveryLetterCaseTest, ADeliveryToThisStationIsAnnouncedWhateverTheLetterCaseOfItsName)
+{
+  for (const LetterCaseCase &c : LETTER_CASE_CASES)
+  {
+    SCOPED_TRACE(std::string(c.location) + " / " + c.reported);
+    CorvanPaneDelivery &deliveryPane = makePane(QString::fromLatin1(c.location));
+    EXPECT_TRUE(deliveryPane.isLocationValid());
+
+    // Another station's call, to the reported goal.
+    report(5, "Lobby", c.reported);
+    ASSERT_EQ(isShown(deliveryPane.deliveryBox()), c.isHere);
+    if (c.isHere)
+      EXPECT_EQ(deliveryPane.deliveryBox()->text(),
+                QStringLiteral("Waiting for delivery.\n\nRemove the mask from the robot and press the green Ready "
+                               "button."));
+    EXPECT_EQ(sounds.played.size(), c.isHere ? 1 : 0);
+
+    // Unloaded: the notice says so (and closes a moment later).
+    report(0);
+    if (c.isHere)
+      EXPECT_EQ(deliveryPane.deliveryBox()->text(), QStringLiteral("Delivery is complete."));
+  }
+}
+
+TEST_F(DeliveryLetterCaseTest, TheRobotWaitingHereToBeLoadedIsAnnouncedWhateverTheLetterCaseOfItsName)
+{
+  size_t calls = 0;
+  for (const LetterCaseCase &c : LETTER_CASE_CASES)
+  {
+    SCOPED_TRACE(std::string(c.location) + " / " + c.reported);
+    CorvanPaneDelivery &deliveryPane = makePane(QString::fromLatin1(c.location));
+
+    // This station calls the robot to the lobby; the server accepts.
+    const QList<QListWidgetItem *> lobby =
+        deliveryPane.goalListBox()->listBox()->findItems(QStringLiteral("Lobby"), Qt::MatchExactly);
+    ASSERT_EQ(lobby.size(), 1);
+    deliveryPane.goalListBox()->listBox()->setCurrentItem(lobby.first());
+    deliveryPane.callButton()->click();
+    ASSERT_TRUE(server.waitForOnce("simpleCall", ++calls));
+    WireReader sent(server.requestsFor("simpleCall").back().data);
+    EXPECT_EQ(sent.str(), c.location); // the location as the station wrote it
+    EXPECT_EQ(sent.str(), "Lobby");
+    ASSERT_TRUE(waitGui([&] { return deliveryPane.isRequestAccepted(); }));
+
+    report(2, c.reported, "Lobby");
+    report(3, c.reported, "Lobby");
+    ASSERT_EQ(isShown(deliveryPane.pickupBox()), c.isHere);
+    if (c.isHere)
+      EXPECT_EQ(deliveryPane.pickupBox()->text(),
+                QStringLiteral("Waiting for pickup.\n\nPlace the mask on the robot and press the green Ready "
+                               "button."));
+    EXPECT_EQ(sounds.played.size(), c.isHere ? 1 : 0);
+
+    // Loaded and on its way: the notice says so (and closes a moment later).
+    report(4, c.reported, "Lobby");
+    if (c.isHere)
+      EXPECT_EQ(deliveryPane.pickupBox()->text(), QStringLiteral("Pickup is complete."));
+    report(0);
+  }
+}

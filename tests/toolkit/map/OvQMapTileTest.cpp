@@ -222,6 +222,62 @@ TEST_F(OvQMapTileTest, PointsInRectTakeEdgesAndRemovedPointsOnRequest)
   EXPECT_TRUE(tile->pointsInRect(OvQ::DoubleRect{100, 100, 200, 200}, false).isEmpty());
 }
 
+TEST_F(OvQMapTileTest, PointsOnTheOriginAreHitAndFoundLikeAnyOthers)
+{
+  // Their box is all zero, as is the box of a tile that holds nothing.
+  struct Case
+  {
+    const char *name;
+    QPolygon points;
+    std::function<void(OvQMapTile *)> change;
+    bool isHit;
+    int foundMain;
+    int foundAll;
+  };
+  const OvQ::DoubleRect aroundOrigin{-5, -5, 5, 5};
+  const Case cases[] = {
+    {"one point on the origin", QPolygon({QPoint(0, 0)}), nullptr, true, 1, 1},
+    {"two readings on the origin", QPolygon({QPoint(0, 0), QPoint(0, 0)}), nullptr, true, 2, 2},
+    {"one point beside the origin", QPolygon({QPoint(1, 1)}), nullptr, true, 1, 1},
+    {"the origin's point marked for removal", QPolygon({QPoint(0, 0)}),
+     [](OvQMapTile *tile) { tile->markAllRemoved(); }, true, 0, 1},
+    {"the origin's point removed for good", QPolygon({QPoint(0, 0)}),
+     [](OvQMapTile *tile) {
+       tile->markAllRemoved();
+       tile->clearRemoved();
+     },
+     false, 0, 0},
+    {"reset", QPolygon({QPoint(0, 0)}), [](OvQMapTile *tile) { tile->reset(); }, false, 0, 0},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<OvQMapTile> tile = makeTile(c.points);
+    if (c.change)
+      c.change(tile.get());
+    EXPECT_EQ(tile->hitTest(aroundOrigin, viewAt(0.1)), c.isHit);
+    EXPECT_EQ(tile->intersects(aroundOrigin), c.isHit);
+    EXPECT_FALSE(tile->intersects(OvQ::DoubleRect{10, 10, 20, 20}));
+    EXPECT_EQ(tile->pointsInRect(aroundOrigin, true).size(), c.foundMain);
+    EXPECT_EQ(tile->pointsInRect(aroundOrigin, false).size(), c.foundAll);
+  }
+
+  // A composite's child alone on the origin is found; reset children, whose
+  // boxes are all zero as well, hold nothing to find.
+  QPolygon crowd = squareOfPoints(10, 19);
+  crowd.prepend(QPoint(0, 0));
+  std::unique_ptr<OvQMapTile> source = makeTile(crowd);
+  OvQMapTileComposite composite(source.get(), 3, 3, 100);
+  composite.finish();
+  ASSERT_EQ(composite.children().size(), 2);
+  EXPECT_EQ(composite.pointsInRect(aroundOrigin, false), QPolygon({QPoint(0, 0)}));
+  EXPECT_EQ(composite.pointsInRect(OvQ::DoubleRect{-5, -5, 10, 10}, false),
+            QPolygon({QPoint(0, 0), QPoint(10, 10)}));
+  composite.reset();
+  EXPECT_TRUE(composite.pointsInRect(aroundOrigin, false).isEmpty());
+  EXPECT_TRUE(composite.pointsInRect(OvQ::DoubleRect{-5, -5, 10, 10}, false).isEmpty());
+}
+
 TEST_F(OvQMapTileTest, MarkedPointsMoveBetweenTheListsAndLeaveWhenCleared)
 {
   std::unique_ptr<OvQMapTile> tile =
