@@ -5,7 +5,9 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential g++ cmake ninja-build ccache pkg-config git
-  clang libclang-rt-14-dev lld
+  # clang with the sanitizers' runtimes (the ASan and TSan builds), lld, and
+  # llvm for llvm-symbolizer, which puts files and lines in their reports.
+  clang libclang-rt-14-dev lld llvm
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev-tools qt6-image-formats-plugins
   qt6-qpa-plugins libgl-dev

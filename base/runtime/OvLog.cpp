@@ -18,7 +18,7 @@
 OvMutex OvLog::ourMutex __attribute__((init_priority(101)));
 
 int OvLog::ourType = OvLog::StdOut;
-int OvLog::ourLevel = OvLog::Normal;
+std::atomic<int> OvLog::ourLevel{OvLog::Normal};
 FILE *OvLog::ourFP = nullptr;
 char OvLog::ourFileName[OvLog::NAME_BUFFER_SIZE] = "";
 bool OvLog::ourLoggingTime = false;

@@ -1,6 +1,7 @@
 #ifndef OVLOG_H
 #define OVLOG_H
 
+#include <atomic>
 #include <cstddef>
 #include <cstdio>
 
@@ -121,7 +122,9 @@ protected:
   static bool moveFile(const char *from, const char *to);
 
   static int ourType;
-  static int ourLevel;
+  // Read without the lock by every log call, to drop a line above the
+  // level at once; changed under the lock.
+  static std::atomic<int> ourLevel;
   static FILE *ourFP;
   static char ourFileName[NAME_BUFFER_SIZE];
   static bool ourLoggingTime;

@@ -351,64 +351,70 @@ OvMapChanger::OvMapChanger(OvClientBase *client,
   myClientMutex.setLogName("OvMapChanger_ClientMutex");
   myClientInfoMutex.setLogName("OvMapChanger_ClientInfoMutex");
   myClient = client;
-  if (myClient == nullptr)
+  if (client == nullptr)
     return;
 
-  myClientMutex.lock();
-  if (myClient->hasData(PROCESS_CHANGES_PACKET_NAME))
+  // Registered without myClientMutex: the client runs its shutdown callbacks
+  // under the lock that registering takes, and handleClientShutdown takes
+  // myClientMutex.
+  if (client->hasData(PROCESS_CHANGES_PACKET_NAME))
   {
     OvLog::log(OvLog::Normal, "OvMapChanger::ctor() server supports map changes");
-    myClient->addHandler(PROCESS_CHANGES_PACKET_NAME, &myHandleReplyPacketCB);
+    client->addHandler(PROCESS_CHANGES_PACKET_NAME, &myHandleReplyPacketCB);
   }
-  if (myClient->hasData(CHANGES_IN_PROGRESS_PACKET_NAME))
+  if (client->hasData(CHANGES_IN_PROGRESS_PACKET_NAME))
   {
     OvLog::log(OvLog::Normal,
                "OvMapChanger::ctor() server notifies of map changes");
-    myClient->addHandler(CHANGES_IN_PROGRESS_PACKET_NAME,
-                         &myHandleChangesInProgressPacketCB);
-    myClient->requestOnce(CHANGES_IN_PROGRESS_PACKET_NAME);
-    myClient->requestRepeating(CHANGES_IN_PROGRESS_PACKET_NAME, -1);
+    client->addHandler(CHANGES_IN_PROGRESS_PACKET_NAME,
+                       &myHandleChangesInProgressPacketCB);
+    client->requestOnce(CHANGES_IN_PROGRESS_PACKET_NAME);
+    client->requestRepeating(CHANGES_IN_PROGRESS_PACKET_NAME, -1);
   }
-  if (myClient->hasData(IDLE_PROCESSING_PENDING_PACKET_NAME))
+  if (client->hasData(IDLE_PROCESSING_PENDING_PACKET_NAME))
   {
     OvLog::log(OvLog::Normal,
                "OvMapChanger::ctor() server notifies of idle processing");
-    myClient->addHandler(IDLE_PROCESSING_PENDING_PACKET_NAME,
-                         &myHandleIdleProcessingPacketCB);
-    myClient->requestOnce(IDLE_PROCESSING_PENDING_PACKET_NAME);
-    myClient->requestRepeating(IDLE_PROCESSING_PENDING_PACKET_NAME, -1);
+    client->addHandler(IDLE_PROCESSING_PENDING_PACKET_NAME,
+                       &myHandleIdleProcessingPacketCB);
+    client->requestOnce(IDLE_PROCESSING_PENDING_PACKET_NAME);
+    client->requestRepeating(IDLE_PROCESSING_PENDING_PACKET_NAME, -1);
   }
-  myClient->addServerShutdownCB(&myClientShutdownCB, 2);
-  myClient->addDisconnectOnErrorCB(&myClientShutdownCB, 2);
-  myClientMutex.unlock();
+  client->addServerShutdownCB(&myClientShutdownCB, 2);
+  client->addDisconnectOnErrorCB(&myClientShutdownCB, 2);
 }
 
 OvMapChanger::~OvMapChanger()
 {
+  // Taken off the client without myClientMutex, as the constructor put it
+  // on: a shutdown callback running meanwhile finishes before the removal.
   myClientMutex.lock();
-  if (myClient != nullptr)
-  {
-    if (myClient->hasData(PROCESS_CHANGES_PACKET_NAME))
-      myClient->remHandler(PROCESS_CHANGES_PACKET_NAME, &myHandleReplyPacketCB);
-    if (myClient->hasData(CHANGES_IN_PROGRESS_PACKET_NAME))
-      myClient->remHandler(CHANGES_IN_PROGRESS_PACKET_NAME,
-                           &myHandleChangesInProgressPacketCB);
-    if (myClient->hasData(IDLE_PROCESSING_PENDING_PACKET_NAME))
-      myClient->remHandler(IDLE_PROCESSING_PENDING_PACKET_NAME,
-                           &myHandleIdleProcessingPacketCB);
-    myClient->remServerShutdownCB(&myClientShutdownCB);
-    myClient->remDisconnectOnErrorCB(&myClientShutdownCB);
-    myClient = nullptr;
-  }
+  OvClientBase *client = myClient;
+  myClient = nullptr;
   myClientMutex.unlock();
+  if (client != nullptr)
+  {
+    if (client->hasData(PROCESS_CHANGES_PACKET_NAME))
+      client->remHandler(PROCESS_CHANGES_PACKET_NAME, &myHandleReplyPacketCB);
+    if (client->hasData(CHANGES_IN_PROGRESS_PACKET_NAME))
+      client->remHandler(CHANGES_IN_PROGRESS_PACKET_NAME,
+                         &myHandleChangesInProgressPacketCB);
+    if (client->hasData(IDLE_PROCESSING_PENDING_PACKET_NAME))
+      client->remHandler(IDLE_PROCESSING_PENDING_PACKET_NAME,
+                         &myHandleIdleProcessingPacketCB);
+    client->remServerShutdownCB(&myClientShutdownCB);
+    client->remDisconnectOnErrorCB(&myClientShutdownCB);
+  }
 
   myClientInfoMutex.lock();
   delete myClientInfo;
   myClientInfo = nullptr;
-  if (myIsCheckingTimeout)
-    myServer->remCycleCallback(&myCheckChangeTimeoutCB);
+  const bool isChecking = myIsCheckingTimeout;
   myIsCheckingTimeout = false;
   myClientInfoMutex.unlock();
+  // Outside the change-info mutex, as it was registered (watchChangeTimeout).
+  if (isChecking)
+    myServer->remCycleCallback(&myCheckChangeTimeoutCB);
 }
 
 void OvMapChanger::deletePackets(PacketList *packetList)
@@ -1960,6 +1966,7 @@ void OvMapChanger::handleChangePacket(OvServerClient *client,
   bool isStarted = false;
   bool isAnswered = false;
   bool isSuccess = true;
+  bool isWatchWanted = false;
 
   myClientInfoMutex.lock();
   const bool isRefused = (client != nullptr && client == myRefusedClient);
@@ -1983,7 +1990,7 @@ void OvMapChanger::handleChangePacket(OvServerClient *client,
     discardChanges();
     myClientInfo = new ClientChangeInfo(client);
     myClientInfo->addPacket(packet);
-    watchChangeTimeout();
+    isWatchWanted = watchChangeTimeout();
     isStarted = true;
     break;
 
@@ -2085,6 +2092,8 @@ void OvMapChanger::handleChangePacket(OvServerClient *client,
     break;
   }
   myClientInfoMutex.unlock();
+  if (isWatchWanted)
+    myServer->addCycleCallback(&myCheckChangeTimeoutCB);
 
   if (isStarted)
     broadcastChangesInProgress(true);
@@ -2131,6 +2140,7 @@ void OvMapChanger::handleClientRemoved(OvServerClient *client)
 {
   if (client == nullptr)
     return;
+  bool isWatchWanted = false;
   myClientInfoMutex.lock();
   if (client == myRefusedClient)
     myRefusedClient = nullptr;
@@ -2144,9 +2154,11 @@ void OvMapChanger::handleClientRemoved(OvServerClient *client)
     // Broadcasting here would take the server's client list lock again;
     // the next cycle tells the clients.
     myIsEndNoticePending = true;
-    watchChangeTimeout();
+    isWatchWanted = watchChangeTimeout();
   }
   myClientInfoMutex.unlock();
+  if (isWatchWanted)
+    myServer->addCycleCallback(&myCheckChangeTimeoutCB);
 }
 
 void OvMapChanger::checkChangeTimeout()
@@ -2190,12 +2202,12 @@ void OvMapChanger::checkChangeTimeout()
     broadcastChangesInProgress(false);
 }
 
-void OvMapChanger::watchChangeTimeout()
+bool OvMapChanger::watchChangeTimeout()
 {
   if (myServer == nullptr || myIsCheckingTimeout)
-    return;
-  myServer->addCycleCallback(&myCheckChangeTimeoutCB);
+    return false;
   myIsCheckingTimeout = true;
+  return true;
 }
 
 bool OvMapChanger::finishChanges(OvServerClient *client)

@@ -322,9 +322,13 @@ protected:
   bool finishChanges(OvServerClient *client);
   /// Drops the change in progress; the caller holds the change-info mutex.
   void discardChanges();
-  /// Has checkChangeTimeout run on the server's cycles from now on; the
-  /// caller holds the change-info mutex.
-  void watchChangeTimeout();
+  /// Marks checkChangeTimeout as wanted on the server's cycles; the caller
+  /// holds the change-info mutex. True when the caller is to register it
+  /// with the server after releasing that mutex: the server runs its cycle
+  /// callbacks under its cycle callbacks mutex, and this one broadcasts,
+  /// taking the server's clients mutex, under which the server calls
+  /// handleClientRemoved, which takes the change-info mutex.
+  bool watchChangeTimeout();
   /// The id the map file will have once the working copy is written with
   /// the given checksum and time.
   OvMapId makeExpectedMapId(const unsigned char *checksum, time_t timestamp);
@@ -349,8 +353,10 @@ protected:
   /// A change was dropped outside a request; "mapChangesInProgress" 0 is
   /// still to be broadcast.
   bool myIsEndNoticePending;
-  /// checkChangeTimeout is among the server's cycle callbacks. Under
-  /// myClientInfoMutex, as are the registration and its removal.
+  /// checkChangeTimeout is among the server's cycle callbacks, or is about
+  /// to be registered. Under myClientInfoMutex, as is the callback's removal
+  /// of itself; registering and the destructor's removal come after the
+  /// mutex is released.
   bool myIsCheckingTimeout;
   size_t myMaxChangePackets;
   size_t myMaxChangeBytes;

@@ -778,11 +778,17 @@ int OvServerBase::nextWaitMSecs()
     myRemoveSetMutex.unlock();
   }
 
+  // close, from another thread, drops the connections and their due times
+  // under the service mutex; a pass changes them under it too.
+  myServiceMutex.lock();
+  const bool anyDue = !myDueClients.empty();
+  const std::int64_t due = anyDue ? myDueClients.begin()->first.first : 0;
+  myServiceMutex.unlock();
+
   int wait = -1;
-  if (!myDueClients.empty())
+  if (anyDue)
   {
     // Due 0: a connection that needs every pass.
-    const std::int64_t due = myDueClients.begin()->first.first;
     if (due == 0)
     {
       everyPass = true;

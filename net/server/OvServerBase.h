@@ -354,7 +354,8 @@ protected:
   /// Ends the waits of both threads, so that they look at what changed.
   void wakeThreads();
   /// The limit of the server thread's next wait (see waitForWork); called
-  /// with the wait announced to myServiceRequests.
+  /// with the wait announced to myServiceRequests and no lock of the server
+  /// held (it takes myServiceMutex to read the due times).
   int nextWaitMSecs();
   /// waitForActivity and waitForWork: mSecs, or with untilDue the limit
   /// that nextWaitMSecs finds.
@@ -397,7 +398,8 @@ protected:
   OvMutex myClientsMutex;
   OvMutex myCycleCallbacksMutex;
   // Held by every service pass and by close, so that close from another
-  // thread never deletes connections while the server thread serves them.
+  // thread never deletes connections while the server thread serves them,
+  // and by the server thread while it reads the due times for its wait.
   OvMutex myServiceMutex;
   bool myTcpOnly;
   bool myDebugLogging;
@@ -450,7 +452,8 @@ protected:
   // came in between, since the connections it found may be gone.
   std::atomic<unsigned int> myCloseCount;
   unsigned int myReadyCloseCount;
-  // Which connections a pass serves, server thread only. A pass after a
+  // Which connections a pass serves: changed by a pass and by close, both
+  // under myServiceMutex, and read outside a pass only under it. A pass after a
   // wait serves the ready connections, those that asked for service (a
   // packet queued for them, a changed state) and those whose due time came
   // (a repeating request, or every pass while one is busy: see

@@ -126,6 +126,14 @@ private:
   bool myRunning = false;
 };
 
+/// The activity hook of the server modes: seconds since the robot was busy.
+class ActivityFn : public OvRetFunctor<int>
+{
+public:
+  int invokeR() override { return seconds; }
+  std::atomic<int> seconds{-1};
+};
+
 struct OvServerBaseConnectTest : public ::testing::Test
 {
   void TearDown() override
@@ -210,6 +218,8 @@ struct OvServerBaseConnectTest : public ::testing::Test
   }
 
   TempDir dir;
+  // Declared before the server, which may call it until it is gone.
+  ActivityFn activity;
   std::unique_ptr<OvServerBase> server;
   std::vector<std::unique_ptr<TestClient>> clients;
 };
@@ -225,13 +235,6 @@ public:
   }
   std::atomic<int> calls{0};
   std::string threadName;
-};
-
-class ActivityFn : public OvRetFunctor<int>
-{
-public:
-  int invokeR() override { return seconds; }
-  std::atomic<int> seconds{-1};
 };
 
 class RemovedFn : public OvFunctor1<OvServerClient *>
@@ -468,7 +471,6 @@ TEST_F(OvServerBaseConnectTest, DepartingClientsAreRemovedWithoutDisturbingOther
 TEST_F(OvServerBaseConnectTest, IdleProcessingPendingIsBroadcastBothWays)
 {
   makeServer();
-  ActivityFn activity;
   activity.seconds = 0; // a mode is busy with the robot
   server->setActivityTimeSecSinceFunctor(&activity);
   std::atomic<int> idleCalls{0};
@@ -626,7 +628,6 @@ TEST_F(OvServerBaseConnectTest, WorkedOffQueueStopsReadingAtItsLimit)
 TEST_F(OvServerBaseConnectTest, IdlePacketsWaitingForTheRobotDoNotHoldUpReading)
 {
   makeServer();
-  ActivityFn activity;
   activity.seconds = 0;
   server->setActivityTimeSecSinceFunctor(&activity);
   std::atomic<std::uint32_t> handled{0};
@@ -906,6 +907,58 @@ TEST_F(OvServerBaseConnectTest, CloseFromAnotherThreadWhileServing)
     EXPECT_TRUE(waitFor([&]() {
       return client->client().getState() != OvClientBase::STATE_CONNECTED;
     }));
+}
+
+// The way a program shuts its server down: close from another thread while
+// the server thread runs, with clients holding repeating requests, so that
+// the loop waits until they are due (or passes every millisecond for a
+// request answered on every pass). close drops the connections while the
+// loop may be working out its next wait from their due times. Afterwards
+// the loop sleeps without a limit and serves again once the server is
+// opened again.
+TEST_F(OvServerBaseConnectTest, CloseFromAnotherThreadWhileClientsHoldRepeatingRequests)
+{
+  struct Case
+  {
+    long intervalMSecs;
+    int clients;
+  };
+  // Mostly one client: with several, close's shutdown notices wake the loop
+  // before close drops the connections, which hides an overlap from the
+  // thread checker.
+  const Case cases[] = {{0, 1}, {50, 1}, {1000, 1}, {20, 3}};
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << c.clients << " clients every " << c.intervalMSecs << " ms");
+    clients.clear();
+    makeServer();
+    open();
+    std::vector<TestClient *> holding;
+    for (int i = 0; i < c.clients; ++i)
+    {
+      TestClient *client = addClient();
+      client->record("ticks");
+      client->start();
+      ASSERT_TRUE(client->client().requestRepeating("ticks", c.intervalMSecs));
+      holding.push_back(client);
+    }
+    // Answered once at least: the loop has the connections' due times.
+    for (TestClient *client : holding)
+      ASSERT_TRUE(client->waitForCount("ticks", 1));
+
+    server->close();
+    EXPECT_FALSE(server->isOpen());
+    EXPECT_EQ(0, server->getNumClients());
+    for (TestClient *client : holding)
+      EXPECT_TRUE(waitFor([&]() {
+        return client->client().getState() != OvClientBase::STATE_CONNECTED;
+      }));
+    EXPECT_TRUE(waitFor([&]() { return server->getLastWaitMSecs() == -1; }));
+
+    ASSERT_TRUE(server->open(0, "127.0.0.1"));
+    addClient();
+    EXPECT_TRUE(waitFor([&]() { return server->getNumClients() == 1; }));
+  }
 }
 
 namespace
