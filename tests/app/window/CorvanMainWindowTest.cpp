@@ -510,6 +510,33 @@ TEST_F(MainWindowTest, AStoredWindowLargerThanTheScreenIsFittedToIt)
   EXPECT_FALSE(capture.contains(QStringLiteral("reducing height")));
 }
 
+namespace
+{
+/// A central server "hub" and a robot "sub" behind it, known to the
+/// environment until the end of the test.
+struct CentralServerAndRobot
+{
+  CentralServerAndRobot(int serverId, int robotId)
+    : hubId(serverId), subId(robotId), hub(serverId, QStringLiteral("hub"), serverId),
+      sub(robotId, QStringLiteral("sub"), serverId)
+  {
+    hub.setCentralServer(true);
+    for (ScheduleRobot *robot : {&hub, &sub})
+      OvQEnv::getIt()->addToolkit(robot);
+  }
+  ~CentralServerAndRobot()
+  {
+    for (int robotId : {hubId, subId})
+      OvQEnv::getIt()->removeToolkit(robotId);
+    processPostedEvents();
+  }
+  const int hubId;
+  const int subId;
+  ScheduleRobot hub;
+  ScheduleRobot sub;
+};
+} // namespace
+
 // The central server's paused message is the application's, kept under
 // robot 0: it goes when the server's toolkit shuts down, while scheduling
 // is still paused.
@@ -517,20 +544,7 @@ TEST_F(MainWindowTest, PausedMessageOfACentralServerGoesWhenTheServersToolkitShu
 {
   const int hubId = 9913;
   const int subId = 9914;
-  ScheduleRobot hub(hubId, QStringLiteral("hub"), hubId);
-  hub.setCentralServer(true);
-  ScheduleRobot sub(subId, QStringLiteral("sub"), hubId);
-  for (ScheduleRobot *robot : {&hub, &sub})
-    OvQEnv::getIt()->addToolkit(robot);
-  struct Unregister
-  {
-    ~Unregister()
-    {
-      for (int robotId : {9913, 9914})
-        OvQEnv::getIt()->removeToolkit(robotId);
-      processPostedEvents();
-    }
-  } unregister;
+  CentralServerAndRobot robots(hubId, subId);
   CorvanMainWindow &made = makeFiveWindow();
   showWindow();
   made.showSchedulerPausedMessage(subId);
@@ -558,20 +572,7 @@ TEST_F(MainWindowTest, PausedMessageOfACentralServersScheduleClosesOnceSchedulin
 {
   const int hubId = 9911;
   const int subId = 9912;
-  ScheduleRobot hub(hubId, QStringLiteral("hub"), hubId);
-  hub.setCentralServer(true);
-  ScheduleRobot sub(subId, QStringLiteral("sub"), hubId);
-  for (ScheduleRobot *robot : {&hub, &sub})
-    OvQEnv::getIt()->addToolkit(robot);
-  struct Unregister
-  {
-    ~Unregister()
-    {
-      for (int robotId : {9911, 9912})
-        OvQEnv::getIt()->removeToolkit(robotId);
-      processPostedEvents();
-    }
-  } unregister;
+  CentralServerAndRobot robots(hubId, subId);
   CorvanMainWindow &made = makeFiveWindow();
   showWindow();
 
