@@ -519,6 +519,11 @@ bool CorvanToolkitInitializer::connectToRobots(const OvQUserInfo &user,
         break;
       waitForEvents(WAIT_WAKE_MS);
     }
+    // The robots of an earlier pass that are still letting go are gone
+    // before the next pass names their servers again, or before start-up
+    // ends.
+    if (!hasParent)
+      finishQueuedShutdowns();
     if (mySplashPtr.isNull() || isSplashClosed() || splashLogin() == nullptr)
     {
       shutdownQueuedStarted();
@@ -559,7 +564,7 @@ bool CorvanToolkitInitializer::connectToRobots(const OvQUserInfo &user,
       // operator cancelled, no robot of the pass counts any more, as none
       // would that was made after the cancel.
       if (!entry.started.isNull() && isWaitInterrupted())
-        discardFailedToolkit(entry.started.data(), true);
+        discardFailedToolkit(entry.started.data(), false);
       else if (!entry.started.isNull())
         robotId = finishConnect(entry.started, entry.startedId, nullptr);
       // Shown again over the robot's own text, at most every interval.
@@ -617,7 +622,9 @@ bool CorvanToolkitInitializer::connectToRobots(const OvQUserInfo &user,
 
   if (hasParent)
     return true;
-  shutdownAll();
+  // The splash stays and waits for Connect: its robots let go while it
+  // answers, and the next pass waits for them to be gone.
+  shutdownAllLater();
   if (!myStatusWidgetPtr.isNull() && myStatusDisplay != nullptr)
     myStatusDisplay->reset();
   return false;
@@ -849,9 +856,12 @@ int CorvanToolkitInitializer::finishConnect(QPointer<OvQRobotToolkit> toolkit, i
   if (parent == nullptr)
     myToolkitList.append(toolkit);
 
-  // A robot that initialized and then lost its connection is announced by
-  // its loss, not discarded as one that never connected.
-  const bool isLostAfterInit = toolkit->isInitialized() && toolkit->hasBeenConnected();
+  // A robot behind a central server that initialized and then lost its
+  // connection is announced by its loss, which connects it again through
+  // the central server. A robot reached directly that has no connection at
+  // its turn failed, whether it was refused or lost its connection while (or
+  // right after) it initialized: the pass goes on without it.
+  const bool isLostAfterInit = parent != nullptr && toolkit->isInitialized() && toolkit->hasBeenConnected();
   if (!toolkit->isConnected() && isWaitForToolkitInit() && !isLostAfterInit)
   {
     const bool isRefused = toolkit->isInitialized();
@@ -861,7 +871,9 @@ int CorvanToolkitInitializer::finishConnect(QPointer<OvQRobotToolkit> toolkit, i
       return robotId;
     if (isRefused && !myStatusWidgetPtr.isNull() && myStatusDisplay != nullptr)
       myStatusDisplay->handleErrorMessageChanged(toolkit->getErrorMessage());
-    discardFailedToolkit(toolkit.data(), true);
+    // Once the operator cancelled, every robot of the pass goes at once:
+    // none waits for another's pause.
+    discardFailedToolkit(toolkit.data(), !isWaitInterrupted());
     return 0;
   }
 
@@ -1101,6 +1113,39 @@ void CorvanToolkitInitializer::shutdownAll()
     OVQ_ASSERT(tempToolkit != NULL);
   toolkits.removeAll(QPointer<OvQRobotToolkit>());
   shutdownToolkits(toolkits);
+}
+
+void CorvanToolkitInitializer::shutdownAllLater()
+{
+  QList<QPointer<OvQRobotToolkit>> toolkits;
+  {
+    InitializerLocker locker(this, "CorvanToolkitInitializer::shutdownAllLater()");
+    toolkits = myToolkitList;
+    myToolkitList.clear();
+  }
+  QList<QPointer<OvQRobotToolkit>> order;
+  for (const QPointer<OvQRobotToolkit> &toolkit : toolkits)
+  {
+    if (!toolkit.isNull())
+      collectForShutdown(toolkit.data(), &order);
+  }
+  for (const QPointer<OvQRobotToolkit> &toolkit : order)
+  {
+    if (!toolkit.isNull() && !toolkit->isShuttingDown())
+      queueShutdown(toolkit.data());
+  }
+}
+
+void CorvanToolkitInitializer::finishQueuedShutdowns()
+{
+  InitializerLocker locker(this, "CorvanToolkitInitializer::finishQueuedShutdowns()");
+  while (true)
+  {
+    handleShutdownToolkitTimeout();
+    if (myShutdownQueue.isEmpty())
+      return;
+    waitForEvents(WAIT_WAKE_MS);
+  }
 }
 
 void CorvanToolkitInitializer::collectForShutdown(OvQRobotToolkit *toolkit, QList<QPointer<OvQRobotToolkit>> *order)

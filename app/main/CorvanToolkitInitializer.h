@@ -294,7 +294,8 @@ protected:
   void queueServers(OvQHasRobotServerInfo *servers, OvQRobotToolkit *parent);
   /// Takes a failed toolkit out of the pass and shuts it down, which takes
   /// it out of the environment: at once when blocking, else in two halves a
-  /// second apart (inside the toolkit's own signals).
+  /// second apart (inside the toolkit's own signals, or after a cancel,
+  /// when the pass's robots all go together).
   void discardFailedToolkit(OvQRobotToolkit *toolkit, bool isBlocking);
   /// Starts the toolkit's shutdown and queues its end for about a second
   /// later.
@@ -336,6 +337,13 @@ protected:
   /// one pause for all their connections to close.
   void shutdownToolkits(const QList<QPointer<OvQRobotToolkit>> &toolkits);
   void collectForShutdown(OvQRobotToolkit *toolkit, QList<QPointer<OvQRobotToolkit>> *order);
+  /// Starts the shutdown of every toolkit of the current pass (and of its
+  /// sub-robots) and leaves each to be finished a pause later from the
+  /// event loop: the GUI thread does not sleep for their connections.
+  void shutdownAllLater();
+  /// Waits in the event loop until every shutdown left to be finished
+  /// later is finished.
+  void finishQueuedShutdowns();
   /// What connectToRobot does after starting its toolkit: the wait and its
   /// outcome.
   int finishConnect(QPointer<OvQRobotToolkit> toolkit, int robotId, OvQRobotToolkit *parent);

@@ -544,16 +544,25 @@ void ScriptedServer::acceptClient()
   myClientUdpPort = 0;
   myClientUdpIntroduced = false;
   if (mySendIntroduction)
-  {
-    WireWriter intro;
-    intro.str(myVersion)
-        .u16(static_cast<std::uint16_t>(myAnnounceUdp ? myUdpPort : 0))
-        .u32(myClientUdpKey)
-        .u32(myIntroKey)
-        .str(mySeed);
-    queueLocked(encodePacket(INTRODUCTION, intro.data()));
-  }
+    sendIntroductionLocked();
   myCondition.notify_all();
+}
+
+void ScriptedServer::sendIntroductionLocked()
+{
+  WireWriter intro;
+  intro.str(myVersion)
+      .u16(static_cast<std::uint16_t>(myAnnounceUdp ? myUdpPort : 0))
+      .u32(myClientUdpKey)
+      .u32(myIntroKey)
+      .str(mySeed);
+  queueLocked(encodePacket(INTRODUCTION, intro.data()));
+}
+
+void ScriptedServer::sendIntroduction()
+{
+  std::lock_guard<std::mutex> lock(myMutex);
+  sendIntroductionLocked();
 }
 
 void ScriptedServer::readClient()

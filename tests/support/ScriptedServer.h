@@ -196,6 +196,9 @@ public:
   void sendPacket(std::uint16_t command, const WireWriter &data = WireWriter());
   void sendPacket(std::uint16_t command, const std::vector<unsigned char> &data);
   void sendRaw(const std::vector<unsigned char> &bytes);
+  /// The introduction, now: for a server made silent by
+  /// setSendIntroduction(false) that lets its client in later.
+  void sendIntroduction();
   /// The data list (129), then argument and return descriptions (131) and
   /// groups and flags (133) when any item has them.
   void sendDataList();
@@ -244,6 +247,7 @@ private:
   void handleLogin(const ScriptedPacket &packet);
   void queueLocked(const std::vector<unsigned char> &bytes);
   void sendDataListLocked();
+  void sendIntroductionLocked();
   bool sendUdpLocked(const std::vector<unsigned char> &bytes);
   void closeClientLocked();
   void record(const ScriptedPacket &packet);

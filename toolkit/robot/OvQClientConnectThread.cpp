@@ -459,12 +459,24 @@ bool OvQClientConnectThread::endAttempt(bool isConnected)
       qDebug("%sblockingConnect success (%s:%i) for user \"%s\"", myPrefix.c_str(), myHost.constData(),
              myPort, myUser.constData());
       if (!isQuitting() && myToolkit != nullptr && !myToolkit->isShuttingDown())
+      {
         QCoreApplication::postEvent(myToolkit,
                                     new QEvent(OvQEventTypes::type(OvQEventTypes::CONNECT_EVENT)));
+        return false;
+      }
+    }
+    else if (!handleFailure(pause))
+    {
       return false;
     }
-    if (!handleFailure(pause))
-      return false;
+  }
+  if (isConnected)
+  {
+    // The attempt got through after its toolkit let go: no loop will ever
+    // serve the connection, so it says goodbye and closes here rather than
+    // stay open (and hold the server) until the toolkit is deleted.
+    myClient->disconnect();
+    return false;
   }
   myNextAttempt = Clock::now() + std::chrono::milliseconds(pause);
   if (++myAttemptCount >= LOG_EVERY_ATTEMPTS)

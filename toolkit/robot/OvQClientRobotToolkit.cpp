@@ -435,7 +435,11 @@ void OvQClientRobotToolkit::startNonBlockingShutdown()
   emit aboutToShutdown(robotId());
   lock("OvQClientRobotToolkit::startNonBlockingShutdown()");
 
-  if (isInitialized())
+  // A robot that is connected and still waiting for its data has a
+  // connection to close as much as an initialized one: its goodbye goes out
+  // now, during the pause before the shutdown is finished, not while that
+  // finishing holds the GUI thread.
+  if (isInitialized() || myIsConnected)
   {
     startShutdownClient();
     if (myIsConnected)

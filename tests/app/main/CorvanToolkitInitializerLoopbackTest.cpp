@@ -12,7 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 class InitializerLoopbackTest : public InitializerTest
 {
@@ -131,4 +137,273 @@ TEST_F(InitializerLoopbackTest, RobotsThatNeverAnswerHoldUpTheOthersOnlyForTheir
   EXPECT_EQ(startup->getMemberIds(), QList<int>{initializer->made[2].robotId});
   silentFirst.stop();
   silentSecond.stop();
+}
+
+namespace {
+/// The robot's server lets the client in and, when the robot asks for its
+/// first data (which it waits for before it counts as initialized), drops
+/// the connection: the robot loses it while it initializes.
+void dropWhileInitializing(ScriptedRobotServer &robot)
+{
+  robot.replyWith("update", [](ScriptedRobotServer &server, const RobotRequest &) { server.closeClient(); });
+}
+
+/// The robot answers its first data again, as offerRobotProfile() set it.
+void answerAgain(ScriptedRobotServer &robot)
+{
+  robot.replyTo("update", ScriptedRobotServer::knownUpdate().encode());
+}
+
+QString lostText(const QString &serverText)
+{
+  return QStringLiteral("error: Robot %1 disconnected after an error.").arg(serverText);
+}
+
+/// The longest time the GUI thread's event loop went without a turn, as a
+/// timer of 10 ms sees it from start() on.
+class LoopTurns
+{
+public:
+  LoopTurns()
+  {
+    myTimer.setTimerType(Qt::PreciseTimer);
+    myTimer.setInterval(10);
+    QObject::connect(&myTimer, &QTimer::timeout, [this] {
+      const qint64 now = myClock.elapsed();
+      myLongestMs = std::max(myLongestMs, now - myLastMs);
+      myLastMs = now;
+    });
+  }
+  void start()
+  {
+    myClock.start();
+    myLastMs = 0;
+    myTimer.start();
+  }
+  bool isStarted() const { return myTimer.isActive(); }
+  qint64 longestGapMs() const { return myLongestMs; }
+
+private:
+  QTimer myTimer;
+  QElapsedTimer myClock;
+  qint64 myLastMs = 0;
+  qint64 myLongestMs = 0;
+};
+
+/// Robots that let the client in and hold back their first data: each is
+/// connected and on its way in until it is told to answer.
+std::vector<std::unique_ptr<ScriptedRobotServer>> startHeldBackRobots(int count, QStringList *serverTexts)
+{
+  std::vector<std::unique_ptr<ScriptedRobotServer>> robots;
+  for (int i = 0; i < count; ++i)
+  {
+    auto robot = std::make_unique<ScriptedRobotServer>();
+    robot->offerRobotProfile();
+    robot->noReplyTo("update");
+    if (!robot->start())
+      return {};
+    *serverTexts << QStringLiteral("127.0.0.1:%1").arg(robot->port());
+    robots.push_back(std::move(robot));
+  }
+  return robots;
+}
+
+bool isEveryLoginAccepted(const std::vector<std::unique_ptr<ScriptedRobotServer>> &robots)
+{
+  return std::all_of(robots.begin(), robots.end(), [](const auto &robot) { return robot->loginAccepted(); });
+}
+} // namespace
+
+TEST_F(InitializerLoopbackTest, TheOnlyRobotLosingItsConnectionWhileItInitializesFailsThePassAndConnectTriesAgain)
+{
+  server.setCredentials("operator", "secret");
+  server.offerRobotProfile();
+  dropWhileInitializing(server);
+  ASSERT_TRUE(server.start());
+  FakeStartupSplash *window = makeSplash({serverText()});
+  // The splash waits for Connect; the operator presses it again once the
+  // robot answers.
+  window->onReset = [this, window] {
+    answerAgain(server);
+    window->connectClicked = true;
+  };
+
+  ASSERT_TRUE(initializer->startup(window, nullptr)) << window->shown.join(QLatin1Char('|')).toStdString();
+
+  EXPECT_EQ(window->resetCount, 1);
+  const int lostAt = window->shown.indexOf(lostText(serverText()));
+  ASSERT_GE(lostAt, 0) << window->shown.join(QLatin1Char('|')).toStdString();
+  EXPECT_LT(lostAt, window->shown.indexOf(QStringLiteral("reset")));
+  EXPECT_EQ(server.connections(), 2);
+  ASSERT_EQ(initializer->made.size(), 2);
+  EXPECT_TRUE(initializer->made[0].toolkit.isNull() || initializer->made[0].toolkit->isShuttingDown());
+  EXPECT_FALSE(isRegisteredId(initializer->made[0].robotId));
+  auto *startup =
+      dynamic_cast<OvQRobotUnionStartupToolkit *>(OvQEnv::getIt()->getToolkit(initializer->startupRobotId()));
+  ASSERT_NE(startup, nullptr);
+  EXPECT_EQ(startup->getMemberIds(), QList<int>{initializer->made[1].robotId});
+}
+
+TEST_F(InitializerLoopbackTest, TheMiddleOfThreeRobotsLosingItsConnectionWhileItInitializesLeavesTheOtherTwo)
+{
+  ScriptedRobotServer first;
+  ScriptedRobotServer last;
+  for (ScriptedRobotServer *robot : {&first, &server, &last})
+    robot->offerRobotProfile();
+  dropWhileInitializing(server);
+  for (ScriptedRobotServer *robot : {&first, &server, &last})
+    ASSERT_TRUE(robot->start());
+  const QString firstText = QStringLiteral("127.0.0.1:%1").arg(first.port());
+  const QString lastText = QStringLiteral("127.0.0.1:%1").arg(last.port());
+  FakeStartupSplash *window = makeSplash({firstText, serverText(), lastText});
+
+  const bool isStarted = initializer->startup(window, nullptr);
+  const QStringList shown = window->shown;
+  first.stop();
+  last.stop();
+
+  ASSERT_TRUE(isStarted) << shown.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(window->resetCount, 0);
+  EXPECT_TRUE(shown.contains(lostText(serverText()))) << shown.join(QLatin1Char('|')).toStdString();
+  ASSERT_EQ(initializer->made.size(), 3);
+  EXPECT_FALSE(isRegisteredId(initializer->made[1].robotId));
+  auto *startup =
+      dynamic_cast<OvQRobotUnionStartupToolkit *>(OvQEnv::getIt()->getToolkit(initializer->startupRobotId()));
+  ASSERT_NE(startup, nullptr);
+  EXPECT_EQ(startup->getMemberIds(), (QList<int>{initializer->made[0].robotId, initializer->made[2].robotId}));
+}
+
+TEST_F(InitializerLoopbackTest, EscapeDuringAFleetsStartUpLetsItsRobotsGoTogetherWhileTheSplashKeepsTurning)
+{
+  // Every robot is connected and on its way in when the operator presses
+  // Escape. Each connection gets a pause for its goodbye; taken one after
+  // another on the GUI thread, the splash stood still a second a robot.
+  constexpr int COUNT = 12;
+  QStringList serverTexts;
+  std::vector<std::unique_ptr<ScriptedRobotServer>> robots = startHeldBackRobots(COUNT, &serverTexts);
+  ASSERT_EQ(robots.size(), static_cast<size_t>(COUNT));
+  FakeStartupSplash *window = makeSplash(serverTexts);
+  LoopTurns turns;
+  QTimer operatorTimer;
+  operatorTimer.setInterval(10);
+  QElapsedTimer sinceEscape;
+  bool isEveryRobotLeavingAtReset = false;
+  // Per robot, once its goodbye arrived: whether its toolkit was still
+  // waiting out the pause then (it goes out during the pause, not after it).
+  std::vector<int> goodbyeInPause(COUNT, -1);
+  QObject::connect(&operatorTimer, &QTimer::timeout, [&] {
+    if (!turns.isStarted() && isEveryLoginAccepted(robots))
+    {
+      window->cancelRequested = true;
+      turns.start();
+      sinceEscape.start();
+    }
+    for (int i = 0; i < COUNT && i < initializer->made.size(); ++i)
+    {
+      if (goodbyeInPause[i] < 0 && robots[static_cast<size_t>(i)]->countCommand(ScriptedServer::CLIENT_DISCONNECT) > 0)
+        goodbyeInPause[i] = isRegisteredId(initializer->made[i].robotId) ? 1 : 0;
+    }
+    // The splash waits for Connect until every robot has gone (or a limit
+    // far past any pause), then the operator closes it.
+    const bool isEveryRobotGone =
+        std::all_of(robots.begin(), robots.end(), [](const auto &robot) { return robot->clientClosed(); }) &&
+        std::none_of(initializer->made.begin(), initializer->made.end(),
+                     [](const ScriptedInitializer::Made &made) { return isRegisteredId(made.robotId); });
+    if (window->resetCount > 0 && (isEveryRobotGone || sinceEscape.elapsed() > 20000))
+      window->closed = true;
+  });
+  window->onReset = [&] {
+    isEveryRobotLeavingAtReset = std::all_of(
+        initializer->made.begin(), initializer->made.end(),
+        [](const ScriptedInitializer::Made &made) { return made.toolkit.isNull() || made.toolkit->isShuttingDown(); });
+  };
+  operatorTimer.start();
+
+  const bool isStarted = initializer->startup(window, nullptr);
+  operatorTimer.stop();
+
+  EXPECT_FALSE(isStarted);
+  ASSERT_TRUE(turns.isStarted());
+  EXPECT_LT(turns.longestGapMs(), 900) << "the splash stood still for a goodbye's pause";
+  EXPECT_LT(sinceEscape.elapsed(), 10000);
+  EXPECT_EQ(window->resetCount, 1);
+  EXPECT_TRUE(isEveryRobotLeavingAtReset);
+  ASSERT_EQ(initializer->made.size(), COUNT);
+  for (int i = 0; i < COUNT; ++i)
+  {
+    ScriptedRobotServer &robot = *robots[static_cast<size_t>(i)];
+    EXPECT_TRUE(robot.clientClosed()) << "robot " << i;
+    EXPECT_EQ(robot.countCommand(ScriptedServer::CLIENT_DISCONNECT), 1u) << "robot " << i << " got no goodbye";
+    EXPECT_EQ(goodbyeInPause[static_cast<size_t>(i)], 1) << "robot " << i << " said goodbye after its pause";
+    EXPECT_FALSE(isRegisteredId(initializer->made[i].robotId)) << "robot " << i;
+  }
+  for (const auto &robot : robots)
+    robot->stop();
+}
+
+TEST_F(InitializerLoopbackTest, ConnectAfterAnEscapeWaitsUntilTheFleetHasGoneAndConnectsItAgain)
+{
+  // The operator presses Escape with every robot on its way in, and Connect
+  // again at once. The robots of the cancelled pass are gone (out of the
+  // environment, their connections closed) before the next pass makes its
+  // own, which all initialize.
+  constexpr int COUNT = 12;
+  QStringList serverTexts;
+  std::vector<std::unique_ptr<ScriptedRobotServer>> robots = startHeldBackRobots(COUNT, &serverTexts);
+  ASSERT_EQ(robots.size(), static_cast<size_t>(COUNT));
+  FakeStartupSplash *window = makeSplash(serverTexts);
+  QTimer operatorTimer;
+  operatorTimer.setInterval(10);
+  QObject::connect(&operatorTimer, &QTimer::timeout, [&] {
+    if (isEveryLoginAccepted(robots))
+    {
+      window->cancelRequested = true;
+      operatorTimer.stop();
+    }
+  });
+  window->onReset = [&] {
+    for (const auto &robot : robots)
+      answerAgain(*robot);
+    window->connectClicked = true;
+  };
+  // When the next pass's first robot connects: the cancelled pass's robots
+  // still registered, and their servers whose first connection is still open.
+  int firstPassLeft = -1;
+  int connectionsLeft = -1;
+  QMetaObject::Connection watch =
+      QObject::connect(OvQEnv::getIt(), &OvQEnv::robotConnectionChanged, [&](int robotId, bool isConnected) {
+        if (!isConnected || firstPassLeft >= 0 || initializer->made.size() <= COUNT ||
+            robotId < initializer->made[COUNT].robotId)
+          return;
+        firstPassLeft = 0;
+        for (int i = 0; i < COUNT; ++i)
+          firstPassLeft += isRegisteredId(initializer->made[i].robotId) ? 1 : 0;
+        connectionsLeft = static_cast<int>(std::count_if(robots.begin(), robots.end(), [](const auto &robot) {
+          return robot->connections() < 2 && !robot->clientClosed();
+        }));
+      });
+  operatorTimer.start();
+
+  const bool isStarted = initializer->startup(window, nullptr);
+  QObject::disconnect(watch);
+  operatorTimer.stop();
+
+  ASSERT_TRUE(isStarted) << window->shown.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(window->resetCount, 1);
+  EXPECT_EQ(firstPassLeft, 0);
+  EXPECT_EQ(connectionsLeft, 0);
+  ASSERT_EQ(initializer->made.size(), 2 * COUNT);
+  QList<int> secondPass;
+  for (int i = COUNT; i < 2 * COUNT; ++i)
+    secondPass << initializer->made[i].robotId;
+  auto *startup =
+      dynamic_cast<OvQRobotUnionStartupToolkit *>(OvQEnv::getIt()->getToolkit(initializer->startupRobotId()));
+  ASSERT_NE(startup, nullptr);
+  EXPECT_EQ(startup->getMemberIds(), secondPass);
+  for (const auto &robot : robots)
+    EXPECT_EQ(robot->connections(), 2);
+  // The fleet goes together before the servers stop.
+  initializer->shutdownAll();
+  for (const auto &robot : robots)
+    robot->stop();
 }

@@ -117,7 +117,8 @@ TEST_F(InitializerTest, SecondServerRefusingFailsThePassAndShutsTheFirstRobotDow
   EXPECT_EQ(window->resetCount, 1);
   ScriptedRobotToolkit *first = initializer->scripted(QStringLiteral("robotA"));
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(first->shutdownCount(), 1);
+  // Shut down while the splash waits for Connect, its end a pause later.
+  EXPECT_TRUE(first->isShuttingDown());
   EXPECT_FALSE(isRegistered(first));
   EXPECT_FALSE(isRegisteredId(initializer->made[1].robotId));
 }

@@ -377,6 +377,39 @@ TEST_F(ClientToolkitShutdown, ShutdownRunsBothHalvesOnce)
   EXPECT_EQ(shutdownComplete.count(), 1);
 }
 
+TEST_F(ClientToolkitShutdown, AnAttemptThatGetsThroughAfterTheShutdownSaysGoodbyeAndCloses)
+{
+  // The robot lets the client in only once the toolkit has begun to shut
+  // down: the attempt still completes the login, and no loop will ever
+  // serve that connection. It closes at once, with its goodbye, instead of
+  // staying open (a robot that serves one client at a time taken from the
+  // next) until the toolkit is deleted.
+  ScriptedServer server;
+  server.setSendIntroduction(false);
+  ASSERT_TRUE(server.start());
+  myPrefs->setRetryConnect(false);
+  myPrefs->setConnectTimeout(20);
+  LifecycleToolkit *toolkit = makeToolkit(server.port());
+  toolkit->init();
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return toolkit->getClientBase()->getState() == OvClientBase::STATE_OPENED_SOCKET; }, 30000));
+  toolkit->startNonBlockingShutdown();
+
+  server.sendIntroduction();
+
+  ASSERT_TRUE(server.waitUntil([&] { return server.loginAccepted(); }, 10000));
+  EXPECT_TRUE(server.waitUntil([&] { return server.clientClosed(); }, 10000));
+  EXPECT_EQ(server.countCommand(ScriptedServer::CLIENT_DISCONNECT), 1u);
+  ASSERT_TRUE(processEventsUntil([&] { return toolkit->isConnectFinished(); }, 30000));
+  processPostedEvents();
+  EXPECT_FALSE(toolkit->isConnected());
+  EXPECT_NE(toolkit->getClientBase()->getState(), OvClientBase::STATE_CONNECTED);
+  toolkit->finishNonBlockingShutdown();
+  myToolkit.reset();
+  processPostedEvents();
+  server.stop();
+}
+
 TEST_F(ClientToolkitShutdown, AShutdownDuringAConnectAttemptReturnsWhileTheAttemptIsPending)
 {
   // A server that accepts the connection and never introduces itself: the
