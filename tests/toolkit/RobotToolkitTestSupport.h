@@ -4,6 +4,7 @@
 #include "OvQClientRobotToolkit.h"
 #include "OvQClientRobotUserPrefs.h"
 #include "OvQEnv.h"
+#include "OvQMapId.h"
 #include "OvQRobotServerInfo.h"
 #include "OvQUserInfo.h"
 
@@ -193,6 +194,16 @@ protected:
     // The subjects and producers go with deferred deletes.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     processPostedEvents();
+  }
+
+  /// Deletes the map data that the robot made of the served map (the
+  /// environment keeps it past the toolkit); after TearDown.
+  static void deleteServedMap()
+  {
+    OvQEnv::getIt()->clearRobotMap(ROBOT_ID);
+    OvQEnv::getIt()->deleteMapData(OvQMapId(QString::fromStdString(ScriptedRobotServer::knownMapName())));
+    processPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
   ScriptedRobotServer server;

@@ -64,6 +64,16 @@ void OvQClientRobotToolkit::customEvent(QEvent *evt)
   {
     OvLog::log(OvLog::Normal, "%scustomEvent() robot %i shutdown has already started",
                clientLogPrefix().c_str(), robotId());
+    // The connection got through just before the shutdown began, too late
+    // for the shutdown to see it: no loop will ever serve it, so it says
+    // goodbye and closes now rather than stay open until the toolkit goes.
+    if (evt->type() == OvQEventTypes::type(OvQEventTypes::CONNECT_EVENT) && !myIsClientShutdownFinished &&
+        myClientBase != nullptr && myClientBase->getState() == OvClientBase::STATE_CONNECTED)
+    {
+      OvLog::log(OvLog::Normal, "%scustomEvent() robot %i connected while shutting down, disconnecting",
+                 clientLogPrefix().c_str(), robotId());
+      myClientBase->disconnect();
+    }
     OvQRobotToolkit::customEvent(evt);
     return;
   }

@@ -1191,6 +1191,8 @@ protected:
   {
     pane.reset();
     RobotToolkitTest::TearDown();
+    // The map data the robot made goes with the test.
+    deleteServedMap();
   }
 
   /// The pane of a station at the location, bound to the robot as the main

@@ -13,6 +13,7 @@
 #include "RefusedPort.h"
 #include "ScriptedServer.h"
 #include "ToolkitTestSupport.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -407,6 +408,36 @@ TEST_F(ClientToolkitShutdown, AnAttemptThatGetsThroughAfterTheShutdownSaysGoodby
   toolkit->finishNonBlockingShutdown();
   myToolkit.reset();
   processPostedEvents();
+  server.stop();
+}
+
+TEST_F(ClientToolkitShutdown, AConnectionThatGetsThroughJustBeforeTheShutdownSaysGoodbyeDuringThePause)
+{
+  // The attempt completes and tells the toolkit, but the shutdown begins
+  // before the toolkit hears of it: the connection is still closed with its
+  // goodbye while the shutdown pauses, not left open until the finish.
+  ScriptedServer server;
+  ASSERT_TRUE(server.start());
+  myPrefs->setRetryConnect(false);
+  LifecycleToolkit *toolkit = makeToolkit(server.port());
+  toolkit->init();
+  // No GUI events meanwhile: once the attempt has ended, its connect
+  // notice waits in the queue.
+  ASSERT_TRUE(waitFor(
+      [&] {
+        return toolkit->getClientBase()->getState() == OvClientBase::STATE_CONNECTED && toolkit->isConnectFinished();
+      },
+      30000));
+  toolkit->startNonBlockingShutdown();
+  processPostedEvents();
+
+  EXPECT_TRUE(server.waitUntil([&] { return server.clientClosed(); }, 10000));
+  EXPECT_EQ(server.countCommand(ScriptedServer::CLIENT_DISCONNECT), 1u);
+  EXPECT_FALSE(toolkit->isConnected());
+  toolkit->finishNonBlockingShutdown();
+  myToolkit.reset();
+  processPostedEvents();
+  EXPECT_EQ(server.countCommand(ScriptedServer::CLIENT_DISCONNECT), 1u);
   server.stop();
 }
 

@@ -37,10 +37,7 @@ protected:
   {
     RobotToolkitTest::TearDown();
     // The map data the robot made goes with the test.
-    OvQEnv::getIt()->clearRobotMap(ROBOT_ID);
-    OvQEnv::getIt()->deleteMapData(OvQMapId(QString::fromStdString(ScriptedRobotServer::knownMapName())));
-    processPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    deleteServedMap();
   }
 
   /// Ends the toolkit's start-up as the program does once its main window
