@@ -197,7 +197,8 @@ public:
   void sendPacket(std::uint16_t command, const std::vector<unsigned char> &data);
   void sendRaw(const std::vector<unsigned char> &bytes);
   /// The introduction, now: for a server made silent by
-  /// setSendIntroduction(false) that lets its client in later.
+  /// setSendIntroduction(false) that lets its client in later. Sent only
+  /// to a client already taken in (clientConnected()).
   void sendIntroduction();
   /// The data list (129), then argument and return descriptions (131) and
   /// groups and flags (133) when any item has them.

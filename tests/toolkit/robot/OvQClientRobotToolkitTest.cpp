@@ -4,6 +4,7 @@
 #include "OvClientBase.h"
 #include "OvFunctor.h"
 #include "OvQ.h"
+#include "OvQClientBaseManager.h"
 #include "OvQClientConnectThread.h"
 #include "OvQClientRobotUserPrefs.h"
 #include "OvQClientSubRobotListProducer.h"
@@ -396,6 +397,8 @@ TEST_F(ClientToolkitShutdown, AnAttemptThatGetsThroughAfterTheShutdownSaysGoodby
       [&] { return toolkit->getClientBase()->getState() == OvClientBase::STATE_OPENED_SOCKET; }, 30000));
   toolkit->startNonBlockingShutdown();
 
+  // The server speaks only to a client it has taken in.
+  ASSERT_TRUE(server.waitUntil([&] { return server.clientConnected(); }, 10000));
   server.sendIntroduction();
 
   ASSERT_TRUE(server.waitUntil([&] { return server.loginAccepted(); }, 10000));
@@ -435,6 +438,40 @@ TEST_F(ClientToolkitShutdown, AConnectionThatGetsThroughJustBeforeTheShutdownSay
   EXPECT_EQ(server.countCommand(ScriptedServer::CLIENT_DISCONNECT), 1u);
   EXPECT_FALSE(toolkit->isConnected());
   toolkit->finishNonBlockingShutdown();
+  myToolkit.reset();
+  processPostedEvents();
+  EXPECT_EQ(server.countCommand(ScriptedServer::CLIENT_DISCONNECT), 1u);
+  server.stop();
+}
+
+TEST_F(ClientToolkitShutdown, AConnectNoticeHandledAfterTheShutdownFinishedLeavesNoConnectionBehind)
+{
+  // The attempt completes and tells the toolkit, and the whole shutdown
+  // runs before the toolkit hears of it, as a blocking shutdown handles no
+  // events: the late notice still closes the connection with its goodbye,
+  // rather than leave it open with nothing serving it (and a robot that
+  // serves one client at a time held) until the toolkit is deleted, and it
+  // hands nothing to the shared loop.
+  ScriptedServer server;
+  ASSERT_TRUE(server.start());
+  myPrefs->setRetryConnect(false);
+  const int loopClients = OvQClientBaseManager::getIt()->getClientCount();
+  LifecycleToolkit *toolkit = makeToolkit(server.port());
+  QSignalSpy connection(toolkit, SIGNAL(connectionChanged(bool)));
+  toolkit->init();
+  ASSERT_TRUE(waitFor(
+      [&] {
+        return toolkit->getClientBase()->getState() == OvClientBase::STATE_CONNECTED && toolkit->isConnectFinished();
+      },
+      30000));
+  toolkit->shutdown();
+  processPostedEvents();
+
+  EXPECT_TRUE(server.waitUntil([&] { return server.clientClosed(); }, 10000));
+  EXPECT_EQ(server.countCommand(ScriptedServer::CLIENT_DISCONNECT), 1u);
+  EXPECT_FALSE(toolkit->isConnected());
+  EXPECT_EQ(connection.count(), 0);
+  EXPECT_EQ(OvQClientBaseManager::getIt()->getClientCount(), loopClients);
   myToolkit.reset();
   processPostedEvents();
   EXPECT_EQ(server.countCommand(ScriptedServer::CLIENT_DISCONNECT), 1u);
