@@ -67,8 +67,11 @@ void OvQClientRobotToolkit::customEvent(QEvent *evt)
     // The connection got through just before the shutdown began, too late
     // for the shutdown to see it: no loop will ever serve it, so it says
     // goodbye and closes now rather than stay open until the toolkit goes.
-    if (evt->type() == OvQEventTypes::type(OvQEventTypes::CONNECT_EVENT) && !myIsClientShutdownFinished &&
-        myClientBase != nullptr && myClientBase->getState() == OvClientBase::STATE_CONNECTED)
+    // That holds as much once the shutdown has finished (a blocking one
+    // handles no events before it ends): the finish found no loop serving
+    // this connection to take it from.
+    if (evt->type() == OvQEventTypes::type(OvQEventTypes::CONNECT_EVENT) && myClientBase != nullptr &&
+        myClientBase->getState() == OvClientBase::STATE_CONNECTED)
     {
       OvLog::log(OvLog::Normal, "%scustomEvent() robot %i connected while shutting down, disconnecting",
                  clientLogPrefix().c_str(), robotId());

@@ -122,3 +122,35 @@ TEST(ProgramTest, TheDrivePaletteComesBackAsTheOperatorLeftItWhenTheWindowClosed
   ASSERT_EQ(run.run({run.serverText(0)}), 0) << run.explain();
   EXPECT_EQ(paletteState("palette: "), "hidden") << run.explain();
 }
+
+// The operator presses Escape while a fleet's robots are on their way in,
+// and Connect again once the splash asks for it: the splash turns all along
+// (the cancelled robots let go without a pause on the GUI thread), and the
+// second pass opens the window on every robot.
+TEST(ProgramTest, EscapeDuringAFleetsStartUpAndConnectingAgainOpensTheWindowOnEveryRobot)
+{
+  constexpr int COUNT = 40;
+  ClientProgramRun run(ClientProgramRun::builtPaths());
+  ASSERT_TRUE(run.startServers(COUNT, "operator", "secret"));
+  run.setScript("cancelreconnect:operator:secret");
+  run.setTypedServers(run.allServersText());
+  run.setEnvironment("TOLVANE_DRIVER_CANCEL_MS", "100");
+
+  ASSERT_EQ(run.run({}), 0) << run.explain();
+
+  ASSERT_FALSE(run.reportValue("escape: ").isNull()) << run.explain();
+  bool isNumber = false;
+  const int cancelledMs = run.reportValue("cancelled: ").toInt(&isNumber);
+  ASSERT_TRUE(isNumber) << run.explain();
+  EXPECT_LT(cancelledMs, 10000) << run.explain();
+  run.reportValue("second pass: ").toInt(&isNumber);
+  ASSERT_TRUE(isNumber) << "the window showed before the operator connected again\n" << run.explain();
+  EXPECT_EQ(run.reportValue("robots: "), QString::number(COUNT)) << run.explain();
+  // A robot's goodbye pause taken on the GUI thread stood the splash still
+  // for a second.
+  EXPECT_LT(run.reportValue("stall: ").section(' ', 0, 0).toInt(), 900) << run.explain();
+  const QStringList serverLines = run.stopServers();
+  for (int i = 0; i < COUNT; ++i)
+    EXPECT_TRUE(serverLines.contains(QStringLiteral("login %1 accepted operator").arg(i)))
+        << serverLines.join('|').toStdString();
+}

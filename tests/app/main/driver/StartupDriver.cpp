@@ -43,6 +43,18 @@
 //                                action of that text and report them again
 //                                ("palette after: ..."); then close the
 //                                window
+//   cancelreconnect:<user>:<password>
+//                                log in, press Escape TOLVANE_DRIVER_CANCEL_MS
+//                                (100) ms after Connect, and once the splash
+//                                waits for Connect again ("cancelled: <ms>",
+//                                from the Escape) log in again; report how
+//                                long that second pass took until the main
+//                                window showed ("second pass: <ms>") and the
+//                                status text that stayed longest in it
+//                                ("second pass longest: <ms> <status text>");
+//                                a text that stays longer than 10 s is
+//                                reported while it stays ("held: <ms>
+//                                <status text>"). Then close the window
 // TOLVANE_DRIVER_SERVERS: when set, the servers typed into the splash
 //   (a comma-separated list) in place of the one it shows.
 // TOLVANE_DRIVER_SCREENSHOT: when set, the main window is saved there (PNG)
@@ -69,6 +81,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -467,6 +480,81 @@ private:
     finish(window);
   }
 
+  /// The cancelreconnect script at the splash: Escape a while after
+  /// Connect, Connect again once the splash waits for it, and the status
+  /// texts of that second pass.
+  void cancelAndReconnect(QWidget *splash, QLabel *status, QLineEdit *password, QComboBox *user,
+                          QAbstractButton *connectButton)
+  {
+    if (myCancelStep == 0)
+    {
+      bool isNumber = false;
+      const int cancelMs = qEnvironmentVariableIntValue("TOLVANE_DRIVER_CANCEL_MS", &isNumber);
+      if (myStallClock.elapsed() < (isNumber && cancelMs >= 0 ? cancelMs : 100))
+        return;
+      myCancelStep = 1;
+      myCancelClock.start();
+      report(QStringLiteral("escape: %1 after %2").arg(myStallClock.elapsed()).arg(splashStatus()));
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QCoreApplication::sendEvent(splash, &press);
+      QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+      QCoreApplication::sendEvent(splash, &release);
+      return;
+    }
+    if (myCancelStep == 1)
+    {
+      // The splash waits for Connect again once its login fields are back.
+      if (password == nullptr || user == nullptr || connectButton == nullptr || !password->isEnabled()
+          || !connectButton->isEnabled() || !password->text().isEmpty())
+        return;
+      myCancelStep = 2;
+      report(QStringLiteral("cancelled: %1").arg(myCancelClock.elapsed()));
+      user->setEditText(myUser);
+      password->setText(myPassword);
+      mySecondClock.start();
+      myTextClock.start();
+      myText = status != nullptr ? status->text().simplified() : QString();
+      connectButton->click();
+      return;
+    }
+    const QString text = status != nullptr ? status->text().simplified() : QString();
+    if (text != myText)
+    {
+      noteTextEnd();
+      myText = text;
+      myTextClock.start();
+      myHeldReports = 0;
+      return;
+    }
+    if (myTextClock.elapsed() > HELD_REPORT_MS * (myHeldReports + 1))
+    {
+      ++myHeldReports;
+      report(QStringLiteral("held: %1 %2").arg(myTextClock.elapsed()).arg(myText));
+    }
+  }
+
+  /// How long the current status text of the second pass stayed.
+  void noteTextEnd()
+  {
+    if (myTextClock.isValid() && myTextClock.elapsed() > myLongestTextMs)
+    {
+      myLongestTextMs = myTextClock.elapsed();
+      myLongestText = myText;
+    }
+  }
+
+  void reportSecondPass()
+  {
+    if (myCancelStep < 2)
+    {
+      report(QStringLiteral("second pass: none"));
+      return;
+    }
+    noteTextEnd();
+    report(QStringLiteral("second pass: %1").arg(mySecondClock.elapsed()));
+    report(QStringLiteral("second pass longest: %1 %2").arg(myLongestTextMs).arg(myLongestText));
+  }
+
   /// The script is over: the window closes from the event loop.
   void finish(QWidget *window)
   {
@@ -483,6 +571,8 @@ private:
       if (!myIsWindowReported)
       {
         myIsWindowReported = true;
+        if (myAction == QLatin1String("cancelreconnect"))
+          reportSecondPass();
         reportFleet(window);
         report(QStringLiteral("window: %1").arg(window->windowTitle()));
         report(QStringLiteral("font: %1").arg(QApplication::font().pointSize()));
@@ -541,6 +631,12 @@ private:
       return;
     }
 
+    if (myAction == QLatin1String("cancelreconnect"))
+    {
+      cancelAndReconnect(splash, status, password, user, connectButton);
+      return;
+    }
+
     // A refused login resets the splash, which empties the password; the
     // start-up then waits for a fresh Connect with the error in sight.
     if (myAction != QLatin1String("wrongpass") || myIsDone || password == nullptr
@@ -561,6 +657,7 @@ private:
   }
 
   static constexpr int STALL_TICK_MS = 10;
+  static constexpr int HELD_REPORT_MS = 10000;
 
   QFile myReport;
   QTimer myTimer;
@@ -591,6 +688,14 @@ private:
   bool myIsDone = false;
   int myLogFileStep = 0;
   int myPaletteStep = 0;
+  int myCancelStep = 0;
+  QElapsedTimer myCancelClock;
+  QElapsedTimer mySecondClock;
+  QElapsedTimer myTextClock;
+  QString myText;
+  qint64 myLongestTextMs = 0;
+  QString myLongestText;
+  int myHeldReports = 0;
   QElapsedTimer myChooserClock;
 };
 
