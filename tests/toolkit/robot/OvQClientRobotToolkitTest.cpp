@@ -414,68 +414,56 @@ TEST_F(ClientToolkitShutdown, AnAttemptThatGetsThroughAfterTheShutdownSaysGoodby
   server.stop();
 }
 
-TEST_F(ClientToolkitShutdown, AConnectionThatGetsThroughJustBeforeTheShutdownSaysGoodbyeDuringThePause)
+TEST_F(ClientToolkitShutdown, AConnectNoticeHandledOnceTheShutdownBeganClosesTheConnectionWithItsGoodbye)
 {
   // The attempt completes and tells the toolkit, but the shutdown begins
-  // before the toolkit hears of it: the connection is still closed with its
-  // goodbye while the shutdown pauses, not left open until the finish.
-  ScriptedServer server;
-  ASSERT_TRUE(server.start());
-  myPrefs->setRetryConnect(false);
-  LifecycleToolkit *toolkit = makeToolkit(server.port());
-  toolkit->init();
-  // No GUI events meanwhile: once the attempt has ended, its connect
-  // notice waits in the queue.
-  ASSERT_TRUE(waitFor(
-      [&] {
-        return toolkit->getClientBase()->getState() == OvClientBase::STATE_CONNECTED && toolkit->isConnectFinished();
-      },
-      30000));
-  toolkit->startNonBlockingShutdown();
-  processPostedEvents();
+  // before the toolkit hears of it: during the pause of a shutdown in two
+  // halves, or after the whole of a blocking one, which handles no events.
+  // The late notice still closes the connection with its goodbye, rather
+  // than leave it open with nothing serving it (and a robot that serves one
+  // client at a time held) until the toolkit is deleted, and it hands
+  // nothing to the shared loop.
+  struct Case
+  {
+    const char *what;
+    bool isBlocking;
+  };
+  const Case cases[] = {{"during the pause", false}, {"after a blocking shutdown", true}};
+  for (const Case &test : cases)
+  {
+    SCOPED_TRACE(test.what);
+    ScriptedServer server;
+    ASSERT_TRUE(server.start());
+    myPrefs->setRetryConnect(false);
+    const int loopClients = OvQClientBaseManager::getIt()->getClientCount();
+    LifecycleToolkit *toolkit = makeToolkit(server.port());
+    QSignalSpy connection(toolkit, SIGNAL(connectionChanged(bool)));
+    toolkit->init();
+    // No GUI events meanwhile: once the attempt has ended, its connect
+    // notice waits in the queue.
+    ASSERT_TRUE(waitFor(
+        [&] {
+          return toolkit->getClientBase()->getState() == OvClientBase::STATE_CONNECTED &&
+                 toolkit->isConnectFinished();
+        },
+        30000));
+    if (test.isBlocking)
+      toolkit->shutdown();
+    else
+      toolkit->startNonBlockingShutdown();
+    processPostedEvents();
 
-  EXPECT_TRUE(server.waitUntil([&] { return server.clientClosed(); }, 10000));
-  EXPECT_EQ(server.countCommand(ScriptedServer::CLIENT_DISCONNECT), 1u);
-  EXPECT_FALSE(toolkit->isConnected());
-  toolkit->finishNonBlockingShutdown();
-  myToolkit.reset();
-  processPostedEvents();
-  EXPECT_EQ(server.countCommand(ScriptedServer::CLIENT_DISCONNECT), 1u);
-  server.stop();
-}
-
-TEST_F(ClientToolkitShutdown, AConnectNoticeHandledAfterTheShutdownFinishedLeavesNoConnectionBehind)
-{
-  // The attempt completes and tells the toolkit, and the whole shutdown
-  // runs before the toolkit hears of it, as a blocking shutdown handles no
-  // events: the late notice still closes the connection with its goodbye,
-  // rather than leave it open with nothing serving it (and a robot that
-  // serves one client at a time held) until the toolkit is deleted, and it
-  // hands nothing to the shared loop.
-  ScriptedServer server;
-  ASSERT_TRUE(server.start());
-  myPrefs->setRetryConnect(false);
-  const int loopClients = OvQClientBaseManager::getIt()->getClientCount();
-  LifecycleToolkit *toolkit = makeToolkit(server.port());
-  QSignalSpy connection(toolkit, SIGNAL(connectionChanged(bool)));
-  toolkit->init();
-  ASSERT_TRUE(waitFor(
-      [&] {
-        return toolkit->getClientBase()->getState() == OvClientBase::STATE_CONNECTED && toolkit->isConnectFinished();
-      },
-      30000));
-  toolkit->shutdown();
-  processPostedEvents();
-
-  EXPECT_TRUE(server.waitUntil([&] { return server.clientClosed(); }, 10000));
-  EXPECT_EQ(server.countCommand(ScriptedServer::CLIENT_DISCONNECT), 1u);
-  EXPECT_FALSE(toolkit->isConnected());
-  EXPECT_EQ(connection.count(), 0);
-  EXPECT_EQ(OvQClientBaseManager::getIt()->getClientCount(), loopClients);
-  myToolkit.reset();
-  processPostedEvents();
-  EXPECT_EQ(server.countCommand(ScriptedServer::CLIENT_DISCONNECT), 1u);
-  server.stop();
+    EXPECT_TRUE(server.waitUntil([&] { return server.clientClosed(); }, 10000));
+    EXPECT_EQ(server.countCommand(ScriptedServer::CLIENT_DISCONNECT), 1u);
+    EXPECT_FALSE(toolkit->isConnected());
+    EXPECT_EQ(connection.count(), 0);
+    EXPECT_EQ(OvQClientBaseManager::getIt()->getClientCount(), loopClients);
+    toolkit->finishNonBlockingShutdown();
+    myToolkit.reset();
+    processPostedEvents();
+    EXPECT_EQ(server.countCommand(ScriptedServer::CLIENT_DISCONNECT), 1u);
+    server.stop();
+  }
 }
 
 TEST_F(ClientToolkitShutdown, AShutdownDuringAConnectAttemptReturnsWhileTheAttemptIsPending)
