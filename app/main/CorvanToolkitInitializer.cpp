@@ -1101,14 +1101,17 @@ void CorvanToolkitInitializer::setStartupComplete()
 
 // --- Shutdown ---
 
+QList<QPointer<OvQRobotToolkit>> CorvanToolkitInitializer::takeToolkitList(const char *caller)
+{
+  InitializerLocker locker(this, caller);
+  QList<QPointer<OvQRobotToolkit>> toolkits = myToolkitList;
+  myToolkitList.clear();
+  return toolkits;
+}
+
 void CorvanToolkitInitializer::shutdownAll()
 {
-  QList<QPointer<OvQRobotToolkit>> toolkits;
-  {
-    InitializerLocker locker(this, "CorvanToolkitInitializer::shutdownAll()");
-    toolkits = myToolkitList;
-    myToolkitList.clear();
-  }
+  QList<QPointer<OvQRobotToolkit>> toolkits = takeToolkitList("CorvanToolkitInitializer::shutdownAll()");
   for (const QPointer<OvQRobotToolkit> &tempToolkit : toolkits)
     OVQ_ASSERT(tempToolkit != NULL);
   toolkits.removeAll(QPointer<OvQRobotToolkit>());
@@ -1117,18 +1120,8 @@ void CorvanToolkitInitializer::shutdownAll()
 
 void CorvanToolkitInitializer::shutdownAllLater()
 {
-  QList<QPointer<OvQRobotToolkit>> toolkits;
-  {
-    InitializerLocker locker(this, "CorvanToolkitInitializer::shutdownAllLater()");
-    toolkits = myToolkitList;
-    myToolkitList.clear();
-  }
-  QList<QPointer<OvQRobotToolkit>> order;
-  for (const QPointer<OvQRobotToolkit> &toolkit : toolkits)
-  {
-    if (!toolkit.isNull())
-      collectForShutdown(toolkit.data(), &order);
-  }
+  const QList<QPointer<OvQRobotToolkit>> order =
+      shutdownOrder(takeToolkitList("CorvanToolkitInitializer::shutdownAllLater()"));
   for (const QPointer<OvQRobotToolkit> &toolkit : order)
   {
     if (!toolkit.isNull() && !toolkit->isShuttingDown())
@@ -1146,6 +1139,18 @@ void CorvanToolkitInitializer::finishQueuedShutdowns()
       return;
     waitForEvents(WAIT_WAKE_MS);
   }
+}
+
+QList<QPointer<OvQRobotToolkit>> CorvanToolkitInitializer::shutdownOrder(
+    const QList<QPointer<OvQRobotToolkit>> &toolkits)
+{
+  QList<QPointer<OvQRobotToolkit>> order;
+  for (const QPointer<OvQRobotToolkit> &toolkit : toolkits)
+  {
+    if (!toolkit.isNull())
+      collectForShutdown(toolkit.data(), &order);
+  }
+  return order;
 }
 
 void CorvanToolkitInitializer::collectForShutdown(OvQRobotToolkit *toolkit, QList<QPointer<OvQRobotToolkit>> *order)
@@ -1188,12 +1193,7 @@ void CorvanToolkitInitializer::shutdownToolkits(const QList<QPointer<OvQRobotToo
   }
   // Many at once: every connection is told to go, they wind down together
   // during one pause, and then each is finished.
-  QList<QPointer<OvQRobotToolkit>> order;
-  for (const QPointer<OvQRobotToolkit> &toolkit : toolkits)
-  {
-    if (!toolkit.isNull())
-      collectForShutdown(toolkit.data(), &order);
-  }
+  const QList<QPointer<OvQRobotToolkit>> order = shutdownOrder(toolkits);
   bool isPaused = false;
   for (const QPointer<OvQRobotToolkit> &toolkit : order)
   {

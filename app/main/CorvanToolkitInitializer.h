@@ -337,6 +337,11 @@ protected:
   /// one pause for all their connections to close.
   void shutdownToolkits(const QList<QPointer<OvQRobotToolkit>> &toolkits);
   void collectForShutdown(OvQRobotToolkit *toolkit, QList<QPointer<OvQRobotToolkit>> *order);
+  /// The toolkits and the robots behind each central server among them, in
+  /// the order they are shut down (see collectForShutdown()).
+  QList<QPointer<OvQRobotToolkit>> shutdownOrder(const QList<QPointer<OvQRobotToolkit>> &toolkits);
+  /// Empties myToolkitList under the lock and returns what it held.
+  QList<QPointer<OvQRobotToolkit>> takeToolkitList(const char *caller);
   /// Starts the shutdown of every toolkit of the current pass (and of its
   /// sub-robots) and leaves each to be finished a pause later from the
   /// event loop: the GUI thread does not sleep for their connections.
