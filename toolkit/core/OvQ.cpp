@@ -370,6 +370,11 @@ bool intersects(const DoubleRect &rect1, const DoubleRect &rect2)
   // An all-zero rectangle stands for "no extent yet".
   if ((rect2.left == 0) && (rect2.top == 0) && (rect2.right == 0) && (rect2.bottom == 0))
     return false;
+  return overlaps(rect1, rect2);
+}
+
+bool overlaps(const DoubleRect &rect1, const DoubleRect &rect2)
+{
   return (std::max(rect1.left, rect2.left) <= std::min(rect1.right, rect2.right)) &&
          (std::max(rect1.top, rect2.top) <= std::min(rect1.bottom, rect2.bottom));
 }

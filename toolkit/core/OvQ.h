@@ -98,6 +98,9 @@ bool contains(const DoubleRect &rect, double x, double y);
 DoubleRect unionRect(const DoubleRect &rect1, const DoubleRect &rect2);
 /// Touching edges count; a second rectangle of four zeros never intersects.
 bool intersects(const DoubleRect &rect1, const DoubleRect &rect2);
+/// Whether the rectangles share a point, touching edges included; four
+/// zeros are the origin here, not "no extent".
+bool overlaps(const DoubleRect &rect1, const DoubleRect &rect2);
 /// The common part, normalised; four zeros when there is none.
 DoubleRect intersection(const DoubleRect &rect1, const DoubleRect &rect2);
 /// The square of side size centred on the point, normalised.

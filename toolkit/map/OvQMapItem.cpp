@@ -9,8 +9,6 @@
 #include <QPainter>
 #include <QPen>
 
-#include <algorithm>
-
 int OvQMapItem::ourObjectCount = 0;
 
 namespace
@@ -100,9 +98,7 @@ bool OvQMapItem::intersects(const OvQ::DoubleRect &rect)
 {
   // The box is tested as it stands: an all-zero one that the item says it
   // has is the origin.
-  return hasBoundingRect() &&
-         std::max(rect.left, myBoundingRect.left) <= std::min(rect.right, myBoundingRect.right) &&
-         std::max(rect.top, myBoundingRect.top) <= std::min(rect.bottom, myBoundingRect.bottom);
+  return hasBoundingRect() && OvQ::overlaps(rect, myBoundingRect);
 }
 
 bool OvQMapItem::hasBoundingRect()
