@@ -8,10 +8,12 @@
 
 #include <QMessageBox>
 #include <QObject>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 /// Lets the interval pass the number of times, timed by a probe timer of
 /// that interval: what a repeat of the same interval would do meanwhile has
@@ -45,6 +47,42 @@ inline bool runModalBox(QWidget *parent, const std::function<void()> &whileUp)
     isDone = true;
   });
   return processEventsUntil([&isDone] { return isDone; }, 30000);
+}
+
+/// One way a held control's release can no longer come: end(whileEnded)
+/// brings it about for the shown, active window, runs whileEnded meanwhile
+/// and puts the window back; false when it could not.
+struct HeldControlEnd
+{
+  const char *what;
+  std::function<bool(const std::function<void()> &whileEnded)> end;
+};
+
+/// The ways a hold ends without its release: a modal box pops up over the
+/// window, another window (other, not owned) is activated, the window is
+/// hidden. Both widgets must outlive the returned cases.
+inline std::vector<HeldControlEnd> heldControlEnds(QWidget *window, QWidget *other)
+{
+  return {
+      {"a modal box pops up",
+       [window](const std::function<void()> &whileEnded) { return runModalBox(window, whileEnded); }},
+      {"another window is activated",
+       [other](const std::function<void()> &whileEnded) {
+         other->show();
+         other->activateWindow();
+         const bool isActive = QTest::qWaitForWindowActive(other);
+         whileEnded();
+         other->hide();
+         return isActive;
+       }},
+      {"the window is hidden",
+       [window](const std::function<void()> &whileEnded) {
+         window->hide();
+         whileEnded();
+         window->show();
+         return QTest::qWaitForWindowExposed(window);
+       }},
+  };
 }
 
 #endif // TOLVANE_TESTS_TOOLKIT_HELDBUTTONSUPPORT_H

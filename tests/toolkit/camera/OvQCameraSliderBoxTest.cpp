@@ -421,10 +421,11 @@ protected:
 
 } // namespace
 
-// Each step of a held "Right" or "Left" is a camera move: a modal box that
-// pops up while one is held ends the moves, and the release that comes
-// after the box sends nothing more.
-TEST_F(CameraSliderBoxOverLoopbackTest, AHeldStepButtonSendsNoMoreMovesOnceAModalBoxPopsUp)
+// Each step of a held "Right" or "Left" is a camera move. Once the button's
+// release cannot come (a modal box pops up, another window is activated,
+// the box is hidden) the moves end, and the release that comes later sends
+// nothing more.
+TEST_F(CameraSliderBoxOverLoopbackTest, AHeldStepButtonSendsNoMoreMovesOnceItsReleaseCannotCome)
 {
   auto *grid = qobject_cast<QGridLayout *>(box->layout());
   ASSERT_NE(grid, nullptr);
@@ -445,30 +446,36 @@ TEST_F(CameraSliderBoxOverLoopbackTest, AHeldStepButtonSendsNoMoreMovesOnceAModa
     OvQToolButton *button;
   };
   const Case cases[] = {{"Left", buttonAt(5)}, {"Right", buttonAt(7)}};
+  QWidget other;
+  other.resize(100, 40);
+  const std::vector<HeldControlEnd> ends = heldControlEnds(box.get(), &other);
   for (const Case &c : cases)
   {
-    SCOPED_TRACE(c.what);
-    ASSERT_NE(c.button, nullptr);
-    ASSERT_EQ(c.button->text(), QString::fromLatin1(c.what));
-    box->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(box.get()));
-    const size_t before = movesReceived();
-    QTest::mousePress(c.button, Qt::LeftButton);
-    // Held, it moves the camera step after step.
-    ASSERT_TRUE(waitGui([&] { return movesReceived() >= before + 3; }));
+    for (const HeldControlEnd &end : ends)
+    {
+      SCOPED_TRACE(std::string(c.what) + " when " + end.what);
+      ASSERT_NE(c.button, nullptr);
+      ASSERT_EQ(c.button->text(), QString::fromLatin1(c.what));
+      box->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(box.get()));
+      const size_t before = movesReceived();
+      QTest::mousePress(c.button, Qt::LeftButton);
+      // Held, it moves the camera step after step.
+      ASSERT_TRUE(waitGui([&] { return movesReceived() >= before + 3; }));
 
-    size_t whenUp = 0;
-    size_t whileUp = 0;
-    ASSERT_TRUE(runModalBox(box.get(), [&] {
-      whenUp = movesReceived();
-      letIntervalsPass(c.button->autoRepeatInterval(), 5);
-      whileUp = movesReceived();
-    }));
-    EXPECT_EQ(whileUp, whenUp);
-    letIntervalsPass(c.button->autoRepeatInterval(), 3);
-    EXPECT_EQ(movesReceived(), whenUp);
-    QTest::mouseRelease(c.button, Qt::LeftButton);
-    letIntervalsPass(c.button->autoRepeatInterval(), 2);
-    EXPECT_EQ(movesReceived(), whenUp);
+      size_t whenEnded = 0;
+      size_t whileEnded = 0;
+      ASSERT_TRUE(end.end([&] {
+        whenEnded = movesReceived();
+        letIntervalsPass(c.button->autoRepeatInterval(), 5);
+        whileEnded = movesReceived();
+      }));
+      EXPECT_EQ(whileEnded, whenEnded);
+      letIntervalsPass(c.button->autoRepeatInterval(), 3);
+      EXPECT_EQ(movesReceived(), whenEnded);
+      QTest::mouseRelease(c.button, Qt::LeftButton);
+      letIntervalsPass(c.button->autoRepeatInterval(), 2);
+      EXPECT_EQ(movesReceived(), whenEnded);
+    }
   }
 }

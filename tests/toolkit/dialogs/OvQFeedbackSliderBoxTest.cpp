@@ -416,33 +416,10 @@ TEST(FeedbackSliderBoxTest, AHeldStepButtonOrSliderStopsWhenItsReleaseCannotCome
   QSignalSpy handleReleases(slider, &QSlider::sliderReleased);
   QWidget other;
   other.resize(100, 40);
-  struct End
-  {
-    const char *what;
-    std::function<bool(const std::function<void()> &whileEnded)> end;
-  };
-  const End ends[] = {
-      {"a modal box pops up", [&](const std::function<void()> &whileEnded) { return runModalBox(&box, whileEnded); }},
-      {"another window is activated",
-       [&](const std::function<void()> &whileEnded) {
-         other.show();
-         other.activateWindow();
-         const bool isActive = QTest::qWaitForWindowActive(&other);
-         whileEnded();
-         other.hide();
-         return isActive;
-       }},
-      {"the box is hidden",
-       [&](const std::function<void()> &whileEnded) {
-         box.hide();
-         whileEnded();
-         box.show();
-         return QTest::qWaitForWindowExposed(&box);
-       }},
-  };
+  const std::vector<HeldControlEnd> ends = heldControlEnds(&box, &other);
   for (const Control &control : controls)
   {
-    for (const End &end : ends)
+    for (const HeldControlEnd &end : ends)
     {
       SCOPED_TRACE(std::string(control.what) + " when " + end.what);
       box.activateWindow();
