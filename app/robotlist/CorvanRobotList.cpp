@@ -26,6 +26,7 @@
 
 CorvanRobotList::CorvanRobotList(const QStringList &fieldNames, QWidget *parent, const char *name)
   : OvQTable(parent, name),
+    OvQSystemEventFunctorImpl(this),
     myRobotId(0),
     myIsUpdating(false),
     myFlashTimer(nullptr),
@@ -43,6 +44,7 @@ CorvanRobotList::CorvanRobotList(const QStringList &fieldNames, QWidget *parent,
     myGoToId(-1),
     myDisplayFields(0),
     myKeyDriveController(nullptr),
+    myIsKeyAutoRepeat(false),
     myNextMenuId(0)
 {
   myFieldToNameMap[CorvanRobotListItem::FIELD_STATUS] = QStringLiteral("Status");
@@ -582,6 +584,7 @@ void CorvanRobotList::keyPressEvent(QKeyEvent *event)
     OvQTable::keyPressEvent(event);
   else if (event->key() == Qt::Key_Escape)
     event->ignore();
+  myIsKeyAutoRepeat = event->isAutoRepeat();
   emit keyPressed(event->text(), state, OvQInputCodes::keyCode(event));
 }
 
@@ -592,7 +595,13 @@ void CorvanRobotList::keyReleaseEvent(QKeyEvent *event)
     OvQTable::keyReleaseEvent(event);
   else if (event->key() == Qt::Key_Escape)
     event->ignore();
+  myIsKeyAutoRepeat = event->isAutoRepeat();
   emit keyReleased(event->text(), state, OvQInputCodes::keyCode(event));
+}
+
+bool CorvanRobotList::isKeyAutoRepeat()
+{
+  return myIsKeyAutoRepeat;
 }
 
 void CorvanRobotList::focusInEvent(QFocusEvent *event)

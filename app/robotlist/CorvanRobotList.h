@@ -3,6 +3,7 @@
 
 #include "CorvanRobotItemList.h"
 #include "OvQHasModifiableRobotId.h"
+#include "OvQSystemEventFunctorImpl.h"
 #include "OvQTable.h"
 
 #include <QPointer>
@@ -39,18 +40,22 @@ class QTimer;
 /// Keys typed into the list are emitted (keyPressed, keyReleased) to the
 /// list's key drive controller, which drives the current robot with the
 /// robot-control modifier (Ctrl by default); Ctrl with any key never moves
-/// the selection. A right click on a robot opens the menu: "Find on map",
-/// the robot commands of the robot action set, the patrol and go-to
-/// submenus, and "Show", which chooses the items' display fields
-/// (CorvanRobotListMenus.cpp). A double click centres the map on the robot.
+/// the selection. The list records whether the last key event it passed on
+/// was an automatic repeat (isKeyAutoRepeat()), so that a held key drives
+/// from it as from any widget: its repeated releases are no releases. A
+/// right click on a robot opens the menu: "Find on map", the robot commands
+/// of the robot action set, the patrol and go-to submenus, and "Show",
+/// which chooses the items' display fields (CorvanRobotListMenus.cpp). A double click centres the map on the robot.
 ///
 /// The robots pane makes it with the field names it saved and hands it the
 /// robot action set once. GUI thread only.
-class CorvanRobotList : public OvQTable, public OvQHasModifiableRobotId
+class CorvanRobotList : public OvQTable, public OvQHasModifiableRobotId, public OvQSystemEventFunctorImpl
 {
   Q_OBJECT
 
 public:
+  using QObject::connect;
+
   /// The emit-signal id of the posted change of the current robot.
   static constexpr int EMIT_SET_CURRENT_ROBOT = 84965;
   /// Submenus with more routes or goals than this show a scrolling list.
@@ -96,6 +101,8 @@ public:
   /// The "Show" entry of a field bit; null for another value.
   QAction *showFieldAction(int field) const;
   OvQRobotKeyDriveController *keyDriveController() const { return myKeyDriveController; }
+  /// Whether the last key event the list passed on was an automatic repeat.
+  bool isKeyAutoRepeat() override;
 
 public slots:
   void setRobotId(int robotId) override;
@@ -204,6 +211,7 @@ private:
   int myGoToId;
   int myDisplayFields;
   OvQRobotKeyDriveController *myKeyDriveController; // owned
+  bool myIsKeyAutoRepeat;
   /// The next menu entry id.
   int myNextMenuId;
   /// Every menu entry by id (the entries are owned by their menus).

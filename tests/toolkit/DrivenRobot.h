@@ -45,25 +45,27 @@ public:
   bool isUp = false;
 };
 
-/// A robot on its own scripted server and client, registered with the
-/// environment (and the current robot while it lives), whose commander
-/// writes the drive and stop requests to the server. Offer the names, then
-/// start().
+/// A scripted robot server and a client connected to it over loopback, whose
+/// commander writes a robot's drive and stop requests to the server, and
+/// what the server received of them. Offer the names, then start().
 ///
-///   DrivenRobot robot(57);
-///   robot.offer({"ratioDrive", "stop"});
-///   ASSERT_NO_FATAL_FAILURE(robot.start());
+///   DriveLink link;
+///   link.offer({"ratioDrive", "stop"});
+///   ASSERT_NO_FATAL_FAILURE(link.start());
+///   robot.useCommander(link.makeCommander(robot.robotId()));
 ///   ... drive it ...
-///   EXPECT_EQ(robot.received(), (std::vector<DriveRequest>{ratioRequest("100", "0", "50", "0")}));
-class DrivenRobot
+///   EXPECT_EQ(link.received(), (std::vector<DriveRequest>{ratioRequest("100", "0", "50", "0")}));
+class DriveLink
 {
 public:
-  explicit DrivenRobot(int robotId) : robot(std::make_unique<DriveTestRobot>(robotId)) {}
-  ~DrivenRobot()
+  DriveLink() = default;
+  ~DriveLink()
   {
     clientRun.stop();
     server.stop();
   }
+  DriveLink(const DriveLink &) = delete;
+  DriveLink &operator=(const DriveLink &) = delete;
 
   void offer(const std::vector<std::string> &names)
   {
@@ -72,15 +74,19 @@ public:
     server.offer("marker");
   }
 
-  /// Connects and gives the robot a commander that knows what the server
-  /// offers. Check with ASSERT_NO_FATAL_FAILURE.
+  /// Starts the server and connects the client. Check with
+  /// ASSERT_NO_FATAL_FAILURE.
   void start()
   {
     ASSERT_TRUE(server.start());
     ASSERT_TRUE(clientRun.start(server.port()));
-    robot->setRobotCommander(
-        new OvQClientRobotCommander(robot->robotId(), QStringLiteral("localhost"), &client));
-    robot->isUp = true;
+  }
+
+  /// A commander for the robot that knows what the server offers; the
+  /// caller hands it to the robot's toolkit.
+  OvQClientRobotCommander *makeCommander(int robotId)
+  {
+    return new OvQClientRobotCommander(robotId, QStringLiteral("localhost"), &client);
   }
 
   /// The drive and stop requests the server received, once everything the
@@ -124,7 +130,6 @@ public:
   ScriptedRobotServer server;
   OvClientBase client;
   LoopbackClientRun clientRun{client};
-  std::unique_ptr<DriveTestRobot> robot;
 
 private:
   bool isCommand(const ScriptedPacket &packet, const std::string &name) const
@@ -132,6 +137,38 @@ private:
     const std::uint16_t command = server.commandOf(name);
     return command != 0 && packet.command == command;
   }
+};
+
+/// A robot on its own drive link, registered with the environment (and the
+/// current robot while it lives), whose commander writes the drive and stop
+/// requests to the server. Offer the names, then start().
+///
+///   DrivenRobot robot(57);
+///   robot.offer({"ratioDrive", "stop"});
+///   ASSERT_NO_FATAL_FAILURE(robot.start());
+///   ... drive it ...
+///   EXPECT_EQ(robot.received(), (std::vector<DriveRequest>{ratioRequest("100", "0", "50", "0")}));
+class DrivenRobot : public DriveLink
+{
+public:
+  explicit DrivenRobot(int robotId) : robot(std::make_unique<DriveTestRobot>(robotId)) {}
+  /// The connection ends before the robot goes.
+  ~DrivenRobot()
+  {
+    clientRun.stop();
+    server.stop();
+  }
+
+  /// Connects and gives the robot a commander that knows what the server
+  /// offers. Check with ASSERT_NO_FATAL_FAILURE.
+  void start()
+  {
+    ASSERT_NO_FATAL_FAILURE(DriveLink::start());
+    robot->setRobotCommander(makeCommander(robot->robotId()));
+    robot->isUp = true;
+  }
+
+  std::unique_ptr<DriveTestRobot> robot;
 };
 
 #endif // TOLVANE_TESTS_TOOLKIT_DRIVENROBOT_H

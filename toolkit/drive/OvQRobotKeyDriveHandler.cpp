@@ -6,6 +6,7 @@
 #include "OvQRobotCommander.h"
 #include "OvQRobotCommanderUserPrefs.h"
 #include "OvQRobotCommands.h"
+#include "OvQRobotToolkit.h"
 #include "OvQSystemEventFunctorImpl.h"
 
 #include <QEvent>
@@ -32,6 +33,7 @@ OvQRobotKeyDriveHandler::OvQRobotKeyDriveHandler(int robotId, bool isFollowingCu
            NO_KEY, NO_KEY},
     myKeyModifiers{0, 0, 0, 0, 0, 0},
     myAreKeysPressed{false, false, false, false, false, false},
+    myAreKeysDown{false, false, false, false, false, false},
     myLastSendTime(0),
     myHasSent(false)
 {
@@ -45,6 +47,7 @@ OvQRobotKeyDriveHandler::~OvQRobotKeyDriveHandler() = default;
 
 void OvQRobotKeyDriveHandler::releaseKeys()
 {
+  forgetKeysDown();
   if (!isActive() || !isAnyKeyPressed(false))
     return;
   isAnyKeyPressed(true);
@@ -123,10 +126,17 @@ void OvQRobotKeyDriveHandler::setRobotId(int robotId)
     releaseKeysBeforeRobotChange();
   if (!myCommander.isNull())
     disconnect(myCommander, SIGNAL(robotCommandSent(int)), this, SLOT(handleRobotCommandSent(int)));
+  if (!myToolkit.isNull())
+    disconnect(myToolkit, &OvQRobotToolkit::aboutToShutdown, this,
+               &OvQRobotKeyDriveHandler::handleRobotAboutToShutdown);
   myRobotId = robotId;
   myCommander = OvQRobotCommander::getIt(robotId);
   if (!myCommander.isNull())
     connect(myCommander, SIGNAL(robotCommandSent(int)), this, SLOT(handleRobotCommandSent(int)));
+  myToolkit = robotId != 0 ? OvQRobotToolkit::getIt(robotId) : nullptr;
+  if (!myToolkit.isNull())
+    connect(myToolkit, &OvQRobotToolkit::aboutToShutdown, this,
+            &OvQRobotKeyDriveHandler::handleRobotAboutToShutdown);
 }
 
 void OvQRobotKeyDriveHandler::handleKeyPressed(const QString &text, int state, int key)
@@ -141,7 +151,12 @@ void OvQRobotKeyDriveHandler::handleKeyReleased(const QString &text, int state, 
 
 void OvQRobotKeyDriveHandler::handleFocusChanged(bool hasFocus)
 {
-  if (hasFocus || !isActive() || !isAnyKeyPressed(false))
+  if (hasFocus)
+    return;
+  // A key that stays down goes on repeating to the widget that has the
+  // focus now, or to this one once it is back: not as this handler's drive.
+  forgetKeysDown();
+  if (!isActive() || !isAnyKeyPressed(false))
     return;
   isAnyKeyPressed(true);
   markSendTime();
@@ -156,6 +171,10 @@ void OvQRobotKeyDriveHandler::doKeyPressed(const QObject *sender, QString text, 
   const int direction = findKey(key, state, false);
   if (direction >= 0)
   {
+    if (!isAutoRepeatFrom(sender))
+      myAreKeysDown[direction] = true;
+    else if (!myAreKeysDown[direction])
+      return;
     if (!myAreKeysPressed[direction])
     {
       myAreKeysPressed[direction] = true;
@@ -167,10 +186,12 @@ void OvQRobotKeyDriveHandler::doKeyPressed(const QObject *sender, QString text, 
   }
 
   // A drive key pressed with other modifiers than its own ends its
-  // direction, as a release of the key would.
+  // direction, as a release of the key would: also when the press is a
+  // repeat (its modifier let go while the key stays down), so it goes on as
+  // a release that is none.
   const int looseDirection = findKey(key, state, true);
   if (looseDirection >= 0)
-    handleKeyReleased(text, myKeyModifiers[looseDirection], key);
+    doKeyReleased(nullptr, text, myKeyModifiers[looseDirection], key);
 }
 
 void OvQRobotKeyDriveHandler::doKeyReleased(const QObject *sender, QString text, int state, int key)
@@ -181,6 +202,7 @@ void OvQRobotKeyDriveHandler::doKeyReleased(const QObject *sender, QString text,
   const int direction = findKey(key, state, true);
   if (direction < 0)
     return;
+  myAreKeysDown[direction] = false;
   if (!myAreKeysPressed[direction])
   {
     qDebug("OvQRobotKeyDriveHandler::doKeyReleased() not myAreKeysPressed (%i)", direction);
@@ -270,9 +292,7 @@ void OvQRobotKeyDriveHandler::stopRobot()
 bool OvQRobotKeyDriveHandler::isKeyEventAccepted(int eventType, const QObject *sender, const QString &, int,
                                                  int)
 {
-  OvQSystemEventFunctorImpl *source =
-      dynamic_cast<OvQSystemEventFunctorImpl *>(const_cast<QObject *>(sender));
-  if (source == nullptr || !source->isKeyAutoRepeat())
+  if (!isAutoRepeatFrom(sender))
     return true;
   if (eventType == QEvent::KeyRelease)
     return false;
@@ -296,8 +316,27 @@ void OvQRobotKeyDriveHandler::markSendTime()
   myHasSent = true;
 }
 
+bool OvQRobotKeyDriveHandler::isAutoRepeatFrom(const QObject *sender)
+{
+  OvQSystemEventFunctorImpl *source =
+      dynamic_cast<OvQSystemEventFunctorImpl *>(const_cast<QObject *>(sender));
+  return source != nullptr && source->isKeyAutoRepeat();
+}
+
+void OvQRobotKeyDriveHandler::forgetKeysDown()
+{
+  for (bool &isDown : myAreKeysDown)
+    isDown = false;
+}
+
+void OvQRobotKeyDriveHandler::handleRobotAboutToShutdown()
+{
+  releaseKeys();
+}
+
 void OvQRobotKeyDriveHandler::releaseKeysBeforeRobotChange()
 {
+  forgetKeysDown();
   if (!isAnyKeyPressed(false))
     return;
   if (isActive())

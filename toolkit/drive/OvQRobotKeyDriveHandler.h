@@ -9,6 +9,7 @@
 #include <QtGlobal>
 
 class OvQRobotCommander;
+class OvQRobotToolkit;
 
 /// Drives one robot with the arrow keys through its commander's plain drive
 /// command ("driveJoystick"): Up forward, Down reverse, Right and Left turn,
@@ -27,13 +28,19 @@ class OvQRobotCommander;
 /// (OvQSystemEventFunctorImpl) tells held-key repeats apart: a repeated
 /// press drives again at most once per key-drive send interval, a repeated
 /// release is ignored; the interval is measured on the monotonic clock, so
-/// that no change of the time of day can stall or hasten a held key. Six directions are indexed 0 forward, 1 reverse,
-/// 2 turn right, 3 turn left, 4 lateral right, 5 lateral left; a key code of
-/// -1 marks a direction without a key.
+/// that no change of the time of day can stall or hasten a held key. Six
+/// directions are indexed 0 forward, 1 reverse, 2 turn right, 3 turn left,
+/// 4 lateral right, 5 lateral left; a key code of -1 marks a direction
+/// without a key.
 ///
-/// When the handler moves to another robot while keys are held, the robot it
-/// drove is stopped first and the keys are let go, so that nothing held for
-/// one robot ever moves another. GUI thread only.
+/// A repeated press drives only a key whose own press the handler saw, for
+/// its robot, while it had the keys: a key that went down in another widget,
+/// or before a change of robot or a loss of focus, starts nothing by its
+/// repeats until it is pressed anew. When the handler moves to another robot
+/// while keys are held, the robot it drove is stopped first and the keys are
+/// let go, so that nothing held for one robot ever moves another. A robot
+/// whose toolkit begins to shut down while a key drives it gets its stop
+/// before its connection closes. GUI thread only.
 class OvQRobotKeyDriveHandler : public QObject, public OvQHasModifiableRobotId
 {
   Q_OBJECT
@@ -84,6 +91,8 @@ public slots:
   virtual void handleFocusChanged(bool hasFocus);
   virtual void doKeyPressed(const QObject *sender, QString text, int state, int key);
   virtual void doKeyReleased(const QObject *sender, QString text, int state, int key);
+  /// The robot's toolkit is about to shut down: a key still held stops it.
+  void handleRobotAboutToShutdown();
 
 public:
   /// Whether any key is held; with clear, each held key is let go in index
@@ -110,18 +119,27 @@ signals:
 protected:
   /// Notes the present as the time of the last drive or stop.
   void markSendTime();
+  /// Whether the sender reports its last key event as an automatic repeat.
+  static bool isAutoRepeatFrom(const QObject *sender);
+  /// Forgets which keys went down here: their repeats start nothing.
+  void forgetKeysDown();
 
   int myRobotId;
   int myModifierMask;
   int myKeys[DIRECTION_COUNT];
   int myKeyModifiers[DIRECTION_COUNT];
   bool myAreKeysPressed[DIRECTION_COUNT];
+  /// Whether each direction's key was pressed (no automatic repeat) while
+  /// the handler had the keys, for its robot, and has not come up since.
+  bool myAreKeysDown[DIRECTION_COUNT];
   /// Milliseconds of the monotonic clock (OvTime); meaningful once
   /// myHasSent is set.
   qint64 myLastSendTime;
   bool myHasSent;
   /// The commander whose robotCommandSent(int) reaches this handler.
   QPointer<OvQRobotCommander> myCommander;
+  /// The toolkit whose aboutToShutdown(int) reaches this handler.
+  QPointer<OvQRobotToolkit> myToolkit;
 };
 
 #endif // OVQROBOTKEYDRIVEHANDLER_H

@@ -5,6 +5,7 @@
 #include "CorvanMapViewModeManager.h"
 
 #include "CorvanMapViewMouseGoToGoalHandler.h"
+#include "HeldKey.h"
 #include "MapModesTestSupport.h"
 #include "OvQClientRobotCommander.h"
 #include "OvQRobotCommands.h"
@@ -635,7 +636,8 @@ protected:
 TEST_F(RobotControlWireTest, LeavingRobotControlWithAnArrowKeyHeldStopsTheRobot)
 {
   modes->activate(M::ROBOT_CONTROL_MODE);
-  scene.key(QEvent::KeyPress, Qt::Key_Up, Qt::ControlModifier);
+  HeldKey up(Qt::Key_Up, Qt::ControlModifier, scene.view.get());
+  up.press();
   std::vector<std::pair<int, int>> sent = drives();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_GT(sent[0].first, 0);
@@ -645,10 +647,13 @@ TEST_F(RobotControlWireTest, LeavingRobotControlWithAnArrowKeyHeldStopsTheRobot)
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[1], std::make_pair(0, 0));
 
-  // The keys no longer reach the drive.
-  scene.key(QEvent::KeyRelease, Qt::Key_Up, Qt::ControlModifier);
-  scene.key(QEvent::KeyPress, Qt::Key_Up, Qt::ControlModifier);
+  // The key's repeats, its release and a new press no longer reach the
+  // drive.
+  up.repeat(3);
+  up.release();
+  up.press();
   EXPECT_EQ(drives().size(), 2u);
+  up.release();
 }
 
 TEST_F(RobotControlWireTest, LeavingRobotControlWithNoKeyHeldSendsNothing)

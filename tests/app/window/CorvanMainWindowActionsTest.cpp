@@ -414,18 +414,6 @@ protected:
     return server.onceCount("stop");
   }
 
-  /// Gives the widget the keyboard focus and waits until it has it. A popup
-  /// that closed may have left the offscreen platform with no active window,
-  /// so the widget's window is made active first, as a click on it would.
-  static void focus(QWidget *widget)
-  {
-    QWidget *window = widget->window();
-    window->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
-    widget->setFocus();
-    EXPECT_TRUE(processEventsUntil([widget] { return widget->hasFocus(); }));
-  }
-
   ScriptedRobotServer server;
   OvClientBase client;
   LoopbackClientRun clientRun{client};
@@ -466,19 +454,19 @@ TEST_F(MainWindowEscOverLoopbackTest, EscCancelsAnEditOrPopupAndOtherwiseStopsTh
          routeItem->startRename(0);
          auto *renameBox = taskList->viewport()->findChild<QLineEdit *>(QStringLiteral("qt_renamebox"));
          ASSERT_NE(renameBox, nullptr);
-         focus(renameBox);
+         giveFocus(renameBox);
          QTest::keyClicks(renameBox, QStringLiteral("Lobby"));
        },
        [&] { return !routeItem->isRenaming() && routeItem->text(0) == QStringLiteral("Patrol"); }, 0},
       {"text typed in the say box",
        [&] {
-         focus(sayBox->lineEdit());
+         giveFocus(sayBox->lineEdit());
          QTest::keyClicks(sayBox->lineEdit(), QStringLiteral("hello"));
        },
        [&] { return sayBox->currentText().isEmpty(); }, 0},
       {"a table cell being edited",
        [&] {
-         focus(table);
+         giveFocus(table);
          table->setCurrentCell(0, 0);
          table->editItem(cell);
          ASSERT_TRUE(table->isEditing());
@@ -489,7 +477,7 @@ TEST_F(MainWindowEscOverLoopbackTest, EscCancelsAnEditOrPopupAndOtherwiseStopsTh
        [&] { return !table->isEditing() && cell->text() == QStringLiteral("5"); }, 0},
       {"an open combo box list",
        [&] {
-         focus(combo);
+         giveFocus(combo);
          combo->showPopup();
          ASSERT_TRUE(processEventsUntil([] { return QApplication::activePopupWidget() != nullptr; }));
        },
@@ -500,11 +488,11 @@ TEST_F(MainWindowEscOverLoopbackTest, EscCancelsAnEditOrPopupAndOtherwiseStopsTh
          ASSERT_TRUE(processEventsUntil([&] { return QApplication::activePopupWidget() == robotMenu; }));
        },
        [&] { return !robotMenu->isVisible(); }, 0},
-      {"the task list, nothing being renamed", [&] { focus(taskList); }, [] { return true; }, 1},
-      {"the empty say box", [&] { focus(sayBox->lineEdit()); }, [] { return true; }, 1},
+      {"the task list, nothing being renamed", [&] { giveFocus(taskList); }, [] { return true; }, 1},
+      {"the empty say box", [&] { giveFocus(sayBox->lineEdit()); }, [] { return true; }, 1},
       {"the table, no cell being edited",
        [&] {
-         focus(table);
+         giveFocus(table);
          table->setCurrentCell(1, 1);
        },
        [] { return true; }, 1},
@@ -569,7 +557,7 @@ TEST_F(MainWindowEscOverLoopbackTest, EscThatNothingTakesStopsTheRobotWhateverTh
     for (const auto &modifiers : held)
     {
       SCOPED_TRACE(std::string(place.what) + ", held: " + modifiers.what);
-      focus(place.widget);
+      giveFocus(place.widget);
       ASSERT_TRUE(place.widget->hasFocus() || place.widget->isAncestorOf(QApplication::focusWidget()));
       const size_t stopsBefore = stopsReceived();
       const int questionsBefore = answers.count();

@@ -213,6 +213,19 @@ protected:
     processPostedEvents();
   }
 
+  /// Gives the widget (or the widget it passes the focus to) the keyboard
+  /// focus and waits until it has it. A popup that closed may have left the
+  /// offscreen platform with no active window, so the widget's window is
+  /// made active first, as a click on it would.
+  static void giveFocus(QWidget *widget)
+  {
+    QWidget *widgetWindow = widget->window();
+    widgetWindow->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(widgetWindow));
+    widget->setFocus();
+    EXPECT_TRUE(processEventsUntil([widget] { return widget->hasFocus(); }));
+  }
+
   static bool waitGui(const std::function<bool()> &condition, int timeoutMs = WAIT_MS)
   {
     return processEventsUntil(condition, timeoutMs);

@@ -1,6 +1,7 @@
 #include "OvQRobotKeyDriveController.h"
 
 #include "DrivenRobot.h"
+#include "HeldKey.h"
 #include "ManualClock.h"
 #include "OvQArrowKeys.h"
 #include "OvQClientRobotCommander.h"
@@ -87,7 +88,12 @@ protected:
   {
     key(QEvent::KeyPress, qtKey, modifiers);
   }
-  void repeat(int qtKey) { key(QEvent::KeyPress, qtKey, Qt::NoModifier, true); }
+  /// The key held on the view as a keyboard holds it, the clock moving at
+  /// the keyboard's pace.
+  HeldKey held(int qtKey, ManualClock &clock, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+  {
+    return HeldKey(qtKey, modifiers, &view, [&clock](int msec) { clock.advance(msec); });
+  }
   void release(int qtKey) { key(QEvent::KeyRelease, qtKey); }
   void focus(QEvent::Type type)
   {
@@ -176,10 +182,12 @@ struct RepeatCase
   std::vector<Request> expected;
 };
 
-TEST_F(KeyDriveTest, HeldKeyRepeatsArePacedByTheSendIntervalOnTheMonotonicClock)
+TEST_F(KeyDriveTest, HeldKeyRepeatsArePacedByTheSendIntervalAndOnlyTheRealReleaseStops)
 {
+  // The first repeat comes 500 ms after the press, the next ones 40 ms
+  // apart: with an interval of 100 ms the fourth (620 ms) is the next sent.
   const RepeatCase cases[] = {
-      {"interval 100", 100, {drive(500, 0), drive(500, 0)}},
+      {"interval 100", 100, {drive(500, 0), drive(500, 0), drive(500, 0)}},
       {"interval 0 turns repeats off", 0, {drive(500, 0)}},
   };
   ASSERT_NO_FATAL_FAILURE(start({"driveJoystick"}));
@@ -190,20 +198,38 @@ TEST_F(KeyDriveTest, HeldKeyRepeatsArePacedByTheSendIntervalOnTheMonotonicClock)
     robot->server.clearPackets();
     prefs->setKeyDriveSendInterval(c.sendInterval);
     ManualClock clock;
+    HeldKey up = held(Qt::Key_Up, clock);
 
-    press(Qt::Key_Up);
-    clock.advance(40);
-    repeat(Qt::Key_Up); // 40 ms after the last send
-    clock.advance(80);
-    repeat(Qt::Key_Up); // 120 ms after it
+    up.press();
+    up.repeat(4); // each a release and a press marked as repeats
     EXPECT_EQ(received(), c.expected);
-
-    // The keyboard's repeat pairs a release with each press: ignored.
-    key(QEvent::KeyRelease, Qt::Key_Up, Qt::NoModifier, true);
-    EXPECT_EQ(received(), c.expected);
-    release(Qt::Key_Up);
+    up.release();
     EXPECT_EQ(received().back(), drive(0, 0));
+    EXPECT_EQ(received().size(), c.expected.size() + 1);
   }
+}
+
+// Stop, a goal or any command but the drive ends the key drive; the key
+// still held drives again with its next repeat that the send interval lets
+// through.
+TEST_F(KeyDriveTest, AKeyStillHeldAfterAnotherCommandDrivesAgainAtItsNextPacedRepeat)
+{
+  ASSERT_NO_FATAL_FAILURE(start({"driveJoystick", "stop"}));
+  prefs->setForwardKeyVelocity(500);
+  prefs->setKeyDriveSendInterval(100);
+  ManualClock clock;
+  HeldKey up = held(Qt::Key_Up, clock);
+
+  up.press();
+  up.repeat(1); // 500 ms: sent
+  OvQRobotCommander::getIt(ROBOT_ID)->sendCommand(OvQRobotCommands::STOP);
+  processPostedEvents();
+  up.repeat(2); // 40 and 80 ms after the last drive: too soon
+  EXPECT_EQ(received(), (std::vector<Request>{drive(500, 0), drive(500, 0), {"stop", {}}}));
+  up.repeat(1); // 120 ms
+  EXPECT_EQ(received().back(), drive(500, 0));
+  up.release();
+  EXPECT_EQ(received().back(), drive(0, 0));
 }
 
 TEST_F(KeyDriveTest, LosingTheFocusWhileDrivingSendsOneStop)
@@ -214,11 +240,20 @@ TEST_F(KeyDriveTest, LosingTheFocusWhileDrivingSendsOneStop)
   focus(QEvent::FocusOut); // idle: nothing
   EXPECT_EQ(received(), std::vector<Request>{});
 
-  press(Qt::Key_Up);
+  ManualClock clock;
+  HeldKey up = held(Qt::Key_Up, clock);
+  up.press();
   focus(QEvent::FocusOut);
   focus(QEvent::FocusOut);
-  release(Qt::Key_Up);
+  // The key that stays down was pressed before the focus went: its
+  // repeats, when the focus is back, start nothing until it is pressed anew.
+  focus(QEvent::FocusIn);
+  up.repeat(5);
+  up.release();
   EXPECT_EQ(received(), (std::vector<Request>{drive(500, 0), drive(0, 0)}));
+  up.press();
+  EXPECT_EQ(received().back(), drive(500, 0));
+  up.release();
 }
 
 struct ThrottleCase
@@ -284,8 +319,11 @@ TEST_F(KeyDriveTest, AChangeOfRobotWhileKeysAreHeldStopsTheDrivenRobotAndNeverTh
       OvQEnv::getIt()->setCurrentRobotId(ROBOT_ID);
     ASSERT_EQ(controller->robotId(), ROBOT_ID);
     QSignalSpy released(controller.get(), SIGNAL(directionKeyReleased(int)));
+    ManualClock clock;
+    HeldKey up = held(Qt::Key_Up, clock);
 
-    press(Qt::Key_Up);
+    up.press();
+    up.repeat(1);
     if (c.isFollowing)
       OvQEnv::getIt()->setCurrentRobotId(OTHER_ROBOT_ID);
     else
@@ -293,12 +331,14 @@ TEST_F(KeyDriveTest, AChangeOfRobotWhileKeysAreHeldStopsTheDrivenRobotAndNeverTh
     processPostedEvents();
     ASSERT_TRUE(controller->isActive());
     ASSERT_EQ(controller->robotId(), OTHER_ROBOT_ID);
-    EXPECT_EQ(robot->received(), (std::vector<Request>{drive(500, 0), drive(0, 0)}));
+    EXPECT_EQ(robot->received(), (std::vector<Request>{drive(500, 0), drive(500, 0), drive(0, 0)}));
     ASSERT_EQ(released.count(), 1);
     EXPECT_EQ(released.at(0).at(0).toInt(), OvQRobotKeyDriveHandler::FORWARD);
 
-    // The key held for the first robot neither stops nor drives the next.
-    release(Qt::Key_Up);
+    // The key held for the first robot neither drives the next with its
+    // repeats nor stops it with its release.
+    up.repeat(10);
+    up.release();
     EXPECT_EQ(next.received(), std::vector<Request>{});
     prefs->setKeyThrottleRatio(50);
     press(Qt::Key_Left);
@@ -306,7 +346,7 @@ TEST_F(KeyDriveTest, AChangeOfRobotWhileKeysAreHeldStopsTheDrivenRobotAndNeverTh
         c.offered.front() == "ratioDrive" ? std::vector<Request>{ratio("0", "100", "50", "0")}
                                           : std::vector<Request>{drive(0, 50)};
     EXPECT_EQ(next.received(), turnLeft);
-    EXPECT_EQ(robot->received().size(), 2u);
+    EXPECT_EQ(robot->received().size(), 3u);
     release(Qt::Key_Left);
     controller.reset();
   }

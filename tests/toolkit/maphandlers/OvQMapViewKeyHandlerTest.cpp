@@ -3,6 +3,7 @@
 // them up.
 #include "MapViewHandlerTestSupport.h"
 
+#include "HeldKey.h"
 #include "OvQInputCodes.h"
 #include "OvQMapViewKeyHandler.h"
 #include "OvQMapViewKeyPanHandler.h"
@@ -33,13 +34,6 @@ public:
   OvQMapViewKeyZoomHandler zoom;
 };
 
-/// An automatic repeat as the window system sends it: a release and a press,
-/// both marked as repeats.
-void autoRepeat(QWidget *widget, Qt::Key key)
-{
-  QTest::simulateEvent(widget, false, key, Qt::NoModifier, QString(), true);
-  QTest::simulateEvent(widget, true, key, Qt::NoModifier, QString(), true);
-}
 }
 
 class MapViewKeyPanHandlerTest : public MapViewHandlerTest
@@ -115,11 +109,11 @@ TEST_F(MapViewKeyPanHandlerTest, AutoRepeatsPanButOnlyTheRealPressAndReleaseAreS
   QSignalSpy released(&handlers.pan, &OvQMapViewKeyPanHandler::panDirectionKeyReleased);
   const double step = 0.05 * worldWidth();
 
-  QTest::keyPress(myView.get(), Qt::Key_Left);
-  for (int i = 0; i < 3; ++i)
-    autoRepeat(myView.get(), Qt::Key_Left);
+  HeldKey left(Qt::Key_Left, Qt::NoModifier, myView.get());
+  left.press();
+  left.repeat(3);
   EXPECT_EQ(released.count(), 0);
-  QTest::keyRelease(myView.get(), Qt::Key_Left);
+  left.release();
 
   EXPECT_NEAR(myView->center().x, -4 * step, 1e-9);
   ASSERT_EQ(pressed.count(), 1);

@@ -1,0 +1,341 @@
+// The main window's drive keys held as a keyboard holds them (a press, then
+// release and press pairs marked as automatic repeats, then the real
+// release), against two robots on scripted robot servers: what each robot
+// receives while the key is held in the robot list, on the map or on the
+// drive palette, when another robot is chosen meanwhile, and when the
+// window is closed.
+
+#include "MainWindowTestSupport.h"
+
+#include "CorvanMapViewModeFilter.h"
+#include "CorvanRobotList.h"
+#include "CorvanRobotListItem.h"
+#include "OvQClientRobotCommander.h"
+#include "OvQMapView.h"
+#include "OvQRobotCommander.h"
+#include "OvQRobotCommanderUserPrefs.h"
+#include "OvQToolBar.h"
+
+#include "ChildProcessCheck.h"
+#include "DrivenRobot.h"
+#include "HeldKey.h"
+#include "ManualClock.h"
+
+#include <QAbstractSlider>
+#include <QMouseEvent>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QTest>
+#include <QWindow>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const DriveRequest KEY_DRIVE_FORWARD = ratioRequest("100", "0", "50", "0");
+const DriveRequest KEY_DRIVE_STOP = ratioRequest("0", "0", "0", "0");
+
+/// Where the operator holds the drive key.
+enum class KeyPlace
+{
+  ROBOT_LIST,
+  MAP,
+  DRIVE_PALETTE
+};
+
+/// The shown, active window of robot "Ares", with "Boreas" beside it in the
+/// robot list; each robot's commands go over loopback to a scripted server
+/// of its own. The map's modifier filter is installed as the program installs
+/// it, the drive palette is shown, and the key drive resends a held key at
+/// most every 100 ms.
+class MainWindowKeyDriveTest : public MainWindowFixture
+{
+protected:
+  static constexpr int SEND_INTERVAL_MS = 100;
+
+  MainWindowKeyDriveTest()
+    : myCommanderPrefs(OvQRobotCommander::getUserPrefs(true)), myCommanderPrefsCopy(myCommanderPrefs->clone())
+  {
+  }
+
+  void SetUp() override
+  {
+    MainWindowFixture::SetUp();
+    useStandInPanes();
+    myCommanderPrefs->setKeyThrottleRatio(50);
+    myCommanderPrefs->setKeyDriveSendInterval(SEND_INTERVAL_MS);
+    for (DriveLink *link : {&ares, &boreas})
+    {
+      link->offer({"driveJoystick", "ratioDrive", "stop"});
+      ASSERT_NO_FATAL_FAILURE(link->start());
+    }
+    aresRobot = &addRobot(QStringLiteral("Ares"));
+    boreasRobot = &addRobot(QStringLiteral("Boreas"));
+    aresCommander = ares.makeCommander(aresRobot->robotId());
+    boreasCommander = boreas.makeCommander(boreasRobot->robotId());
+    aresRobot->useCommander(aresCommander);
+    boreasRobot->useCommander(boreasCommander);
+    OvQEnv::getIt()->setMultiRobot(true);
+    qApp->installEventFilter(&myModeFilter);
+
+    makeWindow(aresRobot->robotId());
+    showWindow();
+    makeCurrent(aresRobot->robotId());
+    window->handleDriveToggled(true);
+    processPostedEvents();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    robotList = window->findChild<CorvanRobotList *>();
+    mapView = window->findChild<OvQMapView *>();
+    drivePalette = window->getToolBar(CorvanMainWindow::ROBOT_DRIVE_PALETTE);
+    ASSERT_NE(robotList, nullptr);
+    ASSERT_NE(mapView, nullptr);
+    ASSERT_NE(drivePalette, nullptr);
+    ASSERT_TRUE(drivePalette->isVisible());
+    ASSERT_EQ(robotList->rowCount(), 2);
+  }
+
+  void TearDown() override
+  {
+    window.reset();
+    qApp->removeEventFilter(&myModeFilter);
+    for (TestFleetRobot *robot : {aresRobot, boreasRobot})
+      if (robot != nullptr)
+        robot->useCommander(nullptr);
+    for (OvQClientRobotCommander *commander : {aresCommander, boreasCommander})
+      if (commander != nullptr)
+        commander->destroy();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    MainWindowFixture::TearDown();
+    myCommanderPrefs->setPrefs(myCommanderPrefsCopy.get());
+  }
+
+  QWidget *placeWidget(KeyPlace place) const
+  {
+    switch (place)
+    {
+    case KeyPlace::ROBOT_LIST:
+      return robotList;
+    case KeyPlace::MAP:
+      return mapView;
+    case KeyPlace::DRIVE_PALETTE:
+      return drivePalette;
+    }
+    return nullptr;
+  }
+
+  /// Control goes down where the keyboard focus is, as the program's own
+  /// keys do: on the map it switches the robot-drive mode on.
+  void pressControl()
+  {
+    control.press();
+    ASSERT_NE(control.receiver(), nullptr);
+  }
+
+  /// Up held where the keyboard focus is, its repeats at the keyboard's
+  /// pace on the clock: with Control, the robot-control modifier, in the
+  /// list and on the map; alone on the drive palette, whose arrows it names.
+  static HeldKey driveUp(KeyPlace place, ManualClock &clock)
+  {
+    return HeldKey(Qt::Key_Up, place == KeyPlace::DRIVE_PALETTE ? Qt::NoModifier : Qt::ControlModifier, nullptr,
+                   [&clock](int msec) { clock.advance(msec); });
+  }
+
+  void resetThrottle() { myCommanderPrefs->setKeyThrottleRatio(50); }
+
+  /// Clicks the robot's row in the list, Control held, and waits until the
+  /// robot is current.
+  void chooseInList(int robotId)
+  {
+    CorvanRobotListItem *item = robotList->itemAt(robotList->findRow(robotId));
+    ASSERT_NE(item, nullptr);
+    QTest::mouseClick(item, Qt::LeftButton, Qt::ControlModifier, QPoint(4, item->height() - 4));
+    ASSERT_TRUE(waitGui([robotId] { return OvQEnv::getIt()->getCurrentRobotId() == robotId; }));
+    ASSERT_TRUE(waitGui([this] { return robotList->hasFocus(); }));
+  }
+
+  /// How many of the requests are stops.
+  static size_t stopCount(const std::vector<DriveRequest> &requests)
+  {
+    return static_cast<size_t>(std::count(requests.begin(), requests.end(), KEY_DRIVE_STOP));
+  }
+
+  DriveLink ares;
+  DriveLink boreas;
+  TestFleetRobot *aresRobot = nullptr;
+  TestFleetRobot *boreasRobot = nullptr;
+  OvQClientRobotCommander *aresCommander = nullptr; // released with destroy()
+  OvQClientRobotCommander *boreasCommander = nullptr;
+  CorvanRobotList *robotList = nullptr;
+  OvQMapView *mapView = nullptr;
+  OvQToolBar *drivePalette = nullptr;
+  HeldKey control{Qt::Key_Control};
+
+private:
+  OvQRobotCommanderUserPrefs *myCommanderPrefs;
+  std::unique_ptr<OvQUserPrefs> myCommanderPrefsCopy;
+  CorvanMapViewModeFilter myModeFilter;
+};
+
+struct HeldKeyCase
+{
+  const char *what;
+  KeyPlace place;
+  /// What the operator does between two repeats; may be empty.
+  std::function<void(MainWindowKeyDriveTest &)> meanwhile;
+};
+
+/// Drags the speed slider of the robot tool bar a little to the right.
+void dragSpeedSlider(QAbstractSlider *slider)
+{
+  const QPoint handle = slider->rect().center();
+  const QPoint moved = handle + QPoint(3, 0);
+  QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, handle);
+  QMouseEvent move(QEvent::MouseMove, QPointF(moved), slider->mapToGlobal(QPointF(moved)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(slider, &move);
+  QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, moved);
+  processPostedEvents();
+}
+
+} // namespace
+
+// A held drive key drives the robot from its press to its real release: the
+// keyboard's repeat pairs stop nothing, and the repeated presses resend the
+// drive at most once per send interval, also with the mouse at work on the
+// speed slider between them.
+TEST_F(MainWindowKeyDriveTest, AHeldDriveKeyDrivesUntilItsRealReleaseWithoutAStopBetween)
+{
+  auto *slider = window->findChild<QAbstractSlider *>(QStringLiteral("throttleSlider"));
+  ASSERT_NE(slider, nullptr);
+  ASSERT_TRUE(slider->isVisible());
+  const HeldKeyCase cases[] = {
+      {"in the robot list", KeyPlace::ROBOT_LIST, nullptr},
+      {"on the map", KeyPlace::MAP, nullptr},
+      {"on the drive palette", KeyPlace::DRIVE_PALETTE, nullptr},
+      {"on the map, the speed slider dragged meanwhile", KeyPlace::MAP,
+       [slider](MainWindowKeyDriveTest &) { dragSpeedSlider(slider); }},
+  };
+  for (const HeldKeyCase &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    ares.server.clearPackets();
+    giveFocus(placeWidget(c.place));
+    ManualClock clock;
+    ASSERT_NO_FATAL_FAILURE(pressControl());
+    HeldKey up = driveUp(c.place, clock);
+    up.press();
+    // The repeats come 500 ms after the press, then every 40 ms until 940 ms.
+    for (int i = 0; i < 12; ++i)
+    {
+      up.repeat();
+      if (c.meanwhile && i == 5)
+        c.meanwhile(*this);
+    }
+    const std::vector<DriveRequest> held = ares.received();
+    up.release();
+    control.release();
+    const std::vector<DriveRequest> all = ares.received();
+
+    // Sent at 0, 500, 620, 740 and 860 ms.
+    ASSERT_EQ(held.size(), 5u);
+    EXPECT_EQ(held.front(), KEY_DRIVE_FORWARD);
+    EXPECT_EQ(stopCount(held), 0u);
+    ASSERT_EQ(all.size(), held.size() + 1);
+    EXPECT_EQ(all.back(), KEY_DRIVE_STOP);
+    EXPECT_EQ(boreas.received(), std::vector<DriveRequest>{});
+    resetThrottle();
+  }
+}
+
+struct KeyPlaceCase
+{
+  const char *what;
+  KeyPlace place;
+};
+
+// Choosing another robot while the drive key stays down stops the robot
+// driven so far; the key's repeats and its release go to the robot chosen
+// without moving it, and only a new press drives it.
+TEST_F(MainWindowKeyDriveTest, ARobotChosenWhileADriveKeyIsHeldGetsNoDriveUntilTheKeyIsPressedAnew)
+{
+  const KeyPlaceCase cases[] = {
+      {"held on the map", KeyPlace::MAP},
+      {"held in the robot list", KeyPlace::ROBOT_LIST},
+  };
+  for (const KeyPlaceCase &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    makeCurrent(aresRobot->robotId());
+    ares.server.clearPackets();
+    boreas.server.clearPackets();
+    ManualClock clock;
+    giveFocus(placeWidget(c.place));
+    ASSERT_NO_FATAL_FAILURE(pressControl());
+    HeldKey up = driveUp(c.place, clock);
+    up.press();
+    up.repeat(5);
+    ASSERT_NO_FATAL_FAILURE(chooseInList(boreasRobot->robotId()));
+    up.repeat(20);
+    EXPECT_EQ(boreas.received(), std::vector<DriveRequest>{});
+    up.release();
+    EXPECT_EQ(boreas.received(), std::vector<DriveRequest>{});
+    const std::vector<DriveRequest> toAres = ares.received();
+    ASSERT_GE(toAres.size(), 2u);
+    EXPECT_EQ(toAres.front(), KEY_DRIVE_FORWARD);
+    EXPECT_EQ(toAres.back(), KEY_DRIVE_STOP);
+    EXPECT_EQ(stopCount(toAres), 1u);
+
+    // Pressed anew, in the list that has the focus now.
+    up.press();
+    up.release();
+    control.release();
+    EXPECT_EQ(boreas.received(), (std::vector<DriveRequest>{KEY_DRIVE_FORWARD, KEY_DRIVE_STOP}));
+    EXPECT_EQ(ares.received(), toAres);
+  }
+}
+
+// Closing the window from its title bar while a drive key is held stops
+// the robot before its connection closes, wherever the key is held. The
+// close shuts the whole environment down: it happens in a process of its
+// own. A toolkit's connection closes just after it announces its shutdown:
+// what the robot had received then is what counts.
+TEST_F(MainWindowKeyDriveTest, ClosingTheWindowWhileADriveKeyIsHeldStopsTheRobotBeforeItsConnectionCloses)
+{
+  const KeyPlaceCase cases[] = {
+      {"held on the map", KeyPlace::MAP},
+      {"held in the robot list", KeyPlace::ROBOT_LIST},
+      {"held on the drive palette", KeyPlace::DRIVE_PALETTE},
+  };
+  for (const KeyPlaceCase &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    const KeyPlace place = c.place;
+    expectInChild([this, place] {
+      std::string failures;
+      std::vector<DriveRequest> atClose;
+      bool isAnnounced = false;
+      QObject::connect(aresRobot, &OvQRobotToolkit::aboutToShutdown, aresRobot, [&](int) {
+        isAnnounced = true;
+        atClose = ares.received();
+      });
+      ManualClock clock;
+      giveFocus(placeWidget(place));
+      control.press();
+      HeldKey up = driveUp(place, clock);
+      up.press();
+      up.repeat(3);
+      window->close();
+      CHILD_CHECK(failures, isAnnounced);
+      CHILD_CHECK(failures, atClose.size() >= 2u);
+      CHILD_CHECK(failures, !atClose.empty() && atClose.front() == KEY_DRIVE_FORWARD);
+      CHILD_CHECK(failures, !atClose.empty() && atClose.back() == KEY_DRIVE_STOP);
+      CHILD_CHECK(failures, stopCount(atClose) == 1u);
+      return failures;
+    });
+  }
+}
