@@ -659,6 +659,93 @@ TEST_F(ClientMessageMgrTest, AnUpdateNoticeAsksAgainAndABlankMessageClosesTheBox
   EXPECT_TRUE(rendered(box->text()).contains(QStringLiteral("Dock 3 is open again")));
 }
 
+// Robot A's message of the day waits while robot B is current. A's server
+// clears it and sends a new one within the close delay that the clearing
+// started: the new message waits for the operator, who sees it on
+// switching back; nothing took it for dismissed.
+TEST_F(ClientMessageMgrTest, ANewMessageOfTheDayWithinTheCloseDelayOfAClearedOneWaitsToBeSeen)
+{
+  connect(ALL_REQUESTS, false);
+  answerMessageOfTheDay("Dock 3 is closed", 0, 10);
+  mgr = robot->getMessageMgr();
+  ASSERT_NE(mgr, nullptr);
+  mgr->setShowMessages(false);
+  OvQMessageBox *box = waitForBox(OvQMessageMgr::MESSAGE_OF_THE_DAY_ID);
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(processEventsUntil([&] { return rendered(box->text()).contains(QStringLiteral("Dock 3 is closed")); },
+                                 CLIENT_MESSAGE_MGR_WAIT_MS));
+  EXPECT_FALSE(box->isVisible());
+
+  answerMessageOfTheDay("", 0, 5);
+  ASSERT_TRUE(server->waitForRepeating("MOTDUpdated"));
+  server->send("MOTDUpdated");
+  ASSERT_TRUE(processEventsUntil([&] { return box->isClosePending(); }, CLIENT_MESSAGE_MGR_WAIT_MS));
+
+  answerMessageOfTheDay("Dock 3 is open again", 0, 5);
+  server->send("MOTDUpdated");
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return rendered(box->text()).contains(QStringLiteral("Dock 3 is open again")); },
+      CLIENT_MESSAGE_MGR_WAIT_MS));
+  // The close the clearing started does not outlive the new message (it
+  // would have ended the box as a dismissal when it fired).
+  ASSERT_TRUE(processEventsUntil([&] { return !box->isClosePending(); }, CLIENT_MESSAGE_MGR_WAIT_MS));
+  EXPECT_FALSE(box->isVisible());
+
+  // The operator switches back to robot A.
+  mgr->setShowMessages(true);
+  mgr->showAllMessageBoxes();
+  EXPECT_TRUE(box->isVisible());
+  EXPECT_TRUE(rendered(box->text()).contains(QStringLiteral("Dock 3 is open again")));
+  EXPECT_EQ(mgr->getMessageBoxCount(), 1);
+  EXPECT_TRUE(box->button(0)->isEnabled());
+}
+
+// A pop-up without an escape button waits for the operator's button, which
+// the server waits for: Escape and the window's close leave it open and
+// send nothing; leaving its robot and coming back shows it again; the one
+// button clicked is the server's one answer.
+TEST_F(ClientMessageMgrTest, APopupWithoutAnEscapeButtonStaysUntilAButtonAnswersTheServer)
+{
+  connect();
+  ASSERT_NE(mgr, nullptr);
+  Popup popup;
+  popup.id = 12;
+  popup.text = "Take the lift?";
+  popup.buttons[0] = "&Yes";
+  popup.buttons[1] = "&No";
+  popup.escapeButton = -1;
+  sendPopup(popup);
+  QPointer<OvQMessageBox> box(waitForBox(12));
+  ASSERT_FALSE(box.isNull());
+  ASSERT_TRUE(box->isVisible());
+
+  QTest::keyClick(box.data(), Qt::Key_Escape);
+  QCloseEvent titleBarClose;
+  QApplication::sendEvent(box.data(), &titleBarClose);
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_FALSE(box.isNull());
+  EXPECT_TRUE(box->isVisible());
+  EXPECT_EQ(mgr->findMessageBox(12), box.data());
+
+  // The operator leaves the robot and comes back to it.
+  QtMessageCapture capture;
+  mgr->setShowMessages(false);
+  mgr->hideAllMessageBoxes();
+  mgr->setShowMessages(true);
+  mgr->showAllMessageBoxes();
+  EXPECT_FALSE(capture.contains(QStringLiteral("ASSERT")));
+  ASSERT_FALSE(box.isNull());
+  EXPECT_TRUE(box->isVisible());
+
+  box->button(1)->click();
+  ASSERT_TRUE(server->waitForOnce("popupClicked"));
+  client->requestOnce("marker");
+  ASSERT_TRUE(server->waitForOnce("marker"));
+  const std::vector<std::pair<std::uint32_t, int>> expected = {{12u, 1}};
+  EXPECT_EQ(clicks(), expected);
+}
+
 TEST_F(ClientMessageMgrTest, PacketsCutShortAreDroppedAndLongStringsAreCutWithoutShiftingTheFields)
 {
   connect();

@@ -224,16 +224,84 @@ TEST(OvQMessageBoxTest, WindowCloseWithAutoCloseOffReportsTheEscapeButton)
   EXPECT_TRUE(allButtonsEnabled(&box, false));
   EXPECT_EQ(0, aboutToClose.count());
 
+  // Without an escape button the close has nothing to report: the box
+  // waits for its owner's close all the same.
   box.setEscapeButton(-1);
   {
     QtMessageCapture capture;
-    EXPECT_TRUE(box.close());
+    EXPECT_FALSE(box.close());
     EXPECT_TRUE(capture.contains("OvQMessageBox::closeEvent() auto close is off, but no escape button specified"));
   }
-  EXPECT_FALSE(box.isVisible());
-  EXPECT_EQ(1, aboutToClose.count());
+  EXPECT_TRUE(box.isVisible());
+  EXPECT_EQ(0, aboutToClose.count());
   EXPECT_EQ(1, clicked.count());
-  EXPECT_EQ(0, box.result());
+  EXPECT_EQ(2, box.result());
+}
+
+// Its owner waits for a button (a robot server for its answer), and the box
+// has none to answer a close with: Escape and every window close leave it
+// open until a button is clicked, and after the click until the owner's
+// close. With auto close on, or with an escape button, they end it as ever.
+TEST(OvQMessageBoxTest, WithAutoCloseOffAndNoEscapeButtonOnlyAButtonAnswers)
+{
+  struct Case
+  {
+    const char *what;
+    std::function<void(OvQMessageBox *)> goAt;
+  };
+  const Case cases[] = {
+    {"Escape", [](OvQMessageBox *shown) { QTest::keyClick(shown, Qt::Key_Escape); }},
+    {"the title bar's close",
+     [](OvQMessageBox *shown) {
+       QCloseEvent close;
+       QApplication::sendEvent(shown, &close);
+     }},
+    {"close()", [](OvQMessageBox *shown) { shown->close(); }},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    QPointer<OvQMessageBox> box(new OvQMessageBox());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setAutoClose(false);
+    box->setButtonText(0, "&Dock");
+    box->setButtonText(1, "&Wait");
+    box->setEscapeButton(-1);
+    QSignalSpy clicked(box.data(), &OvQMessageBox::buttonClicked);
+    QSignalSpy aboutToClose(box.data(), &OvQMessageBox::aboutToClose);
+    QSignalSpy finished(box.data(), &QDialog::finished);
+    box->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(box->isWaitingForAButton());
+
+    c.goAt(box.data());
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(box.isNull());
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(0, clicked.count());
+    EXPECT_EQ(0, aboutToClose.count());
+    EXPECT_EQ(0, finished.count());
+    EXPECT_TRUE(allButtonsEnabled(box.data(), true));
+
+    click(box.data(), 1);
+    c.goAt(box.data());
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(box.isNull());
+    EXPECT_TRUE(box->isVisible());
+    ASSERT_EQ(1, clicked.count());
+    EXPECT_EQ(1, clicked.at(0).at(0).toInt());
+
+    // The owner's close ends it.
+    box->startClose();
+    EXPECT_FALSE(box->isWaitingForAButton());
+    box->handleCloseTimeout();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(box.isNull());
+    EXPECT_EQ(1, aboutToClose.count());
+    EXPECT_EQ(1, clicked.count());
+  }
 }
 
 // A box answers once per showing, whichever way the operator goes at it
