@@ -51,6 +51,13 @@ void click(OvQMessageBox *box, int index)
   QTest::mouseClick(box->button(index), Qt::LeftButton);
 }
 
+/// The close event the window's title bar sends.
+void closeFromTitleBar(OvQMessageBox *box)
+{
+  QCloseEvent close;
+  QApplication::sendEvent(box, &close);
+}
+
 bool allButtonsEnabled(OvQMessageBox *box, bool isEnabled)
 {
   for (int i = 0; i < OvQMessageBox::MAX_BUTTON_COUNT; ++i)
@@ -251,11 +258,7 @@ TEST(OvQMessageBoxTest, WithAutoCloseOffAndNoEscapeButtonOnlyAButtonAnswers)
   };
   const Case cases[] = {
     {"Escape", [](OvQMessageBox *shown) { QTest::keyClick(shown, Qt::Key_Escape); }},
-    {"the title bar's close",
-     [](OvQMessageBox *shown) {
-       QCloseEvent close;
-       QApplication::sendEvent(shown, &close);
-     }},
+    {"the title bar's close", closeFromTitleBar},
     {"close()", [](OvQMessageBox *shown) { shown->close(); }},
   };
   for (const Case &c : cases)
@@ -308,10 +311,6 @@ TEST(OvQMessageBoxTest, WithAutoCloseOffAndNoEscapeButtonOnlyAButtonAnswers)
 // after the answer: a server told "Continue" must never hear "Cancel" next.
 TEST(OvQMessageBoxTest, AnAnsweredBoxAnswersOnce)
 {
-  const auto titleBarClose = [](OvQMessageBox *shown) {
-    QCloseEvent close;
-    QApplication::sendEvent(shown, &close);
-  };
   struct Case
   {
     const char *what;
@@ -320,10 +319,10 @@ TEST(OvQMessageBoxTest, AnAnsweredBoxAnswersOnce)
     std::function<void(OvQMessageBox *)> then;
   };
   const Case cases[] = {
-    {"click, then the title bar's close", [](OvQMessageBox *shown) { click(shown, 0); }, 0, titleBarClose},
+    {"click, then the title bar's close", [](OvQMessageBox *shown) { click(shown, 0); }, 0, closeFromTitleBar},
     {"click, then close()", [](OvQMessageBox *shown) { click(shown, 0); }, 0,
      [](OvQMessageBox *shown) { shown->close(); }},
-    {"title bar's close, then another", titleBarClose, 1, titleBarClose},
+    {"title bar's close, then another", closeFromTitleBar, 1, closeFromTitleBar},
     {"click, then Escape", [](OvQMessageBox *shown) { click(shown, 0); }, 0,
      [](OvQMessageBox *shown) { QTest::keyClick(shown, Qt::Key_Escape); }},
     {"click, then the accelerator of another button", [](OvQMessageBox *shown) { click(shown, 0); }, 0,
@@ -333,16 +332,16 @@ TEST(OvQMessageBoxTest, AnAnsweredBoxAnswersOnce)
      [](OvQMessageBox *shown) { QTest::keyClick(shown, Qt::Key_Escape); }, 0,
      [](OvQMessageBox *shown) { click(shown, 0); }},
     {"accelerator, then the title bar's close before its click lands",
-     [](OvQMessageBox *shown) { QTest::keyClick(shown, Qt::Key_S); }, 1, titleBarClose},
+     [](OvQMessageBox *shown) { QTest::keyClick(shown, Qt::Key_S); }, 1, closeFromTitleBar},
     // Restored by the window system, the box is in the same showing.
     {"click, then minimized and restored, then the title bar's close",
      [](OvQMessageBox *shown) { click(shown, 0); }, 0,
-     [&titleBarClose](OvQMessageBox *shown) {
+     [](OvQMessageBox *shown) {
        if (!shown->isVisible())
          return;
        shown->showMinimized();
        shown->showNormal();
-       titleBarClose(shown);
+       closeFromTitleBar(shown);
      }},
   };
   for (bool isAutoClose : {false, true})
@@ -534,10 +533,7 @@ TEST(OvQMessageBoxTest, AnEndWithoutAClickAnswersTheEscapeButton)
     std::function<void(OvQMessageBox *)> end;
   };
   const Ending endings[] = {
-    {"close event, as the title bar's close button sends", [](OvQMessageBox *shown) {
-       QCloseEvent close;
-       QApplication::sendEvent(shown, &close);
-     }},
+    {"close event, as the title bar's close button sends", closeFromTitleBar},
     {"close()", [](OvQMessageBox *shown) { EXPECT_TRUE(shown->close()); }},
     {"left open by the answer hook, which rejects it", [](OvQMessageBox *) {}},
   };
@@ -591,10 +587,7 @@ TEST(OvQMessageBoxTest, EachShowWaitsForItsOwnAnswer)
     EXPECT_EQ(0, box.exec());
   }
   // The earlier click does not answer the next showing.
-  AnswerHook hook([](OvQMessageBox *shown) {
-    QCloseEvent close;
-    QApplication::sendEvent(shown, &close);
-  });
+  AnswerHook hook(closeFromTitleBar);
   EXPECT_EQ(1, box.exec());
 
   // With auto close off the owner takes a click from buttonClicked(); the
@@ -733,10 +726,7 @@ TEST_F(OvQOptionalMessageBoxTest, TickedCheckBoxStoresTheChoiceAndLaterCallsRetu
 
 TEST_F(OvQOptionalMessageBoxTest, TheStaticsClosedWithoutAClickAnswerTheEscapeButton)
 {
-  AnswerHook hook([](OvQMessageBox *shown) {
-    QCloseEvent close;
-    QApplication::sendEvent(shown, &close);
-  });
+  AnswerHook hook(closeFromTitleBar);
   bool showAgain = true;
   EXPECT_EQ(1, OvQOptionalMessageBox::question("/confirmCancel", nullptr, "c", "Cancel the delivery?", "&Yes",
                                                "&No", QString(), 0, 1));
