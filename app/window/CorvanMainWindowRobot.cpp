@@ -381,6 +381,11 @@ void CorvanMainWindow::handleRobotConnectionLost(int robotId)
                                              tr("OK"), 0, 0, Qt::PlainText, true, tr("Always attempt to reconnect"),
                                              -1);
   }
+  // The box's loop may have seen the program quit: another robot's box
+  // answered Quit, and hiding the windows ended this box too. Everything
+  // goes with the program then; no answer reconnects.
+  if (env->isShuttingDown())
+    return;
   if (!lostToolkit.isNull())
     lostToolkit->shutdown();
 

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -144,6 +145,15 @@ public:
   /// A variable of the program's environment, such as a driver setting.
   void setEnvironment(const QString &name, const QString &value) { myEnvironment.insert(name, value); }
 
+  /// Runs the action once, from inside the next run(), as soon as the
+  /// operator's report has a line that starts with the prefix: the world
+  /// around the program changing at a point of the operator's script (a
+  /// server dying once the window shows).
+  void whenReported(const QString &prefix, const std::function<void()> &action)
+  {
+    myReportActions.append({prefix, action});
+  }
+
   /// What the scripted operator does (see the driver's header comment).
   void setScript(const QString &script) { myScript = script; }
   /// Servers the operator types into the splash; empty: the splash's own.
@@ -201,15 +211,23 @@ public:
     if (!program.waitForStarted(10000))
       return -1;
     if (windowShownMs != nullptr)
-    {
       *windowShownMs = -1;
-      while (clock.elapsed() < timeoutMs && !program.waitForFinished(10))
+    QList<ReportAction> actions = myReportActions;
+    myReportActions.clear();
+    const auto isWaitingForWindow = [windowShownMs] { return windowShownMs != nullptr && *windowShownMs < 0; };
+    while ((isWaitingForWindow() || !actions.isEmpty()) && clock.elapsed() < timeoutMs &&
+           !program.waitForFinished(10))
+    {
+      if (isWaitingForWindow() && !reportValue(QStringLiteral("window: ")).isNull())
+        *windowShownMs = clock.elapsed();
+      for (int i = 0; i < actions.size();)
       {
-        if (!reportValue(QStringLiteral("window: ")).isNull())
+        if (reportValue(actions[i].prefix).isNull())
         {
-          *windowShownMs = clock.elapsed();
-          break;
+          ++i;
+          continue;
         }
+        actions.takeAt(i).action();
       }
     }
     const bool isFinished = program.waitForFinished(qMax<qint64>(1, timeoutMs - clock.elapsed()));
@@ -253,6 +271,12 @@ public:
 private:
   QString reportPath() const { return root() + "/driver-report.txt"; }
 
+  struct ReportAction
+  {
+    QString prefix;
+    std::function<void()> action;
+  };
+
   Paths myPaths;
   TempDir myRoot;
   std::unique_ptr<QProcess> myServer;
@@ -264,6 +288,7 @@ private:
   QString myScript;
   QString myTypedServers;
   QString myOutput;
+  QList<ReportAction> myReportActions;
 };
 
 #endif // TOLVANE_TESTS_CLIENTPROGRAMRUN_H

@@ -394,6 +394,10 @@ bool OvQMessageMgr::showMessage(int messageId, const QString &caption, const QSt
   if (isMessageOfTheDay && !myPrivate->myMessageOfTheDayBox.isNull())
   {
     OvQMessageBox *box = myPrivate->myMessageOfTheDayBox.data();
+    // Raised again: the close that clearing the old message started no
+    // longer applies, also while the box waits hidden for its robot to be
+    // shown (it would fire as a dismissal of the new message).
+    box->cancelPendingClose();
     // A close shown before switched auto close on; a press only dismisses.
     box->setAutoClose(false);
     box->setText(shownText);

@@ -420,12 +420,28 @@ void OvQMessageBox::show()
   QDialog::show();
 }
 
+bool OvQMessageBox::hasEscapeButton() const
+{
+  return myEscapeButton >= 0 && myEscapeButton < MAX_BUTTON_COUNT;
+}
+
+bool OvQMessageBox::isWaitingForAButton() const
+{
+  return !myIsAutoClose && !hasEscapeButton();
+}
+
 void OvQMessageBox::keyPressEvent(QKeyEvent *event)
 {
-  if (event->key() == Qt::Key_Escape && myEscapeButton >= 0 && myEscapeButton < MAX_BUTTON_COUNT)
+  if (event->key() == Qt::Key_Escape && hasEscapeButton())
   {
     if (myPushButtons[myEscapeButton] != nullptr)
       myPushButtons[myEscapeButton]->animateClick();
+    event->accept();
+    return;
+  }
+  if (event->key() == Qt::Key_Escape && isWaitingForAButton())
+  {
+    // Nothing to answer with: the owner waits for a button.
     event->accept();
     return;
   }
@@ -454,7 +470,7 @@ void OvQMessageBox::closeEvent(QCloseEvent *event)
 {
   if (!myIsAutoClose)
   {
-    if (myEscapeButton >= 0 && myEscapeButton < MAX_BUTTON_COUNT)
+    if (hasEscapeButton())
     {
       if (myIsAnswered)
       {
@@ -476,7 +492,12 @@ void OvQMessageBox::closeEvent(QCloseEvent *event)
       event->ignore();
       return;
     }
-    qDebug("OvQMessageBox::closeEvent() auto close is off, but no escape button specified");
+    // The owner waits for a button (a server for its answer): a close
+    // would leave it waiting for good. The box stays until a button is
+    // clicked and the owner's startClose().
+    qDebug("OvQMessageBox::closeEvent() auto close is off, but no escape button specified: the box stays");
+    event->ignore();
+    return;
   }
   QPointer<OvQMessageBox> self(this);
   emit aboutToClose();

@@ -29,6 +29,10 @@ class QTimer;
 /// freezes the buttons, and the box stays until the owner calls
 /// startClose(), which closes it 2000 ms later (emitting aboutToClose()).
 ///
+/// A box with auto close off and no escape button (isWaitingForAButton())
+/// has nothing to answer a close with: Escape and the window's close leave
+/// it open until a button is clicked, so its owner always hears a button.
+///
 /// Each showing answers once: after a click (or, with auto close off, a
 /// window close that reported the escape button) no key, late click or
 /// further window close reports another button until the owner shows the
@@ -91,6 +95,15 @@ public:
 
   /// Whether a startClose() is still to close the box.
   bool isClosePending() const;
+  /// Stops a pending delayed close: auto close as before it, the box
+  /// unanswered and its buttons enabled. Nothing without one. An owner that
+  /// raises the box again calls it whether or not the box is shown now.
+  void cancelPendingClose();
+  /// Whether the escape button's index is one of the buttons' (0 to 2).
+  bool hasEscapeButton() const;
+  /// Auto close off without an escape button: the owner waits for a
+  /// button, so Escape and the window's close leave the box open.
+  bool isWaitingForAButton() const;
 
 public slots:
   /// Closes the box CLOSE_DELAY_MSECS from now, auto close switched on
@@ -141,10 +154,6 @@ protected:
   /// A button was clicked (or, with auto close off, a close reported the
   /// escape button) since the box was last shown.
   bool myIsAnswered;
-
-  /// Stops a pending delayed close: auto close as before it, the box
-  /// unanswered and its buttons enabled. Nothing without one.
-  void cancelPendingClose();
 
 private:
   void build(bool withCheckBox, const char *name);

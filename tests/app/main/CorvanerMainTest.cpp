@@ -154,3 +154,26 @@ TEST(ProgramTest, EscapeDuringAFleetsStartUpAndConnectingAgainOpensTheWindowOnEv
     EXPECT_TRUE(serverLines.contains(QStringLiteral("login %1 accepted operator").arg(i)))
         << serverLines.join('|').toStdString();
 }
+
+// Robots on one server that dies are lost at once: one lost-connection box
+// each, stacked. Quit on the top one quits the program, whatever the boxes
+// below it answer as they go: no login dialog, no reconnect, status 0.
+TEST(ProgramTest, QuitOnTheTopBoxOfRobotsLostAtOnceQuitsWithoutReconnecting)
+{
+  for (int count : {2, 3})
+  {
+    SCOPED_TRACE(count);
+    ClientProgramRun run(ClientProgramRun::builtPaths());
+    ASSERT_TRUE(run.startServers(count));
+    run.setScript("lostquit:operator:");
+    run.setTypedServers(run.allServersText());
+    run.setEnvironment("TOLVANE_DRIVER_LOST_BOXES", QString::number(count));
+    run.whenReported("window: ", [&run] { run.stopServers(); });
+
+    ASSERT_EQ(run.run({}, 60000), 0) << run.explain();
+
+    EXPECT_EQ(run.reportValue("lost boxes: "), QString::number(count)) << run.explain();
+    EXPECT_TRUE(run.reportValue("quit: ").endsWith("disconnected after an error.")) << run.explain();
+    EXPECT_TRUE(run.reportValue("login dialog: ").isNull()) << run.explain();
+  }
+}

@@ -200,6 +200,30 @@ protected:
     });
   }
 
+  /// A fresh connection whose server answers "getMOTD" as
+  /// answerMessageOfTheDay() does, the robot's manager with showing on or
+  /// off, and the message of the day box it makes; null when none comes.
+  OvQMessageBox *connectWithMessageOfTheDay(const std::string &message, std::int64_t offset, std::int64_t age,
+                                            bool isShowMessages)
+  {
+    connect(ALL_REQUESTS, false);
+    answerMessageOfTheDay(message, offset, age);
+    mgr = robot != nullptr ? robot->getMessageMgr() : nullptr;
+    if (mgr == nullptr)
+      return nullptr;
+    mgr->setShowMessages(isShowMessages);
+    return waitForBox(OvQMessageMgr::MESSAGE_OF_THE_DAY_ID);
+  }
+
+  /// The server's message of the day changes (updated 5 s ago) and it
+  /// tells the client so.
+  void updateMessageOfTheDay(const std::string &message)
+  {
+    answerMessageOfTheDay(message, 0, 5);
+    ASSERT_TRUE(server->waitForRepeating("MOTDUpdated"));
+    server->send("MOTDUpdated");
+  }
+
   std::unique_ptr<QWidget> mainWindow;
   std::unique_ptr<ScriptedRobotServer> server;
   std::unique_ptr<OvClientBase> client;
@@ -555,12 +579,7 @@ TEST_F(ClientMessageMgrTest, ASilencedServerKeyStaysInsideTheMessagesGroup)
 
 TEST_F(ClientMessageMgrTest, TheServerIdThatReadsAsTheMessageOfTheDayIdNeverReachesItsBox)
 {
-  connect(ALL_REQUESTS, false);
-  answerMessageOfTheDay("Dock 3 is closed today", 0, 60);
-  mgr = robot->getMessageMgr();
-  ASSERT_NE(mgr, nullptr);
-  mgr->setShowMessages(true);
-  OvQMessageBox *motd = waitForBox(OvQMessageMgr::MESSAGE_OF_THE_DAY_ID);
+  OvQMessageBox *motd = connectWithMessageOfTheDay("Dock 3 is closed today", 0, 60, true);
   ASSERT_NE(motd, nullptr);
   ASSERT_TRUE(processEventsUntil([&] { return motd->isVisible(); }, CLIENT_MESSAGE_MGR_WAIT_MS));
   const QString motdText = motd->text();
@@ -597,12 +616,7 @@ TEST_F(ClientMessageMgrTest, TheMessageOfTheDayIsShownWithTheServerClockOffsetRe
   for (const Case &c : cases)
   {
     const std::string message = "Aisle 4 is wet <b>x</b> &amp; <img src=\"x.png\">";
-    connect(ALL_REQUESTS, false);
-    answerMessageOfTheDay(message, c.offset, c.age);
-    mgr = robot->getMessageMgr();
-    ASSERT_NE(mgr, nullptr);
-    mgr->setShowMessages(true);
-    OvQMessageBox *box = waitForBox(OvQMessageMgr::MESSAGE_OF_THE_DAY_ID);
+    OvQMessageBox *box = connectWithMessageOfTheDay(message, c.offset, c.age, true);
     ASSERT_NE(box, nullptr) << c.offset;
     EXPECT_EQ(mgr->getMessageOfTheDay(), q(message));
     const QString shown = rendered(box->text());
@@ -633,18 +647,11 @@ TEST_F(ClientMessageMgrTest, TheMessageOfTheDayIsShownWithTheServerClockOffsetRe
 
 TEST_F(ClientMessageMgrTest, AnUpdateNoticeAsksAgainAndABlankMessageClosesTheBox)
 {
-  connect(ALL_REQUESTS, false);
-  answerMessageOfTheDay("Dock 3 is closed", 0, 10);
-  mgr = robot->getMessageMgr();
-  ASSERT_NE(mgr, nullptr);
-  mgr->setShowMessages(true);
-  OvQMessageBox *box = waitForBox(OvQMessageMgr::MESSAGE_OF_THE_DAY_ID);
+  OvQMessageBox *box = connectWithMessageOfTheDay("Dock 3 is closed", 0, 10, true);
   ASSERT_NE(box, nullptr);
   ASSERT_TRUE(processEventsUntil([&] { return box->isVisible(); }, CLIENT_MESSAGE_MGR_WAIT_MS));
 
-  answerMessageOfTheDay(" \r\n\t  \n", 0, 5);
-  ASSERT_TRUE(server->waitForRepeating("MOTDUpdated"));
-  server->send("MOTDUpdated");
+  updateMessageOfTheDay(" \r\n\t  \n");
   ASSERT_TRUE(server->waitForOnce("getMOTD", 2));
   ASSERT_TRUE(processEventsUntil([&] { return runningCloseTimer(box) != nullptr; }, CLIENT_MESSAGE_MGR_WAIT_MS));
   EXPECT_TRUE(mgr->getMessageOfTheDay().isEmpty());
@@ -653,10 +660,88 @@ TEST_F(ClientMessageMgrTest, AnUpdateNoticeAsksAgainAndABlankMessageClosesTheBox
   EXPECT_FALSE(box->isVisible());
 
   // A new message opens the same box again.
-  answerMessageOfTheDay("Dock 3 is open again", 0, 5);
-  server->send("MOTDUpdated");
+  updateMessageOfTheDay("Dock 3 is open again");
   ASSERT_TRUE(processEventsUntil([&] { return box->isVisible(); }, CLIENT_MESSAGE_MGR_WAIT_MS));
   EXPECT_TRUE(rendered(box->text()).contains(QStringLiteral("Dock 3 is open again")));
+}
+
+// Robot A's message of the day waits while robot B is current. A's server
+// clears it and sends a new one within the close delay that the clearing
+// started: the new message waits for the operator, who sees it on
+// switching back; nothing took it for dismissed.
+TEST_F(ClientMessageMgrTest, ANewMessageOfTheDayWithinTheCloseDelayOfAClearedOneWaitsToBeSeen)
+{
+  OvQMessageBox *box = connectWithMessageOfTheDay("Dock 3 is closed", 0, 10, false);
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(processEventsUntil([&] { return rendered(box->text()).contains(QStringLiteral("Dock 3 is closed")); },
+                                 CLIENT_MESSAGE_MGR_WAIT_MS));
+  EXPECT_FALSE(box->isVisible());
+
+  updateMessageOfTheDay("");
+  ASSERT_TRUE(processEventsUntil([&] { return box->isClosePending(); }, CLIENT_MESSAGE_MGR_WAIT_MS));
+
+  updateMessageOfTheDay("Dock 3 is open again");
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return rendered(box->text()).contains(QStringLiteral("Dock 3 is open again")); },
+      CLIENT_MESSAGE_MGR_WAIT_MS));
+  // The close the clearing started does not outlive the new message (it
+  // would have ended the box as a dismissal when it fired).
+  ASSERT_TRUE(processEventsUntil([&] { return !box->isClosePending(); }, CLIENT_MESSAGE_MGR_WAIT_MS));
+  EXPECT_FALSE(box->isVisible());
+
+  // The operator switches back to robot A.
+  mgr->setShowMessages(true);
+  mgr->showAllMessageBoxes();
+  EXPECT_TRUE(box->isVisible());
+  EXPECT_TRUE(rendered(box->text()).contains(QStringLiteral("Dock 3 is open again")));
+  EXPECT_EQ(mgr->getMessageBoxCount(), 1);
+  EXPECT_TRUE(box->button(0)->isEnabled());
+}
+
+// A pop-up without an escape button waits for the operator's button, which
+// the server waits for: Escape and the window's close leave it open and
+// send nothing; leaving its robot and coming back shows it again; the one
+// button clicked is the server's one answer.
+TEST_F(ClientMessageMgrTest, APopupWithoutAnEscapeButtonStaysUntilAButtonAnswersTheServer)
+{
+  connect();
+  ASSERT_NE(mgr, nullptr);
+  Popup popup;
+  popup.id = 12;
+  popup.text = "Take the lift?";
+  popup.buttons[0] = "&Yes";
+  popup.buttons[1] = "&No";
+  popup.escapeButton = -1;
+  sendPopup(popup);
+  QPointer<OvQMessageBox> box(waitForBox(12));
+  ASSERT_FALSE(box.isNull());
+  ASSERT_TRUE(box->isVisible());
+
+  QTest::keyClick(box.data(), Qt::Key_Escape);
+  QCloseEvent titleBarClose;
+  QApplication::sendEvent(box.data(), &titleBarClose);
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_FALSE(box.isNull());
+  EXPECT_TRUE(box->isVisible());
+  EXPECT_EQ(mgr->findMessageBox(12), box.data());
+
+  // The operator leaves the robot and comes back to it.
+  QtMessageCapture capture;
+  mgr->setShowMessages(false);
+  mgr->hideAllMessageBoxes();
+  mgr->setShowMessages(true);
+  mgr->showAllMessageBoxes();
+  EXPECT_FALSE(capture.contains(QStringLiteral("ASSERT")));
+  ASSERT_FALSE(box.isNull());
+  EXPECT_TRUE(box->isVisible());
+
+  box->button(1)->click();
+  ASSERT_TRUE(server->waitForOnce("popupClicked"));
+  client->requestOnce("marker");
+  ASSERT_TRUE(server->waitForOnce("marker"));
+  const std::vector<std::pair<std::uint32_t, int>> expected = {{12u, 1}};
+  EXPECT_EQ(clicks(), expected);
 }
 
 TEST_F(ClientMessageMgrTest, PacketsCutShortAreDroppedAndLongStringsAreCutWithoutShiftingTheFields)

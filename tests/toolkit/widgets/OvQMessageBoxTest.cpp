@@ -51,6 +51,13 @@ void click(OvQMessageBox *box, int index)
   QTest::mouseClick(box->button(index), Qt::LeftButton);
 }
 
+/// The close event the window's title bar sends.
+void closeFromTitleBar(OvQMessageBox *box)
+{
+  QCloseEvent close;
+  QApplication::sendEvent(box, &close);
+}
+
 bool allButtonsEnabled(OvQMessageBox *box, bool isEnabled)
 {
   for (int i = 0; i < OvQMessageBox::MAX_BUTTON_COUNT; ++i)
@@ -224,26 +231,86 @@ TEST(OvQMessageBoxTest, WindowCloseWithAutoCloseOffReportsTheEscapeButton)
   EXPECT_TRUE(allButtonsEnabled(&box, false));
   EXPECT_EQ(0, aboutToClose.count());
 
+  // Without an escape button the close has nothing to report: the box
+  // waits for its owner's close all the same.
   box.setEscapeButton(-1);
   {
     QtMessageCapture capture;
-    EXPECT_TRUE(box.close());
+    EXPECT_FALSE(box.close());
     EXPECT_TRUE(capture.contains("OvQMessageBox::closeEvent() auto close is off, but no escape button specified"));
   }
-  EXPECT_FALSE(box.isVisible());
-  EXPECT_EQ(1, aboutToClose.count());
+  EXPECT_TRUE(box.isVisible());
+  EXPECT_EQ(0, aboutToClose.count());
   EXPECT_EQ(1, clicked.count());
-  EXPECT_EQ(0, box.result());
+  EXPECT_EQ(2, box.result());
+}
+
+// Its owner waits for a button (a robot server for its answer), and the box
+// has none to answer a close with: Escape and every window close leave it
+// open until a button is clicked, and after the click until the owner's
+// close. With auto close on, or with an escape button, they end it as ever.
+TEST(OvQMessageBoxTest, WithAutoCloseOffAndNoEscapeButtonOnlyAButtonAnswers)
+{
+  struct Case
+  {
+    const char *what;
+    std::function<void(OvQMessageBox *)> goAt;
+  };
+  const Case cases[] = {
+    {"Escape", [](OvQMessageBox *shown) { QTest::keyClick(shown, Qt::Key_Escape); }},
+    {"the title bar's close", closeFromTitleBar},
+    {"close()", [](OvQMessageBox *shown) { shown->close(); }},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    QPointer<OvQMessageBox> box(new OvQMessageBox());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setAutoClose(false);
+    box->setButtonText(0, "&Dock");
+    box->setButtonText(1, "&Wait");
+    box->setEscapeButton(-1);
+    QSignalSpy clicked(box.data(), &OvQMessageBox::buttonClicked);
+    QSignalSpy aboutToClose(box.data(), &OvQMessageBox::aboutToClose);
+    QSignalSpy finished(box.data(), &QDialog::finished);
+    box->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(box->isWaitingForAButton());
+
+    c.goAt(box.data());
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(box.isNull());
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(0, clicked.count());
+    EXPECT_EQ(0, aboutToClose.count());
+    EXPECT_EQ(0, finished.count());
+    EXPECT_TRUE(allButtonsEnabled(box.data(), true));
+
+    click(box.data(), 1);
+    c.goAt(box.data());
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(box.isNull());
+    EXPECT_TRUE(box->isVisible());
+    ASSERT_EQ(1, clicked.count());
+    EXPECT_EQ(1, clicked.at(0).at(0).toInt());
+
+    // The owner's close ends it.
+    box->startClose();
+    EXPECT_FALSE(box->isWaitingForAButton());
+    box->handleCloseTimeout();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(box.isNull());
+    EXPECT_EQ(1, aboutToClose.count());
+    EXPECT_EQ(1, clicked.count());
+  }
 }
 
 // A box answers once per showing, whichever way the operator goes at it
 // after the answer: a server told "Continue" must never hear "Cancel" next.
 TEST(OvQMessageBoxTest, AnAnsweredBoxAnswersOnce)
 {
-  const auto titleBarClose = [](OvQMessageBox *shown) {
-    QCloseEvent close;
-    QApplication::sendEvent(shown, &close);
-  };
   struct Case
   {
     const char *what;
@@ -252,10 +319,10 @@ TEST(OvQMessageBoxTest, AnAnsweredBoxAnswersOnce)
     std::function<void(OvQMessageBox *)> then;
   };
   const Case cases[] = {
-    {"click, then the title bar's close", [](OvQMessageBox *shown) { click(shown, 0); }, 0, titleBarClose},
+    {"click, then the title bar's close", [](OvQMessageBox *shown) { click(shown, 0); }, 0, closeFromTitleBar},
     {"click, then close()", [](OvQMessageBox *shown) { click(shown, 0); }, 0,
      [](OvQMessageBox *shown) { shown->close(); }},
-    {"title bar's close, then another", titleBarClose, 1, titleBarClose},
+    {"title bar's close, then another", closeFromTitleBar, 1, closeFromTitleBar},
     {"click, then Escape", [](OvQMessageBox *shown) { click(shown, 0); }, 0,
      [](OvQMessageBox *shown) { QTest::keyClick(shown, Qt::Key_Escape); }},
     {"click, then the accelerator of another button", [](OvQMessageBox *shown) { click(shown, 0); }, 0,
@@ -265,16 +332,16 @@ TEST(OvQMessageBoxTest, AnAnsweredBoxAnswersOnce)
      [](OvQMessageBox *shown) { QTest::keyClick(shown, Qt::Key_Escape); }, 0,
      [](OvQMessageBox *shown) { click(shown, 0); }},
     {"accelerator, then the title bar's close before its click lands",
-     [](OvQMessageBox *shown) { QTest::keyClick(shown, Qt::Key_S); }, 1, titleBarClose},
+     [](OvQMessageBox *shown) { QTest::keyClick(shown, Qt::Key_S); }, 1, closeFromTitleBar},
     // Restored by the window system, the box is in the same showing.
     {"click, then minimized and restored, then the title bar's close",
      [](OvQMessageBox *shown) { click(shown, 0); }, 0,
-     [&titleBarClose](OvQMessageBox *shown) {
+     [](OvQMessageBox *shown) {
        if (!shown->isVisible())
          return;
        shown->showMinimized();
        shown->showNormal();
-       titleBarClose(shown);
+       closeFromTitleBar(shown);
      }},
   };
   for (bool isAutoClose : {false, true})
@@ -466,10 +533,7 @@ TEST(OvQMessageBoxTest, AnEndWithoutAClickAnswersTheEscapeButton)
     std::function<void(OvQMessageBox *)> end;
   };
   const Ending endings[] = {
-    {"close event, as the title bar's close button sends", [](OvQMessageBox *shown) {
-       QCloseEvent close;
-       QApplication::sendEvent(shown, &close);
-     }},
+    {"close event, as the title bar's close button sends", closeFromTitleBar},
     {"close()", [](OvQMessageBox *shown) { EXPECT_TRUE(shown->close()); }},
     {"left open by the answer hook, which rejects it", [](OvQMessageBox *) {}},
   };
@@ -523,10 +587,7 @@ TEST(OvQMessageBoxTest, EachShowWaitsForItsOwnAnswer)
     EXPECT_EQ(0, box.exec());
   }
   // The earlier click does not answer the next showing.
-  AnswerHook hook([](OvQMessageBox *shown) {
-    QCloseEvent close;
-    QApplication::sendEvent(shown, &close);
-  });
+  AnswerHook hook(closeFromTitleBar);
   EXPECT_EQ(1, box.exec());
 
   // With auto close off the owner takes a click from buttonClicked(); the
@@ -665,10 +726,7 @@ TEST_F(OvQOptionalMessageBoxTest, TickedCheckBoxStoresTheChoiceAndLaterCallsRetu
 
 TEST_F(OvQOptionalMessageBoxTest, TheStaticsClosedWithoutAClickAnswerTheEscapeButton)
 {
-  AnswerHook hook([](OvQMessageBox *shown) {
-    QCloseEvent close;
-    QApplication::sendEvent(shown, &close);
-  });
+  AnswerHook hook(closeFromTitleBar);
   bool showAgain = true;
   EXPECT_EQ(1, OvQOptionalMessageBox::question("/confirmCancel", nullptr, "c", "Cancel the delivery?", "&Yes",
                                                "&No", QString(), 0, 1));

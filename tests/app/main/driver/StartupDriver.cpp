@@ -55,6 +55,14 @@
 //                                a text that stays longer than 10 s is
 //                                reported while it stays ("held: <ms>
 //                                <status text>"). Then close the window
+//   lostquit:<user>:<password>  log in; once the main window shows, wait
+//                                for TOLVANE_DRIVER_LOST_BOXES (1) lost-
+//                                connection boxes, stacked as the robots'
+//                                servers die ("lost boxes: <n>"), and press
+//                                Alt+Q on the top one ("quit: <its text>").
+//                                A robot login dialog that shows after it
+//                                is reported ("login dialog: <caption>")
+//                                and Escape pressed on it
 // TOLVANE_DRIVER_SERVERS: when set, the servers typed into the splash
 //   (a comma-separated list) in place of the one it shows.
 // TOLVANE_DRIVER_SCREENSHOT: when set, the main window is saved there (PNG)
@@ -89,6 +97,7 @@
 #include <QPointer>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QWidget>
@@ -555,6 +564,57 @@ private:
     report(QStringLiteral("second pass longest: %1 %2").arg(myLongestTextMs).arg(myLongestText));
   }
 
+  /// The lost-connection boxes shown now, in the order they were made.
+  static QList<QWidget *> lostConnectionBoxes()
+  {
+    QList<QWidget *> boxes;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+    {
+      if (!widget->inherits("OvQMessageBox") || !widget->isVisible())
+        continue;
+      for (QAbstractButton *button : widget->findChildren<QAbstractButton *>())
+      {
+        if (button->text() == QLatin1String("&Quit"))
+          boxes << widget;
+      }
+    }
+    return boxes;
+  }
+
+  /// The lostquit script once the window showed: Alt+Q on the top box once
+  /// every robot's box is up, then Escape on any login dialog that shows.
+  void quitLostConnections()
+  {
+    if (!myIsQuitPressed)
+    {
+      bool isNumber = false;
+      const int wanted = qEnvironmentVariableIntValue("TOLVANE_DRIVER_LOST_BOXES", &isNumber);
+      const QList<QWidget *> boxes = lostConnectionBoxes();
+      QWidget *top = QApplication::activeModalWidget();
+      if (boxes.size() < (isNumber && wanted > 0 ? wanted : 1) || top == nullptr || !boxes.contains(top))
+        return;
+      // The operator's keys go to the box in front.
+      if (QApplication::activeWindow() != top)
+      {
+        top->activateWindow();
+        return;
+      }
+      myIsQuitPressed = true;
+      report(QStringLiteral("lost boxes: %1").arg(boxes.size()));
+      auto *text = top->findChild<QLabel *>(QStringLiteral("messageLabel"));
+      report(QStringLiteral("quit: %1").arg(text != nullptr ? text->text() : QString()));
+      QTest::keyClick(top, Qt::Key_Q, Qt::AltModifier);
+      return;
+    }
+    QWidget *login = visibleTopLevel("CorvanRobotLoginDialog");
+    if (login != nullptr && login != myReportedLogin)
+    {
+      myReportedLogin = login;
+      report(QStringLiteral("login dialog: %1").arg(login->windowTitle()));
+      QTest::keyClick(login, Qt::Key_Escape);
+    }
+  }
+
   /// The script is over: the window closes from the event loop.
   void finish(QWidget *window)
   {
@@ -564,6 +624,11 @@ private:
 
   void tick()
   {
+    if (myAction == QLatin1String("lostquit") && myIsWindowReported)
+    {
+      quitLostConnections();
+      return;
+    }
     QWidget *splash = visibleTopLevel("CorvanSplashDialog");
     QWidget *window = visibleTopLevel("CorvanMainWindow");
     if (window != nullptr)
@@ -578,7 +643,7 @@ private:
         report(QStringLiteral("font: %1").arg(QApplication::font().pointSize()));
         report(QStringLiteral("splash: %1").arg(splash != nullptr ? "shown" : "closed"));
         if (myAction != QLatin1String("watch") && myAction != QLatin1String("logfile")
-            && myAction != QLatin1String("palettes"))
+            && myAction != QLatin1String("palettes") && myAction != QLatin1String("lostquit"))
         {
           saveScreenshot(window);
           // Closing comes from the event loop, as the operator's click would.
@@ -697,6 +762,8 @@ private:
   QString myLongestText;
   int myHeldReports = 0;
   QElapsedTimer myChooserClock;
+  bool myIsQuitPressed = false;
+  QPointer<QWidget> myReportedLogin;
 };
 
 void startDriver()
