@@ -154,3 +154,27 @@ TEST(ProgramTest, EscapeDuringAFleetsStartUpAndConnectingAgainOpensTheWindowOnEv
     EXPECT_TRUE(serverLines.contains(QStringLiteral("login %1 accepted operator").arg(i)))
         << serverLines.join('|').toStdString();
 }
+
+// The operator closes the splash from its title bar (the window system's
+// close) while the robots are on their way in, each taking a few seconds
+// to be let in: that is Quit. No main window is built, the robots are let
+// go and the program ends with status 0, however many robots the pass
+// started before the close.
+TEST(ProgramTest, ClosingTheSplashFromTheWindowSystemWhileRobotsConnectQuits)
+{
+  for (const int count : {1, 40})
+  {
+    SCOPED_TRACE(count);
+    ClientProgramRun run(ClientProgramRun::builtPaths());
+    run.setServerOptions({QStringLiteral("--login-delay"), QStringLiteral("3000")});
+    ASSERT_TRUE(run.startServers(count, "operator", "secret"));
+    run.setScript("closesplash:operator:secret");
+    run.setTypedServers(run.allServersText());
+    run.setEnvironment("TOLVANE_DRIVER_CLOSE_MS", "500");
+
+    ASSERT_EQ(run.run({}), 0) << run.explain();
+
+    ASSERT_FALSE(run.reportValue("closed splash: ").isNull()) << run.explain();
+    EXPECT_TRUE(run.reportValue("window: ").isNull()) << run.explain();
+  }
+}
