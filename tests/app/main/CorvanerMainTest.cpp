@@ -156,10 +156,10 @@ TEST(ProgramTest, EscapeDuringAFleetsStartUpAndConnectingAgainOpensTheWindowOnEv
 }
 
 // The operator closes the splash from its title bar (the window system's
-// close) while the robots are on their way in, each taking a few seconds
-// to be let in: that is Quit. No main window is built, the robots are let
-// go and the program ends with status 0, however many robots the pass
-// started before the close.
+// close) as soon as the robots are on their way in, each taking a few
+// seconds to be let in: that is Quit. No main window is built, the robots
+// are let go and the program ends with status 0, whether the pass was
+// waiting for its one robot or still starting a fleet's.
 TEST(ProgramTest, ClosingTheSplashFromTheWindowSystemWhileRobotsConnectQuits)
 {
   for (const int count : {1, 40})
@@ -170,7 +170,7 @@ TEST(ProgramTest, ClosingTheSplashFromTheWindowSystemWhileRobotsConnectQuits)
     ASSERT_TRUE(run.startServers(count, "operator", "secret"));
     run.setScript("closesplash:operator:secret");
     run.setTypedServers(run.allServersText());
-    run.setEnvironment("TOLVANE_DRIVER_CLOSE_MS", "500");
+    run.setEnvironment("TOLVANE_DRIVER_CLOSE_MS", "0");
 
     ASSERT_EQ(run.run({}), 0) << run.explain();
 
