@@ -8,6 +8,7 @@
 #include "OvQUserNameUserPrefs.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFontInfo>
 #include <QKeyEvent>
 #include <QPainter>
@@ -259,6 +260,13 @@ void CorvanSplashDialog::reset()
 void CorvanSplashDialog::reject()
 {
   QDialog::reject();
+}
+
+void CorvanSplashDialog::closeEvent(QCloseEvent *event)
+{
+  if (!myIsClosed)
+    closeSplashScreen();
+  QDialog::closeEvent(event);
 }
 
 void CorvanSplashDialog::keyPressEvent(QKeyEvent *event)

@@ -20,6 +20,7 @@ class OvQLoginInfoBox;
 class OvQPushButton;
 class OvQRobotServerUserPrefs;
 class OvQUserNameUserPrefs;
+class QCloseEvent;
 class QKeyEvent;
 class QPaintEvent;
 
@@ -37,6 +38,7 @@ class QPaintEvent;
 ///     ^                   |                        |
 ///     +------ reset() ----+------------------------+
 ///   idle --Quit or Escape--> closed (the start-up then fails)
+///   any --window closed--> closed, and the dialog deletes itself
 ///
 /// Status and error texts, which may come from a robot server, are shown as
 /// plain text. The password is only handed to the initializer: it is never
@@ -97,6 +99,11 @@ public slots:
   void reject() override;
 
 protected:
+  /// A close from the window system (the title bar, the window manager's
+  /// shortcut) is Quit, whatever the state: closed is set and the login
+  /// entries are stored as closeSplashScreen() does; the dialog is then
+  /// rejected and deletes itself.
+  void closeEvent(QCloseEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
 

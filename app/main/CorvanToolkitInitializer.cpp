@@ -256,6 +256,10 @@ OvQHasRobotServerInfo *CorvanToolkitInitializer::splashServers()
 
 bool CorvanToolkitInitializer::isSplashClosed()
 {
+  // A splash closed by the window system deletes itself: one that is gone
+  // while the start-up runs was closed.
+  if (myIsStartupRunning && mySplashPtr.isNull())
+    return true;
   CorvanHasStartupLogin *login = splashLogin();
   return login != nullptr && login->isClosed();
 }
@@ -372,6 +376,7 @@ bool CorvanToolkitInitializer::startup(QWidget *splash, OvQRobotServerUserPrefs 
   connect(OvQEnv::getIt(), &OvQEnv::robotConnectionChanged, this,
           &CorvanToolkitInitializer::handleRobotConnectionChanged, Qt::UniqueConnection);
 
+  myIsStartupRunning = true;
   while (!mySplashPtr.isNull())
   {
     CorvanHasStartupLogin *login = splashLogin();
@@ -386,7 +391,15 @@ bool CorvanToolkitInitializer::startup(QWidget *splash, OvQRobotServerUserPrefs 
   }
 
   myToolkitList.removeAll(QPointer<OvQRobotToolkit>());
-  const bool isFailed = isSplashClosed() || myToolkitList.isEmpty() ||
+  const bool isClosed = isSplashClosed();
+  myIsStartupRunning = false;
+  if (isClosed)
+  {
+    // Quit: nothing of the pass stays, whatever was on its way in.
+    shutdownQueuedStarted();
+    shutdownAll();
+  }
+  const bool isFailed = isClosed || myToolkitList.isEmpty() ||
                         (myToolkitList.size() == 1 && !myToolkitList.front()->isConnected());
   if (isFailed)
   {
@@ -510,7 +523,7 @@ bool CorvanToolkitInitializer::connectToRobots(const OvQUserInfo &user,
   QPointer<OvQRobotToolkit> parentPtr(parent);
   const bool hasParent = parent != nullptr;
 
-  if (!mySplashPtr.isNull())
+  if (!mySplashPtr.isNull() || myIsStartupRunning)
   {
     while (!mySplashPtr.isNull())
     {
@@ -553,6 +566,14 @@ bool CorvanToolkitInitializer::connectToRobots(const OvQUserInfo &user,
 
   while (!myServerQueue.isEmpty())
   {
+    // Closed while an earlier robot was waited for, or while the robots of
+    // a central server were: the rest of the queue goes with the pass.
+    if (isSplashClosed())
+    {
+      shutdownQueuedStarted();
+      shutdownAll();
+      return true;
+    }
     myWaitTimeout = (myServerQueue.size() == 1 && !myIsAnyRobotInitialized) ? -1 : myNormalTimeout;
     const QueuedServer entry = myServerQueue.takeFirst();
     const QByteArray serverText(entry.server.serverText());
@@ -835,9 +856,12 @@ int CorvanToolkitInitializer::finishConnect(QPointer<OvQRobotToolkit> toolkit, i
                                             OvQRobotToolkit *parent)
 {
   InitializerLocker locker(this, "CorvanToolkitInitializer::connectToRobot()");
-  if (isWaitForToolkitInit() && !toolkit.isNull())
+  // A splash closed before this robot's turn (the window system's close
+  // takes it away at once) ends the pass as a close during its wait does.
+  const bool isClosed = isSplashClosed();
+  if (isClosed || (isWaitForToolkitInit() && !toolkit.isNull()))
   {
-    if (!waitForToolkitInit(toolkit.data(), parent))
+    if (isClosed || !waitForToolkitInit(toolkit.data(), parent))
     {
       qDebug("CorvanToolkitInitializer::connectToRobot() splash closing, shutting down all robots");
       // The pass's robots, those still queued and this one, not in the

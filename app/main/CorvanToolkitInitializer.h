@@ -281,7 +281,9 @@ protected:
   /// The splash's interfaces; null once the splash is gone.
   CorvanHasStartupLogin *splashLogin();
   OvQHasRobotServerInfo *splashServers();
-  /// Whether the splash exists and the operator closed it.
+  /// Whether the operator closed the splash: it says so, or, while
+  /// startup() runs, it is gone (a close from the window system deletes it).
+  /// Either way the start-up is over: Quit.
   bool isSplashClosed();
   /// Adds the initialized toolkit (and its initialized sub-robots) to the
   /// start-up toolkit; one not initialized is handled when it initializes.
@@ -389,6 +391,9 @@ protected:
   bool myIsTempStartupToolkit = false;
   QPointer<OvQRobotUnionStartupToolkit> myStartupToolkitPtr;
   QPointer<QWidget> mySplashPtr;
+  /// True while startup() runs: a splash that goes away meanwhile was
+  /// closed.
+  bool myIsStartupRunning = false;
   QPointer<CorvanToolkitInitStatusMonitor> myStatusMonitorPtr;
   int myWaitTimeout = -1;
   int myNormalTimeout = DEFAULT_NORMAL_TIMEOUT_MS;

@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QLocale>
 #include <QPixmap>
+#include <QPointer>
 
 namespace {
 
@@ -79,15 +80,16 @@ int runClient(OvQApplication &app)
   CorvanToolkitInitializer::setMicrophoneSwitchPort(options.microphoneSwitchPort);
 
   // The splash closes and deletes itself when the main window is about to
-  // show, or when the operator quits.
-  auto *splash = new CorvanSplashDialog(userNamePrefs, serverPrefs);
+  // show, or when the operator closes its window: it is only ever reached
+  // through a guarded pointer.
+  const QPointer<CorvanSplashDialog> splash = new CorvanSplashDialog(userNamePrefs, serverPrefs);
   splash->setWindowTitle(translated("%1 Start-up").arg(appName));
   splash->setWindowIcon(logo);
   splash->show();
   splash->raise();
 
   CorvanToolkitInitializer *initializer = CorvanToolkitInitializer::getIt();
-  if (!initializer->startup(splash, serverPrefs))
+  if (!initializer->startup(splash.data(), serverPrefs))
   {
     // Quit or cancelled: no window. Robots connected so far are let go.
     env->shutdown();
@@ -101,7 +103,8 @@ int runClient(OvQApplication &app)
   CorvanStartupSteps::setUpJoystick(OvQJoystick::getIt(), startupId, options);
 
   CorvanMainWindow *window = CorvanMainWindow::getIt(startupId);
-  QObject::connect(window, &CorvanMainWindow::aboutToShow, splash, &QWidget::close);
+  if (!splash.isNull())
+    QObject::connect(window, &CorvanMainWindow::aboutToShow, splash.data(), &QWidget::close);
   window->setWindowIcon(logo);
   app.setMainWidget(window);
 

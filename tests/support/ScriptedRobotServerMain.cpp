@@ -2,6 +2,7 @@
 // start-up tests and benchmarks:
 //
 //   scripted_robot_server [--count N] [--user NAME --password TEXT] [--map] [--move] [--full]
+//                         [--login-delay MS]
 //
 // Starts N servers (1 by default, at most 1,000) that each play the usual
 // robot on a free loopback port, prints "port <n>" for each and then
@@ -19,14 +20,20 @@
 //   --full  the robot offers every feature the scripted robot has: the
 //           commands, status channels, docking, mapping and comm monitor of
 //           ScriptedRobotServer::offerEveryFeature()
+//   --login-delay MS
+//           each server answers a login MS milliseconds late, as a robot
+//           on a slow link does: the client's connection is on its way in
+//           that long
 #include "OvFileLimit.h"
 #include "ScriptedRobotServer.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -45,6 +52,7 @@ int main(int argc, char **argv)
   std::string user;
   std::string password;
   bool isCredentials = false;
+  int loginDelayMs = 0;
   ScriptedRobotServer::Profile profile;
   for (int i = 1; i < argc; ++i)
   {
@@ -65,9 +73,13 @@ int main(int argc, char **argv)
       profile.isMoving = true;
     else if (arg == "--full")
       profile.hasEveryFeature = true;
+    else if (arg == "--login-delay" && hasValue)
+      loginDelayMs = std::atoi(argv[++i]);
     else
     {
-      std::fprintf(stderr, "usage: %s [--count N] [--user NAME --password TEXT] [--map] [--move] [--full]\n",
+      std::fprintf(stderr,
+                   "usage: %s [--count N] [--user NAME --password TEXT] [--map] [--move] [--full]"
+                   " [--login-delay MS]\n",
                    argv[0]);
       return 2;
     }
@@ -93,6 +105,14 @@ int main(int argc, char **argv)
     if (isCredentials)
       server->setCredentials(user, password);
     server->offerRobotProfile(profile);
+    if (loginDelayMs > 0)
+    {
+      // The answer is queued by now; the server's own thread holds it back,
+      // and every other server goes on meanwhile.
+      server->onCommand(ScriptedServer::CLIENT_LOGIN, [loginDelayMs](ScriptedServer &, const ScriptedPacket &) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(loginDelayMs));
+      });
+    }
     if (!server->start())
     {
       std::fprintf(stderr, "%s: could not start a server\n", argv[0]);

@@ -24,6 +24,7 @@
 #include "TempDir.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
@@ -383,16 +384,48 @@ TEST_F(CorvanSplashDialogTest, MissingPreferencesOnlySkipWhatNeedsThem)
   EXPECT_TRUE(later->isClosed());
 }
 
-TEST_F(CorvanSplashDialogTest, AWindowSystemCloseRejectsAndDeletesItWithoutClosingTheStartup)
+// The title bar's close (or the window manager's shortcut) reaches the
+// splash's window; the program's own close reaches the dialog. Either is
+// Quit, idle or while connecting, and the dialog goes.
+TEST_F(CorvanSplashDialogTest, AWindowSystemCloseIsQuitAndTheDialogDeletesItself)
 {
-  CorvanSplashDialog *splash = makeSplash();
-  splash->show();
-  ASSERT_TRUE(splash->close());
-  EXPECT_FALSE(splash->isVisible());
-  EXPECT_EQ(QDialog::Rejected, splash->result());
-  EXPECT_FALSE(splash->isClosed());
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_TRUE(mySplash.isNull());
+  struct Case
+  {
+    const char *name;
+    bool isConnecting;
+    bool isToWindow;
+  };
+  for (const Case &each : {Case{"idle, the window's close", false, true},
+                           Case{"connecting, the window's close", true, true},
+                           Case{"connecting, the dialog's close", true, false}})
+  {
+    SCOPED_TRACE(each.name);
+    CorvanSplashDialog *splash = makeSplash();
+    enter(splash, QStringLiteral("closer"), PASSWORD, QStringLiteral("robot3"));
+    splash->show();
+    if (each.isConnecting)
+      splash->loginBox()->connectButton()->click();
+    myServerPrefs->setCurrent(QString());
+
+    if (each.isToWindow)
+    {
+      ASSERT_NE(splash->windowHandle(), nullptr);
+      QCloseEvent close;
+      QCoreApplication::sendEvent(splash->windowHandle(), &close);
+    }
+    else
+    {
+      ASSERT_TRUE(splash->close());
+    }
+
+    EXPECT_TRUE(splash->isClosed());
+    EXPECT_FALSE(splash->isVisible());
+    EXPECT_EQ(QDialog::Rejected, splash->result());
+    EXPECT_EQ(QString("robot3"), myServerPrefs->getCurrent());
+    EXPECT_EQ(QString("closer"), myUserPrefs->getCurrent());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(mySplash.isNull());
+  }
 }
 
 TEST_F(CorvanSplashDialogTest, TheVersionLinesNameTheVersionAndAreLeftOutWithoutOne)

@@ -407,3 +407,36 @@ TEST_F(InitializerLoopbackTest, ConnectAfterAnEscapeWaitsUntilTheFleetHasGoneAnd
   for (const auto &robot : robots)
     robot->stop();
 }
+
+TEST_F(InitializerLoopbackTest, ASplashClosedByTheWindowSystemWhileAFleetStartsIsQuit)
+{
+  // A close from the window system deletes the splash without a word to
+  // the initializer. It comes while the fleet's robots are being started,
+  // before any of them is waited for: gone, the splash was closed, and
+  // every robot of the pass is let go.
+  constexpr int COUNT = 40;
+  QStringList serverTexts;
+  std::vector<std::unique_ptr<ScriptedRobotServer>> robots = startHeldBackRobots(COUNT, &serverTexts);
+  ASSERT_EQ(robots.size(), static_cast<size_t>(COUNT));
+  FakeStartupSplash *window = makeSplash(serverTexts);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->show();
+  // At the first turn of events the pass gives the splash.
+  QTimer::singleShot(0, initializer, [this] {
+    if (!splash.isNull())
+      splash->close();
+  });
+
+  const bool isStarted = initializer->startup(window, nullptr);
+
+  EXPECT_FALSE(isStarted);
+  EXPECT_TRUE(splash.isNull());
+  EXPECT_EQ(initializer->startupRobotId(), 0);
+  EXPECT_EQ(initializer->getStartupToolkit(), nullptr);
+  ASSERT_FALSE(initializer->made.empty());
+  EXPECT_LT(initializer->made.size(), COUNT) << "robots were started after the close";
+  for (const ScriptedInitializer::Made &made : initializer->made)
+    EXPECT_FALSE(isRegisteredId(made.robotId)) << made.serverText.toStdString();
+  for (const auto &robot : robots)
+    robot->stop();
+}

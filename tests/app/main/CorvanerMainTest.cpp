@@ -177,3 +177,27 @@ TEST(ProgramTest, QuitOnTheTopBoxOfRobotsLostAtOnceQuitsWithoutReconnecting)
     EXPECT_TRUE(run.reportValue("login dialog: ").isNull()) << run.explain();
   }
 }
+
+// The operator closes the splash from its title bar (the window system's
+// close) as soon as the robots are on their way in, each taking a few
+// seconds to be let in: that is Quit. No main window is built, the robots
+// are let go and the program ends with status 0, whether the pass was
+// waiting for its one robot or still starting a fleet's.
+TEST(ProgramTest, ClosingTheSplashFromTheWindowSystemWhileRobotsConnectQuits)
+{
+  for (const int count : {1, 40})
+  {
+    SCOPED_TRACE(count);
+    ClientProgramRun run(ClientProgramRun::builtPaths());
+    run.setServerOptions({QStringLiteral("--login-delay"), QStringLiteral("3000")});
+    ASSERT_TRUE(run.startServers(count, "operator", "secret"));
+    run.setScript("closesplash:operator:secret");
+    run.setTypedServers(run.allServersText());
+    run.setEnvironment("TOLVANE_DRIVER_CLOSE_MS", "0");
+
+    ASSERT_EQ(run.run({}), 0) << run.explain();
+
+    ASSERT_FALSE(run.reportValue("closed splash: ").isNull()) << run.explain();
+    EXPECT_TRUE(run.reportValue("window: ").isNull()) << run.explain();
+  }
+}

@@ -63,6 +63,15 @@
 //                                A robot login dialog that shows after it
 //                                is reported ("login dialog: <caption>")
 //                                and Escape pressed on it
+//   closesplash:<user>:<password>
+//                                log in and close the splash as the window
+//                                system does (its window's close, from the
+//                                title bar or Alt+F4) once it shows a robot
+//                                connecting, and TOLVANE_DRIVER_CLOSE_MS
+//                                (500) ms after Connect at the earliest
+//                                ("closed splash: <ms> after <status
+//                                text>"); a main window that shows all the
+//                                same is reported and closed
 // TOLVANE_DRIVER_SERVERS: when set, the servers typed into the splash
 //   (a comma-separated list) in place of the one it shows.
 // TOLVANE_DRIVER_SCREENSHOT: when set, the main window is saved there (PNG)
@@ -82,6 +91,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
@@ -101,6 +111,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -615,6 +626,24 @@ private:
     }
   }
 
+  /// The closesplash script at the splash: the close a window manager
+  /// sends, to the splash's window rather than to the dialog itself, while
+  /// the robots are on their way in.
+  void closeSplashFromWindowSystem(QWidget *splash)
+  {
+    if (myIsDone)
+      return;
+    bool isNumber = false;
+    const int closeMs = qEnvironmentVariableIntValue("TOLVANE_DRIVER_CLOSE_MS", &isNumber);
+    if (myStallClock.elapsed() < (isNumber && closeMs >= 0 ? closeMs : 500) || splash->windowHandle() == nullptr
+        || !splashStatus().startsWith(QLatin1String("Connecting")))
+      return;
+    myIsDone = true;
+    report(QStringLiteral("closed splash: %1 after %2").arg(myStallClock.elapsed()).arg(splashStatus()));
+    QCloseEvent close;
+    QCoreApplication::sendEvent(splash->windowHandle(), &close);
+  }
+
   /// The script is over: the window closes from the event loop.
   void finish(QWidget *window)
   {
@@ -699,6 +728,11 @@ private:
     if (myAction == QLatin1String("cancelreconnect"))
     {
       cancelAndReconnect(splash, status, password, user, connectButton);
+      return;
+    }
+    if (myAction == QLatin1String("closesplash"))
+    {
+      closeSplashFromWindowSystem(splash);
       return;
     }
 
