@@ -3,6 +3,8 @@
 # SANITIZE=1 builds with AddressSanitizer and UndefinedBehaviorSanitizer in build-san/,
 # with clang: it builds the suites in about half GCC's time, and its checks add
 # to those of the GCC build that ./test.sh makes.
+# TOLVANE_WERROR=ON (as CI sets it) makes every compiler and linker warning an
+# error.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/bootstrap.sh
@@ -19,7 +21,7 @@ else
 fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B "$build" -G Ninja "${flags[@]}" >/dev/null
+cmake -S . -B "$build" -G Ninja "${flags[@]}" -DTOLVANE_WERROR="${TOLVANE_WERROR:-OFF}" >/dev/null
 cmake --build "$build" --parallel "$jobs"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure --parallel "$((jobs * 2))" --timeout 120 "$@"

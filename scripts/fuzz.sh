@@ -12,7 +12,8 @@
 # built without building, so that several runs can share one build. What a
 # run finds grows build-fuzz/corpus/<target>/; an input that fails is kept as
 # build-fuzz/artifacts/<target>/crash-* (or leak-*, timeout-*, oom-*) and
-# its log as build-fuzz/logs/<target>.log. Add a failing input, once
+# its log as build-fuzz/logs/<target>.log. TOLVANE_WERROR=ON makes warnings
+# errors in a build-fuzz/ it configures. Add a failing input, once
 # minimised (<target> -minimize_crash=1 -runs=10000 <input>), to the target's
 # seeds with a name that says what it holds.
 set -euo pipefail
@@ -29,7 +30,7 @@ if [ "${FUZZ_BUILD:-1}" != "0" ]; then
   # on.
   if [ ! -f "$build/build.ninja" ]; then
     cmake -S . -B "$build" -G Ninja -DTOLVANE_SANITIZE=ON -DTOLVANE_FUZZ=ON \
-      -DTOLVANE_BUILD_TESTS=OFF -DTOLVANE_BUILD_BENCH=OFF \
+      -DTOLVANE_BUILD_TESTS=OFF -DTOLVANE_BUILD_BENCH=OFF -DTOLVANE_WERROR="${TOLVANE_WERROR:-OFF}" \
       -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-O1 -DCMAKE_CXX_FLAGS_DEBUG=-O1 \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
   fi

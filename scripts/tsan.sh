@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the net layer's test suites with ThreadSanitizer (clang) in build-tsan/
 # and runs them through CTest; the first race a suite meets fails it.
-# BUILD_DIR picks another build directory, JOBS the parallel build jobs; the
-# arguments go to ctest (e.g. -R ServerBase).
+# BUILD_DIR picks another build directory, JOBS the parallel build jobs,
+# TOLVANE_WERROR=ON makes warnings errors (as in CI); the arguments go to
+# ctest (e.g. -R ServerBase).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/bootstrap.sh
@@ -10,6 +11,7 @@ cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build-tsan}
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 cmake -S . -B "$build" -G Ninja -DTOLVANE_TSAN=ON -DTOLVANE_BUILD_BENCH=OFF \
+  -DTOLVANE_WERROR="${TOLVANE_WERROR:-OFF}" \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 
 # One suite per area folder of tests/net.

@@ -96,7 +96,7 @@ void OvAction::log(bool verbose) const
       if (arg != nullptr)
         arg->print();
     }
-    OvLog::log(OvLog::Terse, "");
+    OvLog::logPlain(OvLog::Terse, "");
   }
   else
   {

@@ -639,8 +639,8 @@ void BM_ServerIdlePassVsEmpty(benchmark::State &state)
     return;
   }
 
-  const int passes = 1000;
-  auto run = [passes](OvServerBase &server) {
+  constexpr int passes = 1000;
+  auto run = [](OvServerBase &server) {
     for (int i = 0; i < passes; ++i)
     {
       server.serviceOnce();

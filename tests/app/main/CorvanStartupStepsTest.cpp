@@ -350,7 +350,9 @@ TEST_F(StartupWindowPrefsTest, FontSizesOutsideNineToFortyNineAreIgnored)
     EXPECT_EQ(look.isFontSizeGiven, c.applied > 0) << c.size;
     EXPECT_EQ(look.font.pointSize(), c.applied > 0 ? c.applied : appSize) << c.size;
     if (c.applied > 0)
+    {
       EXPECT_EQ(prefs->fontSize(), c.applied) << c.size;
+    }
     EXPECT_EQ(OvQEnv::getIt()->getMainWindowUserPrefs(), prefs);
   }
 }

@@ -157,7 +157,9 @@ TEST_F(ScheduleBoxTest, ReleasingPauseWithAnInterruptedItemAsksHowToResume)
     // silently.
     EXPECT_EQ(toggled.count(), 1);
     if (testCase.isPressedAfter)
+    {
       EXPECT_TRUE(pause()->isChecked());
+    }
   }
 }
 

@@ -152,7 +152,9 @@ TEST_F(MainWindowActionsTest, MenuBarHoldsTheCameraMenuOnlyForARobotWithAUsableC
     for (int menu = 0; menu < CorvanMainWindow::MENU_COUNT; ++menu)
     {
       if (CorvanMainPopupMenu *popup = window->getMenu(menu))
+      {
         EXPECT_EQ(popup->menuBarItem(), popup->menuAction());
+      }
     }
     window.reset();
   }

@@ -112,7 +112,9 @@ protected:
     for (int index : {CorvanMainWindow::ROBOT_DRIVE_PALETTE, CorvanMainWindow::MAP_PAN_PALETTE})
     {
       if (bar(index) != nullptr && bar(index)->isVisible())
+      {
         EXPECT_TRUE(bar(index)->close());
+      }
     }
     window->saveState();
     OvQApplication::getApp()->setMainWidget(myPreviousMainWidget);

@@ -1276,15 +1276,19 @@ TEST_F(DeliveryLetterCaseTest, ADeliveryToThisStationIsAnnouncedWhateverTheLette
     report(5, "Lobby", c.reported);
     ASSERT_EQ(isShown(deliveryPane.deliveryBox()), c.isHere);
     if (c.isHere)
+    {
       EXPECT_EQ(deliveryPane.deliveryBox()->text(),
                 QStringLiteral("Waiting for delivery.\n\nRemove the mask from the robot and press the green Ready "
                                "button."));
+    }
     EXPECT_EQ(sounds.played.size(), c.isHere ? 1 : 0);
 
     // Unloaded: the notice says so (and closes a moment later).
     report(0);
     if (c.isHere)
+    {
       EXPECT_EQ(deliveryPane.deliveryBox()->text(), QStringLiteral("Delivery is complete."));
+    }
   }
 }
 
@@ -1312,15 +1316,19 @@ TEST_F(DeliveryLetterCaseTest, TheRobotWaitingHereToBeLoadedIsAnnouncedWhateverT
     report(3, c.reported, "Lobby");
     ASSERT_EQ(isShown(deliveryPane.pickupBox()), c.isHere);
     if (c.isHere)
+    {
       EXPECT_EQ(deliveryPane.pickupBox()->text(),
                 QStringLiteral("Waiting for pickup.\n\nPlace the mask on the robot and press the green Ready "
                                "button."));
+    }
     EXPECT_EQ(sounds.played.size(), c.isHere ? 1 : 0);
 
     // Loaded and on its way: the notice says so (and closes a moment later).
     report(4, c.reported, "Lobby");
     if (c.isHere)
+    {
       EXPECT_EQ(deliveryPane.pickupBox()->text(), QStringLiteral("Pickup is complete."));
+    }
     report(0);
   }
 }

@@ -212,7 +212,9 @@ TEST_F(RobotMessagesTest, EachKindRegistersUnderItsRobotWithItsIconKeyAndAnnounc
     EXPECT_EQ(box(otherRobotId, c.kind), nullptr);
     ASSERT_EQ(pending.count(), c.isAnnounced ? 1 : 0);
     if (c.isAnnounced)
+    {
       EXPECT_EQ(pending.at(0).at(0).toInt(), c.registeredRobotId);
+    }
 
     EXPECT_EQ(made->icon(), c.icon);
     EXPECT_EQ(made->doNotShowCheckBox() != nullptr, c.hasKey);

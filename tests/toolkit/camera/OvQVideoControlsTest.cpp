@@ -217,7 +217,9 @@ TEST_F(OvQVideoControlsTest, AreasFollowTheDataTheRobotOffers)
       EXPECT_FALSE(controls->getVideoWindow()->whatsThis().isEmpty());
     }
     if (c.hasCameraData)
+    {
       EXPECT_EQ(robot.cameraData(camera), controls->cameraBox()->cameraData());
+    }
   }
 }
 

@@ -316,8 +316,8 @@ TEST_F(RobotStatusDataTest, LongestWaitAServerCanSendCountsDownWithoutOverflow)
 {
   // "waitState" carries a signed 32-bit number of seconds: ff ff ff 7f is
   // the largest.
-  const int longest = std::numeric_limits<int>::max();
-  callOnWorkerAndPump([this, longest] { myData.setWaitState(OvQRobotStatusData::STATUS_WAIT, longest); });
+  constexpr int longest = std::numeric_limits<int>::max();
+  callOnWorkerAndPump([this] { myData.setWaitState(OvQRobotStatusData::STATUS_WAIT, longest); });
   EXPECT_EQ(myLog.take(), (QStringList{"dataChanged()", "waitStarted(1, 2147483647)",
                                        "waitRemainingChanged(2147483647)"}));
   EXPECT_EQ(myData.getWaitRemaining(), longest);

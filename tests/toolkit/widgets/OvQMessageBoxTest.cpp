@@ -376,7 +376,9 @@ TEST(OvQMessageBoxTest, AnAnsweredBoxAnswersOnce)
       // button and waits for its owner's close, its buttons frozen.
       EXPECT_LE(clicked.count(), 1);
       if (clicked.count() == 1)
+      {
         EXPECT_EQ(c.answered, clicked.at(0).at(0).toInt());
+      }
       if (isAutoClose)
       {
         ASSERT_EQ(1, finished.count());
