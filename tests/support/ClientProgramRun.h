@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -122,6 +123,24 @@ public:
     return myServerLines;
   }
 
+  /// Closes server index's connection to its client, as a link that
+  /// breaks; false without servers.
+  bool loseClient(int index)
+  {
+    if (myServer == nullptr)
+      return false;
+    myServer->write(QByteArray("lose ") + QByteArray::number(index) + '\n');
+    return myServer->waitForBytesWritten(5000);
+  }
+  /// The index of the server at "127.0.0.1:<port>"; -1 for none.
+  int serverIndex(const QString &serverText) const
+  {
+    for (int i = 0; i < myPorts.size(); ++i)
+      if (serverText == this->serverText(i))
+        return i;
+    return -1;
+  }
+
   int port(int index) const { return myPorts.value(index); }
   /// "127.0.0.1:<port>" of the server.
   QString serverText(int index) const { return QStringLiteral("127.0.0.1:%1").arg(port(index)); }
@@ -143,6 +162,14 @@ public:
   void setDisplay(const QString &display) { myDisplay = display; }
   /// A variable of the program's environment, such as a driver setting.
   void setEnvironment(const QString &name, const QString &value) { myEnvironment.insert(name, value); }
+
+  /// Called while the program runs, once for each report line that starts
+  /// with the prefix, with the rest of the line: the test's part in a
+  /// script (such as breaking a robot's link when the operator asks).
+  void onReport(const QString &prefix, std::function<void(const QString &)> handler)
+  {
+    myReportHandlers.append({prefix, std::move(handler)});
+  }
 
   /// What the scripted operator does (see the driver's header comment).
   void setScript(const QString &script) { myScript = script; }
@@ -212,7 +239,18 @@ public:
         }
       }
     }
-    const bool isFinished = program.waitForFinished(qMax<qint64>(1, timeoutMs - clock.elapsed()));
+    int handledLines = 0;
+    while (!myReportHandlers.isEmpty() && clock.elapsed() < timeoutMs && program.state() != QProcess::NotRunning
+           && !program.waitForFinished(20))
+    {
+      const QStringList lines = report();
+      for (; handledLines < lines.size(); ++handledLines)
+        for (const auto &handler : myReportHandlers)
+          if (lines[handledLines].startsWith(handler.first))
+            handler.second(lines[handledLines].mid(handler.first.size()));
+    }
+    const bool isFinished = program.state() == QProcess::NotRunning ||
+                            program.waitForFinished(qMax<qint64>(1, timeoutMs - clock.elapsed()));
     if (!isFinished)
     {
       program.kill();
@@ -264,6 +302,7 @@ private:
   QString myScript;
   QString myTypedServers;
   QString myOutput;
+  QList<QPair<QString, std::function<void(const QString &)>>> myReportHandlers;
 };
 
 #endif // TOLVANE_TESTS_CLIENTPROGRAMRUN_H
