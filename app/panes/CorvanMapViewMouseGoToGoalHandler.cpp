@@ -47,28 +47,16 @@ void CorvanMapViewMouseGoToGoalHandler::handleFindRoute(const QString &routeName
 
 void CorvanMapViewMouseGoToGoalHandler::handleMouseMoved(QPoint position, int, int)
 {
-  if (!OVQ_ASSERT(myMapView != NULL))
-    return;
-  if (myMapView->mapData() == nullptr)
-    return;
-  OvQMapCoordItem *goal = CorvanMapViewItems::goalAt(myMapView, position);
-  if (goal != nullptr)
-  {
-    myHighlightedGoal = goal;
-    myMapView->setFocusItem(goal);
-    return;
-  }
-  // Take away only the highlight this handler set.
-  if (myMapView->focusItem() == static_cast<OvQMapItem *>(myHighlightedGoal.data()))
-  {
-    myMapView->setFocusItem(nullptr);
-    myHighlightedGoal = nullptr;
-  }
+  highlightGoalAt(position);
 }
 
-void CorvanMapViewMouseGoToGoalHandler::handleMouseDoubleClicked(QPoint, int state, int button)
+void CorvanMapViewMouseGoToGoalHandler::handleMouseDoubleClicked(QPoint position, int state, int button)
 {
-  if (myHighlightedGoal.isNull())
+  // The map may have moved under a still pointer since the last move (keys
+  // pan it, a tracked robot scrolls it): what counts is the goal under the
+  // pointer now, not the one highlighted then.
+  OvQMapCoordItem *goal = highlightGoalAt(position);
+  if (goal == nullptr)
   {
     if (myMapView != nullptr && myMapView->map() != nullptr)
       myMapView->map()->clearSelection(true);
@@ -79,14 +67,35 @@ void CorvanMapViewMouseGoToGoalHandler::handleMouseDoubleClicked(QPoint, int sta
   OvQRobotCommander *commander = OvQRobotCommander::getIt(myRobotId);
   if (!OVQ_ASSERT(commander != NULL))
     return;
-  OvQGoalData *goalData = qobject_cast<OvQGoalData *>(myHighlightedGoal->subject());
+  OvQGoalData *goalData = qobject_cast<OvQGoalData *>(goal->subject());
   if (!OVQ_ASSERT(goalData != NULL))
     return;
   // A goal of the route found on the map is selected with the route's other
   // goals; then the robot goes to it within that route.
-  if (!myHighlightedGoal->isSelected() || myFoundRouteName.isEmpty() ||
-      myFoundRouteName == QLatin1String("<All>"))
+  if (!goal->isSelected() || myFoundRouteName.isEmpty() || myFoundRouteName == QLatin1String("<All>"))
     commander->sendCommand(OvQRobotCommands::GO_TO_GOAL, goalData->goalName());
   else
     commander->sendCommand(OvQRobotCommands::GO_TO_ROUTE_GOAL, myFoundRouteName, goalData->goalName());
+}
+
+OvQMapCoordItem *CorvanMapViewMouseGoToGoalHandler::highlightGoalAt(QPoint position)
+{
+  if (!OVQ_ASSERT(myMapView != NULL))
+    return nullptr;
+  if (myMapView->mapData() == nullptr)
+    return nullptr;
+  OvQMapCoordItem *goal = CorvanMapViewItems::goalAt(myMapView, position);
+  if (goal != nullptr)
+  {
+    myHighlightedGoal = goal;
+    myMapView->setFocusItem(goal);
+    return goal;
+  }
+  // Take away only the highlight this handler set.
+  if (myMapView->focusItem() == static_cast<OvQMapItem *>(myHighlightedGoal.data()))
+  {
+    myMapView->setFocusItem(nullptr);
+    myHighlightedGoal = nullptr;
+  }
+  return nullptr;
 }

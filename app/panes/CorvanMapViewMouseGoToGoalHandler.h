@@ -14,10 +14,12 @@ class OvQMapView;
 /// Sends the robot to a goal of the map view by a double-click: while the
 /// pointer moves, the goal under it (an item of type "Goal", or of a type
 /// registered under "Goal") is highlighted; a double-click of the handler's
-/// button and modifiers on it sends GO_TO_GOAL, or GO_TO_ROUTE_GOAL when the
-/// goal is selected because it belongs to the route the map pane found on
-/// the map (see handleFindRoute()). A double-click where no goal is
-/// highlighted clears the map's selection.
+/// button and modifiers sends GO_TO_GOAL for the goal under the pointer at
+/// the click (the map may have moved under a still pointer since it was
+/// highlighted), or GO_TO_ROUTE_GOAL when the goal is selected because it
+/// belongs to the route the map pane found on the map (see
+/// handleFindRoute()). A double-click where no goal lies clears the map's
+/// selection.
 ///
 /// The mode manager installs it in DEFAULT_MODE. It follows the current
 /// robot and asks for the robot's commander at every double-click. The view
@@ -50,6 +52,10 @@ public slots:
   virtual void handleFindRoute(const QString &routeName);
 
 protected:
+  /// Highlights the goal at the view position, or takes away this handler's
+  /// highlight when none lies there; the goal, or null.
+  OvQMapCoordItem *highlightGoalAt(QPoint position);
+
   int myButton;
   int myState;
   int myRobotId;

@@ -743,20 +743,26 @@ void CorvanRoutesGoalsBox2::handleMapDataLoaded(const QString &mapName, bool isL
   const QByteArray nameText = latin1(mapName);
   qDebug("%s CorvanRoutesGoalsBox2::handleMapDataLoaded(%s)", OvQ::getRobotLogPrefix(robotId()),
          nameText.constData());
-  OvQRobotToolkit *toolkit = OvQRobotToolkit::getIt(robotId());
-  if (!OVQ_ASSERT(toolkit != NULL))
-    return;
-  OvQMapData *toolkitMapData = toolkit->getMapData(nullptr, nullptr);
-  if (!mapName.isEmpty() && !myMapData.isNull() && myMapData.data() == toolkitMapData)
+  // An empty name forgets the map, which needs no toolkit: the map may go
+  // after its robot's toolkit has (the last robot on it shut down).
+  OvQMapData *toolkitMapData = nullptr;
+  if (!mapName.isEmpty())
   {
-    qDebug("%s CorvanRoutesGoalsBox2::handleMapDataLoaded(%s), map did not change",
-           OvQ::getRobotLogPrefix(robotId()), nameText.constData());
-    return;
+    OvQRobotToolkit *toolkit = OvQRobotToolkit::getIt(robotId());
+    if (!OVQ_ASSERT(toolkit != NULL))
+      return;
+    toolkitMapData = toolkit->getMapData(nullptr, nullptr);
+    if (!myMapData.isNull() && myMapData.data() == toolkitMapData)
+    {
+      qDebug("%s CorvanRoutesGoalsBox2::handleMapDataLoaded(%s), map did not change",
+             OvQ::getRobotLogPrefix(robotId()), nameText.constData());
+      return;
+    }
   }
   // The map left behind must not initialize or empty the lists later.
   if (!myMapData.isNull())
     disconnect(myMapData.data(), nullptr, this, nullptr);
-  myMapData = mapName.isEmpty() ? nullptr : toolkitMapData;
+  myMapData = toolkitMapData;
 
   if (myRouteListBox != nullptr)
   {

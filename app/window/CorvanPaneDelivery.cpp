@@ -297,13 +297,12 @@ void CorvanPaneDelivery::setInitialFocus()
 
 void CorvanPaneDelivery::handleMainWindowPrefsChanged()
 {
-  CorvanMainWindowUserPrefs *prefs = mainWindowPrefs();
-  if (prefs == nullptr || myMapDataPtr == nullptr)
-  {
-    ovqAssertFailed("(mainWindowPrefs() != NULL) && (myMapDataPtr)", __FILE__, __LINE__);
+  if (!OVQ_ASSERT(mainWindowPrefs() != NULL))
     return;
-  }
   CorvanMainSplitterPane::handleMainWindowPrefsChanged();
+  // The main window asks as soon as it has made the pane, before the pane
+  // has its robot's map; the location is checked once the map is in (the
+  // window asks again then).
   checkPickupLocation();
 }
 

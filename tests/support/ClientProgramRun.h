@@ -123,6 +123,24 @@ public:
     return myServerLines;
   }
 
+  /// Closes server index's connection to its client, as a link that
+  /// breaks; false without servers.
+  bool loseClient(int index)
+  {
+    if (myServer == nullptr)
+      return false;
+    myServer->write(QByteArray("lose ") + QByteArray::number(index) + '\n');
+    return myServer->waitForBytesWritten(5000);
+  }
+  /// The index of the server at "127.0.0.1:<port>"; -1 for none.
+  int serverIndex(const QString &serverText) const
+  {
+    for (int i = 0; i < myPorts.size(); ++i)
+      if (serverText == this->serverText(i))
+        return i;
+    return -1;
+  }
+
   int port(int index) const { return myPorts.value(index); }
   /// "127.0.0.1:<port>" of the server.
   QString serverText(int index) const { return QStringLiteral("127.0.0.1:%1").arg(port(index)); }
@@ -151,7 +169,21 @@ public:
   /// server dying once the window shows).
   void whenReported(const QString &prefix, const std::function<void()> &action)
   {
-    myReportActions.append({prefix, action});
+    auto isDone = std::make_shared<bool>(false);
+    onReport(prefix, [isDone, action](const QString &) {
+      if (*isDone)
+        return;
+      *isDone = true;
+      action();
+    });
+  }
+
+  /// Called while the program runs, once for each report line that starts
+  /// with the prefix, with the rest of the line: the test's part in a
+  /// script (such as breaking a robot's link when the operator asks).
+  void onReport(const QString &prefix, std::function<void(const QString &)> handler)
+  {
+    myReportHandlers.append({prefix, std::move(handler)});
   }
 
   /// What the scripted operator does (see the driver's header comment).
@@ -212,25 +244,21 @@ public:
       return -1;
     if (windowShownMs != nullptr)
       *windowShownMs = -1;
-    QList<ReportAction> actions = myReportActions;
-    myReportActions.clear();
     const auto isWaitingForWindow = [windowShownMs] { return windowShownMs != nullptr && *windowShownMs < 0; };
-    while ((isWaitingForWindow() || !actions.isEmpty()) && clock.elapsed() < timeoutMs &&
-           !program.waitForFinished(10))
+    int handledLines = 0;
+    while ((isWaitingForWindow() || !myReportHandlers.isEmpty()) && clock.elapsed() < timeoutMs
+           && program.state() != QProcess::NotRunning && !program.waitForFinished(10))
     {
       if (isWaitingForWindow() && !reportValue(QStringLiteral("window: ")).isNull())
         *windowShownMs = clock.elapsed();
-      for (int i = 0; i < actions.size();)
-      {
-        if (reportValue(actions[i].prefix).isNull())
-        {
-          ++i;
-          continue;
-        }
-        actions.takeAt(i).action();
-      }
+      const QStringList lines = report();
+      for (; handledLines < lines.size(); ++handledLines)
+        for (const auto &handler : myReportHandlers)
+          if (lines[handledLines].startsWith(handler.first))
+            handler.second(lines[handledLines].mid(handler.first.size()));
     }
-    const bool isFinished = program.waitForFinished(qMax<qint64>(1, timeoutMs - clock.elapsed()));
+    const bool isFinished = program.state() == QProcess::NotRunning ||
+                            program.waitForFinished(qMax<qint64>(1, timeoutMs - clock.elapsed()));
     if (!isFinished)
     {
       program.kill();
@@ -271,12 +299,6 @@ public:
 private:
   QString reportPath() const { return root() + "/driver-report.txt"; }
 
-  struct ReportAction
-  {
-    QString prefix;
-    std::function<void()> action;
-  };
-
   Paths myPaths;
   TempDir myRoot;
   std::unique_ptr<QProcess> myServer;
@@ -288,7 +310,7 @@ private:
   QString myScript;
   QString myTypedServers;
   QString myOutput;
-  QList<ReportAction> myReportActions;
+  QList<QPair<QString, std::function<void(const QString &)>>> myReportHandlers;
 };
 
 #endif // TOLVANE_TESTS_CLIENTPROGRAMRUN_H

@@ -24,6 +24,10 @@
 //           each server answers a login MS milliseconds late, as a robot
 //           on a slow link does: the client's connection is on its way in
 //           that long
+//
+//
+// A line "lose <n>" on the standard input closes the connection of server n
+// (from 0) to its client, as a link that breaks.
 #include "OvFileLimit.h"
 #include "ScriptedRobotServer.h"
 
@@ -124,9 +128,25 @@ int main(int argc, char **argv)
   std::printf("ready\n");
   std::fflush(stdout);
 
+  // Lines on the standard input: "lose <n>" closes server n's client
+  // connection as a lost link would (no shutdown notice first).
+  std::string pending;
   char buffer[256];
-  while (read(STDIN_FILENO, buffer, sizeof buffer) > 0)
+  ssize_t readCount;
+  while ((readCount = read(STDIN_FILENO, buffer, sizeof buffer)) > 0)
   {
+    pending.append(buffer, static_cast<size_t>(readCount));
+    size_t end;
+    while ((end = pending.find('\n')) != std::string::npos)
+    {
+      const std::string line = pending.substr(0, end);
+      pending.erase(0, end + 1);
+      if (line.compare(0, 5, "lose ") != 0)
+        continue;
+      const int index = std::atoi(line.c_str() + 5);
+      if (index >= 0 && index < count)
+        servers[static_cast<size_t>(index)]->closeClient();
+    }
   }
 
   for (size_t i = 0; i < servers.size(); ++i)

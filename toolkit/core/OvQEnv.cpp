@@ -747,6 +747,11 @@ void OvQEnv::handleToolkitInitialized(OvQRobotToolkit *toolkit)
 {
   if (!OVQ_ASSERT(toolkit != NULL))
     return;
+  // The toolkit posts its notice: it may come after the toolkit was shut
+  // down and left the registry (the start-up toolkit goes in the turn of the
+  // event loop that made it). Listeners would look up a robot that is gone.
+  if (getToolkit(toolkit->robotId()) != toolkit)
+    return;
   emit robotToolkitInitialized(toolkit->robotId(), toolkit->robotName());
 }
 

@@ -210,6 +210,8 @@ public:
 signals:
   void currentRobotIdChanged(int robotId);
   void robotConnectionChanged(int robotId, bool isConnected);
+  /// A registered toolkit finished initializing; not emitted for one that
+  /// left the registry before its notice arrived.
   void robotToolkitInitialized(int robotId, const QString &robotName);
   void robotToolkitShutdown(int robotId, const QString &robotName);
   void shutdownComplete();

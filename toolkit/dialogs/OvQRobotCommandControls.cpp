@@ -88,8 +88,11 @@ void OvQRobotCommandControls::setRobotId(int robotId)
   myRobotId = robotId;
   if (!OVQ_ASSERT(myCommandCombo != NULL))
     return;
-  OvQRobotCommander *commander = OvQRobotCommander::getIt(robotId);
-  OVQ_ASSERT(commander != NULL);
+  // Robot 0 is no robot (the current robot once the last one has gone): it
+  // has no commander to miss.
+  OvQRobotCommander *commander = robotId != 0 ? OvQRobotCommander::getIt(robotId) : nullptr;
+  if (robotId != 0)
+    OVQ_ASSERT(commander != NULL);
 
   {
     QSignalBlocker blocker(myCommandCombo.data());

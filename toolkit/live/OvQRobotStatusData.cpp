@@ -34,9 +34,17 @@ int intParam(const QVariant *param, int missing)
 } // namespace
 
 OvQRobotStatusData::OvQRobotStatusData(int robotId, OvQRobotStatusProducer *producer)
+  : OvQRobotStatusData(robotId)
+{
+  OVQ_ASSERT(producer != NULL);
+  myStatusProducer = producer;
+  setProducer(producer);
+}
+
+OvQRobotStatusData::OvQRobotStatusData(int robotId)
   : OvQDataSubject(nullptr, nullptr, nullptr, false),
     myRobotId(robotId),
-    myStatusProducer(producer),
+    myStatusProducer(nullptr),
     mySafeDriveEnabled(true),
     myWaitTimer(nullptr),
     myWaitRemaining(0),
@@ -54,9 +62,7 @@ OvQRobotStatusData::OvQRobotStatusData(int robotId, OvQRobotStatusProducer *prod
     isAvailable = false;
   myWaitState[0] = WAIT_NONE_YET;
   myWaitState[1] = WAIT_NONE_YET;
-  OVQ_ASSERT(producer != NULL);
   setObjectName(QStringLiteral("Robot Status Data"));
-  setProducer(producer);
   setBlockWhenUnobserved(true);
   addObservedSignal("2waitStarted(int, int)");
   addObservedSignal("2waitComplete(int, int)");

@@ -152,6 +152,10 @@ public slots:
   virtual void handleTimeout();
 
 protected:
+  /// Status data that no producer fills: it answers from other robots'
+  /// status data (the start-up's union of its robots).
+  explicit OvQRobotStatusData(int robotId);
+
   void customEvent(QEvent *event) override;
 
   /// Stores a changed flag and posts the event of its signal, then the

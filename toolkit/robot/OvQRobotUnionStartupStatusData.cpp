@@ -4,7 +4,7 @@
 #include "OvQRobotToolkit.h"
 
 OvQRobotUnionStartupStatusData::OvQRobotUnionStartupStatusData(int robotId)
-  : OvQRobotStatusData(robotId, nullptr)
+  : OvQRobotStatusData(robotId)
 {
 }
 

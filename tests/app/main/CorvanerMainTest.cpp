@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 TEST(ProgramTest, LoggingInOpensTheMainWindowOnTheRobotAndClosingItExitsZero)
@@ -199,5 +202,58 @@ TEST(ProgramTest, ClosingTheSplashFromTheWindowSystemWhileRobotsConnectQuits)
 
     ASSERT_FALSE(run.reportValue("closed splash: ").isNull()) << run.explain();
     EXPECT_TRUE(run.reportValue("window: ").isNull()) << run.explain();
+  }
+}
+
+// An operator's ordinary session with robots on one map: the start-up, every
+// pane shown, each robot made current in turn, the current robot's link
+// broken and its box answered, and the window closed. None of it trips one
+// of the program's own checks.
+TEST(ProgramTest, AnOrdinarySessionLogsNoAssertion)
+{
+  for (int count : {1, 3})
+  {
+    SCOPED_TRACE(count);
+    ClientProgramRun run(ClientProgramRun::builtPaths());
+    run.setServerOptions({QStringLiteral("--map"), QStringLiteral("--full")});
+    ASSERT_TRUE(run.startServers(count, "operator", "secret"));
+    run.setScript("session:operator:secret");
+    run.setTypedServers(run.allServersText());
+    // The log on the program's output, Qt's messages (and so the checks) in
+    // it.
+    const QString settingsPath = run.settingsFile("tolvane.org");
+    QDir().mkpath(QFileInfo(settingsPath).absolutePath());
+    {
+      QFile settings(settingsPath);
+      ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Text));
+      settings.write("[Logging]\ntype=StdOut\nlevel=Verbose\nisIncludeGui=true\n");
+    }
+    run.onReport("lose: ",
+                 [&run](const QString &server) { EXPECT_TRUE(run.loseClient(run.serverIndex(server))); });
+
+    ASSERT_EQ(run.run({}), 0) << run.explain();
+
+    EXPECT_EQ(run.reportValue("robots: "), count > 1 ? QString::number(count) : QStringLiteral("-1"))
+        << run.explain();
+    QStringList switched;
+    for (const QString &line : run.report())
+      if (line.startsWith("switched: "))
+        switched << line.mid(10);
+    EXPECT_EQ(switched.size(), count) << run.explain();
+    EXPECT_EQ(switched.removeDuplicates(), 0) << "each switch shows another robot\n" << run.explain();
+    const QString lost = run.reportValue("lose: ");
+    EXPECT_GE(run.serverIndex(lost), 0) << run.explain();
+    EXPECT_TRUE(run.reportValue("lost box: ").contains(lost)) << run.explain();
+    const QString afterLoss = run.reportValue("after loss: ");
+    EXPECT_FALSE(afterLoss.isNull()) << run.explain();
+    EXPECT_FALSE(afterLoss.contains(lost)) << run.explain();
+    EXPECT_TRUE(run.output().contains("OvQEnv::deleteToolkits()")) << "the log reached the output\n"
+                                                                  << run.explain();
+
+    QStringList assertions;
+    for (const QString &line : run.output().split(QLatin1Char('\n')))
+      if (line.contains("ASSERT:"))
+        assertions << line;
+    EXPECT_TRUE(assertions.isEmpty()) << assertions.join(QLatin1Char('\n')).toStdString();
   }
 }

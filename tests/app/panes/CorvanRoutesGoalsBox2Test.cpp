@@ -15,6 +15,8 @@
 #include "RoutesTestSupport.h"
 #include "window/MainWindowTestSupport.h"
 
+#include "QtMessageCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -363,6 +365,25 @@ TEST_F(RoutesGoalsBoxTest, TheListsEmptyWhenTheShownMapGoesOrTheRobotLeavesIt)
   mapData->removeRobotId(robot.robotId());
   ASSERT_TRUE(processEventsUntil([&] { return routes()->count() == 0; }, WAIT_MS));
   EXPECT_EQ(goals()->topLevelItemCount(), 0);
+}
+
+// The last robot on a map shuts down first, then its map goes: forgetting
+// the map needs nothing of the robot's toolkit.
+TEST_F(RoutesGoalsBoxTest, TheMapGoingAfterItsRobotsToolkitEmptiesTheListsQuietly)
+{
+  RoutesTestRobot &robot = addRobot(mapData);
+  useRecordingCommander(robot);
+  makeBox(robot.robotId());
+  ASSERT_GT(routes()->count(), 0);
+
+  QtMessageCapture messages;
+  OvQEnv::getIt()->removeToolkit(robot.robotId());
+  processPostedEvents();
+  emit OvQEnv::getIt()->aboutToDeleteMapData(QStringLiteral("routes.map"));
+  EXPECT_EQ(routes()->count(), 0);
+  EXPECT_EQ(goals()->topLevelItemCount(), 0);
+  EXPECT_EQ(box->mapData(), nullptr);
+  EXPECT_FALSE(messages.contains(QStringLiteral("ASSERT:")));
 }
 
 TEST_F(RoutesGoalsBoxTest, TheMapNoticesOfARobotNoLongerShownAreIgnored)

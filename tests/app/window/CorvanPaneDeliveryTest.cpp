@@ -482,6 +482,24 @@ TEST_F(DeliveryPaneTest, AMapStillComingIsNotJudgedBeforeItIsIn)
                            "map does not contain a goal named Kitchen."));
 }
 
+// The main window tells a pane the preferences as soon as it has made it,
+// before the pane has its robot or the robot's map: the location waits for
+// the map.
+TEST_F(DeliveryPaneTest, PreferencesToldBeforeTheMapIsInWaitForIt)
+{
+  prefs.setLocation(QStringLiteral("Attic"));
+  QtMessageCapture messages;
+  pane = std::make_unique<CorvanPaneDelivery>(rover->robotId(), &prefs);
+  pane->handleMainWindowPrefsChanged();
+  EXPECT_FALSE(messages.contains(QStringLiteral("ASSERT:")));
+  EXPECT_TRUE(pane->isLocationValid()) << "no verdict without a map";
+
+  makeCurrent(rover);
+  pane->handleMainWindowPrefsChanged();
+  EXPECT_FALSE(pane->isLocationValid());
+  EXPECT_FALSE(messages.contains(QStringLiteral("ASSERT:")));
+}
+
 TEST_F(DeliveryPaneTest, NamesThatLookLikeMarkupAreShownAsWritten)
 {
   prefs.setLocation(QStringLiteral("<b>Bay</b>"));

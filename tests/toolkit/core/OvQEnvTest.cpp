@@ -333,6 +333,24 @@ TEST_F(EnvTest, ToolkitSignalsAreRelayed)
   EXPECT_EQ(initialized.count(), 1);
 }
 
+// A toolkit posts its initialized notice; one shut down in the same turn of
+// the event loop (the start-up's union toolkit) is gone from the registry
+// when the notice arrives, and listeners must not look it up.
+TEST_F(EnvTest, InitializedNoticeOfAToolkitThatLeftTheRegistryIsNotRelayed)
+{
+  TestRobotToolkit *alpha = makeToolkit("Alpha");
+  TestRobotToolkit *beta = makeToolkit("Beta");
+  QSignalSpy initialized(myEnv, &OvQEnv::robotToolkitInitialized);
+
+  alpha->setInit(true);
+  beta->setInit(true);
+  myEnv->removeToolkit(beta->robotId());
+  processPostedEvents();
+
+  ASSERT_EQ(initialized.count(), 1);
+  EXPECT_EQ(initialized.at(0).at(0).toInt(), alpha->robotId());
+}
+
 TEST_F(EnvTest, InitializedSlotChecksItsSender)
 {
   QtMessageCapture qt;

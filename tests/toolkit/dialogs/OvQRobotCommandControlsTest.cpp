@@ -286,6 +286,23 @@ TEST_F(RobotCommandControlsTest, RobotWithoutCommanderDisablesBothBoxes)
   EXPECT_TRUE(robot->commander().sent.isEmpty());
 }
 
+// Robot 0 is no robot at all (the current robot once the last has gone):
+// the boxes go off without a word about a missing commander.
+TEST_F(RobotCommandControlsTest, NoRobotDisablesBothBoxesQuietly)
+{
+  makeControls(false);
+  controls->setRobotId(ROBOT_COMMAND_CONTROLS_ROBOT_ID);
+  choose(QStringLiteral("say"));
+  ASSERT_TRUE(paramCombo->isEnabled());
+
+  QtMessageCapture capture;
+  controls->setRobotId(0);
+  EXPECT_FALSE(capture.contains("ASSERT:"));
+  EXPECT_EQ(commandCombo->count(), 0);
+  EXPECT_FALSE(commandCombo->isEnabled());
+  EXPECT_FALSE(paramCombo->isEnabled());
+}
+
 TEST_F(RobotCommandControlsTest, SettingTheRobotBeforeTheComboWarns)
 {
   controls = new OvQRobotCommandControls(&parent, QPixmap(), QPixmap(), false, nullptr);

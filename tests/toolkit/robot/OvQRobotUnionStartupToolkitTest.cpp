@@ -203,7 +203,10 @@ protected:
 
 TEST_F(StartupToolkitTest, WithoutMembersEverythingIsEmpty)
 {
+  // Its data objects have no producer by design: nothing to report.
+  QtMessageCapture messages;
   OvQRobotUnionStartupToolkit *toolkit = startup();
+  EXPECT_FALSE(messages.contains(QStringLiteral("ASSERT:")));
   EXPECT_EQ(toolkit->robotName(), QStringLiteral("Start-up"));
   EXPECT_FALSE(toolkit->dataExists(QStringLiteral("robotData")));
   EXPECT_FALSE(toolkit->dataExists(QString()));

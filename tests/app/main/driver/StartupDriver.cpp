@@ -72,6 +72,16 @@
 //                                ("closed splash: <ms> after <status
 //                                text>"); a main window that shows all the
 //                                same is reported and closed
+//   session:<user>:<password>   log in and use the window as an operator
+//                                does: once its map is in, show every pane,
+//                                make each robot of the robot list current
+//                                from the last row up ("switched: <window
+//                                title>"), ask the test to break the current
+//                                robot's link ("lose: <server>"), answer the
+//                                lost-connection box with OK ("lost box:
+//                                <text>", or "lost box: none" after 20 s),
+//                                report the robot current then ("after loss:
+//                                <window title>") and close the window
 // TOLVANE_DRIVER_SERVERS: when set, the servers typed into the splash
 //   (a comma-separated list) in place of the one it shows.
 // TOLVANE_DRIVER_SCREENSHOT: when set, the main window is saved there (PNG)
@@ -644,6 +654,112 @@ private:
     QCoreApplication::sendEvent(splash->windowHandle(), &close);
   }
 
+  /// The window's robot list, or null.
+  static QTableWidget *robotListOf(QWidget *window)
+  {
+    for (QWidget *widget : window->findChildren<QWidget *>())
+    {
+      if (widget->inherits("CorvanRobotList"))
+        return qobject_cast<QTableWidget *>(widget);
+    }
+    return nullptr;
+  }
+
+  /// The robot the window shows, as its title names it.
+  static QString currentRobotOf(QWidget *window)
+  {
+    return window->windowTitle().section(QStringLiteral(" - "), 1);
+  }
+
+  /// The session script, once the window shows: one step a tick, each
+  /// waiting for what the one before set going.
+  void runSession(QWidget *window)
+  {
+    if (myIsDone)
+      return;
+    if (!mySessionClock.isValid())
+      mySessionClock.start();
+    const qint64 stepMs = mySessionClock.elapsed();
+    switch (mySessionStep)
+    {
+    case 0: {
+      // The panes show the robot's map once it is in.
+      OvQMapView *view = mapViewOf(window);
+      OvQMapData *mapData = view != nullptr ? view->mapData() : nullptr;
+      if ((mapData == nullptr || mapData->numPoints(nullptr) == 0) && stepMs < 30000)
+        return;
+      showEverything(window);
+      QTableWidget *list = robotListOf(window);
+      mySwitchRow = list != nullptr ? list->rowCount() - 1 : -1;
+      nextSessionStep(1);
+      return;
+    }
+    case 1: {
+      // A robot at a time, half a second for the window to follow it.
+      if (stepMs < 500)
+        return;
+      QTableWidget *list = robotListOf(window);
+      if (mySwitchRow >= 0 && list != nullptr)
+      {
+        if (mySwitchRow < list->rowCount() - 1)
+          report(QStringLiteral("switched: %1").arg(window->windowTitle()));
+        list->setCurrentCell(mySwitchRow--, 0);
+        mySessionClock.start();
+        return;
+      }
+      report(QStringLiteral("switched: %1").arg(window->windowTitle()));
+      myLostRobot = currentRobotOf(window);
+      report(QStringLiteral("lose: %1").arg(myLostRobot));
+      nextSessionStep(2);
+      return;
+    }
+    case 2: {
+      // The box runs a loop of its own, in which this timer goes on.
+      QWidget *box = nullptr;
+      QString text;
+      for (QWidget *widget : QApplication::topLevelWidgets())
+      {
+        if (!widget->inherits("OvQMessageBox") || !widget->isVisible())
+          continue;
+        for (QLabel *label : widget->findChildren<QLabel *>())
+        {
+          if (label->text().contains(QLatin1String("disconnected")))
+          {
+            box = widget;
+            text = label->text().simplified();
+          }
+        }
+      }
+      if (box == nullptr && stepMs < 20000)
+        return;
+      report(QStringLiteral("lost box: %1").arg(box != nullptr ? text : QStringLiteral("none")));
+      if (box != nullptr)
+      {
+        for (QAbstractButton *button : box->findChildren<QAbstractButton *>())
+          if (button->text() == QLatin1String("OK"))
+            QTimer::singleShot(0, button, &QAbstractButton::click);
+      }
+      nextSessionStep(3);
+      return;
+    }
+    default:
+      // The window moves to another robot, or has none left to show.
+      if (currentRobotOf(window) == myLostRobot && stepMs < 5000)
+        return;
+      if (stepMs < 500)
+        return;
+      report(QStringLiteral("after loss: %1").arg(window->windowTitle()));
+      finish(window);
+      return;
+    }
+  }
+
+  void nextSessionStep(int step)
+  {
+    mySessionStep = step;
+    mySessionClock.start();
+  }
+
   /// The script is over: the window closes from the event loop.
   void finish(QWidget *window)
   {
@@ -672,7 +788,8 @@ private:
         report(QStringLiteral("font: %1").arg(QApplication::font().pointSize()));
         report(QStringLiteral("splash: %1").arg(splash != nullptr ? "shown" : "closed"));
         if (myAction != QLatin1String("watch") && myAction != QLatin1String("logfile")
-            && myAction != QLatin1String("palettes") && myAction != QLatin1String("lostquit"))
+            && myAction != QLatin1String("palettes") && myAction != QLatin1String("lostquit")
+            && myAction != QLatin1String("session"))
         {
           saveScreenshot(window);
           // Closing comes from the event loop, as the operator's click would.
@@ -685,6 +802,8 @@ private:
         chooseLogFile(window);
       else if (myAction == QLatin1String("palettes"))
         pressPalette(window);
+      else if (myAction == QLatin1String("session"))
+        runSession(window);
       return;
     }
     if (splash == nullptr)
@@ -798,6 +917,10 @@ private:
   QElapsedTimer myChooserClock;
   bool myIsQuitPressed = false;
   QPointer<QWidget> myReportedLogin;
+  int mySessionStep = 0;
+  QElapsedTimer mySessionClock;
+  int mySwitchRow = -1;
+  QString myLostRobot;
 };
 
 void startDriver()
