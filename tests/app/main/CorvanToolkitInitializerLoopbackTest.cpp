@@ -106,7 +106,7 @@ TEST_F(InitializerLoopbackTest, RobotsThatNeverAnswerHoldUpTheOthersOnlyForTheir
   {
     bool isConnected = false;
     bool firstGaveUp = true;
-    int secondConnections = 0;
+    bool isSecondAsked = false;
   } seen;
   QMetaObject::Connection watch =
       QObject::connect(OvQEnv::getIt(), &OvQEnv::robotConnectionChanged, [&](int, bool isConnected) {
@@ -114,7 +114,8 @@ TEST_F(InitializerLoopbackTest, RobotsThatNeverAnswerHoldUpTheOthersOnlyForTheir
           return;
         seen.isConnected = true;
         seen.firstGaveUp = silentFirst.clientClosed();
-        seen.secondConnections = silentSecond.connections();
+        // Connected to, though its thread may not have accepted it yet.
+        seen.isSecondAsked = silentSecond.hasConnectionArrived();
       });
   FakeStartupSplash *window = makeSplash({QStringLiteral("127.0.0.1:%1").arg(silentFirst.port()),
                                           QStringLiteral("127.0.0.1:%1").arg(silentSecond.port()), serverText()});
@@ -127,9 +128,10 @@ TEST_F(InitializerLoopbackTest, RobotsThatNeverAnswerHoldUpTheOthersOnlyForTheir
   ASSERT_TRUE(isStarted) << window->shown.join(QLatin1Char('|')).toStdString();
   EXPECT_TRUE(seen.isConnected);
   EXPECT_FALSE(seen.firstGaveUp);
-  EXPECT_EQ(seen.secondConnections, 1);
+  EXPECT_TRUE(seen.isSecondAsked);
   EXPECT_TRUE(silentFirst.waitUntil([&] { return silentFirst.clientClosed(); }));
   EXPECT_TRUE(silentSecond.waitUntil([&] { return silentSecond.clientClosed(); }));
+  EXPECT_EQ(silentSecond.connections(), 1);
   ASSERT_EQ(initializer->made.size(), 3);
   auto *startup =
       dynamic_cast<OvQRobotUnionStartupToolkit *>(OvQEnv::getIt()->getToolkit(initializer->startupRobotId()));
