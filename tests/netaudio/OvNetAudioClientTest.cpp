@@ -878,18 +878,26 @@ protected:
     return waitFor([&] { return micSwitch.queries() > before + polls; });
   }
 
-  void press()
+  void press() { flipSwitch(true, "Mic switch pressed, entering talk mode..."); }
+  void release() { flipSwitch(false, "Mic switch released, leaving talk mode..."); }
+
+  /// Sets the switch and waits until the loop has seen it and finished the
+  /// pass that did: the pass logs the change first and then enters talk mode
+  /// or stamps the release, and the switch is read again only in a later pass.
+  void flipSwitch(bool pressed, const char *line)
   {
-    const size_t before = log.count("Mic switch pressed, entering talk mode...");
-    micSwitch.setCarrier(true);
-    ASSERT_TRUE(waitFor([&] { return log.count("Mic switch pressed, entering talk mode...") > before; }));
+    const size_t before = log.count(line);
+    micSwitch.setCarrier(pressed);
+    ASSERT_TRUE(waitFor([&] { return log.count(line) > before; }));
+    const int seen = micSwitch.queries();
+    ASSERT_TRUE(waitFor([&] { return micSwitch.queries() > seen; }));
   }
 
-  void release()
+  /// Waits until the talk-mode callback has been called calls times: the
+  /// loop calls it last, once the client has changed mode.
+  bool waitTalkCalls(size_t calls)
   {
-    const size_t before = log.count("Mic switch released, leaving talk mode...");
-    micSwitch.setCarrier(false);
-    ASSERT_TRUE(waitFor([&] { return log.count("Mic switch released, leaving talk mode...") > before; }));
+    return waitFor([&] { return talk.recorder.get().size() == calls; });
   }
 
   FakeCarrierDetect micSwitch;
@@ -900,7 +908,7 @@ TEST_F(OvNetAudioClientSwitchTest, SwitchTalksWhileHeldAndListensAgainAfterTheDe
 {
   ManualClock clock;
   ASSERT_NO_FATAL_FAILURE(press());
-  ASSERT_TRUE(waitFor([&] { return !talk.recorder.get().empty(); }));
+  ASSERT_TRUE(waitTalkCalls(1));
   EXPECT_EQ(std::vector<std::string>{"talk"}, talk.recorder.get());
   EXPECT_TRUE(audio->isSwitchTalking());
   EXPECT_TRUE(audio->isSending());
@@ -920,7 +928,7 @@ TEST_F(OvNetAudioClientSwitchTest, SwitchTalksWhileHeldAndListensAgainAfterTheDe
   EXPECT_EQ(std::vector<std::string>{"talk"}, talk.recorder.get());
 
   clock.advance(1);
-  ASSERT_TRUE(waitFor([&] { return talk.recorder.get().size() == 2; }));
+  ASSERT_TRUE(waitTalkCalls(2));
   EXPECT_EQ((std::vector<std::string>{"talk", "listen"}), talk.recorder.get());
   EXPECT_FALSE(audio->isSwitchTalking());
   EXPECT_TRUE(audio->isReceiving());
@@ -946,8 +954,9 @@ TEST_F(OvNetAudioClientSwitchTest, PressWithinTheDelayKeepsTalking)
 
   ASSERT_NO_FATAL_FAILURE(release());
   clock.advance(800);
-  ASSERT_TRUE(waitFor([&] { return !audio->isSwitchTalking(); }));
+  ASSERT_TRUE(waitTalkCalls(2));
   EXPECT_EQ((std::vector<std::string>{"talk", "listen"}), talk.recorder.get());
+  EXPECT_FALSE(audio->isSwitchTalking());
   EXPECT_TRUE(audio->isReceiving());
 }
 
@@ -956,11 +965,13 @@ TEST_F(OvNetAudioClientSwitchTest, SendingChosenBeforeThePressGoesOnAfterTheRele
   audio->startSendingAudio();
   ManualClock clock;
   ASSERT_NO_FATAL_FAILURE(press());
-  ASSERT_TRUE(waitFor([&] { return audio->isSwitchTalking(); }));
+  ASSERT_TRUE(waitTalkCalls(1));
+  EXPECT_TRUE(audio->isSwitchTalking());
   EXPECT_FALSE(audio->isReceiving());
   ASSERT_NO_FATAL_FAILURE(release());
   clock.advance(800);
-  ASSERT_TRUE(waitFor([&] { return !audio->isSwitchTalking(); }));
+  ASSERT_TRUE(waitTalkCalls(2));
+  EXPECT_FALSE(audio->isSwitchTalking());
   EXPECT_TRUE(audio->isReceiving());
   EXPECT_TRUE(audio->isSending());
   EXPECT_TRUE(audio->device->inputActive);
@@ -992,7 +1003,7 @@ TEST_P(OvNetAudioClientListenDuringHoldTest, TheReleaseRestoresTheListeningChose
   }
   ManualClock clock;
   ASSERT_NO_FATAL_FAILURE(press());
-  ASSERT_TRUE(waitFor([&] { return audio->isSwitchTalking(); }));
+  ASSERT_TRUE(waitTalkCalls(1));
   ASSERT_TRUE(flushClient());
   const size_t servesBefore = server.repeatingCount(SERVE);
 
@@ -1008,8 +1019,10 @@ TEST_P(OvNetAudioClientListenDuringHoldTest, TheReleaseRestoresTheListeningChose
 
   ASSERT_NO_FATAL_FAILURE(release());
   clock.advance(OvNetAudioClient::SWITCH_RELEASE_DELAY_MS);
-  ASSERT_TRUE(waitFor([&] { return !audio->isSwitchTalking(); }));
-  // The client's loop ends the hold and then sets the device as chosen.
+  // The client's loop ends the hold, sets the device as chosen and then
+  // calls back.
+  ASSERT_TRUE(waitTalkCalls(2));
+  EXPECT_FALSE(audio->isSwitchTalking());
   ASSERT_TRUE(flushClient());
   EXPECT_FALSE(audio->isSending());
   EXPECT_FALSE(audio->device->inputActive);

@@ -57,6 +57,16 @@ protected:
     return false;
   }
 
+  /// Whether the device still holds a stream, read under its lock: the
+  /// closer thread closes the library's stream first and lets go of it after.
+  bool holdsStream()
+  {
+    device->lock();
+    const bool open = device->isStreamOpen();
+    device->unlock();
+    return open;
+  }
+
   /// Queues frames concealment frames for the stream's output.
   void queueOutput(int frames)
   {
@@ -315,10 +325,9 @@ TEST_F(PortAudioTest, FinishingOutputReturnsAtOnceAndTheStreamClosesOncePlayedOu
   EXPECT_FALSE(stream->closed);
 
   host.startPumping();
-  ASSERT_TRUE(waitFor([&] { return stream->closed; }));
+  ASSERT_TRUE(waitFor([&] { return stream->closed && !holdsStream(); }));
   host.stopPumping();
   EXPECT_EQ(engine->getOutputQueueSize(), 0);
-  EXPECT_FALSE(device->isStreamOpen());
   EXPECT_TRUE(log.contains("OvNetAudioIO: pending output has played out, closing the stream."));
 
   // Output starts afresh on a new stream.

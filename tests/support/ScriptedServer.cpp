@@ -521,11 +521,13 @@ void ScriptedServer::threadMain()
 
 void ScriptedServer::acceptClient()
 {
+  // Taken before the accept, so that hasConnectionArrived() finds the
+  // connection either in the queue or counted.
+  std::lock_guard<std::mutex> lock(myMutex);
   int fd = accept4(myListenFd, nullptr, nullptr, SOCK_CLOEXEC);
   if (fd < 0)
     return;
   setNonBlocking(fd);
-  std::lock_guard<std::mutex> lock(myMutex);
   closeClientLocked();
   myClientFd = fd;
   ++myConnections;
@@ -976,6 +978,17 @@ int ScriptedServer::connections() const
 {
   std::lock_guard<std::mutex> lock(myMutex);
   return myConnections;
+}
+
+bool ScriptedServer::hasConnectionArrived() const
+{
+  std::lock_guard<std::mutex> lock(myMutex);
+  if (myConnections > 0)
+    return true;
+  if (myListenFd < 0)
+    return false;
+  pollfd queued{myListenFd, POLLIN, 0};
+  return poll(&queued, 1, 0) > 0 && (queued.revents & POLLIN) != 0;
 }
 
 bool ScriptedServer::clientConnected() const

@@ -227,7 +227,14 @@ public:
   /// Waits until pred (called without the server's lock) is true.
   bool waitUntil(const std::function<bool()> &pred, int timeoutMs = 5000);
 
+  /// The connections the server thread has accepted so far.
   int connections() const;
+  /// Whether a client has connected by now: accepted, or still waiting in
+  /// the listening socket's queue for the server thread to accept it. It
+  /// holds as soon as the client's connect() has returned, where
+  /// connections() lags behind by as long as the server thread waits for a
+  /// processor.
+  bool hasConnectionArrived() const;
   bool clientConnected() const;
   /// The client closed its end (or the server closed it).
   bool clientClosed() const;

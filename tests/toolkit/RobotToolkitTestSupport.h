@@ -1,6 +1,7 @@
 #ifndef TOLVANE_TESTS_TOOLKIT_ROBOTTOOLKITTESTSUPPORT_H
 #define TOLVANE_TESTS_TOOLKIT_ROBOTTOOLKITTESTSUPPORT_H
 
+#include "OvClientBase.h"
 #include "OvQClientRobotToolkit.h"
 #include "OvQClientRobotUserPrefs.h"
 #include "OvQEnv.h"
@@ -189,6 +190,17 @@ protected:
       shutdownToolkit();
     EXPECT_TRUE(waitGui([this] { return toolkit->isConnectFinished(); }, CONNECT_TIMEOUT_MS))
         << "the connect thread did not stop";
+    // A client base on a thread of its own (a central server's) is told to
+    // stop by the shutdown, which waits for it only briefly and then keeps
+    // it rather than delete it in use; on a loaded machine the thread may
+    // not have run by then, so the fixture waits for its end.
+    OvClientBase *client = toolkit->getClientBase();
+    if (client != nullptr && client->isThreadStarted())
+    {
+      client->stopRunning();
+      EXPECT_TRUE(waitGui([client] { return client->isThreadFinished(); }, CONNECT_TIMEOUT_MS))
+          << "the client thread did not stop";
+    }
     delete toolkit;
     toolkit = nullptr;
     // The subjects and producers go with deferred deletes.

@@ -84,9 +84,10 @@ TEST_F(InitializerLoopbackTest, RejectedLoginShowsTheServersReasonAndFailsThePas
 TEST_F(InitializerLoopbackTest, RobotsThatNeverAnswerHoldUpTheOthersOnlyForTheirOwnTimeOut)
 {
   // Two robots that take the connection and never introduce themselves,
-  // then one that logs in. The one that answers is in when the first silent
-  // robot is still waiting out its connect time-out, and the second silent
-  // robot has been asked already: none waits for another's time-out.
+  // then one that logs in. The one that answers is in while the first silent
+  // robot still waits out its connect time-out, and the second silent robot
+  // has been asked before the first gives up: none waits for another's
+  // time-out.
   ScriptedServer silentFirst;
   ScriptedServer silentSecond;
   for (ScriptedServer *silent : {&silentFirst, &silentSecond})
@@ -106,7 +107,8 @@ TEST_F(InitializerLoopbackTest, RobotsThatNeverAnswerHoldUpTheOthersOnlyForTheir
   {
     bool isConnected = false;
     bool firstGaveUp = true;
-    int secondConnections = 0;
+    bool hasFirstGivenUp = false;
+    bool isSecondAsked = false;
   } seen;
   QMetaObject::Connection watch =
       QObject::connect(OvQEnv::getIt(), &OvQEnv::robotConnectionChanged, [&](int, bool isConnected) {
@@ -114,8 +116,18 @@ TEST_F(InitializerLoopbackTest, RobotsThatNeverAnswerHoldUpTheOthersOnlyForTheir
           return;
         seen.isConnected = true;
         seen.firstGaveUp = silentFirst.clientClosed();
-        seen.secondConnections = silentSecond.connections();
       });
+  // Looks, as the start-up runs the events, for the moment the first silent
+  // robot is given up.
+  QTimer firstGivingUp;
+  QObject::connect(&firstGivingUp, &QTimer::timeout, [&] {
+    if (seen.hasFirstGivenUp || !silentFirst.clientClosed())
+      return;
+    seen.hasFirstGivenUp = true;
+    // Connected to, though its thread may not have accepted it yet.
+    seen.isSecondAsked = silentSecond.hasConnectionArrived();
+  });
+  firstGivingUp.start(5);
   FakeStartupSplash *window = makeSplash({QStringLiteral("127.0.0.1:%1").arg(silentFirst.port()),
                                           QStringLiteral("127.0.0.1:%1").arg(silentSecond.port()), serverText()});
 
@@ -127,9 +139,12 @@ TEST_F(InitializerLoopbackTest, RobotsThatNeverAnswerHoldUpTheOthersOnlyForTheir
   ASSERT_TRUE(isStarted) << window->shown.join(QLatin1Char('|')).toStdString();
   EXPECT_TRUE(seen.isConnected);
   EXPECT_FALSE(seen.firstGaveUp);
-  EXPECT_EQ(seen.secondConnections, 1);
-  EXPECT_TRUE(silentFirst.waitUntil([&] { return silentFirst.clientClosed(); }));
+  // The first silent robot is given up at its time-out.
+  EXPECT_TRUE(processEventsUntil([&] { return seen.hasFirstGivenUp; }, 10000));
+  firstGivingUp.stop();
+  EXPECT_TRUE(seen.isSecondAsked);
   EXPECT_TRUE(silentSecond.waitUntil([&] { return silentSecond.clientClosed(); }));
+  EXPECT_EQ(silentSecond.connections(), 1);
   ASSERT_EQ(initializer->made.size(), 3);
   auto *startup =
       dynamic_cast<OvQRobotUnionStartupToolkit *>(OvQEnv::getIt()->getToolkit(initializer->startupRobotId()));

@@ -359,10 +359,9 @@ TEST(OvRobotTest, TimeSpentWaitingForTheLockIsReported)
   robot.lock();
   clock.advance(400);
   robot.unlock();
-  EXPECT_TRUE(waitFor([&]() {
-    return log.contains("Warning: OvRobot cycle took too long because the loop was waiting for lock.");
-  }));
-  EXPECT_TRUE(log.contains("\tThe cycle took 400 ms, (200 ms normal 250 ms warning)"));
+  // The loop logs the figures after the warning.
+  EXPECT_TRUE(waitFor([&]() { return log.contains("\tThe cycle took 400 ms, (200 ms normal 250 ms warning)"); }));
+  EXPECT_TRUE(log.contains("Warning: OvRobot cycle took too long because the loop was waiting for lock."));
   EXPECT_EQ(0u, log.count("sync tasks too long"));
   robot.stopRunning(false);
   EXPECT_EQ(OvRobot::WAIT_RUN_EXIT, robot.waitForRunExit(5000));

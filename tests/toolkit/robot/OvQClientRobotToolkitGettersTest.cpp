@@ -282,6 +282,7 @@ TEST_F(ClientToolkitDefaultCameraTest, VideoAndCameraUpdatesMakeOneCameraWithThe
   };
   offer("sendVideo");
   offer("cameraUpdate");
+  offer("gettersMarker");
   ASSERT_NO_FATAL_FAILURE(connectToolkit());
   for (const Case &testCase : cases)
   {
@@ -325,6 +326,10 @@ TEST_F(ClientToolkitDefaultCameraTest, VideoAndCameraUpdatesMakeOneCameraWithThe
     // The camera's position is asked for at its interval; the collection is
     // complete once the first position came.
     ASSERT_TRUE(waitGui([&] { return !repeatingIntervals("cameraUpdate").empty(); }));
+    // A changed preference may ask again: the last request, once every
+    // request made so far has reached the server, holds.
+    processPostedEvents();
+    ASSERT_TRUE(flushClient("gettersMarker"));
     EXPECT_EQ(repeatingIntervals("cameraUpdate").back(), testCase.expectedCameraData);
     EXPECT_FALSE(cameras->isInitialized());
     sendToClient("cameraUpdate", WireWriter().i16(10).i16(-5).i16(1));
