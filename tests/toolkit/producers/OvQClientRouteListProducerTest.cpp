@@ -293,7 +293,10 @@ TEST_F(OvQClientRouteListProducerTest, UpdateNoticesDuringADownloadLeadToExactly
   // A notice while idle: the list is emptied and fetched again.
   sendToClient("routesUpdated");
   ASSERT_TRUE(waitGui([&] { return sentUnder("getRoutes").size() >= 2u; }, CLIENT_ROUTE_LIST_PRODUCER_WAIT_MS));
-  ASSERT_TRUE(waitGui([&] { return routes.count() == 0; }, CLIENT_ROUTE_LIST_PRODUCER_WAIT_MS));
+  // The history takes its line through a posted event, which may come after
+  // the list was emptied.
+  ASSERT_TRUE(waitGui([&] { return routes.count() == 0 && !owner.myHistory.texts().isEmpty(); },
+                      CLIENT_ROUTE_LIST_PRODUCER_WAIT_MS));
   EXPECT_EQ(owner.myHistory.texts(), QStringList{QStringLiteral("Routes updated")});
 
   // Two more while that download runs: one further download.
