@@ -1805,6 +1805,7 @@ void OvClientBase::serviceOnce()
     {
       if (myIsRunningAsync)
       {
+        myDisconnectNoticeSent = true;
         sendShutdownNotice();
         OvUtil::sleep(100);
         closeSockets();
@@ -1913,6 +1914,24 @@ void OvClientBase::disconnectSoon()
 {
   myDisconnectSoon = true;
   requestService();
+}
+
+bool OvClientBase::finishDisconnect()
+{
+  std::lock_guard<std::recursive_mutex> servicing(myServiceMutex);
+  if (!isLiveState(myState))
+    return true;
+  bool ret = true;
+  if (myDisconnectNoticeSent)
+    myTcpSender->sendData();
+  else
+  {
+    myDisconnectNoticeSent = true;
+    ret = sendShutdownNotice();
+  }
+  closeSockets();
+  setState(STATE_NO_CONNECTION);
+  return ret;
 }
 
 void OvClientBase::handleServerShutdown()

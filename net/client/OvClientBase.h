@@ -135,6 +135,12 @@ public:
   /// Closes at the next servicing pass; callable from any thread, a packet
   /// handler included.
   void disconnectSoon();
+  /// Ends a disconnect that no servicing pass will finish, for the owner of
+  /// a client that its loop has let go of (taken out of a shared loop, or
+  /// its own thread ended): a live connection says goodbye, unless a pass
+  /// already did, and closes at once. Never waits: the notice is one write
+  /// to the socket. False when the notice could not be queued.
+  bool finishDisconnect();
 
   int getState();
   /// Reason of the last rejection (1 bad user or password, 2 central

@@ -30,6 +30,15 @@ const unsigned int DISCONNECT_PAUSE_MSECS = 12;
 const int FINISH_WAITS = 10;
 const unsigned int FINISH_WAIT_MSECS = 5;
 
+/// For a client base that no loop serves any more: a connection that is
+/// still up says goodbye (unless its loop already did) and closes, without
+/// waiting. One still connecting is left to its deletion.
+void finishConnectedOutsideLoop(OvClientBase *client)
+{
+  if (client->getState() == OvClientBase::STATE_CONNECTED)
+    client->finishDisconnect();
+}
+
 /// Stops the client base's own loop thread and joins it. True when the
 /// thread was never made or has been joined; false when it is still busy
 /// after the waits (it is then neither joined nor to be deleted).
@@ -163,6 +172,9 @@ OvQClientRobotToolkit::~OvQClientRobotToolkit()
     unlock("OvQClientRobotToolkit::~OvQClientRobotToolkit()");
     if (myClientBase != nullptr)
     {
+      // No loop serves it any more: a connection still open (its own thread
+      // ended only now) says goodbye before it goes.
+      finishConnectedOutsideLoop(myClientBase);
       OvLog::log(OvLog::Normal, "%sdtor (%i) deleting client base", prefix.c_str(), robotId());
       delete myClientBase;
       myClientBase = nullptr;
@@ -534,6 +546,9 @@ bool OvQClientRobotToolkit::finishShutdownClient()
   if (myUseClientBaseManager)
   {
     OvQClientBaseManager::getIt()->remClient(myClientBase);
+    // The loop may not have had the time to say goodbye: out of it, the
+    // client base is this thread's to finish.
+    finishConnectedOutsideLoop(myClientBase);
     return true;
   }
 
@@ -552,12 +567,14 @@ bool OvQClientRobotToolkit::finishShutdownClient()
   {
     OvLog::log(OvLog::Normal, "%sfinishShutdownClient (%i) client base was not started .",
                prefix.c_str(), robotId());
+    finishConnectedOutsideLoop(myClientBase);
     return true;
   }
   if (myClientBase->isThreadFinished())
   {
     OvLog::log(OvLog::Normal, "%sfinishShutdownClient (%i) client base has finished.",
                prefix.c_str(), robotId());
+    finishConnectedOutsideLoop(myClientBase);
     return true;
   }
   OvLog::log(OvLog::Normal, "%sfinishShutdownClient (%i) client base failed to finish.",

@@ -203,6 +203,49 @@ TEST_F(ServiceTest, DisconnectSaysGoodbyeAndClosesAtOnce)
   EXPECT_FALSE(client.disconnect());
 }
 
+/// Whether a servicing pass ran between the disconnect asked for and the
+/// owner finishing it.
+struct FinishDisconnectCase
+{
+  const char *label;
+  bool passBefore;
+};
+
+class FinishDisconnectTest : public ServerFixture,
+                             public ::testing::WithParamInterface<FinishDisconnectCase>
+{
+};
+
+TEST_P(FinishDisconnectTest, SaysGoodbyeExactlyOnceThenCloses)
+{
+  ASSERT_TRUE(startAndConnect());
+  client.disconnectSoon();
+  if (GetParam().passBefore)
+  {
+    client.serviceOnce();
+    ASSERT_TRUE(server.waitForCommand(ScriptedServer::CLIENT_DISCONNECT));
+    ASSERT_EQ(client.getState(), OvClientBase::STATE_CONNECTED);
+  }
+  EXPECT_TRUE(client.finishDisconnect());
+  EXPECT_EQ(client.getState(), OvClientBase::STATE_NO_CONNECTION);
+  ASSERT_TRUE(server.waitUntil([&] { return server.clientClosed(); }));
+  EXPECT_EQ(server.countCommand(ScriptedServer::CLIENT_DISCONNECT), 1u);
+  std::vector<ScriptedPacket> got = server.packets();
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got.back().command, ScriptedServer::CLIENT_DISCONNECT);
+  // A closed connection has nothing left to finish.
+  EXPECT_TRUE(client.finishDisconnect());
+  EXPECT_EQ(server.countCommand(ScriptedServer::CLIENT_DISCONNECT), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Owner, FinishDisconnectTest,
+    ::testing::Values(FinishDisconnectCase{"NoPassSinceTheRequest", false},
+                      FinishDisconnectCase{"PassSentTheNotice", true}),
+    [](const ::testing::TestParamInfo<FinishDisconnectCase> &info) {
+      return std::string(info.param.label);
+    });
+
 TEST(ClientCallbacks, CycleCallbacksRunNewestFirstOnEveryPass)
 {
   OvClientBase client;

@@ -3,6 +3,7 @@
 // and the ways a connection ends.
 
 #include "OvQCameraCollectionData.h"
+#include "OvQClientBaseManager.h"
 #include "OvQClientRobotCommander.h"
 #include "OvQLogUserPrefs.h"
 #include "OvQMapRobotPrototypeMgr.h"
@@ -69,6 +70,26 @@ public slots:
 
 class ClientToolkitEndToEnd : public RobotToolkitTest
 {
+protected:
+  /// Runs a check whose shutdown cannot be undone in a process of its own,
+  /// connected to a robot first; the body returns what failed, which the
+  /// process reports on standard error.
+  void expectConnectedInOwnProcess(const std::function<std::string()> &body)
+  {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+          std::string failures;
+          server.offerRobotProfile();
+          if (!connectAndWait())
+            failures += "not connected; ";
+          failures += body();
+          fprintf(stderr, "%s", failures.c_str());
+          fflush(stderr);
+          std::_Exit(failures.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
 };
 
 // --- The road to initialized() -------------------------------------------------
@@ -500,43 +521,56 @@ TEST_F(ClientToolkitEndToEnd, TheToolkitsOwnShutdownSaysGoodbyeToTheServer)
   EXPECT_TRUE(server.waitUntil([this] { return server.clientClosed(); }));
 }
 
+TEST_F(ClientToolkitEndToEnd, TheGoodbyeGoesWhenTheSharedLoopCannotSendIt)
+{
+  // A starved machine can keep the shared loop from saying goodbye within the
+  // shutdown's wait; here the loop is held for good by stopping it.
+  expectConnectedInOwnProcess([this] {
+    std::string failures;
+    OvQClientBaseManager::stopIt();
+    unregisterToolkit();
+    shutdownToolkit();
+    if (!server.waitForCommand(ScriptedServer::CLIENT_DISCONNECT))
+      failures += "no goodbye to the server; ";
+    else if (server.countCommand(ScriptedServer::CLIENT_DISCONNECT) != 1u)
+      failures += "more than one goodbye; ";
+    if (!server.waitUntil([this] { return server.clientClosed(); }))
+      failures += "connection left open; ";
+    // Deleting the toolkit says nothing more.
+    releaseToolkit();
+    if (server.countCommand(ScriptedServer::CLIENT_DISCONNECT) != 1u)
+      failures += "goodbye repeated on deletion; ";
+    return failures;
+  });
+}
+
 TEST_F(ClientToolkitEndToEnd, TheEnvironmentsShutdownRunsBothHalves)
 {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  // Shutting the environment down cannot be undone: it happens in a process
-  // of its own, which reports what failed on standard error.
-  EXPECT_EXIT(
-      {
-        std::string failures;
-        server.offerRobotProfile();
-        if (!connectAndWait())
-          failures += "not connected; ";
-        int aboutToShutdown = 0;
-        int complete = 0;
-        if (toolkit != nullptr)
-        {
-          QObject::connect(toolkit, &OvQRobotToolkit::aboutToShutdown, toolkit,
-                           [&aboutToShutdown](int) { ++aboutToShutdown; });
-          QObject::connect(toolkit, &OvQRobotToolkit::shutdownComplete, toolkit,
-                           [&complete](int) { ++complete; });
-          OvQEnv::getIt()->shutdown();
-          processPostedEvents();
-          if (aboutToShutdown != 1)
-            failures += "aboutToShutdown " + std::to_string(aboutToShutdown) + "; ";
-          if (complete != 1)
-            failures += "shutdownComplete " + std::to_string(complete) + "; ";
-          if (!toolkit->isShuttingDown())
-            failures += "not shutting down; ";
-          if (connectionChanges != std::vector<bool>{true, false})
-            failures += "connection changes " + std::to_string(connectionChanges.size()) + "; ";
-          if (!server.waitForCommand(ScriptedServer::CLIENT_DISCONNECT))
-            failures += "no goodbye to the server; ";
-        }
-        fprintf(stderr, "%s", failures.c_str());
-        fflush(stderr);
-        std::_Exit(failures.empty() ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
+  // Shutting the environment down cannot be undone.
+  expectConnectedInOwnProcess([this] {
+    std::string failures;
+    if (toolkit == nullptr)
+      return failures;
+    int aboutToShutdown = 0;
+    int complete = 0;
+    QObject::connect(toolkit, &OvQRobotToolkit::aboutToShutdown, toolkit,
+                     [&aboutToShutdown](int) { ++aboutToShutdown; });
+    QObject::connect(toolkit, &OvQRobotToolkit::shutdownComplete, toolkit,
+                     [&complete](int) { ++complete; });
+    OvQEnv::getIt()->shutdown();
+    processPostedEvents();
+    if (aboutToShutdown != 1)
+      failures += "aboutToShutdown " + std::to_string(aboutToShutdown) + "; ";
+    if (complete != 1)
+      failures += "shutdownComplete " + std::to_string(complete) + "; ";
+    if (!toolkit->isShuttingDown())
+      failures += "not shutting down; ";
+    if (connectionChanges != std::vector<bool>{true, false})
+      failures += "connection changes " + std::to_string(connectionChanges.size()) + "; ";
+    if (!server.waitForCommand(ScriptedServer::CLIENT_DISCONNECT))
+      failures += "no goodbye to the server; ";
+    return failures;
+  });
 }
 
 // --- Cameras ------------------------------------------------------------------------
