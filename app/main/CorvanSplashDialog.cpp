@@ -247,6 +247,8 @@ void CorvanSplashDialog::reset()
 {
   if (myIsCancelRequested)
     handleStatusMessageChanged(promptText());
+  if (myIsConnectClicked)
+    myConnectEndClock.start();
   myIsConnectClicked = false;
   myIsCancelRequested = false;
   if (myLoginBox != nullptr)
@@ -277,9 +279,18 @@ void CorvanSplashDialog::keyPressEvent(QKeyEvent *event)
     return;
   }
   if (myIsConnectClicked)
+  {
     myIsCancelRequested = true;
-  else
-    closeSplashScreen();
+    return;
+  }
+  // Escapes the operator pressed while connecting quit nothing, also when
+  // they arrive once the prompt is back: the keyboard's repeats of an
+  // Escape held down since then, and a second press of a double tap, which
+  // comes before anyone could have seen the prompt.
+  if (event->isAutoRepeat() ||
+      (myConnectEndClock.isValid() && myConnectEndClock.elapsed() < ESCAPE_AFTER_CONNECT_MS))
+    return;
+  closeSplashScreen();
 }
 
 void CorvanSplashDialog::paintEvent(QPaintEvent *)

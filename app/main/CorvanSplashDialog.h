@@ -38,6 +38,8 @@ class QPaintEvent;
 ///     ^                   |                        |
 ///     +------ reset() ----+------------------------+
 ///   idle --Quit or Escape--> closed (the start-up then fails)
+///     (not an Escape held or tapped again since connecting: see
+///     keyPressEvent())
 ///   any --window closed--> closed, and the dialog deletes itself
 ///
 /// Status and error texts, which may come from a robot server, are shown as
@@ -89,6 +91,12 @@ public:
   /// The prompt reset() shows after a cancel.
   static QString promptText();
 
+  /// An Escape that comes sooner than this after connecting ended was
+  /// pressed while connecting (a double tap's second press, one that
+  /// crossed a failure): it does not quit. The double-click interval of the
+  /// usual desktop: a second press within it belongs to the first.
+  static constexpr int ESCAPE_AFTER_CONNECT_MS = 400;
+
 public slots:
   virtual void handleConnectButtonClicked();
   void clear() override;
@@ -104,6 +112,9 @@ protected:
   /// entries are stored as closeSplashScreen() does; the dialog is then
   /// rejected and deletes itself.
   void closeEvent(QCloseEvent *event) override;
+  /// Escape while connecting requests the cancel; at the prompt it is Quit,
+  /// unless it was pressed while connecting: a keyboard repeat, or a press
+  /// within ESCAPE_AFTER_CONNECT_MS of the reset that ended connecting.
   void keyPressEvent(QKeyEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
 
@@ -120,6 +131,7 @@ private:
   OvQPushButton *myQuitButton;   // child of the dialog
   OvQLabel *myStatusLabel;       // child of the dialog
   QElapsedTimer myTextPaintClock; // since the last text painted at once
+  QElapsedTimer myConnectEndClock; // since the last reset() that ended connecting
 
   int myWidth;
   int myHeight;

@@ -277,6 +277,11 @@ bool CorvanToolkitInitializer::isWaitInterrupted()
   return login != nullptr && login->isCancelRequested();
 }
 
+bool CorvanToolkitInitializer::isPassCancelled()
+{
+  return isWaitForToolkitInit() && isWaitInterrupted();
+}
+
 void CorvanToolkitInitializer::queueServers(OvQHasRobotServerInfo *servers, OvQRobotToolkit *parent)
 {
   if (servers == nullptr)
@@ -332,10 +337,12 @@ void CorvanToolkitInitializer::showProgress(ProgressShow when)
   const bool isDue = !myProgressClock.isValid() || myProgressClock.elapsed() >= PROGRESS_INTERVAL_MS;
   if (when != PROGRESS_NOW && !isDue)
     return;
+  // Only the robots that are in: one refused, or let go after a cancel,
+  // has not connected.
   int finished = 0;
   for (const QPointer<OvQRobotToolkit> &toolkit : std::as_const(myPassStarted))
   {
-    if (toolkit.isNull() || toolkit->isInitialized() || toolkit->isShuttingDown())
+    if (!toolkit.isNull() && toolkit->isInitialized() && toolkit->isConnected() && !toolkit->isShuttingDown())
       ++finished;
   }
   if (when == PROGRESS_IF_CHANGED && finished == myShownProgress)
@@ -574,6 +581,10 @@ bool CorvanToolkitInitializer::connectToRobots(const OvQUserInfo &user,
       shutdownAll();
       return true;
     }
+    // Escape ends the pass whatever it was waiting for: no robot of it
+    // stays, however far it got.
+    if (isPassCancelled())
+      break;
     myWaitTimeout = (myServerQueue.size() == 1 && !myIsAnyRobotInitialized) ? -1 : myNormalTimeout;
     const QueuedServer entry = myServerQueue.takeFirst();
     const QByteArray serverText(entry.server.serverText());
@@ -581,12 +592,8 @@ bool CorvanToolkitInitializer::connectToRobots(const OvQUserInfo &user,
     int robotId = 0;
     if (entry.startedId != 0)
     {
-      // Started with the pass's others; only its outcome is left. Once the
-      // operator cancelled, no robot of the pass counts any more, as none
-      // would that was made after the cancel.
-      if (!entry.started.isNull() && isWaitInterrupted())
-        discardFailedToolkit(entry.started.data(), false);
-      else if (!entry.started.isNull())
+      // Started with the pass's others; only its outcome is left.
+      if (!entry.started.isNull())
         robotId = finishConnect(entry.started, entry.startedId, nullptr);
       // Shown again over the robot's own text, at most every interval.
       showProgress(myServerQueue.isEmpty() ? PROGRESS_NOW : PROGRESS_IF_DUE);
@@ -634,13 +641,28 @@ bool CorvanToolkitInitializer::connectToRobots(const OvQUserInfo &user,
     OvQRobotToolkit *toolkit = OvQEnv::getIt()->getToolkit(robotId);
     if (!myIsAnyRobotInitialized && toolkit != nullptr)
       myIsAnyRobotInitialized = toolkit->isInitialized();
-    if (myServerQueue.isEmpty())
+    // A cancel while a central server's robots were connected ends the pass
+    // as one during any other wait.
+    if (myServerQueue.isEmpty() && !isPassCancelled())
     {
       qDebug("CorvanToolkitInitializer::connectToRobots() last robot connected");
       return true;
     }
   }
 
+  if (isPassCancelled())
+  {
+    // The robots still queued go at once, as those already let go did.
+    for (const QueuedServer &entry : std::as_const(myServerQueue))
+    {
+      if (!entry.started.isNull())
+        discardFailedToolkit(entry.started.data(), false);
+    }
+    myServerQueue.clear();
+    // A central server's pass ends here; the pass it belongs to fails.
+    if (hasParent)
+      return false;
+  }
   if (hasParent)
     return true;
   // The splash stays and waits for Connect: its robots let go while it
@@ -877,6 +899,14 @@ int CorvanToolkitInitializer::finishConnect(QPointer<OvQRobotToolkit> toolkit, i
 
   if (toolkit.isNull())
     return 0;
+  // Escape during the wait: the robot goes, however far it got (connected
+  // and waiting for its data, or initialized meanwhile), and so does the
+  // pass.
+  if (isPassCancelled())
+  {
+    discardFailedToolkit(toolkit.data(), false);
+    return 0;
+  }
   if (parent == nullptr)
     myToolkitList.append(toolkit);
 

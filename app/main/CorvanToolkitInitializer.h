@@ -214,6 +214,9 @@ public:
   virtual bool waitForToolkitInit(OvQRobotToolkit *toolkit, OvQRobotToolkit *parent);
   /// True when the splash exists and reports a cancel request.
   virtual bool isWaitInterrupted();
+  /// True while start-up runs and the operator pressed Escape: the running
+  /// pass fails, whatever its robots reached.
+  bool isPassCancelled();
   /// Whether the robot offers something that the start-up toolkit does not.
   virtual bool hasExtraFeatures(OvQRobotToolkit *newToolkit);
   /// One connection pass over the queued servers; the list is only tested
@@ -360,7 +363,7 @@ protected:
     PROGRESS_IF_DUE,     ///< once the interval has passed
     PROGRESS_NOW
   };
-  /// Shows how many robots of the start-up pass have finished connecting.
+  /// Shows how many robots of the start-up pass have connected.
   void showProgress(ProgressShow when);
 
 private:

@@ -620,6 +620,9 @@ void ScriptedRobotServer::noReplyTo(const std::string &name)
 
 void ScriptedRobotServer::dispatch(const RobotRequest &request)
 {
+  const int delayMs = myFirstRequestDelayMs.exchange(0);
+  if (delayMs > 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
   RobotReply reply;
   {
     std::lock_guard<std::mutex> lock(myRobotMutex);

@@ -3,6 +3,7 @@
 
 #include "ScriptedServer.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -261,6 +262,11 @@ public:
   void replyWith(const std::string &name, RobotReply reply);
   /// Requests of the name are no longer answered.
   void noReplyTo(const std::string &name);
+  /// The server's thread holds the first data request it receives back
+  /// that long before it answers anything more, as a robot on a slow link
+  /// or with a large map does: its client is connected and waits for its
+  /// data meanwhile. Before start.
+  void setFirstRequestDelay(int msecs) { myFirstRequestDelayMs = msecs; }
 
   // --- Sending (any thread) ---
 
@@ -316,6 +322,7 @@ private:
   long myMotionSteps = 0;
   bool myIsHeartbeatWithPoses = false;
   bool myIsTemperatureInUpdates = false;
+  std::atomic<int> myFirstRequestDelayMs{0};
 };
 
 #endif // TOLVANE_TESTS_SCRIPTEDROBOTSERVER_H

@@ -2,7 +2,7 @@
 // start-up tests and benchmarks:
 //
 //   scripted_robot_server [--count N] [--user NAME --password TEXT] [--map] [--move] [--full]
-//                         [--login-delay MS]
+//                         [--login-delay MS] [--data-delay MS] [--delay-from N]
 //
 // Starts N servers (1 by default, at most 1,000) that each play the usual
 // robot on a free loopback port, prints "port <n>" for each and then
@@ -24,7 +24,13 @@
 //           each server answers a login MS milliseconds late, as a robot
 //           on a slow link does: the client's connection is on its way in
 //           that long
-//
+//   --data-delay MS
+//           each server holds its answers to the client's first data
+//           request MS milliseconds back, as a robot with a large map does:
+//           the client is connected and waits for its data that long
+//   --delay-from N
+//           the delays apply to the servers from the Nth on (counted from
+//           0; 0 by default, every server): the robots before it are quick
 //
 // A line "lose <n>" on the standard input closes the connection of server n
 // (from 0) to its client, as a link that breaks.
@@ -57,6 +63,8 @@ int main(int argc, char **argv)
   std::string password;
   bool isCredentials = false;
   int loginDelayMs = 0;
+  int dataDelayMs = 0;
+  int delayFrom = 0;
   ScriptedRobotServer::Profile profile;
   for (int i = 1; i < argc; ++i)
   {
@@ -79,11 +87,15 @@ int main(int argc, char **argv)
       profile.hasEveryFeature = true;
     else if (arg == "--login-delay" && hasValue)
       loginDelayMs = std::atoi(argv[++i]);
+    else if (arg == "--data-delay" && hasValue)
+      dataDelayMs = std::atoi(argv[++i]);
+    else if (arg == "--delay-from" && hasValue)
+      delayFrom = std::atoi(argv[++i]);
     else
     {
       std::fprintf(stderr,
                    "usage: %s [--count N] [--user NAME --password TEXT] [--map] [--move] [--full]"
-                   " [--login-delay MS]\n",
+                   " [--login-delay MS] [--data-delay MS] [--delay-from N]\n",
                    argv[0]);
       return 2;
     }
@@ -109,7 +121,10 @@ int main(int argc, char **argv)
     if (isCredentials)
       server->setCredentials(user, password);
     server->offerRobotProfile(profile);
-    if (loginDelayMs > 0)
+    const bool isDelayed = i >= delayFrom;
+    if (isDelayed && dataDelayMs > 0)
+      server->setFirstRequestDelay(dataDelayMs);
+    if (isDelayed && loginDelayMs > 0)
     {
       // The answer is queued by now; the server's own thread holds it back,
       // and every other server goes on meanwhile.

@@ -15,6 +15,7 @@
 #include "OvQPushButton.h"
 #include "OvQRobotServerUserPrefs.h"
 #include "OvQUserNameUserPrefs.h"
+#include "HeldKey.h"
 #include "NewRobotsShutdown.h"
 #include "PrefsTestStore.h"
 
@@ -246,6 +247,53 @@ TEST_F(CorvanSplashDialogTest, EscapeTwiceWhileConnectingThenResetShowsThePrompt
   splash->handleConnectButtonClicked();
   EXPECT_FALSE(splash->isCancelRequested());
   EXPECT_TRUE(splash->isConnectClicked());
+}
+
+// Escapes the operator pressed while connecting may arrive once the pass
+// has ended: the keyboard's repeats of a held Escape, or a double tap's
+// second press right after the reset. Neither quits; an Escape pressed at
+// the prompt afterwards does.
+TEST_F(CorvanSplashDialogTest, EscapesPressedWhileConnectingNeverQuitOnceThePromptIsBack)
+{
+  for (const bool isCancelled : {true, false})
+  {
+    SCOPED_TRACE(isCancelled ? "cancelled" : "failed by itself");
+    CorvanSplashDialog *splash = new CorvanSplashDialog(myUserPrefs.get(), myServerPrefs.get());
+    std::unique_ptr<CorvanSplashDialog> owner(splash);
+    enter(splash, QStringLiteral("oper"), PASSWORD, QStringLiteral("robot1"));
+    splash->loginBox()->connectButton()->click();
+    HeldKey escape(Qt::Key_Escape, Qt::NoModifier, splash);
+    // Held down while connecting (the cancel), its repeats and its release
+    // come once the pass has ended.
+    if (isCancelled)
+      escape.press();
+    // Both sides of the splash's own clock of the reset.
+    QElapsedTimer beforeReset;
+    beforeReset.start();
+    splash->reset();
+    QElapsedTimer afterReset;
+    afterReset.start();
+    if (isCancelled)
+    {
+      escape.repeat(3);
+      escape.release();
+      EXPECT_FALSE(splash->isClosed());
+    }
+    // Tapped again right after, or tapped as the pass failed by itself.
+    escape.press();
+    escape.release();
+    if (beforeReset.elapsed() < CorvanSplashDialog::ESCAPE_AFTER_CONNECT_MS)
+    {
+      EXPECT_FALSE(splash->isClosed());
+    }
+    EXPECT_FALSE(splash->isCancelRequested());
+
+    // At the prompt, once the operator could have seen it: Quit.
+    ASSERT_TRUE(processEventsUntil(
+        [&afterReset] { return afterReset.elapsed() >= CorvanSplashDialog::ESCAPE_AFTER_CONNECT_MS; }, 5000));
+    escape.press();
+    EXPECT_TRUE(splash->isClosed());
+  }
 }
 
 TEST_F(CorvanSplashDialogTest, AServerErrorStaysShownAsPlainTextAfterResetWhichClearsThePassword)

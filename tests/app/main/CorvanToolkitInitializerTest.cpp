@@ -428,3 +428,59 @@ TEST_F(InitializerTest, OnlyRobotConnectedAfterStartupBecomesCurrentButARefusedO
   ASSERT_NE(goodId, 0);
   EXPECT_EQ(OvQEnv::getIt()->getCurrentRobotId(), goodId);
 }
+
+// Escape while a robot is connected but still waits for its data, alone or
+// as the last of three whose others are in: the pass fails like any other
+// cancel, the splash is reset and no robot of it stays.
+TEST_F(InitializerTest, EscapeWhileARobotWaitsForItsDataFailsThePass)
+{
+  struct Case
+  {
+    const char *what;
+    QStringList quick;
+  };
+  for (const Case &c : {Case{"alone", {}}, Case{"last of three", {QStringLiteral("robotA"), QStringLiteral("robotB")}}})
+  {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    RobotScript waitingForData;
+    waitingForData.initializeAfterMs = 60000;
+    for (const QString &name : c.quick)
+      initializer->scripts[name] = initializing();
+    initializer->scripts[QStringLiteral("robotC")] = waitingForData;
+    FakeStartupSplash *window = makeSplash(c.quick + QStringList{QStringLiteral("robotC")});
+    endWaitAfter(window, 300, true);
+
+    EXPECT_FALSE(initializer->startup(window, nullptr));
+
+    EXPECT_EQ(window->resetCount, 1) << window->shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(initializer->startupRobotId(), 0);
+    ASSERT_EQ(initializer->made.size(), c.quick.size() + 1);
+    for (const auto &made : initializer->made)
+      EXPECT_FALSE(isRegisteredId(made.robotId)) << made.robotId;
+  }
+}
+
+// The count of a pass cancelled while its robots were on their way in names
+// none of them as connected: those let go never were.
+TEST_F(InitializerTest, TheCountAfterACancelCountsOnlyTheRobotsThatConnected)
+{
+  const QStringList names{QStringLiteral("robotA"), QStringLiteral("robotB"), QStringLiteral("robotC")};
+  for (const QString &name : names)
+    initializer->scripts[name] = silent();
+  FakeStartupSplash *window = makeSplash(names);
+  endWaitAfter(window, 300, true);
+
+  EXPECT_FALSE(initializer->startup(window, nullptr));
+
+  const QString log = window->shown.join(QLatin1Char('|'));
+  ASSERT_TRUE(window->shown.contains(QStringLiteral("status: Connecting: 0 of 3 robots"))) << log.toStdString();
+  for (const QString &text : window->shown)
+  {
+    if (text.startsWith(QLatin1String("status: Connecting: ")))
+    {
+      EXPECT_EQ(text.toStdString(), "status: Connecting: 0 of 3 robots") << log.toStdString();
+    }
+  }
+}

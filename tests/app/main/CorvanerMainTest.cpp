@@ -257,3 +257,72 @@ TEST(ProgramTest, AnOrdinarySessionLogsNoAssertion)
     EXPECT_TRUE(assertions.isEmpty()) << assertions.join(QLatin1Char('\n')).toStdString();
   }
 }
+
+namespace {
+/// The operator's Escape at the splash while robots connect: the pass is
+/// cancelled, the prompt comes back and the program keeps running; one more
+/// Escape at the prompt then quits with status 0. The run's report has the
+/// prompt and that Escape, and no main window.
+void expectEscapeBringsThePromptBack(ClientProgramRun &run)
+{
+  ASSERT_EQ(run.run({}), 0) << run.explain();
+  ASSERT_FALSE(run.reportValue("escape: ").isNull()) << run.explain();
+  EXPECT_TRUE(run.reportValue("window: ").isNull()) << "the main window opened\n" << run.explain();
+  EXPECT_EQ(run.reportValue("prompt: "),
+            "Please enter your user and robot information, and then press Connect.")
+      << "the program ended before the prompt came back\n"
+      << run.explain();
+  EXPECT_FALSE(run.reportValue("escape at prompt").isNull()) << run.explain();
+}
+} // namespace
+
+// Escape while a robot is connected but still waits for its data (a large
+// map, a slow link): the robot alone, or the last of three whose others are
+// in. Escape cancels the pass at that stage too: no main window opens on the
+// robot, the prompt comes back.
+TEST(ProgramTest, EscapeWhileARobotWaitsForItsDataCancelsThePass)
+{
+  struct Case
+  {
+    int count;
+    const char *escapeAt;
+    int escapeMs; // the quick robots are in by then
+  };
+  for (const Case &c : {Case{1, "waiting for data", 0}, Case{3, "", 2000}})
+  {
+    SCOPED_TRACE(c.count);
+    ClientProgramRun run(ClientProgramRun::builtPaths());
+    // Only the last robot is slow to send its data.
+    run.setServerOptions({QStringLiteral("--data-delay"), QStringLiteral("8000"), QStringLiteral("--delay-from"),
+                          QString::number(c.count - 1)});
+    ASSERT_TRUE(run.startServers(c.count, "operator", "secret"));
+    run.setScript("escape:operator:secret");
+    run.setTypedServers(run.allServersText());
+    run.setEnvironment("TOLVANE_DRIVER_ESCAPE_AT", QString::fromLatin1(c.escapeAt));
+    run.setEnvironment("TOLVANE_DRIVER_ESCAPE_MS", QString::number(c.escapeMs));
+
+    expectEscapeBringsThePromptBack(run);
+  }
+}
+
+// Escape tapped twice (presses 40 ms apart) or held down (the keyboard's
+// repeats) while one or three robots are on their way in: the keys after
+// the first may arrive once the prompt is back, and none of them quits.
+TEST(ProgramTest, EscapeTappedTwiceOrHeldWhileConnectingNeverQuits)
+{
+  for (const char *keys : {"double", "held"})
+  {
+    for (const int count : {1, 3})
+    {
+      SCOPED_TRACE(std::string(keys) + " " + std::to_string(count));
+      ClientProgramRun run(ClientProgramRun::builtPaths());
+      run.setServerOptions({QStringLiteral("--login-delay"), QStringLiteral("3000")});
+      ASSERT_TRUE(run.startServers(count, "operator", "secret"));
+      run.setScript("escape:operator:secret");
+      run.setTypedServers(run.allServersText());
+      run.setEnvironment("TOLVANE_DRIVER_ESCAPE", QString::fromLatin1(keys));
+
+      expectEscapeBringsThePromptBack(run);
+    }
+  }
+}

@@ -82,6 +82,24 @@
 //                                <text>", or "lost box: none" after 20 s),
 //                                report the robot current then ("after loss:
 //                                <window title>") and close the window
+//   escape:<user>:<password>
+//                                log in and press Escape once the splash's
+//                                status text holds TOLVANE_DRIVER_ESCAPE_AT
+//                                ("Connect" by default), and
+//                                TOLVANE_DRIVER_ESCAPE_MS (0) ms after
+//                                Connect at the earliest ("escape: <ms>
+//                                after <status text>"), as a keyboard sends
+//                                it (TOLVANE_DRIVER_ESCAPE): "tap" (one
+//                                press and release, the default), "double"
+//                                (two, their presses 40 ms apart) or "held"
+//                                (down for 900 ms: the press, the repeats
+//                                from 500 ms on, the release). Once the keys
+//                                are done and the splash has waited for
+//                                Connect again for 2 s (longer than a
+//                                closed splash stays while its robots let
+//                                go): "prompt: <status text>", and one more
+//                                tap of Escape ("escape at prompt"). A main
+//                                window that shows is reported and closed
 // TOLVANE_DRIVER_SERVERS: when set, the servers typed into the splash
 //   (a comma-separated list) in place of the one it shows.
 // TOLVANE_DRIVER_SCREENSHOT: when set, the main window is saved there (PNG)
@@ -93,6 +111,7 @@
 //   "indicator: <class>"); each palette is saved beside the screenshot as
 //   <screenshot>-<palette name>.png.
 // TOLVANE_DRIVER_REPORT: the report file.
+#include "HeldKey.h"
 #include "OvQMapData.h"
 #include "OvQMapRobot.h"
 #include "OvQMapView.h"
@@ -124,6 +143,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -152,6 +172,9 @@ public:
     myStallTimer.setTimerType(Qt::PreciseTimer);
     myStallTimer.setInterval(STALL_TICK_MS);
     connect(&myStallTimer, &QTimer::timeout, this, [this] { stallTick(); });
+    myKeyTimer.setSingleShot(true);
+    myKeyTimer.setTimerType(Qt::PreciseTimer);
+    connect(&myKeyTimer, &QTimer::timeout, this, [this] { escapeKeyStep(); });
   }
 
 private:
@@ -585,6 +608,83 @@ private:
     report(QStringLiteral("second pass longest: %1 %2").arg(myLongestTextMs).arg(myLongestText));
   }
 
+  /// The escape script at the splash: the keys once the status text
+  /// says so, then the prompt, then one more Escape at it.
+  void escapeWhileConnecting(QWidget *splash, QLineEdit *password, QAbstractButton *connectButton)
+  {
+    if (myEscapeStep == 0)
+    {
+      const QString at = qEnvironmentVariable("TOLVANE_DRIVER_ESCAPE_AT", QStringLiteral("Connect"));
+      const int afterMs = qEnvironmentVariableIntValue("TOLVANE_DRIVER_ESCAPE_MS");
+      if (!splashStatus().contains(at) || myStallClock.elapsed() < afterMs)
+        return;
+      myEscapeStep = 1;
+      report(QStringLiteral("escape: %1 after %2").arg(myStallClock.elapsed()).arg(splashStatus()));
+      myEscapeKey = std::make_unique<HeldKey>(Qt::Key_Escape, Qt::NoModifier, splash);
+      myEscapeKind = qEnvironmentVariable("TOLVANE_DRIVER_ESCAPE", QStringLiteral("tap"));
+      myKeyClock.start();
+      myEscapeKey->press();
+      if (myEscapeKind == QLatin1String("held"))
+      {
+        myKeyTimer.start(HeldKey::REPEAT_DELAY_MS);
+        return;
+      }
+      myEscapeKey->release();
+      if (myEscapeKind == QLatin1String("double"))
+        myKeyTimer.start(DOUBLE_TAP_MS);
+      else
+        myIsKeysDone = true;
+      return;
+    }
+    if (myEscapeStep == 1)
+    {
+      // The splash waits for Connect again once its login fields are back.
+      if (!myIsKeysDone || password == nullptr || connectButton == nullptr || !password->isEnabled()
+          || !connectButton->isEnabled() || !password->text().isEmpty())
+        return;
+      myEscapeStep = 2;
+      myPromptClock.start();
+      return;
+    }
+    // A splash that was closed stays up while its start-up lets the robots
+    // go: the prompt counts once it has stayed longer than that.
+    if (myEscapeStep == 2 && myPromptClock.elapsed() >= PROMPT_ESCAPE_MS)
+    {
+      myEscapeStep = 3;
+      report(QStringLiteral("prompt: %1").arg(splashStatus()));
+      report(QStringLiteral("escape at prompt"));
+      HeldKey tap(Qt::Key_Escape, Qt::NoModifier, splash);
+      tap.press();
+      tap.release();
+    }
+  }
+
+  /// The next key of a double tap or a held Escape, at the keyboard's pace.
+  void escapeKeyStep()
+  {
+    if (myEscapeKey == nullptr || myEscapeKey->receiver() == nullptr)
+    {
+      myIsKeysDone = true;
+      return;
+    }
+    if (myEscapeKind == QLatin1String("double"))
+    {
+      myEscapeKey->press();
+      myEscapeKey->release();
+      myIsKeysDone = true;
+      return;
+    }
+    if (myKeyClock.elapsed() + HeldKey::REPEAT_INTERVAL_MS > HELD_ESCAPE_MS)
+    {
+      myEscapeKey->release();
+      myIsKeysDone = true;
+      report(QStringLiteral("escape held: %1").arg(myKeyClock.elapsed()));
+      return;
+    }
+    myEscapeKey->repeat();
+    myKeyTimer.start(HeldKey::REPEAT_INTERVAL_MS);
+  }
+
   /// The lost-connection boxes shown now, in the order they were made.
   static QList<QWidget *> lostConnectionBoxes()
   {
@@ -849,6 +949,11 @@ private:
       cancelAndReconnect(splash, status, password, user, connectButton);
       return;
     }
+    if (myAction == QLatin1String("escape"))
+    {
+      escapeWhileConnecting(splash, password, connectButton);
+      return;
+    }
     if (myAction == QLatin1String("closesplash"))
     {
       closeSplashFromWindowSystem(splash);
@@ -876,6 +981,9 @@ private:
 
   static constexpr int STALL_TICK_MS = 10;
   static constexpr int HELD_REPORT_MS = 10000;
+  static constexpr int DOUBLE_TAP_MS = 40;
+  static constexpr int HELD_ESCAPE_MS = 900;
+  static constexpr int PROMPT_ESCAPE_MS = 2000;
 
   QFile myReport;
   QTimer myTimer;
@@ -921,6 +1029,13 @@ private:
   QElapsedTimer mySessionClock;
   int mySwitchRow = -1;
   QString myLostRobot;
+  int myEscapeStep = 0;
+  std::unique_ptr<HeldKey> myEscapeKey;
+  QString myEscapeKind;
+  QTimer myKeyTimer;
+  QElapsedTimer myKeyClock;
+  QElapsedTimer myPromptClock;
+  bool myIsKeysDone = false;
 };
 
 void startDriver()
