@@ -4,6 +4,7 @@
 
 #include "InitializerTestFixture.h"
 
+#include "LoopGapMeter.h"
 #include "OvQClientRobotToolkit.h"
 #include "OvQClientRobotUserPrefs.h"
 #include "OvQEnv.h"
@@ -174,8 +175,8 @@ QString lostText(const QString &serverText)
   return QStringLiteral("error: Robot %1 disconnected after an error.").arg(serverText);
 }
 
-/// The longest time the GUI thread's event loop went without a turn, as a
-/// timer of 10 ms sees it from start() on.
+/// The gaps between the GUI thread's turns of its event loop, as a timer of
+/// 10 ms sees them from start() on.
 class LoopTurns
 {
 public:
@@ -183,26 +184,21 @@ public:
   {
     myTimer.setTimerType(Qt::PreciseTimer);
     myTimer.setInterval(10);
-    QObject::connect(&myTimer, &QTimer::timeout, [this] {
-      const qint64 now = myClock.elapsed();
-      myLongestMs = std::max(myLongestMs, now - myLastMs);
-      myLastMs = now;
-    });
+    QObject::connect(&myTimer, &QTimer::timeout, [this] { myGaps.turn(); });
   }
   void start()
   {
-    myClock.start();
-    myLastMs = 0;
+    myGaps.start();
     myTimer.start();
   }
   bool isStarted() const { return myTimer.isActive(); }
-  qint64 longestGapMs() const { return myLongestMs; }
+  /// The longest gap, and the longest part of one that the thread spent
+  /// blocked (not on a processor nor waiting for one).
+  LoopGapMeter::Gap longestGap() const { return myGaps.longest(); }
 
 private:
   QTimer myTimer;
-  QElapsedTimer myClock;
-  qint64 myLastMs = 0;
-  qint64 myLongestMs = 0;
+  LoopGapMeter myGaps;
 };
 
 /// Robots that let the client in and hold back their first data: each is
@@ -339,7 +335,10 @@ TEST_F(InitializerLoopbackTest, EscapeDuringAFleetsStartUpLetsItsRobotsGoTogethe
 
   EXPECT_FALSE(isStarted);
   ASSERT_TRUE(turns.isStarted());
-  EXPECT_LT(turns.longestGapMs(), 900) << "the splash stood still for a goodbye's pause";
+  // A busy machine stretches the gaps by the wait for a processor; a pause
+  // on the GUI thread blocks it.
+  EXPECT_LT(turns.longestGap().blockedMs, 900)
+      << "the splash stood still for a goodbye's pause; longest gap " << turns.longestGap().wallMs << " ms";
   EXPECT_LT(sinceEscape.elapsed(), 10000);
   EXPECT_EQ(window->resetCount, 1);
   EXPECT_TRUE(isEveryRobotLeavingAtReset);

@@ -150,8 +150,9 @@ TEST(ProgramTest, EscapeDuringAFleetsStartUpAndConnectingAgainOpensTheWindowOnEv
   ASSERT_TRUE(isNumber) << "the window showed before the operator connected again\n" << run.explain();
   EXPECT_EQ(run.reportValue("robots: "), QString::number(COUNT)) << run.explain();
   // A robot's goodbye pause taken on the GUI thread stood the splash still
-  // for a second.
-  EXPECT_LT(run.reportValue("stall: ").section(' ', 0, 0).toInt(), 900) << run.explain();
+  // for a second: the thread blocked, where a busy machine only keeps it
+  // waiting for a processor (the report gives the wall-clock stall too).
+  EXPECT_LT(run.reportValue("blocked stall: ").section(' ', 0, 0).toInt(), 900) << run.explain();
   const QStringList serverLines = run.stopServers();
   for (int i = 0; i < COUNT; ++i)
     EXPECT_TRUE(serverLines.contains(QStringLiteral("login %1 accepted operator").arg(i)))

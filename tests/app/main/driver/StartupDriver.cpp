@@ -9,8 +9,11 @@
 // the GUI thread went without a turn of its event loop from the Connect
 // press until then, measured with a timer of 10 ms: the longest such stall
 // while the robots connect ("stall: <ms> after <status text>", the splash's
-// status text when it began) and the last one, which ends with the main
-// window shown ("window stall: <ms> after <status text>").
+// status text when it began), the longest time within one that the thread
+// was blocked, neither on a processor nor waiting for one ("blocked stall:
+// <ms> after <status text>": what the program made it wait, whatever the
+// load of the machine), and the last stall, which ends with the main window
+// shown ("window stall: <ms> after <status text>").
 //
 // It knows the program by its widgets' class and object names, and reads the
 // map view and the robot's map item through their virtual accessors: it is
@@ -112,6 +115,7 @@
 //   <screenshot>-<palette name>.png.
 // TOLVANE_DRIVER_REPORT: the report file.
 #include "HeldKey.h"
+#include "LoopGapMeter.h"
 #include "OvQMapData.h"
 #include "OvQMapRobot.h"
 #include "OvQMapView.h"
@@ -196,28 +200,32 @@ private:
   /// between two turns of the event loop, and the status text before it.
   void stallTick()
   {
-    const qint64 now = myStallClock.elapsed();
+    const LoopGapMeter::Gap gap = myStallGaps.turn();
     if (visibleTopLevel("CorvanMainWindow") != nullptr)
     {
       // The turn that finds the window ends the stall of its making.
-      myWindowStallMs = now - myLastStallTick;
+      myWindowStallMs = gap.wallMs;
       myWindowStallStatus = myLastStallStatus;
       myStallTimer.stop();
       return;
     }
-    if (now - myLastStallTick > myLongestStallMs)
+    if (gap.wallMs > myLongestStallMs)
     {
-      myLongestStallMs = now - myLastStallTick;
+      myLongestStallMs = gap.wallMs;
       myStallStatus = myLastStallStatus;
     }
-    myLastStallTick = now;
+    if (gap.blockedMs > myLongestBlockedMs)
+    {
+      myLongestBlockedMs = gap.blockedMs;
+      myBlockedStatus = myLastStallStatus;
+    }
     myLastStallStatus = splashStatus();
   }
 
   void startStallWatch()
   {
     myStallClock.start();
-    myLastStallTick = 0;
+    myStallGaps.start();
     myLastStallStatus = splashStatus();
     myStallTimer.start();
   }
@@ -236,6 +244,7 @@ private:
     }
     report(QStringLiteral("robots: %1").arg(rows));
     report(QStringLiteral("stall: %1 after %2").arg(myLongestStallMs).arg(myStallStatus));
+    report(QStringLiteral("blocked stall: %1 after %2").arg(myLongestBlockedMs).arg(myBlockedStatus));
     report(QStringLiteral("window stall: %1 after %2").arg(myWindowStallMs).arg(myWindowStallStatus));
   }
 
@@ -989,8 +998,10 @@ private:
   QTimer myTimer;
   QTimer myStallTimer;
   QElapsedTimer myStallClock;
-  qint64 myLastStallTick = 0;
+  LoopGapMeter myStallGaps;
   qint64 myLongestStallMs = 0;
+  qint64 myLongestBlockedMs = 0;
+  QString myBlockedStatus;
   qint64 myWindowStallMs = 0;
   QString myWindowStallStatus;
   QString myLastStallStatus;
