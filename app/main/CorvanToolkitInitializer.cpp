@@ -403,8 +403,7 @@ bool CorvanToolkitInitializer::startup(QWidget *splash, OvQRobotServerUserPrefs 
   if (isClosed)
   {
     // Quit: nothing of the pass stays, whatever was on its way in.
-    shutdownQueuedStarted();
-    shutdownAll();
+    shutdownPass();
   }
   const bool isFailed = isClosed || myToolkitList.isEmpty() ||
                         (myToolkitList.size() == 1 && !myToolkitList.front()->isConnected());
@@ -546,8 +545,7 @@ bool CorvanToolkitInitializer::connectToRobots(const OvQUserInfo &user,
       finishQueuedShutdowns();
     if (mySplashPtr.isNull() || isSplashClosed() || splashLogin() == nullptr)
     {
-      shutdownQueuedStarted();
-      shutdownAll();
+      shutdownPass();
       return true;
     }
     if (!hasParent)
@@ -577,8 +575,7 @@ bool CorvanToolkitInitializer::connectToRobots(const OvQUserInfo &user,
     // a central server were: the rest of the queue goes with the pass.
     if (isSplashClosed())
     {
-      shutdownQueuedStarted();
-      shutdownAll();
+      shutdownPass();
       return true;
     }
     // Escape ends the pass whatever it was waiting for: no robot of it
@@ -872,6 +869,12 @@ void CorvanToolkitInitializer::shutdownQueuedStarted()
   QList<QPointer<OvQRobotToolkit>> started = takeQueuedStarted();
   started.removeAll(QPointer<OvQRobotToolkit>());
   shutdownToolkits(started);
+}
+
+void CorvanToolkitInitializer::shutdownPass()
+{
+  shutdownQueuedStarted();
+  shutdownAll();
 }
 
 int CorvanToolkitInitializer::finishConnect(QPointer<OvQRobotToolkit> toolkit, int robotId,

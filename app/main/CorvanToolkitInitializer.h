@@ -338,6 +338,9 @@ protected:
   QList<QPointer<OvQRobotToolkit>> takeQueuedStarted();
   /// Shuts down what startQueuedServers started and takes it off the queue.
   void shutdownQueuedStarted();
+  /// Quit: every robot of the pass goes, those started for the queue and
+  /// those in the list alike.
+  void shutdownPass();
   /// Shuts the toolkits and their sub-robots down; several together, with
   /// one pause for all their connections to close.
   void shutdownToolkits(const QList<QPointer<OvQRobotToolkit>> &toolkits);
