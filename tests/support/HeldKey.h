@@ -12,27 +12,40 @@
 #include <QWidget>
 
 #include <functional>
+#include <string>
 #include <utility>
 
 /// A key held down as a keyboard holds it: the press, then, after the
 /// keyboard's repeat delay, a release and a press every repeat interval,
-/// both marked as automatic repeats, then the real release.
+/// then the real release.
 ///
 ///   ManualClock clock;
 ///   HeldKey up(Qt::Key_Up, Qt::ControlModifier, nullptr,
-///              [&clock](int msec) { clock.advance(msec); });
+///              [&clock](int msec) { clock.advance(msec); }, HeldKey::Form::Unmarked);
 ///   up.press();         // the robot drives
 ///   up.repeat(10);      // 10 repeat pairs, the first after the delay
 ///   up.release();       // the robot stops
+///
+/// A repeat pair reaches Qt in one of two forms (Form): on an idle machine
+/// both halves are marked as automatic repeats; when the GUI thread is busy,
+/// Qt on X11 cannot see the press behind the release and passes both halves
+/// unmarked, the press a few milliseconds after the release was handled. In
+/// both forms the two halves carry one timestamp, and a real release has no
+/// press with its timestamp after it. Every event carries a timestamp of the
+/// one keyboard clock that all held keys share.
+///
+/// A keyboard repeats only the key pressed last: once another HeldKey is
+/// pressed, repeat() of this one sends nothing (its time still goes by) until
+/// this key is pressed anew.
 ///
 /// Each event goes to the target given or, without one, to the widget that
 /// has the keyboard focus when it is sent (as a keyboard's do: a click
 /// elsewhere while the key stays down moves its repeats there), through the
 /// application, so that event filters see it and an ignored key travels to
 /// the parents. The pass callback is told how many milliseconds of the
-/// keyboard's pace go by before each repeat pair (a test moves its clock
-/// with it); the events posted by each event are delivered before the next
-/// one is sent.
+/// keyboard's pace go by before each repeat pair, and between the halves of
+/// an unmarked pair (a test moves its clock with it); the events posted by
+/// each event are delivered before the next one is sent.
 class HeldKey
 {
 public:
@@ -40,18 +53,39 @@ public:
   /// every 40 ms.
   static constexpr int REPEAT_DELAY_MS = 500;
   static constexpr int REPEAT_INTERVAL_MS = 40;
+  /// How long after an unmarked repeat's release was handled its press
+  /// arrives.
+  static constexpr int UNMARKED_PRESS_AFTER_MS = 3;
+
+  /// How the halves of a repeat pair reach Qt.
+  enum class Form
+  {
+    Marked,   ///< both halves marked as automatic repeats
+    Unmarked  ///< neither marked; the press a few ms after the release
+  };
 
   HeldKey(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier, QWidget *target = nullptr,
-          std::function<void(int)> pass = std::function<void(int)>())
+          std::function<void(int)> pass = std::function<void(int)>(), Form form = Form::Marked)
     : myKey(qtKey), myModifiers(modifiers), myTarget(target), myHasTarget(target != nullptr),
-      myPass(std::move(pass))
+      myPass(std::move(pass)), myForm(form)
   {
   }
 
-  /// The first press.
+  ~HeldKey()
+  {
+    if (lastPressed() == this)
+      lastPressed() = nullptr;
+  }
+
+  HeldKey(const HeldKey &) = delete;
+  HeldKey &operator=(const HeldKey &) = delete;
+
+  /// The first press. From now on this is the key the keyboard repeats.
   void press()
   {
     myRepeats = 0;
+    lastPressed() = this;
+    advanceClock(1);
     send(QEvent::KeyPress, false);
   }
 
@@ -63,16 +97,49 @@ public:
   {
     for (int i = 0; i < count; ++i)
     {
+      const int wait = myRepeats == 0 ? REPEAT_DELAY_MS : REPEAT_INTERVAL_MS;
       if (myPass)
-        myPass(myRepeats == 0 ? REPEAT_DELAY_MS : REPEAT_INTERVAL_MS);
+        myPass(wait);
+      advanceClock(wait);
       ++myRepeats;
-      send(QEvent::KeyRelease, true);
-      send(QEvent::KeyPress, true);
+      if (!isRepeating())
+        continue;
+      repeatRelease();
+      if (myForm == Form::Unmarked && myPass)
+        myPass(UNMARKED_PRESS_AFTER_MS);
+      repeatPress();
     }
   }
 
+  /// The two halves of one repeat pair, for a test that paces them itself
+  /// (a timer in the program between them); both carry the keyboard clock's
+  /// time of the pair, which repeatRelease() moves on.
+  void repeatRelease()
+  {
+    myPairTimestamp = clock();
+    send(QEvent::KeyRelease, myForm == Form::Marked, myPairTimestamp);
+  }
+  void repeatPress() { send(QEvent::KeyPress, myForm == Form::Marked, myPairTimestamp); }
+
   /// The real release, when the key comes up.
-  void release() { send(QEvent::KeyRelease, false); }
+  void release()
+  {
+    advanceClock(1);
+    send(QEvent::KeyRelease, false);
+    if (lastPressed() == this)
+      lastPressed() = nullptr;
+  }
+
+  /// Whether the keyboard repeats this key: it was pressed last and is down.
+  bool isRepeating() const { return lastPressed() == this; }
+
+  Form form() const { return myForm; }
+
+  /// The keyboard clock, in ms: one for every held key, as the window
+  /// system's server time is.
+  static quint64 clock() { return clockValue(); }
+  /// Moves the keyboard clock on, for time that goes by between keys.
+  static void advanceClock(int msec) { clockValue() += quint64(msec > 0 ? msec : 0); }
 
   /// Press, as many repeat pairs as fit in the time held, release.
   void hold(int msec)
@@ -87,12 +154,26 @@ public:
   QWidget *receiver() const { return myHasTarget ? myTarget.data() : QApplication::focusWidget(); }
 
 private:
-  void send(QEvent::Type type, bool isAutoRepeat)
+  static quint64 &clockValue()
+  {
+    // Far from zero, as a server's time is.
+    static quint64 value = 1000000;
+    return value;
+  }
+  static HeldKey *&lastPressed()
+  {
+    static HeldKey *key = nullptr;
+    return key;
+  }
+
+  void send(QEvent::Type type, bool isAutoRepeat) { send(type, isAutoRepeat, clock()); }
+  void send(QEvent::Type type, bool isAutoRepeat, quint64 timestamp)
   {
     QWidget *widget = receiver();
     if (widget == nullptr)
       return;
     QKeyEvent event(type, myKey, myModifiers, QString(), isAutoRepeat);
+    event.setTimestamp(timestamp);
     QCoreApplication::sendEvent(widget, &event);
     // What the event set going (a command's report, a posted change of the
     // current robot) arrives before the keyboard's next event.
@@ -104,7 +185,23 @@ private:
   QPointer<QWidget> myTarget;
   bool myHasTarget;
   std::function<void(int)> myPass;
+  Form myForm;
   int myRepeats = 0;
+  quint64 myPairTimestamp = 0;
+};
+
+/// Both forms, for a test parameterised over them:
+///   INSTANTIATE_TEST_SUITE_P(BothForms, MyTest, HELD_KEY_BOTH_FORMS, HeldKeyFormName());
+#define HELD_KEY_BOTH_FORMS ::testing::Values(HeldKey::Form::Marked, HeldKey::Form::Unmarked)
+
+/// A test name part for a form ("Marked", "Unmarked").
+struct HeldKeyFormName
+{
+  template <typename ParamInfo>
+  std::string operator()(const ParamInfo &info) const
+  {
+    return info.param == HeldKey::Form::Marked ? "Marked" : "Unmarked";
+  }
 };
 
 #endif // TOLVANE_TESTS_HELDKEY_H
