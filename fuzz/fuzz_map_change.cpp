@@ -57,7 +57,10 @@ std::string describe(const OvMapChanger::PacketList &list)
 }
 
 const size_t MAX_PACKETS = 64;
-const size_t MAX_BYTES = 256 * 1024;
+/// The bound covers what the connection may queue for its client besides
+/// the change; the change itself may hold the rest.
+const size_t MAX_CHANGE_BYTES = 256 * 1024;
+const size_t MAX_BYTES = OvServerClient::MOST_QUEUED_WHILE_READING + MAX_CHANGE_BYTES;
 
 /// The owning side's changer, with what its change in progress holds in
 /// view.
@@ -182,7 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
       OvServerClient *client = (record.command & 1) ? second.client : first.client;
       changer->handleChangePacket(client, packet);
       changer->checkHeld("a change holds more than its limits", MAX_PACKETS,
-                         MAX_BYTES);
+                         MAX_CHANGE_BYTES);
     }
     changer->handleClientRemoved(first.client);
     changer->handleClientRemoved(second.client);

@@ -1999,21 +1999,24 @@ void OvMapChanger::handleChangePacket(OvServerClient *client,
     {
       // What one change may hold is bounded: past either limit the change
       // is dropped whole and answered with the failure at once, since a
-      // client that floods may never send its finish. The client's packets
-      // that the server still has queued behind this one count as well: the
-      // server holds them too.
+      // client that floods may never send its finish. The byte limit bounds
+      // all the server holds for the client meanwhile, not only the change:
+      // its queues, which may fill to their most before the next packet
+      // is looked at, and this packet, which has left its queue but is not
+      // stored yet.
       const size_t packetBytes = ClientChangeInfo::copySize(packet);
-      const size_t queuedBytes = (client != nullptr) ? client->getQueuedSlowIdleBytes() : 0;
+      const size_t besidesBytes =
+          (client != nullptr) ? client->getMostQueuedSlowIdleBytes() + packetBytes : 0;
       if (myClientInfo->myPacketList.size() >= myMaxChangePackets ||
-          myClientInfo->myByteCount + queuedBytes + packetBytes > myMaxChangeBytes)
+          myClientInfo->myByteCount + besidesBytes + packetBytes > myMaxChangeBytes)
       {
         OvLog::log(OvLog::Normal,
                    "OvMapChanger::handleChangePacket() refusing changes "
                    "larger than %zu packets or %zu bytes (%zu packets, %zu "
-                   "bytes held)",
+                   "bytes held, %zu more for the client)",
                    myMaxChangePackets, myMaxChangeBytes,
                    myClientInfo->myPacketList.size(),
-                   myClientInfo->myByteCount);
+                   myClientInfo->myByteCount, besidesBytes);
         discardChanges();
         myRefusedClient = client;
         isSuccess = false;

@@ -39,9 +39,10 @@ class OvServerClient;
 /// Both ends number the info types by their place in the changer's info-type
 /// list, so both must hold the same list in the same order.
 ///
-/// The owning side bounds what one change may hold (packets and bytes), and
-/// drops a change whose client left or went silent, so that a peer cannot
-/// make the server hold more than that.
+/// The owning side bounds what one change may hold (packets, and bytes
+/// together with what the server holds for the client besides the change),
+/// and drops a change whose client left or went silent, so that a peer
+/// cannot make the server hold more than that.
 ///
 /// Locks: the reply, client and idle mutexes are never held together. The
 /// change-info mutex is held across conversion and application (which takes
@@ -119,8 +120,8 @@ public:
     /// Seconds without a packet after which the server drops a change.
     DEFAULT_CHANGE_TIMEOUT_SEC = 60
   };
-  /// Bytes one change may hold on the server: a large map's change comes to
-  /// tens of megabytes.
+  /// Bytes the server may hold for one change and its client: a large map's
+  /// change comes to tens of megabytes.
   static const size_t DEFAULT_MAX_CHANGE_BYTES = 128 * 1024 * 1024;
 
   /// The server's record of the change one client is sending.
@@ -185,13 +186,17 @@ public:
 
   /// Bounds what the change in progress may hold; a change that would
   /// exceed either is dropped and answered CHANGES_FAILED at once, and its
-  /// later packets, its finish or cancel included, get no answer.
+  /// later packets, its finish or cancel included, get no answer. The bytes
+  /// count, besides the change's copies, what the connection may queue for
+  /// the client meanwhile and the packet being handled, so that a change
+  /// may hold that much less than maxBytes (about 0.6 MB).
   /// Values of 0 are ignored.
   void setChangeLimits(size_t maxPackets, size_t maxBytes);
   size_t getMaxChangePackets() const { return myMaxChangePackets; }
   size_t getMaxChangeBytes() const { return myMaxChangeBytes; }
-  /// Bytes the change in progress holds, as counted against the limit; 0
-  /// when none is in progress.
+  /// Bytes the copies of the change in progress take (the limit counts them
+  /// and what the connection holds for the client besides); 0 when none is in
+  /// progress.
   size_t getChangeBytesHeld();
   /// Seconds a change may go without a packet before it is dropped (not
   /// counting time while the server holds packets back for idle

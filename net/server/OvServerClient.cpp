@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "OvLog.h"
@@ -837,6 +838,11 @@ bool OvServerClient::isReadHeldBack() const
 {
   return myQueuedSlowBytes.load() >= SLOW_IDLE_QUEUE_LIMIT ||
          (myIdlePacketsWorkedOff.load() && myQueuedIdleBytes.load() >= SLOW_IDLE_QUEUE_LIMIT);
+}
+
+std::size_t OvServerClient::getMostQueuedSlowIdleBytes() const
+{
+  return std::max(getQueuedSlowIdleBytes(), MOST_QUEUED_WHILE_READING);
 }
 
 bool OvServerClient::slowPacketCallback() { return processQueuedPackets(false); }

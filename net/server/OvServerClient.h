@@ -201,6 +201,16 @@ public:
   /// Bytes the copies of queued slow and idle packets take; any thread.
   std::size_t getQueuedSlowIdleBytes() const
   { return myQueuedSlowBytes.load() + myQueuedIdleBytes.load(); }
+  /// The most the queued slow and idle copies may come to before the
+  /// connection stops reading: each queue stops it at SLOW_IDLE_QUEUE_LIMIT,
+  /// and the copy of one largest packet may cross that.
+  static constexpr std::size_t MOST_QUEUED_WHILE_READING =
+      2 * (SLOW_IDLE_QUEUE_LIMIT + sizeof(OvNetPacket) + OvNetPacket::MAX_BUFFER_SIZE);
+  /// What the queues may hold before the connection next stops reading:
+  /// what they hold now (more, when idle packets wait for a busy robot), but
+  /// at least MOST_QUEUED_WHILE_READING, which they may fill to meanwhile.
+  /// Any thread.
+  std::size_t getMostQueuedSlowIdleBytes() const;
   /// Whether the connection leaves its socket unread for now: its queued
   /// slow packets, or its queued idle packets while they are being worked
   /// off, have reached SLOW_IDLE_QUEUE_LIMIT bytes. The peer is then held

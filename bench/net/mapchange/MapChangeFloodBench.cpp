@@ -1,6 +1,8 @@
 // A client floods the owning side of the map change with 31 KB data packets
 // and never sends its finish: how much the server process grows before and
-// after the change is refused, against the bound on what one change may hold.
+// after the change is refused, against the bound on what the server holds for
+// one change and its client (the change, and the connection's queues and the
+// packet in hand besides).
 //
 // The server (its map changer on a small map, the default limits) runs in a
 // forked process, so that the client's own queue does not count; its growth

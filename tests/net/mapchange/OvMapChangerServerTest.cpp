@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -549,6 +550,138 @@ TEST_F(OvMapChangerServerTest, FloodWithoutAFinishIsAnsweredWhenRefused)
   EXPECT_EQ(readFileText(edited->fileName), readFileText(serverFile));
   EXPECT_EQ((std::vector<int>{OvMapChanger::CHANGES_FAILED, OvMapChanger::CHANGES_SUCCEEDED}),
             flooder->replies());
+}
+
+namespace
+{
+/// Bytes the heap has handed out and not taken back, over all threads' arenas;
+/// -1 under a sanitizer, whose allocator the C library's statistics do not
+/// see.
+long long heapBytesInUse()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return -1;
+#else
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  return -1;
+#endif
+#endif
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<long long>(info.uordblks + info.hblkhd);
+#endif
+}
+
+/// Sends a change packet under the command over the raw connection.
+bool sendRawChange(servertest::RawClient &raw, unsigned int command, OvNetPacket *built)
+{
+  std::unique_ptr<OvNetPacket> packet(built);
+  const unsigned char *buf = reinterpret_cast<const unsigned char *>(packet->getBuf());
+  return raw.send(static_cast<std::uint16_t>(command),
+                  std::vector<unsigned char>(buf + OvNetPacket::HEADER_LENGTH,
+                                             buf + packet->getLength() - OvNetPacket::FOOTER_LENGTH));
+}
+
+/// The answers to change packets the raw connection has read so far.
+std::vector<int> rawReplies(servertest::RawClient &raw, unsigned int command)
+{
+  std::vector<int> replies;
+  for (const servertest::RawPacket &packet : raw.packets())
+    if (packet.command == command && packet.data.size() == 2)
+      replies.push_back(WireReader(packet.data).u16());
+  return replies;
+}
+} // namespace
+
+// A client floods a change while the server's slow/idle thread is busy with
+// other work (here another idle request that waits for the test), so that the
+// server queues the flood up to the connection's limit on top of the change.
+// The failure answer comes before all the server holds for the client
+// reaches the bound: the growth of the whole heap, taken each time the server
+// holds most (the change, and the queue full behind the busy thread), stays
+// within the bound. The client sends with blocking writes and keeps nothing.
+TEST_F(OvMapChangerServerTest, FloodBehindBusyIdleWorkIsRefusedWithinTheBound)
+{
+  const size_t bound = 8 * 1024 * 1024;
+  serverChanger->setChangeLimits(OvMapChanger::DEFAULT_MAX_CHANGE_PACKETS, bound);
+  std::atomic<int> entered{0};
+  std::atomic<int> released{0};
+  std::atomic<OvServerClient *> connection{nullptr};
+  servertest::ServerHandlerFn busy([&](OvServerClient *client, OvNetPacket *) {
+    connection = client;
+    const int mine = ++entered;
+    waitFor([&]() { return released.load() >= mine; }, 30000);
+  });
+  server->addData("busyIdleWork", "keeps the slow/idle thread until the test lets it go",
+                  &busy, "none", "none", "", "IDLE_PACKET");
+  servertest::RawClient raw;
+  // However the test ends, the busy work is let go and the server is gone
+  // before its handler.
+  struct EndTest
+  {
+    std::atomic<int> &released;
+    std::unique_ptr<OvServerBase> &server;
+    ~EndTest()
+    {
+      released = 1 << 30;
+      server.reset();
+    }
+  } endTest{released, server};
+  ASSERT_TRUE(raw.connect(server->getTcpPort()));
+  ASSERT_TRUE(raw.login("", ""));
+  ASSERT_TRUE(raw.waitForCommand(OvServerClient::CMD_CONNECTED));
+  const unsigned int changeCommand =
+      server->findCommandFromName(OvMapChanger::PROCESS_CHANGES_PACKET_NAME);
+  const unsigned int busyCommand = server->findCommandFromName("busyIdleWork");
+  const OvMapId mapId = serverMapId();
+  const auto start = [&]() {
+    return sendRawChange(raw, changeCommand,
+                         PacketBuilder(OvMapChanger::START_CHANGES, mapId, mapId).finish());
+  };
+
+  // One change started and cancelled first, so that what the server makes
+  // once is there before the growth is measured.
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(sendRawChange(raw, changeCommand, bigPointPacket(mapId)));
+  ASSERT_TRUE(sendRawChange(raw, changeCommand,
+                            PacketBuilder(OvMapChanger::CANCEL_CHANGES, mapId, mapId).finish()));
+  ASSERT_TRUE(raw.readUntil([&]() { return !rawReplies(raw, changeCommand).empty(); }));
+  ASSERT_EQ(std::vector<int>{OvMapChanger::CHANGES_SUCCEEDED}, rawReplies(raw, changeCommand));
+  const long long before = heapBytesInUse();
+
+  // Round after round: the busy work takes the slow/idle thread, the flood
+  // fills the queue until the server stops reading, the work lets go.
+  ASSERT_TRUE(start());
+  std::unique_ptr<OvNetPacket> sample(bigPointPacket(mapId));
+  const int perRound =
+      static_cast<int>(OvServerClient::SLOW_IDLE_QUEUE_LIMIT / sample->getLength()) + 2;
+  long long mostGrowth = 0;
+  int rounds = 0;
+  // Up to twice the bound, until the answer comes.
+  const int mostRounds = static_cast<int>(2 * bound / (perRound * sample->getLength())) + 1;
+  while (rawReplies(raw, changeCommand).size() < 2 && rounds < mostRounds)
+  {
+    ++rounds;
+    ASSERT_TRUE(raw.send(static_cast<std::uint16_t>(busyCommand)));
+    ASSERT_TRUE(waitFor([&]() { return entered.load() == rounds; }, 10000));
+    for (int i = 0; i < perRound; i++)
+      ASSERT_TRUE(sendRawChange(raw, changeCommand, bigPointPacket(mapId)));
+    ASSERT_TRUE(waitFor([&]() { return connection.load()->isReadHeldBack(); }, 10000));
+    if (before >= 0)
+      mostGrowth = std::max(mostGrowth, heapBytesInUse() - before);
+    released = rounds;
+    raw.readUntil([]() { return true; }, 0);
+  }
+  ASSERT_TRUE(raw.readUntil([&]() { return rawReplies(raw, changeCommand).size() >= 2; }));
+  EXPECT_EQ((std::vector<int>{OvMapChanger::CHANGES_SUCCEEDED, OvMapChanger::CHANGES_FAILED}),
+            rawReplies(raw, changeCommand));
+  EXPECT_GT(rounds, 1);
+  EXPECT_EQ(0u, serverChanger->getChangeBytesHeld());
+  if (before >= 0)
+  {
+    EXPECT_GT(mostGrowth, static_cast<long long>(bound / 2));
+    EXPECT_LE(mostGrowth, static_cast<long long>(bound));
+  }
 }
 
 TEST_F(OvMapChangerServerTest, ChangeOfAClientThatGoesAwayIsReleased)
