@@ -300,6 +300,7 @@ ScriptedRobotServer::ScriptedRobotServer()
 
 ScriptedRobotServer::~ScriptedRobotServer()
 {
+  stopHeartbeatThread();
   stopMotionThread();
 }
 
@@ -567,6 +568,66 @@ void ScriptedRobotServer::offerEveryFeature()
     WireWriter update = knownUpdate().encode();
     replyTo("update", update.i8(ROBOT_TEMPERATURE));
   }
+}
+
+void ScriptedRobotServer::offerUdpCommMonitor()
+{
+  for (const char *name : {"heartbeatUdp", "ackCommUdp"})
+  {
+    offer(name);
+    replyWith(name, [](ScriptedRobotServer &server, const RobotRequest &request) {
+      if (request.kind != RobotRequest::STOP)
+        server.sendUdpPacket(server.commandOf(request.name));
+    });
+  }
+}
+
+void ScriptedRobotServer::sendHeartbeats(int periodMs, bool tcp, bool udp)
+{
+  {
+    std::lock_guard<std::mutex> lock(myHeartbeatMutex);
+    myHeartbeatPeriodMs = periodMs;
+    myIsHeartbeatTcp = tcp;
+    myIsHeartbeatUdp = udp;
+    if (!myHeartbeatThread.joinable())
+      myHeartbeatThread = std::thread([this] { runHeartbeats(); });
+  }
+  myHeartbeatCondition.notify_all();
+}
+
+void ScriptedRobotServer::runHeartbeats()
+{
+  std::unique_lock<std::mutex> lock(myHeartbeatMutex);
+  while (!myIsHeartbeatQuit)
+  {
+    if (myHeartbeatPeriodMs <= 0 || (!myIsHeartbeatTcp && !myIsHeartbeatUdp))
+    {
+      myHeartbeatCondition.wait(lock);
+      continue;
+    }
+    const bool isTcp = myIsHeartbeatTcp;
+    const bool isUdp = myIsHeartbeatUdp;
+    const auto period = std::chrono::milliseconds(myHeartbeatPeriodMs);
+    lock.unlock();
+    if (isTcp && isOffered("heartbeatTcp"))
+      send("heartbeatTcp");
+    if (isUdp && isOffered("heartbeatUdp"))
+      sendUdpPacket(commandOf("heartbeatUdp"));
+    lock.lock();
+    // A new call takes effect at once.
+    myHeartbeatCondition.wait_for(lock, period);
+  }
+}
+
+void ScriptedRobotServer::stopHeartbeatThread()
+{
+  {
+    std::lock_guard<std::mutex> lock(myHeartbeatMutex);
+    myIsHeartbeatQuit = true;
+  }
+  myHeartbeatCondition.notify_all();
+  if (myHeartbeatThread.joinable())
+    myHeartbeatThread.join();
 }
 
 void ScriptedRobotServer::offerRobotProfile(const Profile &profile)

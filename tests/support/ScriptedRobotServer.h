@@ -243,6 +243,18 @@ public:
   static constexpr std::int8_t HIGH_TEMPERATURE = 60;
   static constexpr std::int8_t SHUTDOWN_TEMPERATURE = 70;
 
+  /// The UDP half of the comm monitor: "heartbeatUdp" (one heartbeat over
+  /// UDP at each request) and "ackCommUdp" (asked over TCP, answered over
+  /// UDP).
+  void offerUdpCommMonitor();
+  /// Heartbeats as a robot server sends them on its own: every periodMs,
+  /// "heartbeatTcp" over TCP (with tcp) and "heartbeatUdp" over UDP (with
+  /// udp), each only when offered, from a thread of the server's. A new
+  /// call replaces the last; a period of 0 (or neither transport) stops
+  /// them. Once the client has logged in: a heartbeat must not come
+  /// between the packets of the handshake.
+  void sendHeartbeats(int periodMs, bool tcp = true, bool udp = true);
+
   /// The usual robot: offerRobot() (or offerMovingRobot()), offerDrawings()
   /// and offerCommandLists() with the known values, and offerMap() when the
   /// profile asks for a map, its drawings then answering with
@@ -301,6 +313,8 @@ private:
   void handleMotionRequest(const RobotRequest &request);
   void runMotion();
   void stopMotionThread();
+  void runHeartbeats();
+  void stopHeartbeatThread();
   bool decode(const ScriptedPacket &packet, RobotRequest *request) const;
   void installRequestHandlers();
 
@@ -323,6 +337,16 @@ private:
   bool myIsHeartbeatWithPoses = false;
   bool myIsTemperatureInUpdates = false;
   std::atomic<int> myFirstRequestDelayMs{0};
+
+  // The heartbeats of sendHeartbeats(); the thread runs from the first call
+  // until the server is destroyed.
+  std::mutex myHeartbeatMutex;
+  std::condition_variable myHeartbeatCondition;
+  std::thread myHeartbeatThread;
+  int myHeartbeatPeriodMs = 0;
+  bool myIsHeartbeatTcp = false;
+  bool myIsHeartbeatUdp = false;
+  bool myIsHeartbeatQuit = false;
 };
 
 #endif // TOLVANE_TESTS_SCRIPTEDROBOTSERVER_H

@@ -192,6 +192,8 @@ void OvQCommMonitorData::reset()
     myAckReceivedCount[t] = 0;
     myLastAckSentTime[t] = current;
     for (int k = 0; k < 2; ++k) {
+      if (myStatus[t][k] == STATUS_UNAVAILABLE)
+        continue;
       myLastTime[t][k] = current;
       myStatus[t][k] = STATUS_UNKNOWN;
     }
@@ -206,6 +208,13 @@ void OvQCommMonitorData::setTransportAvailable(int commType, bool isAvailable)
   myStatus[commType][MONITOR_HEARTBEAT] = status;
   myStatus[commType][MONITOR_CMD_RSP] = status;
   unlock("OvQCommMonitorData::setTransportAvailable()");
+}
+
+void OvQCommMonitorData::setChannelAvailable(int commType, int monitorType, bool isAvailable)
+{
+  lock("OvQCommMonitorData::setChannelAvailable()");
+  myStatus[commType][monitorType] = isAvailable ? STATUS_UNKNOWN : STATUS_UNAVAILABLE;
+  unlock("OvQCommMonitorData::setChannelAvailable()");
 }
 
 void OvQCommMonitorData::setDegradedTimeout(int commType, int monitorType, int msecs)
@@ -240,7 +249,9 @@ void OvQCommMonitorData::setUdpAckRatio(double ratio)
 bool OvQCommMonitorData::isTransportAvailable(int commType)
 {
   lock("OvQCommMonitorData::isTransportAvailable()");
-  bool result = myStatus[commType][MONITOR_HEARTBEAT] != STATUS_UNAVAILABLE;
+  // Both channels go together but for a server that offers only one.
+  bool result = myStatus[commType][MONITOR_HEARTBEAT] != STATUS_UNAVAILABLE ||
+                myStatus[commType][MONITOR_CMD_RSP] != STATUS_UNAVAILABLE;
   unlock("OvQCommMonitorData::isTransportAvailable()");
   return result;
 }
@@ -305,9 +316,9 @@ void OvQCommMonitorData::handleTimeout()
   qint64 current = now();
   bool changed = false;
   for (int t = 0; t < 2; ++t) {
-    if (myStatus[t][MONITOR_HEARTBEAT] == STATUS_UNAVAILABLE)
-      continue;
     for (int k = 0; k < 2; ++k) {
+      if (myStatus[t][k] == STATUS_UNAVAILABLE)
+        continue;
       qint64 elapsed = current - myLastTime[t][k];
       int &status = myStatus[t][k];
       if (elapsed < myDegradedTimeout[t][k]) {

@@ -75,17 +75,21 @@ public:
   virtual void pauseMonitoring();
   /// Resumes the producer and re-rates from a reset every 100 ms.
   virtual void resumeMonitoring();
-  /// Counts, times and statuses of every available transport start afresh.
+  /// Counts, times and statuses of every available channel start afresh.
   virtual void reset();
   /// Unavailable marks both statuses of the transport so until it is made
   /// available again, which makes them unknown.
   virtual void setTransportAvailable(int commType, bool isAvailable);
+  /// The same for one channel: a heartbeat or an answer the server does not
+  /// offer is never rated, so its silence is never taken for a failure.
+  virtual void setChannelAvailable(int commType, int monitorType, bool isAvailable);
   virtual void setDegradedTimeout(int commType, int monitorType, int msecs);
   virtual void setFailedTimeout(int commType, int monitorType, int msecs);
   virtual void setAckInterval(int msecs);
   virtual void setHeartbeatInterval(int msecs);
   /// The least share (0 to 1) of UDP acknowledgement requests answered.
   virtual void setUdpAckRatio(double ratio);
+  /// Whether any channel of the transport is rated.
   virtual bool isTransportAvailable(int commType);
   virtual int getDegradedTimeout(int commType, int monitorType);
   virtual int getFailedTimeout(int commType, int monitorType);

@@ -73,8 +73,6 @@ void OvQClientCommMonitorProducer::setCommMonitorData(OvQCommMonitorData *commMo
   unlock();
 
   myHandlers.attach(myClient, HEARTBEAT_INTERVAL);
-  myHandlers.attach(myClient, HEARTBEAT_TCP);
-  myHandlers.attach(myClient, ACK_COMM_TCP);
   bool tcpOnly = myClient->isTcpOnlyFromServer();
   if (tcpOnly)
   {
@@ -82,10 +80,31 @@ void OvQClientCommMonitorProducer::setCommMonitorData(OvQCommMonitorData *commMo
     myCommMonitorData->setTransportAvailable(OvQCommMonitorData::COMM_UDP, false);
     unlock();
   }
-  else
+  // A channel whose request the server does not list is not monitored:
+  // asking for it would only log, and its silence would read as a failure.
+  const struct
   {
-    myHandlers.attach(myClient, HEARTBEAT_UDP);
-    myHandlers.attach(myClient, ACK_COMM_UDP);
+    const char *name;
+    int commType;
+    int monitorType;
+  } channels[] = {{HEARTBEAT_TCP, OvQCommMonitorData::COMM_TCP, OvQCommMonitorData::MONITOR_HEARTBEAT},
+                  {ACK_COMM_TCP, OvQCommMonitorData::COMM_TCP, OvQCommMonitorData::MONITOR_CMD_RSP},
+                  {HEARTBEAT_UDP, OvQCommMonitorData::COMM_UDP, OvQCommMonitorData::MONITOR_HEARTBEAT},
+                  {ACK_COMM_UDP, OvQCommMonitorData::COMM_UDP, OvQCommMonitorData::MONITOR_CMD_RSP}};
+  for (const auto &channel : channels)
+  {
+    if (channel.commType == OvQCommMonitorData::COMM_UDP && tcpOnly)
+      continue;
+    if (myClient->hasData(channel.name))
+    {
+      myHandlers.attach(myClient, channel.name);
+    }
+    else
+    {
+      lock();
+      myCommMonitorData->setChannelAvailable(channel.commType, channel.monitorType, false);
+      unlock();
+    }
   }
   myClient->addCycleCallback(myCycleCB.get());
   myClient->requestOnce(HEARTBEAT_INTERVAL);
@@ -305,12 +324,15 @@ void OvQClientCommMonitorProducer::handleClientCycle()
   }
   unlock();
 
-  myClient->requestOnce(ACK_COMM_TCP, nullptr, true);
-  lock();
-  if (myCommMonitorData != nullptr)
-    myCommMonitorData->addAckSent(OvQCommMonitorData::COMM_TCP);
-  unlock();
-  if (!myClient->isTcpOnlyFromServer())
+  if (myClient->hasData(ACK_COMM_TCP))
+  {
+    myClient->requestOnce(ACK_COMM_TCP, nullptr, true);
+    lock();
+    if (myCommMonitorData != nullptr)
+      myCommMonitorData->addAckSent(OvQCommMonitorData::COMM_TCP);
+    unlock();
+  }
+  if (!myClient->isTcpOnlyFromServer() && myClient->hasData(ACK_COMM_UDP))
   {
     myClient->requestOnce(ACK_COMM_UDP, nullptr, true);
     lock();
@@ -339,15 +361,17 @@ void OvQClientCommMonitorProducer::customEvent(QEvent *event)
 
 void OvQClientCommMonitorProducer::requestHeartbeats(bool tcpOnly)
 {
-  myClient->requestRepeating(HEARTBEAT_TCP, -1);
-  if (!tcpOnly)
+  if (myClient->hasData(HEARTBEAT_TCP))
+    myClient->requestRepeating(HEARTBEAT_TCP, -1);
+  if (!tcpOnly && myClient->hasData(HEARTBEAT_UDP))
     myClient->requestRepeating(HEARTBEAT_UDP, -1);
 }
 
 void OvQClientCommMonitorProducer::stopHeartbeats(bool tcpOnly)
 {
-  myClient->stopRequesting(HEARTBEAT_TCP);
-  if (!tcpOnly)
+  if (myClient->hasData(HEARTBEAT_TCP))
+    myClient->stopRequesting(HEARTBEAT_TCP);
+  if (!tcpOnly && myClient->hasData(HEARTBEAT_UDP))
     myClient->stopRequesting(HEARTBEAT_UDP);
 }
 

@@ -24,7 +24,9 @@ class QEvent;
 ///
 /// A period of 0 or less switches the heartbeat subscription and the
 /// acknowledgements off. A server that sends to this client over TCP only
-/// gets no UDP request, and the monitor's UDP channels stay unavailable.
+/// gets no UDP request, and the monitor's UDP channels stay unavailable;
+/// so does each heartbeat or acknowledgement request the server does not
+/// list: it is never asked for, and its channel stays unavailable.
 ///
 /// The packet handlers and the acknowledgement check run on the
 /// connection's loop thread (the check after every pass of the loop); the
@@ -74,7 +76,8 @@ public:
 protected:
   void customEvent(QEvent *event) override;
 
-  /// Subscribes to the heartbeats, over UDP too unless tcpOnly.
+  /// Subscribes to the heartbeats the server lists, over UDP too unless
+  /// tcpOnly.
   void requestHeartbeats(bool tcpOnly);
   void stopHeartbeats(bool tcpOnly);
   void noteHeartbeat(OvNetPacket *packet, int commType);

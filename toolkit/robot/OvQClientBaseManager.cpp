@@ -679,9 +679,11 @@ void OvQClientBaseManager::checkSlowConnection()
     if (info == myCurrentInfo)
       currentAverage = average;
   }
-  // Comparisons with an average that holds no value fail.
+  // Comparisons with an average that holds no value fail. A connection
+  // is slow only when its loop time is long in itself too: averages near
+  // zero (loopback, an idle robot) say nothing about the link.
   if (slowest == nullptr || myCurrentInfo == nullptr || slowest == myCurrentInfo ||
-      !(slowestAverage > 2 * currentAverage))
+      !(slowestAverage > 2 * currentAverage) || !(slowestAverage >= SLOW_FLOOR_MSECS))
     return;
 
   long long time = now();

@@ -32,8 +32,9 @@ class OvClientBase;
 /// robot's first and the others in registration order. The current robot's
 /// connection is also serviced again, when it is ready, whenever eight
 /// services of other connections have followed its last one. A connection
-/// whose loop time stays above twice the current robot's is reported once
-/// in the log, on its third strike.
+/// whose loop time stays above twice the current robot's, and is long in
+/// itself (SLOW_FLOOR_MSECS), is reported once in the log, on its third
+/// strike.
 ///
 /// Sockets come and go with a connection (connect, loss, close, a new
 /// connect): after every service of a client base, and whenever it says it
@@ -102,6 +103,10 @@ public:
   static constexpr int SLOW_CHECK_PASSES = 100;
   /// Services of other connections allowed between two of the current one.
   static constexpr int MAX_OTHER_SERVICES = 8;
+  /// The average loop time (ms) below which no connection counts as slow,
+  /// however it compares with the current one: services take well under a
+  /// millisecond, and two averages near zero differ by any factor.
+  static constexpr double SLOW_FLOOR_MSECS = 5.0;
 
 protected:
   class Wakeup;

@@ -217,6 +217,36 @@ TEST_F(CommMonitorDataTest, UnavailableTransportIsLeftAloneByTicksAndResets)
   EXPECT_EQ(myData.getStatus(M::COMM_UDP, M::MONITOR_CMD_RSP), M::STATUS_UNKNOWN);
 }
 
+TEST_F(CommMonitorDataTest, UnavailableChannelIsLeftAloneWhileTheOtherOfItsTransportIsRated)
+{
+  struct Case
+  {
+    int commType;
+    int unavailable;
+    int rated;
+  };
+  for (const Case &c : {Case{M::COMM_UDP, M::MONITOR_HEARTBEAT, M::MONITOR_CMD_RSP},
+                        Case{M::COMM_TCP, M::MONITOR_CMD_RSP, M::MONITOR_HEARTBEAT}})
+  {
+    SCOPED_TRACE(c.commType);
+    myData.setChannelAvailable(c.commType, c.unavailable, false);
+    EXPECT_TRUE(myData.isTransportAvailable(c.commType)) << "its other channel is rated";
+    for (int i = 0; i < 3; ++i) {
+      myData.reset();
+      tickAfter(20000);
+      EXPECT_EQ(myData.getStatus(c.commType, c.unavailable), M::STATUS_UNAVAILABLE);
+      EXPECT_EQ(myData.getStatus(c.commType, c.rated), M::STATUS_FAILED);
+    }
+    myData.setChannelAvailable(c.commType, c.rated, false);
+    EXPECT_FALSE(myData.isTransportAvailable(c.commType));
+    myData.setChannelAvailable(c.commType, c.unavailable, true);
+    myData.setChannelAvailable(c.commType, c.rated, true);
+    EXPECT_EQ(myData.getStatus(c.commType, c.unavailable), M::STATUS_UNKNOWN);
+    tickAfter(20000);
+    EXPECT_EQ(myData.getStatus(c.commType, c.unavailable), M::STATUS_FAILED);
+  }
+}
+
 TEST_F(CommMonitorDataTest, TimeoutsPerCombination)
 {
   myData.setDegradedTimeout(M::COMM_TCP, M::MONITOR_CMD_RSP, 300);

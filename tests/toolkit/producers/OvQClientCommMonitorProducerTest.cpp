@@ -3,15 +3,18 @@
 #include "OvQClientRobotUserPrefs.h"
 #include "OvQCommMonitorData.h"
 
+#include "LogCapture.h"
 #include "ProducerTestSupport.h"
 #include "QtMessageCapture.h"
 
 #include <QSignalSpy>
 
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -32,7 +35,7 @@ class CommMonitorProducerTest : public ProducerTest
 protected:
   void offerAll()
   {
-    for (const char *name : {HEARTBEAT_INTERVAL, HEARTBEAT_TCP, HEARTBEAT_UDP, ACK_TCP, ACK_UDP, MARKER})
+    for (const char *name : offered)
       offer(name);
   }
 
@@ -82,6 +85,26 @@ protected:
     }
   }
 
+  /// Requests the client sent for a name the server does not list: a
+  /// packet under command 0, or a (stop) request naming command 0.
+  size_t unnamedRequests() const
+  {
+    size_t count = 0;
+    for (const ScriptedPacket &packet : server.packets())
+    {
+      if (packet.udp)
+        continue;
+      if (packet.command == 0)
+        ++count;
+      if ((packet.command == ScriptedServer::CLIENT_REQUEST || packet.command == ScriptedServer::CLIENT_REQUEST_STOP) &&
+          packet.data.size() >= 2 && packet.data[0] == 0 && packet.data[1] == 0)
+        ++count;
+    }
+    return count;
+  }
+
+  /// The names the server lists (offerAll()).
+  std::vector<const char *> offered{HEARTBEAT_INTERVAL, HEARTBEAT_TCP, HEARTBEAT_UDP, ACK_TCP, ACK_UDP, MARKER};
   std::atomic<qint64> clock{1000};
   std::unique_ptr<OvQClientCommMonitorProducer> producer;
   std::unique_ptr<M> data;
@@ -250,6 +273,89 @@ TEST_F(CommMonitorProducerTest, AServerSendingOverTcpOnlyGetsNoUdpRequest)
   ASSERT_TRUE(stamps(HEARTBEAT_TCP, M::COMM_TCP, M::MONITOR_HEARTBEAT));
   EXPECT_GT(data->getElapsedTime(M::COMM_UDP, M::MONITOR_HEARTBEAT), 0);
 }
+
+/// The heartbeats and acknowledgements a server lists, besides the
+/// heartbeat interval.
+struct CommOfferCase
+{
+  const char *what;
+  bool heartbeatTcp, ackTcp, heartbeatUdp, ackUdp;
+};
+
+class CommMonitorOfferTest : public CommMonitorProducerTest, public ::testing::WithParamInterface<CommOfferCase>
+{
+};
+
+TEST_P(CommMonitorOfferTest, OnlyWhatTheServerListsIsAskedForAndRated)
+{
+  const CommOfferCase &c = GetParam();
+  struct Channel
+  {
+    const char *name;
+    bool isOffered;
+    int commType;
+    int monitorType;
+    bool isHeartbeat;
+  };
+  const Channel channels[] = {{HEARTBEAT_TCP, c.heartbeatTcp, M::COMM_TCP, M::MONITOR_HEARTBEAT, true},
+                              {ACK_TCP, c.ackTcp, M::COMM_TCP, M::MONITOR_CMD_RSP, false},
+                              {HEARTBEAT_UDP, c.heartbeatUdp, M::COMM_UDP, M::MONITOR_HEARTBEAT, true},
+                              {ACK_UDP, c.ackUdp, M::COMM_UDP, M::MONITOR_CMD_RSP, false}};
+  offered = {HEARTBEAT_INTERVAL, MARKER};
+  for (const Channel &channel : channels)
+    if (channel.isOffered)
+      offered.push_back(channel.name);
+  LogCapture log(OvLog::Normal);
+  ASSERT_NO_FATAL_FAILURE(start(20));
+
+  // Every path that asks or stops asking: attaching, a pause, a resume and
+  // a restart, with acknowledgement periods passing meanwhile.
+  for (const Channel &channel : channels)
+  {
+    if (!channel.isOffered)
+      continue;
+    const bool isAsked = channel.isHeartbeat ? waitForRepeating(channel.name) : waitForSent(channel.name, 2);
+    EXPECT_TRUE(isAsked) << channel.name;
+  }
+  producer->pauseProduction();
+  producer->resumeProduction();
+  producer->restartProduction();
+  const auto restarted = std::chrono::steady_clock::now();
+  for (const Channel &channel : channels)
+  {
+    if (!channel.isOffered)
+      continue;
+    const bool isAsked = channel.isHeartbeat
+                             ? waitForStops(channel.name, 2)
+                             : waitForSent(channel.name, server.countCommand(commandOf(channel.name)) + 2);
+    EXPECT_TRUE(isAsked) << channel.name;
+  }
+  // Acknowledgement periods have passed even when none is listed, and the
+  // loop has made passes since, each ending in the acknowledgement check.
+  ASSERT_TRUE(waitGui([&] { return std::chrono::steady_clock::now() - restarted >= std::chrono::milliseconds(60); }));
+  ASSERT_TRUE(flushClient(MARKER));
+  ASSERT_TRUE(flushClient(MARKER));
+  EXPECT_EQ(unnamedRequests(), 0u);
+  EXPECT_EQ(log.count("Finding command for"), 0u) << log.text();
+  EXPECT_EQ(log.count("addHandler"), 0u) << log.text();
+
+  // Long unheard: what is listed fails, what is not stays unavailable.
+  clock += 100000;
+  data->handleTimeout();
+  for (const Channel &channel : channels)
+    EXPECT_EQ(data->getStatus(channel.commType, channel.monitorType),
+              channel.isOffered ? M::STATUS_FAILED : M::STATUS_UNAVAILABLE)
+        << channel.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(CommMonitorOffers, CommMonitorOfferTest,
+                         ::testing::Values(CommOfferCase{"Everything", true, true, true, true},
+                                           CommOfferCase{"NoUdp", true, true, false, false},
+                                           CommOfferCase{"NoTcp", false, false, true, true},
+                                           CommOfferCase{"NoHeartbeats", false, true, false, true},
+                                           CommOfferCase{"NoAnswers", true, false, true, false},
+                                           CommOfferCase{"Nothing", false, false, false, false}),
+                         [](const ::testing::TestParamInfo<CommOfferCase> &info) { return info.param.what; });
 
 TEST_F(CommMonitorProducerTest, EveryPauseStopsTheHeartbeatsAndEachIsAnnounced)
 {

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -265,30 +266,35 @@ TEST(OvQClientBaseManagerThread, SharedManagerStopsAndStaysStopped)
 
 namespace {
 
-/// Two robots on a fake clock: the current robot's service takes 1 ms and
-/// the other's the given time. The current robot's callback looks at the
-/// log on the passes named, so the checks fall between known passes: a slow
-/// check runs on the pass after every SLOW_CHECK_PASSES.
+/// Two robots on a fake clock: the current robot's service takes
+/// currentServiceMs and the other's slowServiceMs, on every slowEvery-th of
+/// its services (0 ms on the others). The current robot's callback looks at
+/// the log on the passes named, so the checks fall between known passes: a
+/// slow check runs on the pass after every SLOW_CHECK_PASSES.
 struct SlowCase
 {
   long long slowServiceMs;
   // Pass of the current robot on which the warning count is read, and the
   // count expected then.
   std::vector<std::pair<int, size_t>> expectations;
+  long long currentServiceMs = 1;
+  int slowEvery = 1;
 };
 
-void runSlowCase(const SlowCase &slowCase)
+/// The warning lines seen by the end of the case.
+std::vector<std::string> runSlowCase(const SlowCase &slowCase)
 {
   LogCapture capture(OvLog::Normal);
   std::atomic<long long> clock{1000000};
   ServiceRecorder recorder;
   std::atomic<int> passes{0};
+  std::atomic<int> slowServices{0};
   std::mutex resultsMutex;
   std::vector<std::pair<int, size_t>> seen;
   int lastPass = slowCase.expectations.back().first;
   OvQClientBaseManager manager([&] { return clock.load(); }, [] { return 1; });
   manager.addClient(1, recorder.add(1, [&] {
-    clock += 1;
+    clock += slowCase.currentServiceMs;
     int pass = ++passes;
     for (const auto &expected : slowCase.expectations)
     {
@@ -299,12 +305,20 @@ void runSlowCase(const SlowCase &slowCase)
       }
     }
   }));
-  manager.addClient(2, recorder.add(2, [&] { clock += slowCase.slowServiceMs; }));
+  manager.addClient(2, recorder.add(2, [&] {
+    if (++slowServices % slowCase.slowEvery == 0)
+      clock += slowCase.slowServiceMs;
+  }));
   manager.runAsync();
-  ASSERT_TRUE(waitFor([&] { return passes.load() >= lastPass; }, 120000));
+  EXPECT_TRUE(waitFor([&] { return passes.load() >= lastPass; }, 120000));
   manager.stopAndJoin();
   std::lock_guard<std::mutex> locker(resultsMutex);
   EXPECT_EQ(seen, slowCase.expectations);
+  std::vector<std::string> warnings;
+  for (const std::string &line : capture.lines())
+    if (line.find(SLOW_LINE) != std::string::npos)
+      warnings.push_back(line);
+  return warnings;
 }
 
 } // namespace
@@ -328,6 +342,43 @@ TEST(OvQClientBaseManagerSlowCheck, ConnectionNoSlowerThanTwiceTheCurrentIsNotWa
 {
   const int every = OvQClientBaseManager::SLOW_CHECK_PASSES + 1;
   runSlowCase({2, {{every * 4 + 1, 0}}});
+}
+
+TEST(OvQClientBaseManagerSlowCheck, OnlyALoopTimeLongInItselfCountsAsSlow)
+{
+  const int every = OvQClientBaseManager::SLOW_CHECK_PASSES + 1;
+  struct Case
+  {
+    const char *what;
+    SlowCase slowCase;
+    // The warning line expected, or none.
+    const char *warning;
+  };
+  const Case cases[] = {
+      // Loopback: services of a fraction of a millisecond on average, one
+      // of them "twice" the other.
+      {"averages near zero", {1, {{every * 4 + 1, 0}}, 0, 10}, nullptr},
+      {"a few ms, more than twice the current", {3, {{every * 4 + 1, 0}}, 1}, nullptr},
+      {"long, more than twice the current", {6, {{every * 3 - 1, 0}, {every * 3 + 1, 1}}, 1},
+       "The connection to robot robot2 appears to be unusually slow (avg loop time = 6.0 msecs)"},
+      {"long, beside a current robot near zero", {50, {{every * 3 + 1, 1}}, 0},
+       "The connection to robot robot2 appears to be unusually slow (avg loop time = 50.0 msecs)"},
+      {"long, less than twice the current", {15, {{every * 4 + 1, 0}}, 10}, nullptr},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::string> warnings = runSlowCase(c.slowCase);
+    if (c.warning == nullptr)
+    {
+      EXPECT_TRUE(warnings.empty());
+    }
+    else
+    {
+      ASSERT_EQ(warnings.size(), 1u);
+      EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << warnings[0];
+    }
+  }
 }
 
 namespace {
