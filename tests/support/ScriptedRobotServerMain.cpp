@@ -3,6 +3,7 @@
 //
 //   scripted_robot_server [--count N] [--user NAME --password TEXT] [--map] [--move] [--full]
 //                         [--login-delay MS] [--data-delay MS] [--delay-from N]
+//                         [--log-commands FILE]
 //
 // Starts N servers (1 by default, at most 1,000) that each play the usual
 // robot on a free loopback port, prints "port <n>" for each and then
@@ -31,6 +32,13 @@
 //   --delay-from N
 //           the delays apply to the servers from the Nth on (counted from
 //           0; 0 by default, every server): the robots before it are quick
+//   --log-commands FILE
+//           every packet a client sends to any of the servers is written to
+//           FILE as it arrives, a line each: the wall-clock time in seconds
+//           (microseconds after the point), the server's number (from 0),
+//           the command's name (its number when the server does not offer
+//           it) and, for the drives, their values: "ratioDrive" its four
+//           texts, "driveJoystick" its translation and rotation
 //
 // A line "lose <n>" on the standard input closes the connection of server n
 // (from 0) to its client, as a link that breaks.
@@ -42,10 +50,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace {
@@ -54,6 +64,49 @@ const int MAX_COUNT = 1000;
 const int DESCRIPTORS_PER_SERVER = 5;
 // The standard streams and whatever the libraries open.
 const int OTHER_DESCRIPTORS = 16;
+
+/// The command log shared by every server's thread: one line per packet,
+/// flushed at once so that a reader sees it while the servers run.
+class CommandLog
+{
+public:
+  explicit CommandLog(std::FILE *file) : myFile(file) {}
+  ~CommandLog()
+  {
+    if (myFile != nullptr)
+      std::fclose(myFile);
+  }
+  CommandLog(const CommandLog &) = delete;
+  CommandLog &operator=(const CommandLog &) = delete;
+
+  void write(int serverIndex, const ScriptedRobotServer &server, const ScriptedPacket &packet)
+  {
+    timeval now;
+    gettimeofday(&now, nullptr);
+    std::string name = server.nameOf(packet.command);
+    if (name.empty())
+      name = std::to_string(packet.command);
+    std::string values;
+    WireReader reader(packet.data);
+    if (name == "ratioDrive")
+      for (int i = 0; i < 4; ++i)
+        values += " " + reader.str();
+    else if (name == "driveJoystick")
+    {
+      const int translation = reader.i16();
+      const int rotation = reader.i16();
+      values = " " + std::to_string(translation) + " " + std::to_string(rotation);
+    }
+    std::lock_guard<std::mutex> lock(myMutex);
+    std::fprintf(myFile, "%ld.%06ld %d %s%s\n", static_cast<long>(now.tv_sec), static_cast<long>(now.tv_usec),
+                 serverIndex, name.c_str(), values.c_str());
+    std::fflush(myFile);
+  }
+
+private:
+  std::mutex myMutex;
+  std::FILE *myFile;
+};
 } // namespace
 
 int main(int argc, char **argv)
@@ -65,6 +118,7 @@ int main(int argc, char **argv)
   int loginDelayMs = 0;
   int dataDelayMs = 0;
   int delayFrom = 0;
+  std::string commandLogName;
   ScriptedRobotServer::Profile profile;
   for (int i = 1; i < argc; ++i)
   {
@@ -91,11 +145,13 @@ int main(int argc, char **argv)
       dataDelayMs = std::atoi(argv[++i]);
     else if (arg == "--delay-from" && hasValue)
       delayFrom = std::atoi(argv[++i]);
+    else if (arg == "--log-commands" && hasValue)
+      commandLogName = argv[++i];
     else
     {
       std::fprintf(stderr,
                    "usage: %s [--count N] [--user NAME --password TEXT] [--map] [--move] [--full]"
-                   " [--login-delay MS] [--data-delay MS] [--delay-from N]\n",
+                   " [--login-delay MS] [--data-delay MS] [--delay-from N] [--log-commands FILE]\n",
                    argv[0]);
       return 2;
     }
@@ -114,6 +170,20 @@ int main(int argc, char **argv)
     return 1;
   }
 
+  std::unique_ptr<CommandLog> commandLog;
+  if (!commandLogName.empty())
+  {
+    std::FILE *file = std::fopen(commandLogName.c_str(), "a");
+    if (file == nullptr)
+    {
+      std::fprintf(stderr, "%s: cannot open %s for the command log\n", argv[0], commandLogName.c_str());
+      return 1;
+    }
+    commandLog = std::make_unique<CommandLog>(file);
+  }
+
+  // The log outlives the servers: they stop (and their threads end) before
+  // main returns.
   std::vector<std::unique_ptr<ScriptedRobotServer>> servers;
   for (int i = 0; i < count; ++i)
   {
@@ -130,6 +200,14 @@ int main(int argc, char **argv)
       // and every other server goes on meanwhile.
       server->onCommand(ScriptedServer::CLIENT_LOGIN, [loginDelayMs](ScriptedServer &, const ScriptedPacket &) {
         std::this_thread::sleep_for(std::chrono::milliseconds(loginDelayMs));
+      });
+    }
+    if (commandLog)
+    {
+      CommandLog *log = commandLog.get();
+      const ScriptedRobotServer *robotServer = server.get();
+      server->setPacketObserver([log, i, robotServer](ScriptedServer &, const ScriptedPacket &packet) {
+        log->write(i, *robotServer, packet);
       });
     }
     if (!server->start())

@@ -710,13 +710,17 @@ void ScriptedServer::handlePacket(const ScriptedPacket &packet)
       handleLogin(packet);
   }
   record(packet);
+  Reply observer;
   Reply reply;
   {
     std::lock_guard<std::mutex> lock(myMutex);
+    observer = myPacketObserver;
     std::map<std::uint16_t, Reply>::iterator it = myReplies.find(packet.command);
     if (it != myReplies.end())
       reply = it->second;
   }
+  if (observer)
+    observer(*this, packet);
   if (reply)
     reply(*this, packet);
 }
@@ -819,6 +823,12 @@ void ScriptedServer::sendDataListLocked()
     myConfirmPending = false;
     queueLocked(encodePacket(UDP_CONFIRMED, {}));
   }
+}
+
+void ScriptedServer::setPacketObserver(Reply observer)
+{
+  std::lock_guard<std::mutex> lock(myMutex);
+  myPacketObserver = observer;
 }
 
 void ScriptedServer::onCommand(std::uint16_t command, Reply reply)

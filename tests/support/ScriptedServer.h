@@ -190,6 +190,10 @@ public:
   /// Answers every packet of command with one packet of replyCommand.
   void replyTo(std::uint16_t command, std::uint16_t replyCommand,
                const WireWriter &data = WireWriter());
+  /// Runs observer (on the server's thread) for every later packet from
+  /// the client, whatever its command, as it arrives and before its reply;
+  /// an empty one switches it off.
+  void setPacketObserver(Reply observer);
 
   // --- Sending (any thread; TCP bytes leave in order) ---
 
@@ -293,6 +297,7 @@ private:
   bool myRecording = true;
   std::vector<DataItem> myItems;
   std::map<std::uint16_t, Reply> myReplies;
+  Reply myPacketObserver;
 
   // Connection.
   std::vector<unsigned char> myOut;

@@ -103,6 +103,22 @@
 //                                go): "prompt: <status text>", and one more
 //                                tap of Escape ("escape at prompt"). A main
 //                                window that shows is reported and closed
+//   stay:<user>:<password>      log in and leave the keys and clicks to the
+//                                window system (scripts/real-x-holds.sh
+//                                sends them through XTest): the splash and
+//                                then the main window are made the active
+//                                window once each, as a window manager
+//                                does; once the window shows, the drive
+//                                palette is shown beside it and the screen
+//                                points to click are reported ("target:
+//                                row <n> <x> <y>" for each row of the robot
+//                                list, "target: map <x> <y>", "target:
+//                                palette <x> <y>", "target: stopall <x>
+//                                <y>"), then "ready". Every change of the
+//                                keyboard focus is reported ("focus: <time>
+//                                <class>", the wall-clock time in seconds).
+//                                The window closes once a file named as
+//                                the report with ".close" added exists
 // TOLVANE_DRIVER_SERVERS: when set, the servers typed into the splash
 //   (a comma-separated list) in place of the one it shows.
 // TOLVANE_DRIVER_SCREENSHOT: when set, the main window is saved there (PNG)
@@ -127,6 +143,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
@@ -542,6 +559,87 @@ private:
     finish(window);
   }
 
+  /// The stay script once the window shows: the palette beside it, the
+  /// points to click, and the close when the script asks for it.
+  void stay(QWidget *window)
+  {
+    if (myIsDone)
+      return;
+    if (myStayStep == 0)
+    {
+      myStayStep = 1;
+      mySettle.start();
+      window->activateWindow();
+      for (QToolBar *bar : window->findChildren<QToolBar *>())
+      {
+        if (!bar->inherits("OvQToolBarRobotDrive"))
+          continue;
+        myDrivePalette = bar;
+        bar->show();
+        bar->move(window->frameGeometry().topRight() + QPoint(20, 120));
+      }
+      return;
+    }
+    if (myStayStep == 1)
+    {
+      // Placed and painted before its points are taken.
+      if (mySettle.elapsed() < 1000)
+        return;
+      myStayStep = 2;
+      for (QWidget *widget : window->findChildren<QWidget *>())
+      {
+        auto *table = qobject_cast<QTableWidget *>(widget);
+        if (table == nullptr || !widget->inherits("CorvanRobotList"))
+          continue;
+        for (int row = 0; row < table->rowCount(); ++row)
+        {
+          QWidget *item = table->cellWidget(row, 0);
+          const QPoint point = item != nullptr ? item->mapToGlobal(QPoint(6, item->height() / 2))
+                                               : table->viewport()->mapToGlobal(
+                                                     table->visualRect(table->model()->index(row, 0)).center());
+          reportTarget(QStringLiteral("row %1").arg(row), point);
+        }
+      }
+      if (OvQMapView *view = mapViewOf(window))
+        reportTarget(QStringLiteral("map"), view->mapToGlobal(view->rect().center()));
+      if (myDrivePalette != nullptr && myDrivePalette->isVisible())
+      {
+        // The middle of the arrow box, between the arrows: a click there
+        // gives the palette the focus without driving.
+        QWidget *box = myDrivePalette->focusProxy() != nullptr ? myDrivePalette->focusProxy() : myDrivePalette.data();
+        reportTarget(QStringLiteral("palette"), box->mapToGlobal(box->rect().center()));
+      }
+      if (auto *stopAll = window->findChild<QWidget *>(QStringLiteral("stopAllButton")))
+        if (stopAll->isVisible())
+          reportTarget(QStringLiteral("stopall"), stopAll->mapToGlobal(stopAll->rect().center()));
+      report(QStringLiteral("ready"));
+      return;
+    }
+    if (QFile::exists(myReport.fileName() + QStringLiteral(".close")))
+    {
+      report(QStringLiteral("closing"));
+      finish(window);
+    }
+  }
+
+  void reportTarget(const QString &name, const QPoint &point)
+  {
+    report(QStringLiteral("target: %1 %2 %3").arg(name).arg(point.x()).arg(point.y()));
+  }
+
+  /// Every change of the keyboard focus, with the wall-clock time.
+  void reportFocus()
+  {
+    QWidget *focus = QApplication::focusWidget();
+    if (myIsFocusReported && focus == myLastFocus)
+      return;
+    myIsFocusReported = true;
+    myLastFocus = focus;
+    report(QStringLiteral("focus: %1 %2")
+               .arg(QDateTime::currentMSecsSinceEpoch() / 1000.0, 0, 'f', 3)
+               .arg(focus != nullptr ? QString::fromLatin1(focus->metaObject()->className()) : QStringLiteral("none")));
+  }
+
   /// The cancelreconnect script at the splash: Escape a while after
   /// Connect, Connect again once the splash waits for it, and the status
   /// texts of that second pass.
@@ -878,6 +976,8 @@ private:
 
   void tick()
   {
+    if (myAction == QLatin1String("stay"))
+      reportFocus();
     if (myAction == QLatin1String("lostquit") && myIsWindowReported)
     {
       quitLostConnections();
@@ -898,7 +998,7 @@ private:
         report(QStringLiteral("splash: %1").arg(splash != nullptr ? "shown" : "closed"));
         if (myAction != QLatin1String("watch") && myAction != QLatin1String("logfile")
             && myAction != QLatin1String("palettes") && myAction != QLatin1String("lostquit")
-            && myAction != QLatin1String("session"))
+            && myAction != QLatin1String("session") && myAction != QLatin1String("stay"))
         {
           saveScreenshot(window);
           // Closing comes from the event loop, as the operator's click would.
@@ -913,6 +1013,8 @@ private:
         pressPalette(window);
       else if (myAction == QLatin1String("session"))
         runSession(window);
+      else if (myAction == QLatin1String("stay"))
+        stay(window);
       return;
     }
     if (splash == nullptr)
@@ -925,6 +1027,11 @@ private:
     auto *user = splash->findChild<QComboBox *>(QStringLiteral("userNameCombo"));
     auto *server = splash->findChild<QComboBox *>(QStringLiteral("serverCombo"));
 
+    if (myAction == QLatin1String("stay") && !myIsSplashActivated)
+    {
+      myIsSplashActivated = true;
+      splash->activateWindow();
+    }
     if (myAction == QLatin1String("quit"))
     {
       if (quit != nullptr && !myIsDone)
@@ -1047,6 +1154,11 @@ private:
   QElapsedTimer myKeyClock;
   QElapsedTimer myPromptClock;
   bool myIsKeysDone = false;
+  int myStayStep = 0;
+  bool myIsSplashActivated = false;
+  QPointer<QToolBar> myDrivePalette;
+  QPointer<QWidget> myLastFocus;
+  bool myIsFocusReported = false;
 };
 
 void startDriver()

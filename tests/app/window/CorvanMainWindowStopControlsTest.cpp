@@ -1,0 +1,264 @@
+// The main window's controls that stop robots, clicked with the mouse while
+// a drive key repeats where the operator holds it (the robot list, the map),
+// against two robots on scripted robot servers: a real press and release go
+// to the control as the window system delivers them, the keyboard's repeat
+// pairs in between, and each robot's server tells which stops it received.
+
+#include "MainWindowTestSupport.h"
+
+#include "CorvanMapViewModeFilter.h"
+#include "CorvanPaneRouteSchedule.h"
+#include "CorvanRobotList.h"
+#include "OvQActionsRobot.h"
+#include "OvQClientRobotCommander.h"
+#include "OvQHBox.h"
+#include "OvQMapView.h"
+#include "OvQPushButton.h"
+#include "OvQRobotCommander.h"
+#include "OvQRobotCommanderUserPrefs.h"
+#include "OvQToolBar.h"
+
+#include "DrivenRobot.h"
+#include "HeldKey.h"
+#include "ManualClock.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QToolButton>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const DriveRequest STOP_REQUEST{"stop", {}};
+
+/// Where the operator holds Control+Up.
+enum class HeldPlace
+{
+  ROBOT_LIST,
+  MAP
+};
+
+/// The shown, active window of robot "Ares", with "Boreas" beside it in the
+/// robot list; each robot's commands go over loopback to a scripted server
+/// of its own, which offers the drives and the stop (Stop All stops each
+/// robot then). The routes pane is the real one with its stop row below;
+/// there is no delivery pane, and the audio/video pane is a stand-in. The
+/// map's modifier filter is installed as the program installs it. The
+/// parameter is the form in which the keyboard's repeat pairs reach Qt.
+class MainWindowStopControlsTest : public MainWindowFixture, public ::testing::WithParamInterface<HeldKey::Form>
+{
+protected:
+  MainWindowStopControlsTest()
+    : myCommanderPrefs(OvQRobotCommander::getUserPrefs(true)), myCommanderPrefsCopy(myCommanderPrefs->clone())
+  {
+  }
+
+  void SetUp() override
+  {
+    MainWindowFixture::SetUp();
+    prefs->setAddedItems({QStringLiteral("StopBelow")});
+    CorvanMainWindow::setPaneMaker(
+        [this](int paneId, int robotId, CorvanMainWindowUserPrefs *panePrefs, QWidget *parent) -> CorvanMainSplitterPane * {
+          // Without a delivery pane the routes pane shows.
+          if (paneId == CorvanMainWindow::ROUTE_SCHEDULE_PANE)
+            return new CorvanPaneRouteSchedule(robotId, panePrefs, parent);
+          if (paneId == CorvanMainWindow::DELIVERY_PANE)
+            return nullptr;
+          auto *pane = new StandInPane(paneId, robotId, panePrefs, parent);
+          standIns << pane;
+          return pane;
+        });
+    myCommanderPrefs->setKeyThrottleRatio(50);
+    myCommanderPrefs->setKeyDriveSendInterval(100);
+    for (DriveLink *link : {&ares, &boreas})
+    {
+      link->offer({"driveJoystick", "ratioDrive", "stop"});
+      ASSERT_NO_FATAL_FAILURE(link->start());
+    }
+    aresRobot = &addRobot(QStringLiteral("Ares"));
+    boreasRobot = &addRobot(QStringLiteral("Boreas"));
+    aresCommander = ares.makeCommander(aresRobot->robotId());
+    boreasCommander = boreas.makeCommander(boreasRobot->robotId());
+    aresRobot->useCommander(aresCommander);
+    boreasRobot->useCommander(boreasCommander);
+    OvQEnv::getIt()->setMultiRobot(true);
+    qApp->installEventFilter(&myModeFilter);
+    // Stop All asks first; the question is answered through the hook.
+    OvQOptionalMessageBox::resetShowMessages();
+
+    makeWindow(aresRobot->robotId());
+    showWindow(QSize(1000, 700));
+    makeCurrent(aresRobot->robotId());
+    // A robot without routes or goals hides the routes pane: shown as the
+    // View menu shows it.
+    prefs->setPaneVisible(CorvanMainWindow::ROUTE_SCHEDULE_PANE, true);
+    processPostedEvents();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    robotList = window->findChild<CorvanRobotList *>();
+    mapView = window->findChild<OvQMapView *>();
+    ASSERT_NE(robotList, nullptr);
+    ASSERT_NE(mapView, nullptr);
+    ASSERT_EQ(robotList->rowCount(), 2);
+  }
+
+  void TearDown() override
+  {
+    OvQMessageBox::setAnswerHook(nullptr);
+    window.reset();
+    qApp->removeEventFilter(&myModeFilter);
+    for (TestFleetRobot *robot : {aresRobot, boreasRobot})
+      if (robot != nullptr)
+        robot->useCommander(nullptr);
+    for (OvQClientRobotCommander *commander : {aresCommander, boreasCommander})
+      if (commander != nullptr)
+        commander->destroy();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    MainWindowFixture::TearDown();
+    myCommanderPrefs->setPrefs(myCommanderPrefsCopy.get());
+    OvQOptionalMessageBox::resetShowMessages();
+  }
+
+  QWidget *placeWidget(HeldPlace place) const
+  {
+    if (place == HeldPlace::ROBOT_LIST)
+      return robotList;
+    return mapView;
+  }
+
+public:
+  OvQActionsRobot *robotActions() const
+  {
+    return qobject_cast<OvQActionsRobot *>(window->getActionSet(CorvanMainWindow::ROBOT_ACTIONS));
+  }
+
+  /// The robots pane's Stop All button.
+  QWidget *stopAllButton() const { return window->findChild<OvQPushButton *>(QStringLiteral("stopAllButton")); }
+
+  /// The Stop button of the robot tool bar.
+  QWidget *toolBarStopButton() const
+  {
+    OvQToolBar *bar = window->getToolBar(CorvanMainWindow::ROBOT_TOOLBAR);
+    OvQActionsRobot *actions = robotActions();
+    return bar != nullptr && actions != nullptr ? bar->widgetForAction(actions->getStopRobotAction()) : nullptr;
+  }
+
+  /// The Stop button in the stop row of the routes pane.
+  QWidget *routesPaneStopButton() const
+  {
+    auto *row = window->findChild<OvQHBox *>(QStringLiteral("stopRow"));
+    return row != nullptr ? row->findChild<QToolButton *>() : nullptr;
+  }
+
+protected:
+  static size_t stopCount(const std::vector<DriveRequest> &requests)
+  {
+    return static_cast<size_t>(std::count(requests.begin(), requests.end(), STOP_REQUEST));
+  }
+
+  DriveLink ares;
+  DriveLink boreas;
+  TestFleetRobot *aresRobot = nullptr;
+  TestFleetRobot *boreasRobot = nullptr;
+  OvQClientRobotCommander *aresCommander = nullptr; // released with destroy()
+  OvQClientRobotCommander *boreasCommander = nullptr;
+  CorvanRobotList *robotList = nullptr;
+  OvQMapView *mapView = nullptr;
+
+private:
+  OvQRobotCommanderUserPrefs *myCommanderPrefs;
+  std::unique_ptr<OvQUserPrefs> myCommanderPrefsCopy;
+  CorvanMapViewModeFilter myModeFilter;
+};
+
+struct StopControlCase
+{
+  const char *what;
+  std::function<QWidget *(MainWindowStopControlsTest &)> control;
+  /// Whether the control stops every robot (after its question) or the
+  /// current one.
+  bool isStopAll;
+};
+
+} // namespace
+
+// A click on a control that stops robots acts while a drive key repeats:
+// the mouse press leaves the keyboard focus where the key is held, so the
+// key's repeats neither move the focus on nor cancel the press, and the
+// release clicks. Stop All asks its question and stops every robot; the
+// tool bar's and the routes pane's Stop stop the current robot. The key
+// itself goes on reaching the list or the map.
+TEST_P(MainWindowStopControlsTest, AStopControlClickedWhileADriveKeyRepeatsStopsTheRobots)
+{
+  const StopControlCase controls[] = {
+      {"Stop All of the robots pane", [](MainWindowStopControlsTest &t) { return t.stopAllButton(); }, true},
+      {"Stop of the robot tool bar", [](MainWindowStopControlsTest &t) { return t.toolBarStopButton(); }, false},
+      {"Stop of the routes pane", [](MainWindowStopControlsTest &t) { return t.routesPaneStopButton(); }, false},
+  };
+  const HeldPlace places[] = {HeldPlace::ROBOT_LIST, HeldPlace::MAP};
+  for (const StopControlCase &c : controls)
+  {
+    for (HeldPlace place : places)
+    {
+      SCOPED_TRACE(std::string(c.what) + (place == HeldPlace::ROBOT_LIST ? ", key held in the robot list"
+                                                                         : ", key held on the map"));
+      QWidget *control = c.control(*this);
+      ASSERT_NE(control, nullptr);
+      ASSERT_TRUE(control->isVisible());
+      ASSERT_TRUE(control->isEnabled());
+      makeCurrent(aresRobot->robotId());
+      ares.server.clearPackets();
+      boreas.server.clearPackets();
+
+      std::vector<QString> questions;
+      OvQMessageBox::setAnswerHook([&questions](OvQMessageBox *box) {
+        questions.push_back(box->text());
+        box->button(0)->click();
+      });
+
+      QWidget *keyWidget = placeWidget(place);
+      giveFocus(keyWidget);
+      ManualClock clock;
+      HeldKey controlKey(Qt::Key_Control);
+      HeldKey up(Qt::Key_Up, Qt::ControlModifier, nullptr, [&clock](int msec) { clock.advance(msec); }, GetParam());
+      controlKey.press();
+      up.press();
+      up.repeat(3);
+      const QPoint middle = control->rect().center();
+      QTest::mousePress(control, Qt::LeftButton, Qt::ControlModifier, middle);
+      EXPECT_EQ(QApplication::focusWidget(), keyWidget);
+      up.repeat(3);
+      QTest::mouseRelease(control, Qt::LeftButton, Qt::ControlModifier, middle);
+      processPostedEvents();
+      OvQMessageBox::setAnswerHook(nullptr);
+      // The question, when one came, has closed, and the window system
+      // gives the window its activation back (the offscreen platform leaves
+      // no window active): the focus is back where the key is held.
+      if (QApplication::activeWindow() == nullptr)
+        window->activateWindow();
+      EXPECT_TRUE(waitGui([keyWidget] { return QApplication::focusWidget() == keyWidget; }));
+      up.repeat(2);
+      EXPECT_EQ(QApplication::focusWidget(), keyWidget);
+      up.release();
+      controlKey.release();
+
+      const std::vector<DriveRequest> toAres = ares.received();
+      const std::vector<DriveRequest> toBoreas = boreas.received();
+      if (c.isStopAll)
+        EXPECT_EQ(questions, std::vector<QString>{QStringLiteral("Stop <b>all</b> robots?")});
+      else
+        EXPECT_EQ(questions, std::vector<QString>{});
+      EXPECT_EQ(stopCount(toAres), 1u);
+      EXPECT_EQ(stopCount(toBoreas), c.isStopAll ? 1u : 0u);
+      EXPECT_TRUE(std::all_of(toBoreas.begin(), toBoreas.end(),
+                              [](const DriveRequest &request) { return request == STOP_REQUEST; }));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothForms, MainWindowStopControlsTest, HELD_KEY_BOTH_FORMS, HeldKeyFormName());
