@@ -1,6 +1,7 @@
 #include "CorvanSplashDialog.h"
 
 #include "OvQEnv.h"
+#include "OvQKeyRepeats.h"
 #include "OvQLabel.h"
 #include "OvQLoginInfoBox.h"
 #include "OvQPushButton.h"
@@ -287,10 +288,16 @@ void CorvanSplashDialog::keyPressEvent(QKeyEvent *event)
   // they arrive once the prompt is back: the keyboard's repeats of an
   // Escape held down since then, and a second press of a double tap, which
   // comes before anyone could have seen the prompt.
-  if (event->isAutoRepeat() ||
+  if (OvQKeyRepeats::isRepeatPress(event) ||
       (myConnectEndClock.isValid() && myConnectEndClock.elapsed() < ESCAPE_AFTER_CONNECT_MS))
     return;
   closeSplashScreen();
+}
+
+void CorvanSplashDialog::keyReleaseEvent(QKeyEvent *event)
+{
+  OvQKeyRepeats::noteRelease(event);
+  QDialog::keyReleaseEvent(event);
 }
 
 void CorvanSplashDialog::paintEvent(QPaintEvent *)

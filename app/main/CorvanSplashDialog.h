@@ -113,9 +113,12 @@ protected:
   /// rejected and deletes itself.
   void closeEvent(QCloseEvent *event) override;
   /// Escape while connecting requests the cancel; at the prompt it is Quit,
-  /// unless it was pressed while connecting: a keyboard repeat, or a press
-  /// within ESCAPE_AFTER_CONNECT_MS of the reset that ended connecting.
+  /// unless it was pressed while connecting: a keyboard repeat (marked, or
+  /// the second half of a repeat pair, OvQKeyRepeats), or a press within
+  /// ESCAPE_AFTER_CONNECT_MS of the reset that ended connecting.
   void keyPressEvent(QKeyEvent *event) override;
+  /// Notes the release, whose repeat press is no new Escape.
+  void keyReleaseEvent(QKeyEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
 
 private:

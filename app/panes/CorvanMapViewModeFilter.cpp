@@ -6,6 +6,7 @@
 #include "OvQAssert.h"
 #include "OvQEnv.h"
 #include "OvQInputCodes.h"
+#include "OvQKeyRepeats.h"
 #include "OvQKeyboardUserPrefs.h"
 #include "OvQMapView.h"
 
@@ -56,9 +57,14 @@ CorvanMapViewModeFilter::CorvanMapViewModeFilter(QObject *parent)
     myRobotControlKey(OvQKeyboardUserPrefs::KEY_CONTROL),
     myZoomState(OvQKeyboardUserPrefs::SHIFT_MASK),
     myZoomKey(OvQKeyboardUserPrefs::KEY_SHIFT),
-    myLocalizeMode(Modes::LOCALIZE_ONCE_MODE)
+    myLocalizeMode(Modes::LOCALIZE_ONCE_MODE),
+    myKeyRepeats(new OvQKeyRepeats(this))
 {
   setObjectName(QStringLiteral("CorvanMapViewModeFilter"));
+  connect(myKeyRepeats, &OvQKeyRepeats::keyPressed, this,
+          [this](const QString &, int state, int key) { handleKeyEvent(true, state, key); });
+  connect(myKeyRepeats, &OvQKeyRepeats::keyReleased, this,
+          [this](const QString &, int state, int key) { handleKeyEvent(false, state, key); });
   OvQKeyboardUserPrefs *keyboardPrefs = OvQEnv::getIt()->getKeyboardUserPrefs();
   if (OVQ_ASSERT(keyboardPrefs != NULL))
   {
@@ -98,15 +104,25 @@ bool CorvanMapViewModeFilter::eventFilter(QObject *, QEvent *evt)
   QKeyEvent *keyEvt = dynamic_cast<QKeyEvent *>(evt);
   if (!OVQ_ASSERT(keyEvt != NULL))
     return false;
-  if (keyEvt->isAutoRepeat())
-    return false;
+  // A held key's repeat pairs neither leave nor enter a mode; a release
+  // comes back once it is known to be a real one.
+  if (isPress)
+    myKeyRepeats->press(keyEvt);
+  else
+    myKeyRepeats->release(keyEvt);
+  return false;
+}
+
+void CorvanMapViewModeFilter::handleKeyEvent(bool isPress, int keyState, int key)
+{
+  if (myKeyRepeats->isAutoRepeat())
+    return;
   Modes *modeManager = Modes::getIt();
   if (!OVQ_ASSERT(modeManager != NULL))
-    return false;
+    return;
 
   // The modifiers held before the event.
-  const int state = OvQInputCodes::keyState(keyEvt) & OvQInputCodes::KEY_BUTTON_MASK;
-  const int key = OvQInputCodes::keyCode(keyEvt);
+  const int state = keyState & OvQInputCodes::KEY_BUTTON_MASK;
   const int localizeMode = myLocalizeMode;
 
   if (isPress)
@@ -139,7 +155,7 @@ bool CorvanMapViewModeFilter::eventFilter(QObject *, QEvent *evt)
     }
     else if (isModifierKey(key))
       clear(modeManager, localizeMode);
-    return false;
+    return;
   }
 
   // The state before a modifier's release still holds the modifier itself;
@@ -172,5 +188,4 @@ bool CorvanMapViewModeFilter::eventFilter(QObject *, QEvent *evt)
       refresh(modeManager);
     }
   }
-  return false;
 }

@@ -3,6 +3,8 @@
 
 #include <QObject>
 
+class OvQKeyRepeats;
+
 /// The application-wide key filter that switches the map view's interaction
 /// modes from the modifier keys the keyboard preferences choose: hold the
 /// robot-control key (Control) to drive the robot, the zoom key (Shift) to
@@ -21,8 +23,9 @@ public:
   explicit CorvanMapViewModeFilter(QObject *parent = nullptr);
   ~CorvanMapViewModeFilter() override;
 
-  /// Looks at key presses and releases that are not automatic repeats;
-  /// always false.
+  /// Looks at key presses and releases that are not automatic repeats
+  /// (marked, or told apart by their timestamps, OvQKeyRepeats); always
+  /// false.
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 public slots:
@@ -30,12 +33,17 @@ public slots:
   void handleKeyboardPrefsChanged();
 
 private:
+  /// Enters or leaves modes for a press or release that is no repeat.
+  void handleKeyEvent(bool isPress, int keyState, int key);
+
   int myRobotControlState;
   int myRobotControlKey;
   int myZoomState;
   int myZoomKey;
   /// The mode both modifiers enter: LOCALIZE_ONCE_MODE or LOCALIZE_MODE.
   int myLocalizeMode;
+  /// Child; tells the halves of repeat pairs from real presses and releases.
+  OvQKeyRepeats *myKeyRepeats;
 };
 
 #endif // CORVANMAPVIEWMODEFILTER_H

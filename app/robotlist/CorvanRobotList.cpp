@@ -7,6 +7,7 @@
 #include "OvQEmitSignalEvent.h"
 #include "OvQEnv.h"
 #include "OvQInputCodes.h"
+#include "OvQKeyRepeats.h"
 #include "OvQKeyboardUserPrefs.h"
 #include "OvQPopupMenu.h"
 #include "OvQRobotKeyDriveController.h"
@@ -44,7 +45,7 @@ CorvanRobotList::CorvanRobotList(const QStringList &fieldNames, QWidget *parent,
     myGoToId(-1),
     myDisplayFields(0),
     myKeyDriveController(nullptr),
-    myIsKeyAutoRepeat(false),
+    myKeyRepeats(new OvQKeyRepeats(this)),
     myNextMenuId(0)
 {
   myFieldToNameMap[CorvanRobotListItem::FIELD_STATUS] = QStringLiteral("Status");
@@ -133,6 +134,8 @@ CorvanRobotList::CorvanRobotList(const QStringList &fieldNames, QWidget *parent,
     handleDoubleClicked(row, column, OvQInputCodes::LEFT_BUTTON, QPoint());
   });
 
+  connect(myKeyRepeats, &OvQKeyRepeats::keyPressed, this, &CorvanRobotList::keyPressed);
+  connect(myKeyRepeats, &OvQKeyRepeats::keyReleased, this, &CorvanRobotList::keyReleased);
   myKeyDriveController = new OvQRobotKeyDriveController(OvQEnv::getIt()->getCurrentRobotId(), true, true);
   myKeyDriveController->setKeyModifiers(OvQEnv::getIt()->getKeyboardUserPrefs()->getRobotControlState());
   connect(this, &CorvanRobotList::keyPressed, myKeyDriveController, &OvQRobotKeyDriveController::handleKeyPressed);
@@ -584,8 +587,7 @@ void CorvanRobotList::keyPressEvent(QKeyEvent *event)
     OvQTable::keyPressEvent(event);
   else if (event->key() == Qt::Key_Escape)
     event->ignore();
-  myIsKeyAutoRepeat = event->isAutoRepeat();
-  emit keyPressed(event->text(), state, OvQInputCodes::keyCode(event));
+  myKeyRepeats->press(event);
 }
 
 void CorvanRobotList::keyReleaseEvent(QKeyEvent *event)
@@ -595,13 +597,12 @@ void CorvanRobotList::keyReleaseEvent(QKeyEvent *event)
     OvQTable::keyReleaseEvent(event);
   else if (event->key() == Qt::Key_Escape)
     event->ignore();
-  myIsKeyAutoRepeat = event->isAutoRepeat();
-  emit keyReleased(event->text(), state, OvQInputCodes::keyCode(event));
+  myKeyRepeats->release(event);
 }
 
 bool CorvanRobotList::isKeyAutoRepeat()
 {
-  return myIsKeyAutoRepeat;
+  return myKeyRepeats->isAutoRepeat();
 }
 
 void CorvanRobotList::focusInEvent(QFocusEvent *event)

@@ -15,6 +15,7 @@
 class CorvanRobotListItem;
 class OvQActionsRobot;
 class OvQContextMenuEventFilter;
+class OvQKeyRepeats;
 class OvQMapView;
 class OvQPopupMenu;
 class OvQRobotKeyDriveController;
@@ -41,8 +42,10 @@ class QTimer;
 /// list's key drive controller, which drives the current robot with the
 /// robot-control modifier (Ctrl by default); Ctrl with any key never moves
 /// the selection. The list records whether the last key event it passed on
-/// was an automatic repeat (isKeyAutoRepeat()), so that a held key drives
-/// from it as from any widget: its repeated releases are no releases. A
+/// was an automatic repeat (isKeyAutoRepeat(); marked, or known by its
+/// timestamp, OvQKeyRepeats), so that a held key drives from it as from any
+/// widget: its repeated releases are no releases. An unmarked release is
+/// passed on once it is known to be real or a repeat. A
 /// right click on a robot opens the menu: "Find on map", the robot commands
 /// of the robot action set, the patrol and go-to submenus, and "Show",
 /// which chooses the items' display fields (CorvanRobotListMenus.cpp). A double click centres the map on the robot.
@@ -211,7 +214,8 @@ private:
   int myGoToId;
   int myDisplayFields;
   OvQRobotKeyDriveController *myKeyDriveController; // owned
-  bool myIsKeyAutoRepeat;
+  /// Tells the key events' repeat pairs apart and passes them on (child).
+  OvQKeyRepeats *myKeyRepeats;
   /// The next menu entry id.
   int myNextMenuId;
   /// Every menu entry by id (the entries are owned by their menus).

@@ -46,6 +46,12 @@
 /// keyboard's pace go by before each repeat pair, and between the halves of
 /// an unmarked pair (a test moves its clock with it); the events posted by
 /// each event are delivered before the next one is sent.
+///
+/// A widget passes an unmarked release on only once it knows no press of its
+/// pair follows (OvQKeyRepeats): release() waits until that is decided, as
+/// the operator's real release is decided after the grace. The tests' main
+/// tells HeldKey how many releases wait (setWaitingReleaseCount); the
+/// scripted operator, which links nothing of the program, does not.
 class HeldKey
 {
 public:
@@ -121,14 +127,25 @@ public:
   }
   void repeatPress() { send(QEvent::KeyPress, myForm == Form::Marked, myPairTimestamp); }
 
-  /// The real release, when the key comes up.
+  /// The real release, when the key comes up; returns once the widgets
+  /// have passed it on.
   void release()
   {
     advanceClock(1);
     send(QEvent::KeyRelease, false);
     if (lastPressed() == this)
       lastPressed() = nullptr;
+    if (int (*waiting)() = waitingReleaseCount())
+      processEventsUntil([waiting] { return waiting() == 0; });
   }
+
+  /// How many key releases the program holds back until it knows them.
+  static void setWaitingReleaseCount(int (*count)()) { waitingReleaseCount() = count; }
+
+  /// The modifiers the key's next events carry: a modifier let go or
+  /// pressed while the key stays down (a modifier key does not stop the
+  /// repeats of the key held with it).
+  void setModifiers(Qt::KeyboardModifiers modifiers) { myModifiers = modifiers; }
 
   /// Whether the keyboard repeats this key: it was pressed last and is down.
   bool isRepeating() const { return lastPressed() == this; }
@@ -159,6 +176,11 @@ private:
     // Far from zero, as a server's time is.
     static quint64 value = 1000000;
     return value;
+  }
+  static int (*&waitingReleaseCount())()
+  {
+    static int (*count)() = nullptr;
+    return count;
   }
   static HeldKey *&lastPressed()
   {

@@ -3,7 +3,9 @@
 // into a directory of the run's own so tests never touch the user's settings.
 #include <gtest/gtest.h>
 
+#include "HeldKey.h"
 #include "OvQApplication.h"
+#include "OvQKeyRepeats.h"
 #include "RedirectSettings.h"
 #include "TempDir.h"
 
@@ -16,6 +18,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
   TempDir settingsRoot("tolvane-settings");
   redirectSettings(settingsRoot.path());
+  HeldKey::setWaitingReleaseCount(&OvQKeyRepeats::waitingReleaseCount);
   int result;
   {
     OvQApplication app(argc, argv);

@@ -3,6 +3,7 @@
 #include "OvQAssert.h"
 #include "OvQEmitSignalEvent.h"
 #include "OvQInputCodes.h"
+#include "OvQKeyRepeats.h"
 #include "OvQPopupMenu.h"
 #include "OvQVideoData.h"
 
@@ -62,8 +63,10 @@ OvQVideoWindow::OvQVideoWindow(OvQVideoData *videoData, QWidget *parent, const c
     myIsAxesShown(false),
     myIsBorderShown(false),
     myBorderColor(Qt::black),
-    myIsKeyAutoRepeat(false)
+    myKeyRepeats(new OvQKeyRepeats(this))
 {
+  QObject::connect(myKeyRepeats, &OvQKeyRepeats::keyPressed, this, &OvQVideoWindow::keyPressed);
+  QObject::connect(myKeyRepeats, &OvQKeyRepeats::keyReleased, this, &OvQVideoWindow::keyReleased);
   myFrameSize = QSize(0, 0);
   if (name != nullptr)
     setObjectName(QString::fromLatin1(name));
@@ -236,7 +239,7 @@ void OvQVideoWindow::setBorderColor(const QColor &color)
 
 bool OvQVideoWindow::isKeyAutoRepeat()
 {
-  return myIsKeyAutoRepeat;
+  return myKeyRepeats->isAutoRepeat();
 }
 
 // ---- sizes --------------------------------------------------------------------
@@ -635,15 +638,13 @@ void OvQVideoWindow::keyPressEvent(QKeyEvent *event)
 {
   // QWidget leaves the event ignored: it still travels to the parent.
   QWidget::keyPressEvent(event);
-  myIsKeyAutoRepeat = event->isAutoRepeat();
-  emit keyPressed(event->text(), OvQInputCodes::keyState(event), OvQInputCodes::keyCode(event));
+  myKeyRepeats->press(event);
 }
 
 void OvQVideoWindow::keyReleaseEvent(QKeyEvent *event)
 {
   QWidget::keyReleaseEvent(event);
-  myIsKeyAutoRepeat = event->isAutoRepeat();
-  emit keyReleased(event->text(), OvQInputCodes::keyState(event), OvQInputCodes::keyCode(event));
+  myKeyRepeats->release(event);
 }
 
 void OvQVideoWindow::focusInEvent(QFocusEvent *event)

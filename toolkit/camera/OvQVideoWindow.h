@@ -14,6 +14,7 @@
 #include <QString>
 #include <QWidget>
 
+class OvQKeyRepeats;
 class OvQPopupMenu;
 class OvQVideoData;
 class QAction;
@@ -213,7 +214,8 @@ protected:
   bool myIsAxesShown;
   bool myIsBorderShown;
   QColor myBorderColor;
-  bool myIsKeyAutoRepeat;
+  /// Tells the key events' repeat pairs apart and passes them on (child).
+  OvQKeyRepeats *myKeyRepeats;
 
   static QPointer<QTimer> ourRefreshTimer;
 };

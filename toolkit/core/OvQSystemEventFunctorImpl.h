@@ -27,8 +27,9 @@ public:
   /// Calls invoke(widget) on every emission.
   bool connectSignal(const char *signalName, OvFunctor1<QObject *> *functor) override;
 
-  /// Whether the last key event the widget received was an automatic
-  /// repeat; key handlers tell a held key from a new press by it.
+  /// Whether the last key event the widget passed on was an automatic
+  /// repeat, marked or known by its timestamp (OvQKeyRepeats); key handlers
+  /// tell a held key from a new press by it.
   virtual bool isKeyAutoRepeat() = 0;
 
   /// A signal with a bool: an OvFunctor2<QObject*, bool> gets (widget,

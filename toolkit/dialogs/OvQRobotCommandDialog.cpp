@@ -18,7 +18,7 @@ namespace {
 constexpr int LAYOUT_MARGIN = 6;
 constexpr int DESCRIPTION_SPACING = 15;
 constexpr int BUTTON_SPACING = 8;
-constexpr int DIALOG_WIDTH = 300;
+constexpr int COMMAND_DIALOG_WIDTH = 300;
 constexpr int DIALOG_MAX_WIDTH = 640;
 constexpr int DIALOG_MAX_HEIGHT = 480;
 const char *const SEND_KEY = "Ctrl+S";
@@ -86,8 +86,8 @@ OvQRobotCommandDialog::OvQRobotCommandDialog(int robotId, const QIcon &sendIconS
   connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
 
   adjustSize();
-  resize(DIALOG_WIDTH, height());
-  setMinimumWidth(DIALOG_WIDTH);
+  resize(COMMAND_DIALOG_WIDTH, height());
+  setMinimumWidth(COMMAND_DIALOG_WIDTH);
   setMinimumHeight(height());
   setMaximumSize(DIALOG_MAX_WIDTH, DIALOG_MAX_HEIGHT);
 

@@ -10,6 +10,7 @@
 #include "OvQSystemEventFunctorImpl.h"
 
 #include <QEvent>
+#include <QTimer>
 #include <QtDebug>
 
 #include "OvTime.h"
@@ -35,8 +36,12 @@ OvQRobotKeyDriveHandler::OvQRobotKeyDriveHandler(int robotId, bool isFollowingCu
     myAreKeysPressed{false, false, false, false, false, false},
     myAreKeysDown{false, false, false, false, false, false},
     myLastSendTime(0),
-    myHasSent(false)
+    myHasSent(false),
+    myResendTimer(new QTimer(this))
 {
+  myResendTimer->setSingleShot(true);
+  myResendTimer->setTimerType(Qt::PreciseTimer);
+  connect(myResendTimer, &QTimer::timeout, this, &OvQRobotKeyDriveHandler::handleResendTimeout);
   // The handler's own step, also for a subclass still being made.
   OvQRobotKeyDriveHandler::setRobotId(robotId);
   if (isFollowingCurrentRobot)
@@ -297,12 +302,7 @@ bool OvQRobotKeyDriveHandler::isKeyEventAccepted(int eventType, const QObject *s
   if (eventType == QEvent::KeyRelease)
     return false;
 
-  if (OvQRobotCommander::getIt(myRobotId) == nullptr)
-    return false;
-  OvQRobotCommanderUserPrefs *prefs = OvQRobotCommander::getUserPrefs(true);
-  if (prefs == nullptr)
-    return false;
-  const int interval = prefs->getKeyDriveSendInterval();
+  const int interval = sendInterval();
   if (interval <= 0)
     return false;
   if (!myHasSent)
@@ -314,6 +314,39 @@ void OvQRobotKeyDriveHandler::markSendTime()
 {
   myLastSendTime = monotonicMSecs();
   myHasSent = true;
+  // Called before the drive or stop is sent: a stop has let go of the keys
+  // already.
+  const int interval = sendInterval();
+  if (interval > 0 && isAnyKeyPressed(false))
+    myResendTimer->start(interval);
+  else
+    myResendTimer->stop();
+}
+
+int OvQRobotKeyDriveHandler::sendInterval()
+{
+  if (OvQRobotCommander::getIt(myRobotId) == nullptr)
+    return 0;
+  OvQRobotCommanderUserPrefs *prefs = OvQRobotCommander::getUserPrefs(true);
+  return prefs != nullptr ? qMax(0, prefs->getKeyDriveSendInterval()) : 0;
+}
+
+void OvQRobotKeyDriveHandler::handleResendTimeout()
+{
+  // The keys another command let go of (a stop) wait for their next
+  // repeat; a focus lost or a change of robot has let go of them too.
+  const int interval = sendInterval();
+  if (interval <= 0 || !isActive() || !isAnyKeyPressed(false))
+    return;
+  // The pace is kept on the clock the repeats are measured with.
+  const qint64 elapsed = qAbs(monotonicMSecs() - myLastSendTime);
+  if (elapsed < interval)
+  {
+    myResendTimer->start(int(interval - elapsed));
+    return;
+  }
+  markSendTime();
+  driveRobot();
 }
 
 bool OvQRobotKeyDriveHandler::isAutoRepeatFrom(const QObject *sender)

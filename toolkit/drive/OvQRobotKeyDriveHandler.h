@@ -10,6 +10,7 @@
 
 class OvQRobotCommander;
 class OvQRobotToolkit;
+class QTimer;
 
 /// Drives one robot with the arrow keys through its commander's plain drive
 /// command ("driveJoystick"): Up forward, Down reverse, Right and Left turn,
@@ -32,6 +33,12 @@ class OvQRobotToolkit;
 /// directions are indexed 0 forward, 1 reverse, 2 turn right, 3 turn left,
 /// 4 lateral right, 5 lateral left; a key code of -1 marks a direction
 /// without a key.
+///
+/// While a key the handler saw go down is held, the drive is sent again
+/// every send interval by the handler's own timer, whatever the keyboard
+/// repeats: a keyboard repeats only the key pressed last, and only after its
+/// delay. A key whose drive another command ended (a stop) is driven again
+/// by its next accepted repeat, not by the timer.
 ///
 /// A repeated press drives only a key whose own press the handler saw, for
 /// its robot, while it had the keys: a key that went down in another widget,
@@ -93,6 +100,9 @@ public slots:
   virtual void doKeyReleased(const QObject *sender, QString text, int state, int key);
   /// The robot's toolkit is about to shut down: a key still held stops it.
   void handleRobotAboutToShutdown();
+  /// The send interval has gone by since the last drive with a key still
+  /// held: the drive again.
+  void handleResendTimeout();
 
 public:
   /// Whether any key is held; with clear, each held key is let go in index
@@ -117,8 +127,12 @@ signals:
   void directionKeyReleased(int direction);
 
 protected:
-  /// Notes the present as the time of the last drive or stop.
+  /// Notes the present as the time of the last drive or stop, and has the
+  /// drive sent again one send interval later while a key is held.
   void markSendTime();
+  /// The preferences' key drive send interval; 0 without a commander or
+  /// preferences.
+  int sendInterval();
   /// Whether the sender reports its last key event as an automatic repeat.
   static bool isAutoRepeatFrom(const QObject *sender);
   /// Forgets which keys went down here: their repeats start nothing.
@@ -140,6 +154,8 @@ protected:
   QPointer<OvQRobotCommander> myCommander;
   /// The toolkit whose aboutToShutdown(int) reaches this handler.
   QPointer<OvQRobotToolkit> myToolkit;
+  /// Child; sends the drive again while a key is held.
+  QTimer *myResendTimer;
 };
 
 #endif // OVQROBOTKEYDRIVEHANDLER_H

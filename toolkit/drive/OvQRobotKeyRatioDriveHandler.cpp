@@ -33,10 +33,10 @@ bool OvQRobotKeyRatioDriveHandler::isActive()
 
 void OvQRobotKeyRatioDriveHandler::handleRobotCommandSent(int commandId)
 {
-  if (commandId == OvQRobotCommands::RATIO_DRIVE)
-    return;
-  for (bool &isPressed : myAreKeysPressed)
-    isPressed = false;
+  // The owner hears the keys go up, so that a palette does not show a key
+  // as held whose drive has ended (its real release finds none held).
+  if (commandId != OvQRobotCommands::RATIO_DRIVE)
+    isAnyKeyPressed(true);
 }
 
 void OvQRobotKeyRatioDriveHandler::doKeyPressed(const QObject *sender, QString text, int state, int key)

@@ -8,7 +8,7 @@
 /// as +-100 percent, at the key throttle ratio of the commander's user
 /// preferences. Ctrl+F raises and Ctrl+B lowers that throttle by 5 (within 0
 /// to 100) and drives again at once. Any command but the ratio drive lets go
-/// of the held keys silently. GUI thread only.
+/// of the held keys, with directionKeyReleased for each. GUI thread only.
 class OvQRobotKeyRatioDriveHandler : public OvQRobotKeyDriveHandler
 {
   Q_OBJECT

@@ -3,6 +3,7 @@
 #include "OvQAssert.h"
 #include "OvQEnv.h"
 #include "OvQInputCodes.h"
+#include "OvQKeyRepeats.h"
 #include "OvQMap.h"
 #include "OvQMapCoordItem.h"
 #include "OvQMapData.h"
@@ -139,7 +140,9 @@ void OvQMapView::init(OvQMap *map)
   myDegreesRotated = 0.0;
   myIsFocusFrameShown = true;
   myIsFrameShown = false;
-  myIsAutoRepeat = false;
+  myKeyRepeats = new OvQKeyRepeats(this);
+  QObject::connect(myKeyRepeats, &OvQKeyRepeats::keyPressed, this, &OvQMapView::keyPressed);
+  QObject::connect(myKeyRepeats, &OvQKeyRepeats::keyReleased, this, &OvQMapView::keyReleased);
   myIsFirstShown = false;
   myIsWholeViewPainted = false;
   myLastHoverX = -1;
@@ -825,7 +828,7 @@ QSize OvQMapView::minimumPreferredSize()
 
 bool OvQMapView::isAutoRepeat()
 {
-  return myIsAutoRepeat;
+  return myKeyRepeats->isAutoRepeat();
 }
 
 bool OvQMapView::isKeyAutoRepeat()
@@ -889,15 +892,13 @@ void OvQMapView::wheelEvent(QWheelEvent *event)
 void OvQMapView::keyPressEvent(QKeyEvent *event)
 {
   QWidget::keyPressEvent(event);
-  myIsAutoRepeat = event->isAutoRepeat();
-  emit keyPressed(event->text(), OvQInputCodes::keyState(event), OvQInputCodes::keyCode(event));
+  myKeyRepeats->press(event);
 }
 
 void OvQMapView::keyReleaseEvent(QKeyEvent *event)
 {
   QWidget::keyReleaseEvent(event);
-  myIsAutoRepeat = event->isAutoRepeat();
-  emit keyReleased(event->text(), OvQInputCodes::keyState(event), OvQInputCodes::keyCode(event));
+  myKeyRepeats->release(event);
 }
 
 void OvQMapView::focusInEvent(QFocusEvent *event)

@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+class OvQKeyRepeats;
 class OvQMap;
 class OvQMapCoordItem;
 class OvQMapData;
@@ -128,7 +129,9 @@ public:
   /// 100 x 100.
   virtual QSize minimumPreferredSize();
 
-  /// Whether the last key event was an automatic repeat.
+  /// Whether the last key event passed on was an automatic repeat (marked,
+  /// or known by its timestamp: OvQKeyRepeats, which also holds an unmarked
+  /// release back until it is known to be real or a repeat).
   virtual bool isAutoRepeat();
 
   virtual double minZoom();
@@ -262,7 +265,8 @@ protected:
 
   bool myIsFocusFrameShown;
   bool myIsFrameShown;
-  bool myIsAutoRepeat;
+  /// Tells the key events' repeat pairs apart and passes them on (child).
+  OvQKeyRepeats *myKeyRepeats;
   bool myIsFirstShown;
   bool myIsWholeViewPainted;
 

@@ -1,6 +1,6 @@
 #include "OvQPaletteToolBar.h"
 
-#include "OvQInputCodes.h"
+#include "OvQKeyRepeats.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -10,8 +10,10 @@ OvQPaletteToolBar::OvQPaletteToolBar(const QString &settingsGroup, QMainWindow *
                                      const char *name)
   : OvQToolBar(settingsGroup, mainWindow, name),
     OvQSystemEventFunctorImpl(this),
-    myIsAutoRepeat(false)
+    myKeyRepeats(new OvQKeyRepeats(this))
 {
+  QObject::connect(myKeyRepeats, &OvQKeyRepeats::keyPressed, this, &OvQPaletteToolBar::keyPressed);
+  QObject::connect(myKeyRepeats, &OvQKeyRepeats::keyReleased, this, &OvQPaletteToolBar::keyReleased);
   setFocusPolicy(Qt::ClickFocus);
 }
 
@@ -19,7 +21,7 @@ OvQPaletteToolBar::~OvQPaletteToolBar() = default;
 
 bool OvQPaletteToolBar::isAutoRepeat()
 {
-  return myIsAutoRepeat;
+  return myKeyRepeats->isAutoRepeat();
 }
 
 bool OvQPaletteToolBar::isKeyAutoRepeat()
@@ -60,15 +62,13 @@ bool OvQPaletteToolBar::event(QEvent *event)
 void OvQPaletteToolBar::keyPressEvent(QKeyEvent *event)
 {
   OvQToolBar::keyPressEvent(event);
-  myIsAutoRepeat = event->isAutoRepeat();
-  emit keyPressed(event->text(), OvQInputCodes::keyState(event), OvQInputCodes::keyCode(event));
+  myKeyRepeats->press(event);
 }
 
 void OvQPaletteToolBar::keyReleaseEvent(QKeyEvent *event)
 {
   OvQToolBar::keyReleaseEvent(event);
-  myIsAutoRepeat = event->isAutoRepeat();
-  emit keyReleased(event->text(), OvQInputCodes::keyState(event), OvQInputCodes::keyCode(event));
+  myKeyRepeats->release(event);
 }
 
 void OvQPaletteToolBar::focusInEvent(QFocusEvent *event)

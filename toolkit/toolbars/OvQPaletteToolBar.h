@@ -6,6 +6,7 @@
 
 #include <QString>
 
+class OvQKeyRepeats;
 class QEvent;
 class QFocusEvent;
 class QKeyEvent;
@@ -24,7 +25,9 @@ class QMouseEvent;
 ///   OvQArrowKeys::getIt()->addArrowKeyWidget(OvQArrowKeys::ROBOT_MODE, palette);
 ///
 /// Every press is reported, automatic repeats included; isAutoRepeat() tells
-/// whether the last key event was one. Each palette names the widget that
+/// whether the last key event was one, marked or known by its timestamp; an
+/// unmarked release is reported once it is known to be real or a repeat
+/// (OvQKeyRepeats). Each palette names the widget that
 /// takes the keyboard for it (getFocusWidget()): a click on the palette gives
 /// it the focus, and it becomes the palette's focus proxy when the palette is
 /// polished. GUI thread only.
@@ -63,7 +66,8 @@ protected:
   void focusInEvent(QFocusEvent *event) override;
   void focusOutEvent(QFocusEvent *event) override;
 
-  bool myIsAutoRepeat;
+  /// Tells the key events' repeat pairs apart and passes them on (child).
+  OvQKeyRepeats *myKeyRepeats;
 };
 
 #endif // OVQPALETTETOOLBAR_H

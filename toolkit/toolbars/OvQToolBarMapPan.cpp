@@ -11,7 +11,7 @@
 namespace
 {
 const QString ICON_FOLDER = QStringLiteral("map/");
-constexpr double PAN_FRACTION = 0.05;
+constexpr double PALETTE_PAN_FRACTION = 0.05;
 constexpr int BUTTON_COUNT = 4;
 
 // Pan directions, as OvQMapView::pan() numbers them.
@@ -111,7 +111,7 @@ void OvQToolBarMapPan::pan(int direction)
   OvQMapView *view = myMapView.data();
   if (!OVQ_ASSERT(view))
     return;
-  view->pan(direction, PAN_FRACTION);
+  view->pan(direction, PALETTE_PAN_FRACTION);
 }
 
 void OvQToolBarMapPan::handlePanUp()

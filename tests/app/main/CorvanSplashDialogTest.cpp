@@ -35,6 +35,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -253,7 +254,12 @@ TEST_F(CorvanSplashDialogTest, EscapeTwiceWhileConnectingThenResetShowsThePrompt
 // has ended: the keyboard's repeats of a held Escape, or a double tap's
 // second press right after the reset. Neither quits; an Escape pressed at
 // the prompt afterwards does.
-TEST_F(CorvanSplashDialogTest, EscapesPressedWhileConnectingNeverQuitOnceThePromptIsBack)
+/// The held-Escape cases, run with the repeat pairs marked and unmarked.
+class CorvanSplashHeldEscapeTest : public CorvanSplashDialogTest, public ::testing::WithParamInterface<HeldKey::Form>
+{
+};
+
+TEST_P(CorvanSplashHeldEscapeTest, EscapesPressedWhileConnectingNeverQuitOnceThePromptIsBack)
 {
   for (const bool isCancelled : {true, false})
   {
@@ -262,7 +268,7 @@ TEST_F(CorvanSplashDialogTest, EscapesPressedWhileConnectingNeverQuitOnceTheProm
     std::unique_ptr<CorvanSplashDialog> owner(splash);
     enter(splash, QStringLiteral("oper"), PASSWORD, QStringLiteral("robot1"));
     splash->loginBox()->connectButton()->click();
-    HeldKey escape(Qt::Key_Escape, Qt::NoModifier, splash);
+    HeldKey escape(Qt::Key_Escape, Qt::NoModifier, splash, std::function<void(int)>(), GetParam());
     // Held down while connecting (the cancel), its repeats and its release
     // come once the pass has ended.
     if (isCancelled)
@@ -295,6 +301,35 @@ TEST_F(CorvanSplashDialogTest, EscapesPressedWhileConnectingNeverQuitOnceTheProm
     EXPECT_TRUE(splash->isClosed());
   }
 }
+
+// Escape held down since connecting, its repeats still coming long after the
+// prompt is back: a repeat's press is no new Escape, whether Qt marks it or
+// not (the two halves of a pair share one timestamp). Only an Escape pressed
+// anew quits.
+TEST_P(CorvanSplashHeldEscapeTest, AnEscapeHeldPastThePromptNeverQuitsByItsRepeats)
+{
+  CorvanSplashDialog *splash = new CorvanSplashDialog(myUserPrefs.get(), myServerPrefs.get());
+  std::unique_ptr<CorvanSplashDialog> owner(splash);
+  enter(splash, QStringLiteral("oper"), PASSWORD, QStringLiteral("robot1"));
+  splash->loginBox()->connectButton()->click();
+  HeldKey escape(Qt::Key_Escape, Qt::NoModifier, splash, std::function<void(int)>(), GetParam());
+  escape.press();
+  EXPECT_TRUE(splash->isCancelRequested());
+  splash->reset();
+  QElapsedTimer afterReset;
+  afterReset.start();
+  ASSERT_TRUE(processEventsUntil(
+      [&afterReset] { return afterReset.elapsed() > CorvanSplashDialog::ESCAPE_AFTER_CONNECT_MS; }, 5000));
+  escape.repeat(20);
+  EXPECT_FALSE(splash->isClosed());
+  escape.release();
+  EXPECT_FALSE(splash->isClosed());
+
+  escape.press();
+  EXPECT_TRUE(splash->isClosed());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothForms, CorvanSplashHeldEscapeTest, HELD_KEY_BOTH_FORMS, HeldKeyFormName());
 
 TEST_F(CorvanSplashDialogTest, AServerErrorStaysShownAsPlainTextAfterResetWhichClearsThePassword)
 {

@@ -307,11 +307,12 @@ TEST(ProgramTest, EscapeWhileARobotWaitsForItsDataCancelsThePass)
 }
 
 // Escape tapped twice (presses 40 ms apart) or held down (the keyboard's
-// repeats) while one or three robots are on their way in: the keys after
-// the first may arrive once the prompt is back, and none of them quits.
+// repeats, marked or unmarked) while one or three robots are on their way
+// in: the keys after the first may arrive once the prompt is back, and none
+// of them quits.
 TEST(ProgramTest, EscapeTappedTwiceOrHeldWhileConnectingNeverQuits)
 {
-  for (const char *keys : {"double", "held"})
+  for (const char *keys : {"double", "held", "held-unmarked"})
   {
     for (const int count : {1, 3})
     {

@@ -4,6 +4,7 @@
 #include "CorvanMapViewModeFilter.h"
 
 #include "CorvanMapViewModeManager.h"
+#include "HeldKey.h"
 #include "MapModesTestSupport.h"
 #include "OvQKeyboardUserPrefs.h"
 #include "OvQRobotCommands.h"
@@ -16,6 +17,7 @@
 #include <QSignalSpy>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -212,3 +214,32 @@ TEST_F(ModeFilterTest, WithoutAManagerOrAnEventItReportsAndTakesNothing)
   EXPECT_FALSE(filter->eventFilter(scene.view.get(), nullptr));
   EXPECT_TRUE(messages.contains(QStringLiteral("ASSERT: \"evt != NULL\"")));
 }
+
+/// The held-key cases, run with the repeat pairs marked and unmarked.
+class ModeFilterHeldKeyTest : public ModeFilterTest, public ::testing::WithParamInterface<HeldKey::Form>
+{
+};
+
+// Control-S held picks a robot until S comes up: the repeat pairs of S,
+// marked or not, neither leave the pick mode nor enter it again.
+TEST_P(ModeFilterHeldKeyTest, ControlSHeldPicksARobotUntilTheRealReleaseOfS)
+{
+  KeyTarget target;
+  qApp->installEventFilter(filter.get());
+  HeldKey control(Qt::Key_Control, CTRL, &target);
+  HeldKey s(Qt::Key_S, CTRL, &target, std::function<void(int)>(), GetParam());
+  control.press();
+  s.press();
+  EXPECT_EQ(activeKeyModes(), std::set<int>{M::PICK_ROBOT_MODE});
+  QSignalSpy changes(modes.get(), SIGNAL(activeChanged(int,bool)));
+  s.repeat(8);
+  EXPECT_EQ(changes.count(), 0);
+  EXPECT_EQ(activeKeyModes(), std::set<int>{M::PICK_ROBOT_MODE});
+  s.release();
+  EXPECT_EQ(activeKeyModes(), std::set<int>{M::ROBOT_CONTROL_MODE});
+  control.release();
+  qApp->removeEventFilter(filter.get());
+  EXPECT_EQ(activeKeyModes(), std::set<int>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(BothForms, ModeFilterHeldKeyTest, HELD_KEY_BOTH_FORMS, HeldKeyFormName());

@@ -17,6 +17,8 @@
 
 #include <QSignalSpy>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -633,28 +635,37 @@ protected:
 };
 } // namespace
 
-TEST_F(RobotControlWireTest, LeavingRobotControlWithAnArrowKeyHeldStopsTheRobot)
+/// The held-key cases, run with the repeat pairs marked and unmarked.
+class RobotControlHeldKeyTest : public RobotControlWireTest, public ::testing::WithParamInterface<HeldKey::Form>
+{
+};
+
+TEST_P(RobotControlHeldKeyTest, LeavingRobotControlWithAnArrowKeyHeldStopsTheRobot)
 {
   modes->activate(M::ROBOT_CONTROL_MODE);
-  HeldKey up(Qt::Key_Up, Qt::ControlModifier, scene.view.get());
+  HeldKey up(Qt::Key_Up, Qt::ControlModifier, scene.view.get(), std::function<void(int)>(), GetParam());
   up.press();
+  // The drive, and its resends while the key stays down.
   std::vector<std::pair<int, int>> sent = drives();
-  ASSERT_EQ(sent.size(), 1u);
+  ASSERT_GE(sent.size(), 1u);
   EXPECT_GT(sent[0].first, 0);
 
   modes->deactivate(M::ROBOT_CONTROL_MODE);
   sent = drives();
-  ASSERT_EQ(sent.size(), 2u);
-  EXPECT_EQ(sent[1], std::make_pair(0, 0));
+  ASSERT_GE(sent.size(), 2u);
+  EXPECT_EQ(sent.back(), std::make_pair(0, 0));
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), std::make_pair(0, 0)), 1);
 
   // The key's repeats, its release and a new press no longer reach the
   // drive.
   up.repeat(3);
   up.release();
   up.press();
-  EXPECT_EQ(drives().size(), 2u);
+  EXPECT_EQ(drives(), sent);
   up.release();
 }
+
+INSTANTIATE_TEST_SUITE_P(BothForms, RobotControlHeldKeyTest, HELD_KEY_BOTH_FORMS, HeldKeyFormName());
 
 TEST_F(RobotControlWireTest, LeavingRobotControlWithNoKeyHeldSendsNothing)
 {

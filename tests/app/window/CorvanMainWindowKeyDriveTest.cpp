@@ -1,9 +1,10 @@
 // The main window's drive keys held as a keyboard holds them (a press, then
-// release and press pairs marked as automatic repeats, then the real
-// release), against two robots on scripted robot servers: what each robot
-// receives while the key is held in the robot list, on the map or on the
-// drive palette, when another robot is chosen meanwhile, and when the
-// window is closed.
+// release and press pairs, marked as automatic repeats or unmarked with one
+// timestamp, then the real release), against two robots on scripted robot
+// servers: what each robot receives while the key is held in the robot list,
+// on the map or on the drive palette, when another key is pressed meanwhile,
+// when another robot is chosen or the focus goes and comes back, and when
+// the window is closed.
 
 #include "MainWindowTestSupport.h"
 
@@ -15,6 +16,9 @@
 #include "OvQRobotCommander.h"
 #include "OvQRobotCommanderUserPrefs.h"
 #include "OvQToolBar.h"
+#include "OvQToolBarRobotDrive.h"
+#include "OvQTriangleButton.h"
+#include "OvQTriangleButtonBox.h"
 
 #include "ChildProcessCheck.h"
 #include "DrivenRobot.h"
@@ -22,6 +26,8 @@
 #include "ManualClock.h"
 
 #include <QAbstractSlider>
+#include <QElapsedTimer>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QApplication>
 #include <QGuiApplication>
@@ -38,6 +44,7 @@ namespace {
 
 const DriveRequest KEY_DRIVE_FORWARD = ratioRequest("100", "0", "50", "0");
 const DriveRequest KEY_DRIVE_STOP = ratioRequest("0", "0", "0", "0");
+const DriveRequest KEY_DRIVE_FORWARD_LEFT = ratioRequest("100", "100", "50", "0");
 
 /// Where the operator holds the drive key.
 enum class KeyPlace
@@ -139,10 +146,31 @@ protected:
   /// Up held where the keyboard focus is, its repeats at the keyboard's
   /// pace on the clock: with Control, the robot-control modifier, in the
   /// list and on the map; alone on the drive palette, whose arrows it names.
-  static HeldKey driveUp(KeyPlace place, ManualClock &clock)
+  HeldKey driveUp(KeyPlace place, ManualClock &clock) const { return driveKey(Qt::Key_Up, place, clock); }
+  HeldKey driveKey(int qtKey, KeyPlace place, ManualClock &clock) const
   {
-    return HeldKey(Qt::Key_Up, place == KeyPlace::DRIVE_PALETTE ? Qt::NoModifier : Qt::ControlModifier, nullptr,
-                   [&clock](int msec) { clock.advance(msec); });
+    return HeldKey(qtKey, driveModifiers(place), nullptr, [&clock](int msec) { clock.advance(msec); }, form);
+  }
+  /// On the real clock, for what the program does by itself meanwhile.
+  HeldKey driveKeyNow(int qtKey, KeyPlace place) const
+  {
+    return HeldKey(qtKey, driveModifiers(place), nullptr, std::function<void(int)>(), form);
+  }
+  static Qt::KeyboardModifiers driveModifiers(KeyPlace place)
+  {
+    return place == KeyPlace::DRIVE_PALETTE ? Qt::NoModifier : Qt::ControlModifier;
+  }
+
+  /// One key event to the widget with the focus, at the keyboard's time.
+  static void sendKey(QEvent::Type type, int qtKey, Qt::KeyboardModifiers modifiers)
+  {
+    QWidget *receiver = QApplication::focusWidget();
+    ASSERT_NE(receiver, nullptr);
+    HeldKey::advanceClock(1);
+    QKeyEvent event(type, qtKey, modifiers);
+    event.setTimestamp(HeldKey::clock());
+    QCoreApplication::sendEvent(receiver, &event);
+    processPostedEvents();
   }
 
   void resetThrottle() { myCommanderPrefs->setKeyThrottleRatio(50); }
@@ -174,6 +202,8 @@ protected:
   OvQMapView *mapView = nullptr;
   OvQToolBar *drivePalette = nullptr;
   HeldKey control{Qt::Key_Control};
+  /// How the held keys' repeat pairs come.
+  HeldKey::Form form = HeldKey::Form::Marked;
 
 private:
   OvQRobotCommanderUserPrefs *myCommanderPrefs;
@@ -181,12 +211,19 @@ private:
   CorvanMapViewModeFilter myModeFilter;
 };
 
+/// The held-key cases, run with the repeat pairs marked and unmarked.
+class HeldKeyWindowTest : public MainWindowKeyDriveTest, public ::testing::WithParamInterface<HeldKey::Form>
+{
+protected:
+  HeldKeyWindowTest() { form = GetParam(); }
+};
+
 struct HeldKeyCase
 {
   const char *what;
   KeyPlace place;
   /// What the operator does between two repeats; may be empty.
-  std::function<void(MainWindowKeyDriveTest &)> meanwhile;
+  std::function<void(HeldKeyWindowTest &)> meanwhile;
 };
 
 /// Drags the speed slider of the robot tool bar a little to the right.
@@ -208,7 +245,7 @@ void dragSpeedSlider(QAbstractSlider *slider)
 // keyboard's repeat pairs stop nothing, and the repeated presses resend the
 // drive at most once per send interval, also with the mouse at work on the
 // speed slider between them.
-TEST_F(MainWindowKeyDriveTest, AHeldDriveKeyDrivesUntilItsRealReleaseWithoutAStopBetween)
+TEST_P(HeldKeyWindowTest, AHeldDriveKeyDrivesUntilItsRealReleaseWithoutAStopBetween)
 {
   auto *slider = window->findChild<QAbstractSlider *>(QStringLiteral("throttleSlider"));
   ASSERT_NE(slider, nullptr);
@@ -218,7 +255,7 @@ TEST_F(MainWindowKeyDriveTest, AHeldDriveKeyDrivesUntilItsRealReleaseWithoutASto
       {"on the map", KeyPlace::MAP, nullptr},
       {"on the drive palette", KeyPlace::DRIVE_PALETTE, nullptr},
       {"on the map, the speed slider dragged meanwhile", KeyPlace::MAP,
-       [slider](MainWindowKeyDriveTest &) { dragSpeedSlider(slider); }},
+       [slider](HeldKeyWindowTest &) { dragSpeedSlider(slider); }},
   };
   for (const HeldKeyCase &c : cases)
   {
@@ -261,7 +298,7 @@ struct KeyPlaceCase
 // Choosing another robot while the drive key stays down stops the robot
 // driven so far; the key's repeats and its release go to the robot chosen
 // without moving it, and only a new press drives it.
-TEST_F(MainWindowKeyDriveTest, ARobotChosenWhileADriveKeyIsHeldGetsNoDriveUntilTheKeyIsPressedAnew)
+TEST_P(HeldKeyWindowTest, ARobotChosenWhileADriveKeyIsHeldGetsNoDriveUntilTheKeyIsPressedAnew)
 {
   const KeyPlaceCase cases[] = {
       {"held on the map", KeyPlace::MAP},
@@ -304,7 +341,7 @@ TEST_F(MainWindowKeyDriveTest, ARobotChosenWhileADriveKeyIsHeldGetsNoDriveUntilT
 // close shuts the whole environment down: it happens in a process of its
 // own. A toolkit's connection closes just after it announces its shutdown:
 // what the robot had received then is what counts.
-TEST_F(MainWindowKeyDriveTest, ClosingTheWindowWhileADriveKeyIsHeldStopsTheRobotBeforeItsConnectionCloses)
+TEST_P(HeldKeyWindowTest, ClosingTheWindowWhileADriveKeyIsHeldStopsTheRobotBeforeItsConnectionCloses)
 {
   const KeyPlaceCase cases[] = {
       {"held on the map", KeyPlace::MAP},
@@ -339,3 +376,205 @@ TEST_F(MainWindowKeyDriveTest, ClosingTheWindowWhileADriveKeyIsHeldStopsTheRobot
     });
   }
 }
+
+// Up held, then Left held with it: the keyboard repeats Left only. The turn
+// lasts from Left's press to its real release, the drive from Up's press to
+// its real release, with no stop between.
+TEST_P(HeldKeyWindowTest, UpAndLeftHeldTogetherDriveAndTurnWithoutAStopBetween)
+{
+  const KeyPlaceCase cases[] = {
+      {"in the robot list", KeyPlace::ROBOT_LIST},
+      {"on the map", KeyPlace::MAP},
+      {"on the drive palette", KeyPlace::DRIVE_PALETTE},
+  };
+  for (const KeyPlaceCase &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    ares.server.clearPackets();
+    giveFocus(placeWidget(c.place));
+    ManualClock clock;
+    ASSERT_NO_FATAL_FAILURE(pressControl());
+    HeldKey up = driveUp(c.place, clock);
+    HeldKey left = driveKey(Qt::Key_Left, c.place, clock);
+    up.press();
+    up.repeat(4);
+    left.press();
+    const size_t beforeTurn = ares.received().size();
+    left.repeat(12);
+    up.repeat(3); // not repeated any more: Left was pressed last
+    const std::vector<DriveRequest> turning = ares.received();
+    left.release();
+    const std::vector<DriveRequest> afterTurn = ares.received();
+    up.release();
+    control.release();
+    const std::vector<DriveRequest> all = ares.received();
+
+    ASSERT_GT(turning.size(), beforeTurn + 1);
+    const std::vector<DriveRequest> turns(turning.begin() + long(beforeTurn), turning.end());
+    EXPECT_EQ(turns, std::vector<DriveRequest>(turns.size(), KEY_DRIVE_FORWARD_LEFT));
+    ASSERT_EQ(afterTurn.size(), turning.size() + 1);
+    EXPECT_EQ(afterTurn.back(), KEY_DRIVE_FORWARD);
+    ASSERT_EQ(all.size(), afterTurn.size() + 1);
+    EXPECT_EQ(all.back(), KEY_DRIVE_STOP);
+    EXPECT_EQ(stopCount(all), 1u);
+    EXPECT_EQ(boreas.received(), std::vector<DriveRequest>{});
+    resetThrottle();
+  }
+}
+
+// The focus goes to another window while the drive key stays down, then
+// comes back: the robot stopped when the focus went, and the key's repeats
+// and its release move it no more, until the key is pressed anew.
+TEST_P(HeldKeyWindowTest, ADriveKeyHeldWhileTheFocusGoesAndComesBackDrivesNothingUntilPressedAnew)
+{
+  const KeyPlaceCase cases[] = {
+      {"in the robot list", KeyPlace::ROBOT_LIST},
+      {"on the map", KeyPlace::MAP},
+      {"on the drive palette", KeyPlace::DRIVE_PALETTE},
+  };
+  QLineEdit otherWindow;
+  otherWindow.show();
+  for (const KeyPlaceCase &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    ares.server.clearPackets();
+    giveFocus(placeWidget(c.place));
+    ManualClock clock;
+    ASSERT_NO_FATAL_FAILURE(pressControl());
+    HeldKey up = driveUp(c.place, clock);
+    up.press();
+    up.repeat(3);
+    giveFocus(&otherWindow);
+    up.repeat(5);
+    giveFocus(placeWidget(c.place));
+    const std::vector<DriveRequest> atReturn = ares.received();
+    up.repeat(20);
+    up.release();
+    EXPECT_EQ(ares.received(), atReturn);
+    ASSERT_GE(atReturn.size(), 2u);
+    EXPECT_EQ(atReturn.back(), KEY_DRIVE_STOP);
+    EXPECT_EQ(stopCount(atReturn), 1u);
+
+    // Control anew too: the map's drive mode may have ended with the focus.
+    control.release();
+    ASSERT_NO_FATAL_FAILURE(pressControl());
+    up.press();
+    up.release();
+    control.release();
+    const std::vector<DriveRequest> anew = ares.received();
+    ASSERT_EQ(anew.size(), atReturn.size() + 2);
+    EXPECT_EQ(anew[atReturn.size()], KEY_DRIVE_FORWARD);
+    EXPECT_EQ(anew.back(), KEY_DRIVE_STOP);
+    EXPECT_EQ(boreas.received(), std::vector<DriveRequest>{});
+  }
+}
+
+// Control+Up held in the list on Boreas; Control let go: the plain Up
+// repeats move the list's selection to Ares, which becomes current. Control
+// pressed again (a modifier does not stop the repeats): the Control+Up
+// repeats are no new press, and Ares is never driven.
+TEST_P(HeldKeyWindowTest, ControlLetGoAndPressedAgainWhileUpStaysDownDrivesNoRobot)
+{
+  makeCurrent(boreasRobot->robotId());
+  ares.server.clearPackets();
+  boreas.server.clearPackets();
+  giveFocus(robotList);
+  ASSERT_TRUE(waitGui([this] { return robotList->currentRow() == robotList->findRow(boreasRobot->robotId()); }));
+  ManualClock clock;
+  ASSERT_NO_FATAL_FAILURE(pressControl());
+  HeldKey up = driveUp(KeyPlace::ROBOT_LIST, clock);
+  up.press();
+  up.repeat(3);
+  control.release();
+  up.setModifiers(Qt::NoModifier);
+  up.repeat(3);
+  ASSERT_TRUE(waitGui([this] { return OvQEnv::getIt()->getCurrentRobotId() == aresRobot->robotId(); }));
+  ASSERT_NO_FATAL_FAILURE(sendKey(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier));
+  up.setModifiers(Qt::ControlModifier);
+  up.repeat(15);
+  up.release();
+  ASSERT_NO_FATAL_FAILURE(sendKey(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier));
+
+  EXPECT_EQ(ares.received(), std::vector<DriveRequest>{});
+  const std::vector<DriveRequest> toBoreas = boreas.received();
+  ASSERT_GE(toBoreas.size(), 2u);
+  EXPECT_EQ(toBoreas.front(), KEY_DRIVE_FORWARD);
+  EXPECT_EQ(toBoreas.back(), KEY_DRIVE_STOP);
+  EXPECT_EQ(stopCount(toBoreas), 1u);
+}
+
+// A keyboard repeats only the key pressed last: Control+Up held, Control+Left
+// pressed and released, Up held on with no repeat at all. The drive goes on
+// every send interval by itself, the first resend long before the
+// keyboard's delay, until Up's real release stops the robot.
+TEST_P(HeldKeyWindowTest, AHeldDriveKeyIsResentEverySendIntervalWhenTheKeyboardStopsRepeatingIt)
+{
+  const KeyPlaceCase cases[] = {
+      {"in the robot list", KeyPlace::ROBOT_LIST},
+      {"on the map", KeyPlace::MAP},
+      {"on the drive palette", KeyPlace::DRIVE_PALETTE},
+  };
+  for (const KeyPlaceCase &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    ares.server.clearPackets();
+    giveFocus(placeWidget(c.place));
+    ASSERT_NO_FATAL_FAILURE(pressControl());
+    HeldKey up = driveKeyNow(Qt::Key_Up, c.place);
+    HeldKey left = driveKeyNow(Qt::Key_Left, c.place);
+    QElapsedTimer held;
+    up.press();
+    held.start();
+    ASSERT_TRUE(waitGui([this] { return ares.arrived().size() >= 2; }));
+    EXPECT_LT(held.elapsed(), HeldKey::REPEAT_DELAY_MS);
+    left.press();
+    left.release();
+    // Up alone after the turn, resent again and again.
+    auto upAloneCount = [this] {
+      const std::vector<DriveRequest> now = ares.arrived();
+      return static_cast<size_t>(std::find(now.rbegin(), now.rend(), KEY_DRIVE_FORWARD_LEFT) - now.rbegin());
+    };
+    ASSERT_TRUE(waitGui([&] { return upAloneCount() >= 5; }));
+    up.release();
+    control.release();
+    const std::vector<DriveRequest> all = ares.received();
+    EXPECT_EQ(all.back(), KEY_DRIVE_STOP);
+    EXPECT_EQ(stopCount(all), 1u);
+    EXPECT_GE(std::count(all.begin(), all.end(), KEY_DRIVE_FORWARD_LEFT), 1);
+    EXPECT_EQ(boreas.received(), std::vector<DriveRequest>{});
+  }
+}
+
+// Esc stops the robot while Up is held on the drive palette: the palette's
+// forward arrow comes up with the stop, and Up's release later finds it up.
+TEST_P(HeldKeyWindowTest, TheDrivePalettesArrowIsNotLeftPressedAfterEscStopsAHeldKey)
+{
+  auto *palette = qobject_cast<OvQToolBarRobotDrive *>(drivePalette);
+  ASSERT_NE(palette, nullptr);
+  OvQTriangleButton *forward = palette->getButtonBox()->getButton(OvQToolBarRobotDrive::FORWARD_BUTTON);
+  ASSERT_NE(forward, nullptr);
+  ares.server.clearPackets();
+  giveFocus(drivePalette);
+  ManualClock clock;
+  HeldKey up = driveUp(KeyPlace::DRIVE_PALETTE, clock);
+  HeldKey escape(Qt::Key_Escape, Qt::NoModifier, nullptr, [&clock](int msec) { clock.advance(msec); }, form);
+  ASSERT_NO_FATAL_FAILURE(pressControl());
+  up.press();
+  up.repeat(3);
+  EXPECT_TRUE(forward->isDown());
+  escape.press();
+  escape.release();
+  ASSERT_TRUE(waitGui([this] {
+    const std::vector<DriveRequest> now = ares.arrived();
+    return !now.empty() && now.back().first == "stop";
+  }));
+  EXPECT_FALSE(forward->isDown());
+  up.repeat(3); // not repeated: Esc was pressed last
+  up.release();
+  control.release();
+  EXPECT_FALSE(forward->isDown());
+  const std::vector<DriveRequest> all = ares.received();
+  EXPECT_EQ(all.back(), (DriveRequest{"stop", {}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothForms, HeldKeyWindowTest, HELD_KEY_BOTH_FORMS, HeldKeyFormName());

@@ -12,10 +12,13 @@
 #include "ProducerTestSupport.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QSignalSpy>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -92,8 +95,11 @@ protected:
   /// the keyboard's pace.
   HeldKey held(int qtKey, ManualClock &clock, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
   {
-    return HeldKey(qtKey, modifiers, &view, [&clock](int msec) { clock.advance(msec); });
+    return HeldKey(qtKey, modifiers, &view, [&clock](int msec) { clock.advance(msec); }, form);
   }
+  /// The key held on the view on the real clock, for what the handler does
+  /// by itself while the key is held.
+  HeldKey heldNow(int qtKey) { return HeldKey(qtKey, Qt::NoModifier, &view, std::function<void(int)>(), form); }
   void release(int qtKey) { key(QEvent::KeyRelease, qtKey); }
   void focus(QEvent::Type type)
   {
@@ -109,9 +115,18 @@ protected:
   std::unique_ptr<DrivenRobot> robot = std::make_unique<DrivenRobot>(ROBOT_ID);
   OvQMapView view{nullptr};
   std::unique_ptr<OvQRobotKeyDriveController> controller;
+  /// How the held keys' repeat pairs come.
+  HeldKey::Form form = HeldKey::Form::Marked;
 
 private:
   std::unique_ptr<OvQUserPrefs> myPrefsCopy;
+};
+
+/// The held-key cases, run with the repeat pairs marked and unmarked.
+class HeldKeyDriveTest : public KeyDriveTest, public ::testing::WithParamInterface<HeldKey::Form>
+{
+protected:
+  HeldKeyDriveTest() { form = GetParam(); }
 };
 
 struct HandlerCase
@@ -182,7 +197,7 @@ struct RepeatCase
   std::vector<Request> expected;
 };
 
-TEST_F(KeyDriveTest, HeldKeyRepeatsArePacedByTheSendIntervalAndOnlyTheRealReleaseStops)
+TEST_P(HeldKeyDriveTest, HeldKeyRepeatsArePacedByTheSendIntervalAndOnlyTheRealReleaseStops)
 {
   // The first repeat comes 500 ms after the press, the next ones 40 ms
   // apart: with an interval of 100 ms the fourth (620 ms) is the next sent.
@@ -212,7 +227,7 @@ TEST_F(KeyDriveTest, HeldKeyRepeatsArePacedByTheSendIntervalAndOnlyTheRealReleas
 // Stop, a goal or any command but the drive ends the key drive; the key
 // still held drives again with its next repeat that the send interval lets
 // through.
-TEST_F(KeyDriveTest, AKeyStillHeldAfterAnotherCommandDrivesAgainAtItsNextPacedRepeat)
+TEST_P(HeldKeyDriveTest, AKeyStillHeldAfterAnotherCommandDrivesAgainAtItsNextPacedRepeat)
 {
   ASSERT_NO_FATAL_FAILURE(start({"driveJoystick", "stop"}));
   prefs->setForwardKeyVelocity(500);
@@ -232,7 +247,7 @@ TEST_F(KeyDriveTest, AKeyStillHeldAfterAnotherCommandDrivesAgainAtItsNextPacedRe
   EXPECT_EQ(received().back(), drive(0, 0));
 }
 
-TEST_F(KeyDriveTest, LosingTheFocusWhileDrivingSendsOneStop)
+TEST_P(HeldKeyDriveTest, LosingTheFocusWhileDrivingSendsOneStop)
 {
   ASSERT_NO_FATAL_FAILURE(start({"driveJoystick"}));
   prefs->setForwardKeyVelocity(500);
@@ -293,7 +308,7 @@ struct RobotChangeCase
   bool isFollowing;
 };
 
-TEST_F(KeyDriveTest, AChangeOfRobotWhileKeysAreHeldStopsTheDrivenRobotAndNeverTheNextOne)
+TEST_P(HeldKeyDriveTest, AChangeOfRobotWhileKeysAreHeldStopsTheDrivenRobotAndNeverTheNextOne)
 {
   const RobotChangeCase cases[] = {
       {"same handler", {"driveJoystick"}, false},
@@ -370,3 +385,105 @@ TEST_F(KeyDriveTest, GainingTheFocusMakesTheRobotTheOwnerOfTheArrowKeys)
   EXPECT_TRUE(arrowKeys->removeArrowKeyWidget(OvQArrowKeys::ROBOT_MODE));
   arrowKeys->setCurrentMode(OvQArrowKeys::NO_MODE, false);
 }
+
+struct ResendCase
+{
+  const char *label;
+  /// Another key pressed and released while Up stays down: the keyboard
+  /// repeats Up no more.
+  bool isLeftTapped;
+};
+
+// A keyboard repeats only the key pressed last, and only after its delay:
+// while a key is held the handler sends its drive again every send interval
+// by itself, from the first interval on, and only the real release stops.
+TEST_P(HeldKeyDriveTest, AHeldKeyIsDrivenAgainEverySendIntervalWhateverTheKeyboardRepeats)
+{
+  const ResendCase cases[] = {
+      {"no repeat yet", false},
+      {"Left pressed and released meanwhile", true},
+  };
+  ASSERT_NO_FATAL_FAILURE(start({"driveJoystick"}));
+  prefs->setForwardKeyVelocity(500);
+  prefs->setTurnKeyVelocity(50);
+  prefs->setKeyDriveSendInterval(100);
+  for (const ResendCase &c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    robot->server.clearPackets();
+    HeldKey up = heldNow(Qt::Key_Up);
+    HeldKey left = heldNow(Qt::Key_Left);
+    QElapsedTimer sinceTheFirstDrive;
+
+    up.press();
+    sinceTheFirstDrive.start();
+    if (c.isLeftTapped)
+    {
+      left.press();
+      left.release();
+    }
+    else
+    {
+      ASSERT_TRUE(processEventsUntil([this] { return robot->arrived().size() >= 2; }));
+      // Long before the keyboard's first repeat would come.
+      EXPECT_LT(sinceTheFirstDrive.elapsed(), HeldKey::REPEAT_DELAY_MS);
+    }
+    // Up alone again after Left (when tapped), then resent four times more.
+    auto upAloneCount = [this] {
+      const std::vector<Request> now = robot->arrived();
+      const auto lastTurn = std::find(now.rbegin(), now.rend(), drive(500, 50));
+      return static_cast<size_t>(lastTurn - now.rbegin());
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return upAloneCount() >= 5; }));
+    up.release();
+    const std::vector<Request> all = received();
+    EXPECT_EQ(all.back(), drive(0, 0));
+    const std::vector<Request> held(all.begin(), all.end() - 1);
+    EXPECT_EQ(std::count(held.begin(), held.end(), drive(0, 0)), 0);
+    EXPECT_EQ(std::count(held.begin(), held.end(), drive(500, 50)) > 0, c.isLeftTapped);
+    EXPECT_EQ(held.front(), drive(500, 0));
+    // Nothing more once the key is up.
+    const size_t atRelease = all.size();
+    QElapsedTimer after;
+    after.start();
+    ASSERT_TRUE(processEventsUntil([&after] { return after.elapsed() >= 300; }));
+    EXPECT_EQ(received().size(), atRelease);
+  }
+}
+
+// The handler's own resends stop with anything that lets go of the key: a
+// stop sent by another control (the key drives again with its next repeat),
+// the focus leaving, the real release.
+TEST_P(HeldKeyDriveTest, TheResendsEndWithAStopFromElsewhereAndWithTheFocus)
+{
+  ASSERT_NO_FATAL_FAILURE(start({"driveJoystick", "stop"}));
+  prefs->setForwardKeyVelocity(500);
+  prefs->setKeyDriveSendInterval(100);
+  HeldKey up = heldNow(Qt::Key_Up);
+
+  up.press();
+  ASSERT_TRUE(processEventsUntil([this] { return robot->arrived().size() >= 2; }));
+  OvQRobotCommander::getIt(ROBOT_ID)->sendCommand(OvQRobotCommands::STOP);
+  processPostedEvents();
+  const size_t atStop = received().size();
+  QElapsedTimer after;
+  after.start();
+  ASSERT_TRUE(processEventsUntil([&after] { return after.elapsed() >= 300; }));
+  EXPECT_EQ(received().size(), atStop);
+  EXPECT_EQ(received().back(), (Request{"stop", {}}));
+
+  // Its next repeat drives again, and the resends with it; the focus
+  // leaving stops them.
+  up.repeat(1);
+  ASSERT_TRUE(processEventsUntil([&] { return robot->arrived().size() >= atStop + 2; }));
+  focus(QEvent::FocusOut);
+  const std::vector<Request> atFocusOut = received();
+  EXPECT_EQ(atFocusOut.back(), drive(0, 0));
+  after.restart();
+  ASSERT_TRUE(processEventsUntil([&after] { return after.elapsed() >= 300; }));
+  EXPECT_EQ(received(), atFocusOut);
+  focus(QEvent::FocusIn);
+  up.release();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothForms, HeldKeyDriveTest, HELD_KEY_BOTH_FORMS, HeldKeyFormName());

@@ -12,6 +12,8 @@
 
 #include <QSignalSpy>
 
+#include <functional>
+
 namespace {
 const int STATE_MASK = OvQInputCodes::KEY_BUTTON_MASK;
 const int SHIFT = OvQInputCodes::SHIFT_BUTTON;
@@ -101,7 +103,12 @@ TEST_F(MapViewKeyPanHandlerTest, ModifiersChooseBetweenPanZoomAndNothing)
   }
 }
 
-TEST_F(MapViewKeyPanHandlerTest, AutoRepeatsPanButOnlyTheRealPressAndReleaseAreSignalled)
+/// The held-key cases, run with the repeat pairs marked and unmarked.
+class MapViewHeldPanKeyTest : public MapViewKeyPanHandlerTest, public ::testing::WithParamInterface<HeldKey::Form>
+{
+};
+
+TEST_P(MapViewHeldPanKeyTest, AutoRepeatsPanButOnlyTheRealPressAndReleaseAreSignalled)
 {
   showView();
   ApplicationKeyHandlers handlers(myView.get());
@@ -109,9 +116,10 @@ TEST_F(MapViewKeyPanHandlerTest, AutoRepeatsPanButOnlyTheRealPressAndReleaseAreS
   QSignalSpy released(&handlers.pan, &OvQMapViewKeyPanHandler::panDirectionKeyReleased);
   const double step = 0.05 * worldWidth();
 
-  HeldKey left(Qt::Key_Left, Qt::NoModifier, myView.get());
+  HeldKey left(Qt::Key_Left, Qt::NoModifier, myView.get(), std::function<void(int)>(), GetParam());
   left.press();
   left.repeat(3);
+  EXPECT_EQ(pressed.count(), 1);
   EXPECT_EQ(released.count(), 0);
   left.release();
 
@@ -125,6 +133,8 @@ TEST_F(MapViewKeyPanHandlerTest, AutoRepeatsPanButOnlyTheRealPressAndReleaseAreS
   QTest::keyRelease(myView.get(), Qt::Key_Left);
   EXPECT_EQ(released.count(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(BothForms, MapViewHeldPanKeyTest, HELD_KEY_BOTH_FORMS, HeldKeyFormName());
 
 TEST_F(MapViewKeyPanHandlerTest, ReleaseWithoutRecordedPressEmitsNothing)
 {

@@ -96,7 +96,10 @@
 //                                press and release, the default), "double"
 //                                (two, their presses 40 ms apart) or "held"
 //                                (down for 900 ms: the press, the repeats
-//                                from 500 ms on, the release). Once the keys
+//                                from 500 ms on, the release; "held-unmarked"
+//                                the same with each repeat's release and
+//                                press unmarked, the press a few ms after,
+//                                as Qt passes them on a busy machine). Once the keys
 //                                are done and the splash has waited for
 //                                Connect again for 2 s (longer than a
 //                                closed splash stays while its robots let
@@ -164,6 +167,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -727,11 +731,13 @@ private:
         return;
       myEscapeStep = 1;
       report(QStringLiteral("escape: %1 after %2").arg(myStallClock.elapsed()).arg(splashStatus()));
-      myEscapeKey = std::make_unique<HeldKey>(Qt::Key_Escape, Qt::NoModifier, splash);
       myEscapeKind = qEnvironmentVariable("TOLVANE_DRIVER_ESCAPE", QStringLiteral("tap"));
+      const bool isUnmarked = myEscapeKind == QLatin1String("held-unmarked");
+      myEscapeKey = std::make_unique<HeldKey>(Qt::Key_Escape, Qt::NoModifier, splash, std::function<void(int)>(),
+                                              isUnmarked ? HeldKey::Form::Unmarked : HeldKey::Form::Marked);
       myKeyClock.start();
       myEscapeKey->press();
-      if (myEscapeKind == QLatin1String("held"))
+      if (myEscapeKind == QLatin1String("held") || isUnmarked)
       {
         myKeyTimer.start(HeldKey::REPEAT_DELAY_MS);
         return;
@@ -786,6 +792,19 @@ private:
       myEscapeKey->release();
       myIsKeysDone = true;
       report(QStringLiteral("escape held: %1").arg(myKeyClock.elapsed()));
+      return;
+    }
+    if (myEscapeKey->form() == HeldKey::Form::Unmarked)
+    {
+      // The release now, its press a few ms later on a timer, as Qt passes
+      // a pair whose press it had not seen yet.
+      HeldKey::advanceClock(HeldKey::REPEAT_INTERVAL_MS);
+      myEscapeKey->repeatRelease();
+      QTimer::singleShot(HeldKey::UNMARKED_PRESS_AFTER_MS, this, [this] {
+        if (myEscapeKey != nullptr)
+          myEscapeKey->repeatPress();
+        myKeyTimer.start(HeldKey::REPEAT_INTERVAL_MS - HeldKey::UNMARKED_PRESS_AFTER_MS);
+      });
       return;
     }
     myEscapeKey->repeat();

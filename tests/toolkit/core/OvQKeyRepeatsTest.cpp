@@ -1,0 +1,142 @@
+#include "OvQKeyRepeats.h"
+
+#include "OvQInputCodes.h"
+#include "QtWaitFor.h"
+
+#include <QKeyEvent>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+/// One key event as the window system delivers it: press or release, the
+/// key, the repeat mark and the timestamp (0: none).
+struct KeyStep
+{
+  bool isPress;
+  int qtKey;
+  bool isMarked;
+  quint64 timestamp;
+};
+
+KeyStep press(int qtKey, quint64 timestamp, bool isMarked = false)
+{
+  return {true, qtKey, isMarked, timestamp};
+}
+
+KeyStep release(int qtKey, quint64 timestamp, bool isMarked = false)
+{
+  return {false, qtKey, isMarked, timestamp};
+}
+
+/// What the recogniser passes on, as "+Up" (a press), "-Up" (a release),
+/// with "r" after a repeat: "-Upr".
+class PassedOn
+{
+public:
+  explicit PassedOn(OvQKeyRepeats &repeats) : myRepeats(repeats)
+  {
+    QObject::connect(&repeats, &OvQKeyRepeats::keyPressed, [this](const QString &, int, int key) { note("+", key); });
+    QObject::connect(&repeats, &OvQKeyRepeats::keyReleased,
+                     [this](const QString &, int, int key) { note("-", key); });
+  }
+
+  void send(const KeyStep &step)
+  {
+    QKeyEvent event(step.isPress ? QEvent::KeyPress : QEvent::KeyRelease, step.qtKey, Qt::NoModifier, QString(),
+                    step.isMarked);
+    event.setTimestamp(step.timestamp);
+    if (step.isPress)
+      myRepeats.press(&event);
+    else
+      myRepeats.release(&event);
+  }
+
+  std::vector<std::string> events;
+
+private:
+  void note(const char *what, int key)
+  {
+    std::string name = key == OvQInputCodes::KEY_UP ? "Up" : key == OvQInputCodes::KEY_LEFT ? "Left" : "?";
+    events.push_back(what + name + (myRepeats.isAutoRepeat() ? "r" : ""));
+  }
+
+  OvQKeyRepeats &myRepeats;
+};
+
+struct RepeatCase
+{
+  const char *what;
+  std::vector<KeyStep> steps;
+  /// Passed on before the grace of a waiting release is over.
+  std::vector<std::string> atOnce;
+  /// Passed on in the end.
+  std::vector<std::string> expected;
+};
+
+} // namespace
+
+// A release waits for the next key event: its pair's press makes both halves
+// a repeat, anything else, or the grace passing with nothing, a real release.
+TEST(OvQKeyRepeatsTest, RepeatPairsAreToldApartByTheirMarkOrTheirTimestamp)
+{
+  const RepeatCase cases[] = {
+      {"a marked pair", {press(Qt::Key_Up, 10), release(Qt::Key_Up, 600, true), press(Qt::Key_Up, 600, true)},
+       {"+Up", "-Upr", "+Upr"}, {"+Up", "-Upr", "+Upr"}},
+      {"an unmarked pair", {press(Qt::Key_Up, 20), release(Qt::Key_Up, 700), press(Qt::Key_Up, 700)},
+       {"+Up", "-Upr", "+Upr"}, {"+Up", "-Upr", "+Upr"}},
+      {"a real release: no press follows", {press(Qt::Key_Up, 30), release(Qt::Key_Up, 800)},
+       {"+Up"}, {"+Up", "-Up"}},
+      {"a tap anew: another timestamp", {release(Qt::Key_Up, 900), press(Qt::Key_Up, 905)},
+       {"-Up", "+Up"}, {"-Up", "+Up"}},
+      {"another key between", {release(Qt::Key_Up, 1000), press(Qt::Key_Left, 1000)},
+       {"-Up", "+Left"}, {"-Up", "+Left"}},
+      {"the same release passed on twice", {release(Qt::Key_Up, 1100), release(Qt::Key_Up, 1100)},
+       {}, {"-Up"}},
+      {"no timestamp: at once, never paired", {release(Qt::Key_Up, 0), press(Qt::Key_Up, 0)},
+       {"-Up", "+Up"}, {"-Up", "+Up"}},
+  };
+  for (const RepeatCase &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OvQKeyRepeats repeats;
+    PassedOn passed(repeats);
+    for (const KeyStep &step : c.steps)
+      passed.send(step);
+    EXPECT_EQ(passed.events, c.atOnce);
+    ASSERT_TRUE(processEventsUntil([&repeats] { return OvQKeyRepeats::waitingReleaseCount() == 0; }));
+    EXPECT_EQ(passed.events, c.expected);
+  }
+}
+
+// The last release of each key is one for the whole program: a press that
+// reaches another widget than its release is still known as a repeat.
+TEST(OvQKeyRepeatsTest, ARepeatPressIsKnownWhereverItsReleaseWent)
+{
+  QKeyEvent releaseEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+  releaseEvent.setTimestamp(5000);
+  OvQKeyRepeats::noteRelease(&releaseEvent);
+
+  QKeyEvent pair(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  pair.setTimestamp(5000);
+  QKeyEvent anew(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  anew.setTimestamp(5090);
+  QKeyEvent marked(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), true);
+  QKeyEvent untimed(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  EXPECT_TRUE(OvQKeyRepeats::isRepeatPress(&pair));
+  EXPECT_FALSE(OvQKeyRepeats::isRepeatPress(&anew));
+  EXPECT_TRUE(OvQKeyRepeats::isRepeatPress(&marked));
+  EXPECT_FALSE(OvQKeyRepeats::isRepeatPress(&untimed));
+
+  OvQKeyRepeats other;
+  PassedOn passed(other);
+  passed.send(press(Qt::Key_Up, 5200));
+  QKeyEvent upRelease(QEvent::KeyRelease, Qt::Key_Up, Qt::NoModifier);
+  upRelease.setTimestamp(5700);
+  OvQKeyRepeats::noteRelease(&upRelease);
+  passed.send(press(Qt::Key_Up, 5700));
+  EXPECT_EQ(passed.events, (std::vector<std::string>{"+Up", "+Upr"}));
+}

@@ -1,0 +1,94 @@
+#ifndef OVQKEYREPEATS_H
+#define OVQKEYREPEATS_H
+
+#include <QObject>
+#include <QString>
+#include <QtGlobal>
+
+class QKeyEvent;
+class QTimer;
+
+/// Tells the halves of a held key's repeat pairs from the operator's real
+/// presses and releases. A held key reaches the program as a press, then,
+/// after the keyboard's delay, a release and a press every repeat interval,
+/// then the real release. Qt marks a pair as an automatic repeat only when it
+/// sees the press behind the release; on a busy machine both halves come
+/// unmarked, the press a few milliseconds later. The two halves of a pair
+/// carry one timestamp, and a real release has no press with its timestamp
+/// after it, so:
+///
+/// - a press is a repeat when it is marked, or when its timestamp is that of
+///   the last release of the same key (isRepeatPress);
+/// - a release is a repeat when it is marked; an unmarked one is decided when
+///   the next key event comes (its pair's press makes it a repeat, anything
+///   else a real release) or, with none, after RELEASE_GRACE_MS, well within
+///   the key drive's send interval, as a real release.
+///
+/// A widget that passes its key events on feeds them to one of these and
+/// re-emits its signals, which come in the order of the events, each release
+/// once it is decided; isAutoRepeat() tells what the event being passed on
+/// is:
+///
+///   myKeyRepeats = new OvQKeyRepeats(this);
+///   connect(myKeyRepeats, SIGNAL(keyPressed(const QString&,int,int)),
+///           this, SIGNAL(keyPressed(const QString&,int,int)));
+///   ...
+///   void Widget::keyReleaseEvent(QKeyEvent *event) { myKeyRepeats->release(event); }
+///
+/// Code that only looks at presses notes every release (noteRelease) and asks
+/// isRepeatPress. Events without a timestamp (0, made by a program rather
+/// than the window system) are never paired. The last release of each key is
+/// kept for the whole program, as there is one keyboard. GUI thread only.
+class OvQKeyRepeats : public QObject
+{
+  Q_OBJECT
+
+public:
+  /// How long an unmarked release waits for the press of its pair.
+  static constexpr int RELEASE_GRACE_MS = 40;
+
+  explicit OvQKeyRepeats(QObject *parent = nullptr);
+  ~OvQKeyRepeats() override;
+
+  OvQKeyRepeats(const OvQKeyRepeats &) = delete;
+  OvQKeyRepeats &operator=(const OvQKeyRepeats &) = delete;
+
+  /// Whether the press is the second half of a repeat pair.
+  static bool isRepeatPress(const QKeyEvent *event);
+  /// Notes the release's timestamp for the press that may follow it.
+  static void noteRelease(const QKeyEvent *event);
+  /// How many releases wait for their decision, in every instance.
+  static int waitingReleaseCount();
+
+  /// Passes the press on as keyPressed(text, state, key), after deciding a
+  /// release still waiting.
+  void press(const QKeyEvent *event);
+  /// Passes the release on as keyReleased(text, state, key): a marked one or
+  /// one without a timestamp at once, an unmarked one once decided. The same
+  /// release seen again (passed on to a parent) is not passed on twice.
+  void release(const QKeyEvent *event);
+  /// Decides a release still waiting as a real one now.
+  void decideWaitingRelease();
+  /// Whether the key event passed on last was an automatic repeat.
+  bool isAutoRepeat() const { return myIsAutoRepeat; }
+
+signals:
+  void keyPressed(const QString &text, int state, int key);
+  void keyReleased(const QString &text, int state, int key);
+
+private:
+  /// The waiting release, as a repeat or as a real release.
+  void passWaitingRelease(bool isRepeat);
+
+  bool myIsAutoRepeat;
+  bool myIsReleaseWaiting;
+  int myWaitingQtKey;
+  quint64 myWaitingTimestamp;
+  QString myWaitingText;
+  int myWaitingState;
+  int myWaitingKey;
+  /// Child; fires once the grace of a waiting release is over.
+  QTimer *myGraceTimer;
+};
+
+#endif // OVQKEYREPEATS_H
