@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QTimer>
 #include <QWidget>
 #include <QtDebug>
 
@@ -49,7 +50,37 @@ void CorvanActionsRobotServer::handleReconnect(const QString &server, bool hadPa
 {
   if (isServerConnected(server))
     return;
+  // The one dialog serves one server at a time: chosen now, a second server
+  // would take the place of the first before its connection starts (an
+  // automatic connect runs after the dialog shows), and the first robot
+  // would not come back.
+  if (!myLoginDialog.isNull() && myLoginDialog->isVisible())
+  {
+    myPendingServer.clear();
+    for (const QueuedReconnect &queued : std::as_const(myReconnectQueue))
+    {
+      if (queued.server == server)
+        return;
+    }
+    qDebug("CorvanActionsRobotServer::handleReconnect() %s waits for the login dialog", qPrintable(server));
+    myReconnectQueue.append(QueuedReconnect{server, !hadPassword});
+    return;
+  }
   showLoginDialog(&myLoginDialog, getAction(QString()), !hadPassword);
+}
+
+void CorvanActionsRobotServer::showNextReconnect()
+{
+  while (!myReconnectQueue.isEmpty())
+  {
+    if (!myLoginDialog.isNull() && myLoginDialog->isVisible())
+      return;
+    const QueuedReconnect next = myReconnectQueue.takeFirst();
+    if (isServerConnected(next.server))
+      continue;
+    showLoginDialog(&myLoginDialog, getAction(QString()), next.isAutoConnect);
+    return;
+  }
 }
 
 bool CorvanActionsRobotServer::isServerConnected(const QString &server)
@@ -74,6 +105,10 @@ void CorvanActionsRobotServer::showLoginDialog(QPointer<CorvanRobotLoginDialog> 
                                               qobject_cast<OvQActionPlusString *>(action),
                                               env->getUserNameUserPrefs(), env->getRobotServerUserPrefs(),
                                               myMainWindow, "loginDlg", true, Qt::WindowFlags());
+    // Once the dialog is done with a server, the next waiting one is shown;
+    // after the dialog's own closing has run.
+    connect(loginDialog->data(), &QDialog::finished, this,
+            [this] { QTimer::singleShot(0, this, [this] { showNextReconnect(); }); });
   }
   CorvanRobotLoginDialog *dialog = loginDialog->data();
   if (!myPendingServer.isEmpty())
