@@ -5,6 +5,7 @@
 #include "OvQActionPlusString.h"
 #include "OvQAssert.h"
 #include "OvQEnv.h"
+#include "OvQLoginInfoBox.h"
 #include "OvQMessageBox.h"
 #include "OvQRobotToolkit.h"
 
@@ -50,11 +51,17 @@ void CorvanActionsRobotServer::handleReconnect(const QString &server, bool hadPa
 {
   if (isServerConnected(server))
     return;
-  // The one dialog serves one server at a time: chosen now, a second server
-  // would take the place of the first before its connection starts (an
-  // automatic connect runs after the dialog shows), and the first robot
-  // would not come back.
-  if (!myLoginDialog.isNull() && myLoginDialog->isVisible())
+  // The one dialog serves one server at a time. While it connects a server
+  // (or is about to: an automatic connect runs once the dialog shows), a
+  // second server chosen now would take the first one's place and the first
+  // robot would not come back; a server to connect by itself needs the
+  // dialog shown anew. Either waits until the dialog closes. An open dialog
+  // that only waits for the operator is given the server at once.
+  CorvanRobotLoginDialog *dialog = myLoginDialog.data();
+  const bool isOpen = dialog != nullptr && dialog->isVisible();
+  const bool isBusy = isOpen && (dialog->isAutoConnect() ||
+                                 (dialog->loginBox() != nullptr && !dialog->loginBox()->isEnabled()));
+  if (isBusy || (isOpen && !hadPassword))
   {
     myPendingServer.clear();
     for (const QueuedReconnect &queued : std::as_const(myReconnectQueue))

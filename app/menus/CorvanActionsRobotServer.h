@@ -65,7 +65,8 @@ public slots:
   virtual void handleAddRobot(const QString &server);
   /// The dialog with the server chosen, unless it is connected already;
   /// without a password (hadPassword false) it connects at once. While the
-  /// dialog is up the request waits for it to close.
+  /// dialog connects a server, and for a server it is to connect by itself
+  /// while it is open, the request waits for it to close.
   virtual void handleReconnect(const QString &server, bool hadPassword);
   /// A watched toolkit lost its connection: a non-empty error text of the
   /// robot is shown in a warning box, and its OK shuts the toolkit down.
