@@ -5,11 +5,13 @@
 #include "OvQActionPlusString.h"
 #include "OvQAssert.h"
 #include "OvQEnv.h"
+#include "OvQLoginInfoBox.h"
 #include "OvQMessageBox.h"
 #include "OvQRobotToolkit.h"
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QTimer>
 #include <QWidget>
 #include <QtDebug>
 
@@ -49,7 +51,43 @@ void CorvanActionsRobotServer::handleReconnect(const QString &server, bool hadPa
 {
   if (isServerConnected(server))
     return;
+  // The one dialog serves one server at a time. While it connects a server
+  // (or is about to: an automatic connect runs once the dialog shows), a
+  // second server chosen now would take the first one's place and the first
+  // robot would not come back; a server to connect by itself needs the
+  // dialog shown anew. Either waits until the dialog closes. An open dialog
+  // that only waits for the operator is given the server at once.
+  CorvanRobotLoginDialog *dialog = myLoginDialog.data();
+  const bool isOpen = dialog != nullptr && dialog->isVisible();
+  const bool isBusy = isOpen && (dialog->isAutoConnect() ||
+                                 (dialog->loginBox() != nullptr && !dialog->loginBox()->isEnabled()));
+  if (isBusy || (isOpen && !hadPassword))
+  {
+    myPendingServer.clear();
+    for (const QueuedReconnect &queued : std::as_const(myReconnectQueue))
+    {
+      if (queued.server == server)
+        return;
+    }
+    qDebug("CorvanActionsRobotServer::handleReconnect() %s waits for the login dialog", qPrintable(server));
+    myReconnectQueue.append(QueuedReconnect{server, !hadPassword});
+    return;
+  }
   showLoginDialog(&myLoginDialog, getAction(QString()), !hadPassword);
+}
+
+void CorvanActionsRobotServer::showNextReconnect()
+{
+  while (!myReconnectQueue.isEmpty())
+  {
+    if (!myLoginDialog.isNull() && myLoginDialog->isVisible())
+      return;
+    const QueuedReconnect next = myReconnectQueue.takeFirst();
+    if (isServerConnected(next.server))
+      continue;
+    showLoginDialog(&myLoginDialog, getAction(QString()), next.isAutoConnect);
+    return;
+  }
 }
 
 bool CorvanActionsRobotServer::isServerConnected(const QString &server)
@@ -74,6 +112,10 @@ void CorvanActionsRobotServer::showLoginDialog(QPointer<CorvanRobotLoginDialog> 
                                               qobject_cast<OvQActionPlusString *>(action),
                                               env->getUserNameUserPrefs(), env->getRobotServerUserPrefs(),
                                               myMainWindow, "loginDlg", true, Qt::WindowFlags());
+    // Once the dialog is done with a server, the next waiting one is shown;
+    // after the dialog's own closing has run.
+    connect(loginDialog->data(), &QDialog::finished, this,
+            [this] { QTimer::singleShot(0, this, [this] { showNextReconnect(); }); });
   }
   CorvanRobotLoginDialog *dialog = loginDialog->data();
   if (!myPendingServer.isEmpty())

@@ -3,6 +3,7 @@
 
 #include "OvQActionSet.h"
 
+#include <QList>
 #include <QMap>
 #include <QPointer>
 #include <QString>
@@ -20,7 +21,9 @@ class QWidget;
 ///
 /// After a lost connection the window calls handleReconnect() with the lost
 /// server's text: the dialog comes up with that server chosen and, when the
-/// connection needed no password, connects by itself.
+/// connection needed no password, connects by itself. The dialog serves one
+/// server at a time: a reconnection asked for while it is up waits, in
+/// order, until it closes, so that every robot lost at once comes back.
 ///
 ///   auto *serverActions = new CorvanActionsRobotServer(mainWindow);
 ///   serverActions->handleReconnect(lostServerText, hadPassword);
@@ -61,7 +64,9 @@ public slots:
   /// connected; a server not connected is chosen in it.
   virtual void handleAddRobot(const QString &server);
   /// The dialog with the server chosen, unless it is connected already;
-  /// without a password (hadPassword false) it connects at once.
+  /// without a password (hadPassword false) it connects at once. While the
+  /// dialog connects a server, and for a server it is to connect by itself
+  /// while it is open, the request waits for it to close.
   virtual void handleReconnect(const QString &server, bool hadPassword);
   /// A watched toolkit lost its connection: a non-empty error text of the
   /// robot is shown in a warning box, and its OK shuts the toolkit down.
@@ -112,6 +117,19 @@ private:
   ServerWindowMap myServerWindows;
   ServerActionMap myServerActions;
   QString myPendingServer;
+
+  /// A reconnection waiting for the dialog: the server and whether the
+  /// dialog connects it by itself.
+  struct QueuedReconnect
+  {
+    QString server;
+    bool isAutoConnect;
+  };
+  /// Shows the dialog for the next waiting reconnection whose server is not
+  /// connected meanwhile, once the dialog is down.
+  void showNextReconnect();
+
+  QList<QueuedReconnect> myReconnectQueue;
 };
 
 #endif // CORVANACTIONSROBOTSERVER_H

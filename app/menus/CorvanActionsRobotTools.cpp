@@ -7,6 +7,7 @@
 #include "OvQClientActionData.h"
 #include "OvQEnv.h"
 #include "OvQMessageBox.h"
+#include "OvQNamedRobot.h"
 #include "OvQRobotCommander.h"
 #include "OvQRobotCommanderUserPrefs.h"
 #include "OvQRobotCommands.h"
@@ -132,6 +133,10 @@ void CorvanActionsRobotTools::handleLocalizeToPoint(bool isOn)
     return;
   }
 
+  // The question runs an event loop, in which the set may move on to another
+  // current robot or the robot may be lost: the mode the answer opens
+  // localizes the robot it was asked on.
+  const OvQNamedRobot robot(robotId());
   bool isShowAgain = true;
   const int answer = OvQOptionalMessageBox::warning(
       &isShowAgain, getDialogParent(),
@@ -145,7 +150,7 @@ void CorvanActionsRobotTools::handleLocalizeToPoint(bool isOn)
   // The box ran an event loop: the manager may have gone meanwhile.
   if (!OVQ_ASSERT(modeManager != NULL))
     return;
-  if (answer == ANSWER_YES)
+  if (answer == ANSWER_YES && robot.robotId() == robotId() && robot.isStillThere())
   {
     activateLocalizeMode(modeManager);
     return;

@@ -15,6 +15,7 @@
 #include "OvQMapData.h"
 #include "OvQMapId.h"
 #include "OvQMessageBox.h"
+#include "OvQNamedRobot.h"
 #include "OvQPushButton.h"
 #include "OvQRobotCommander.h"
 #include "OvQRobotCommands.h"
@@ -590,16 +591,27 @@ void CorvanPaneDelivery::handleChangeButtonClicked()
       myDestination.isEmpty()
           ? tr("Are you sure you want to change the destination to %2?").arg(newDestination)
           : tr("Are you sure you want to change the destination from %1 to %2?").arg(myDestination, newDestination);
+  // The question runs an event loop, in which the pane may move on to
+  // another current robot: the change goes to the robot it was asked on.
+  const OvQNamedRobot robot(myRobotId);
+  const QString pickup = myPickupLocation;
   const int answer = OvQOptionalMessageBox::question(QStringLiteral("/confirmChangeDelivery"), this, caption, question,
                                                      tr("&Yes"), tr("&No"), QString(), 0, 1);
   if (answer != 0)
     return;
+  commander = robot.commander();
+  if (commander == nullptr)
+  {
+    qDebug("CorvanPaneDelivery::handleChangeButtonClicked() robot ID = %i is gone, the change was not sent",
+           robot.robotId());
+    return;
+  }
   // The box may have let events run: the list is read again.
   const int entry = findEntry(myGoalListBox->listBox(), newDestination);
   if (entry >= 0)
     myGoalListBox->listBox()->setCurrentRow(entry);
   myDestination = newDestination;
-  commander->sendCommand(OvQRobotCommands::CHANGE_DELIVERY, myPickupLocation, myDestination);
+  commander->sendCommand(OvQRobotCommands::CHANGE_DELIVERY, pickup, newDestination);
 }
 
 void CorvanPaneDelivery::handleCancelButtonClicked()
@@ -610,13 +622,25 @@ void CorvanPaneDelivery::handleCancelButtonClicked()
   const QString question = myDestination.isEmpty()
                                ? tr("Are you sure you want to cancel the delivery?")
                                : tr("Are you sure you want to cancel the delivery to %1?").arg(myDestination);
+  // The question runs an event loop, in which the pane may move on to
+  // another current robot: the cancel goes to the robot it was asked on.
+  const OvQNamedRobot robot(myRobotId);
+  const QString pickup = myPickupLocation;
+  const QString destination = myDestination;
   // Without a question, the default answer (Yes) comes back at once.
   const int answer = OvQOptionalMessageBox::question(QStringLiteral("/confirmCancelDelivery"), this,
                                                      OvQEnv::getIt()->getAppName(), question, tr("&Yes"), tr("&No"),
                                                      QString(), 0, 1);
   if (answer != 0)
     return;
-  commander->sendCommand(OvQRobotCommands::CANCEL_DELIVERY, myPickupLocation, myDestination);
+  commander = robot.commander();
+  if (commander == nullptr)
+  {
+    qDebug("CorvanPaneDelivery::handleCancelButtonClicked() robot ID = %i is gone, the cancel was not sent",
+           robot.robotId());
+    return;
+  }
+  commander->sendCommand(OvQRobotCommands::CANCEL_DELIVERY, pickup, destination);
 }
 
 // ---- what the robot reports --------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "OvQLocationUserPrefs.h"
 #include "OvQMapData.h"
 #include "OvQMessageBox.h"
+#include "OvQNamedRobot.h"
 #include "OvQRobotCommander.h"
 #include "OvQRobotCommanderUserPrefs.h"
 #include "OvQRobotCommands.h"
@@ -480,6 +481,10 @@ void OvQActionsRobot::handleDockPlusStatus(bool isOn)
 
 void OvQActionsRobot::handleStopAllRobots()
 {
+  // The question runs an event loop, in which the set may move on to another
+  // current robot: what stops every robot is decided by the robot it was
+  // asked on.
+  const OvQNamedRobot askedRobot(myImpl->myRobotId);
   const QString key = QLatin1String(STOP_ALL_MESSAGE_KEY);
   if (OvQOptionalMessageBox::isShowMessage(key))
   {
@@ -491,14 +496,19 @@ void OvQActionsRobot::handleStopAllRobots()
   }
 
   // A server that stops every robot itself (a central server) gets one
-  // request.
-  if (isCommandAvailable(C::STOP_ALL_ROBOTS))
+  // request. Once that robot is gone, every robot still here is stopped on
+  // its own instead.
+  OvQRobotCommander *askedCommander = askedRobot.commander();
+  if (askedCommander != nullptr && askedCommander->isCommandAvailable(C::STOP_ALL_ROBOTS))
   {
-    if (!sendSimpleCommand(C::STOP_ALL_ROBOTS))
+    if (!askedCommander->sendCommand(C::STOP_ALL_ROBOTS))
       qWarning("OvQActionsRobot::handleStopAllRobots() could not send stop all robots to %s (id = %i)",
-               qPrintable(OvQEnv::getIt()->getRobotName(myImpl->myRobotId)), myImpl->myRobotId);
+               qPrintable(OvQEnv::getIt()->getRobotName(askedRobot.robotId())), askedRobot.robotId());
     return;
   }
+  if (askedRobot.isGone())
+    qDebug("OvQActionsRobot::handleStopAllRobots() robot ID = %i is gone, every robot is stopped on its own",
+           askedRobot.robotId());
 
   const QList<int> robotIds = OvQEnv::getIt()->getRobotIdList(true);
   for (int id : robotIds)

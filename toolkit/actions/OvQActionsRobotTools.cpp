@@ -10,6 +10,7 @@
 #include "OvQMappingStatusData.h"
 #include "OvQMessageBox.h"
 #include "OvQMessageOfTheDayDialog.h"
+#include "OvQNamedRobot.h"
 #include "OvQPushButton.h"
 #include "OvQRobotCommandDialog.h"
 #include "OvQRobotCommander.h"
@@ -490,6 +491,16 @@ bool OvQActionsRobotTools::sendSwitchCommand(int commandId, int argument)
   return true;
 }
 
+void OvQActionsRobotTools::restoreToggle(OvQAction *toggle, int askedRobotId)
+{
+  // Still on the robot asked about, the switch it did not make is undone;
+  // moved on to another robot meanwhile, the toggle shows that robot's state.
+  if (myImpl->myRobotId == askedRobotId)
+    setToggleQuietly(toggle, true);
+  else
+    updateRobotStatusData();
+}
+
 void OvQActionsRobotTools::setToggleQuietly(OvQAction *toggle, bool isOn)
 {
   if (toggle == nullptr)
@@ -527,9 +538,24 @@ int OvQActionsRobotTools::askConfirmation(bool isByKey, const QString &key, int 
   return answer;
 }
 
-int OvQActionsRobotTools::sendConfirmed(int commandId, int argument, bool isWithArgument)
+int OvQActionsRobotTools::sendConfirmed(const OvQNamedRobot &robot, int commandId, int argument,
+                                        bool isWithArgument)
 {
-  const bool isSent = isWithArgument ? sendSwitchCommand(commandId, argument) : sendSimpleCommand(commandId);
+  if (robot.isGone())
+  {
+    qDebug("OvQActionsRobotTools::sendConfirmed(%i) robot ID = %i is gone, the command was not sent", commandId,
+           robot.robotId());
+    return ANSWER_NOT_SENT;
+  }
+  OvQRobotCommander *commander = robot.commander();
+  if (!OVQ_ASSERT(commander != NULL))
+    return ANSWER_NOT_SENT;
+  // The switch requests carry their argument as one on/off byte.
+  const bool isSent =
+      isWithArgument ? commander->sendCommand(commandId, argument != 0) : commander->sendCommand(commandId);
+  if (!isSent)
+    qDebug("OvQActionsRobotTools::sendConfirmed(%i) the command was not sent to robot ID = %i", commandId,
+           robot.robotId());
   return isSent ? ANSWER_YES : ANSWER_NOT_SENT;
 }
 
@@ -539,10 +565,13 @@ int OvQActionsRobotTools::confirmAndSendCommand(int commandId, const QString &ti
   OvQRobotCommander *commander = OvQRobotCommander::getIt(myImpl->myRobotId);
   if (!OVQ_ASSERT(commander != NULL))
     return ANSWER_NO;
+  // The question runs an event loop, in which the set may move on to another
+  // current robot: the answer is for the robot the question named.
+  const OvQNamedRobot robot(myImpl->myRobotId);
   const int answer = askConfirmation(false, QString(), commandId, title, text);
   if (answer != ANSWER_YES)
     return answer;
-  return sendConfirmed(commandId, argument, isWithArgument);
+  return sendConfirmed(robot, commandId, argument, isWithArgument);
 }
 
 int OvQActionsRobotTools::confirmAndSendCommandWithKey(const QString &key, int commandId,
@@ -552,10 +581,11 @@ int OvQActionsRobotTools::confirmAndSendCommandWithKey(const QString &key, int c
   OvQRobotCommander *commander = OvQRobotCommander::getIt(myImpl->myRobotId);
   if (!OVQ_ASSERT(commander != NULL))
     return ANSWER_NO;
+  const OvQNamedRobot robot(myImpl->myRobotId);
   const int answer = askConfirmation(true, key, commandId, title, text);
   if (answer != ANSWER_YES)
     return answer;
-  return sendConfirmed(commandId, argument, isWithArgument);
+  return sendConfirmed(robot, commandId, argument, isWithArgument);
 }
 
 // --- Commands ---
@@ -615,9 +645,10 @@ void OvQActionsRobotTools::handleSafeDrivePlusStatus(bool isOn)
       tr("This command disables the robot's safe-driving mode.\nUse caution when driving robot %1.")
           .arg(robotName) +
       tr("\n\nSend command to robot %1?").arg(robotName);
+  const int askedRobotId = myImpl->myRobotId;
   if (confirmAndSendCommand(C::SET_SAFE_DRIVE, QStringLiteral("Disable Safe Driving"), plainBoxText(text), 0,
                             true) != ANSWER_YES)
-    setToggleQuietly(toggle, true);
+    restoreToggle(toggle, askedRobotId);
 }
 
 void OvQActionsRobotTools::handleAutoDockPlusStatus(bool isOn)
@@ -636,9 +667,10 @@ void OvQActionsRobotTools::handleAutoDockPlusStatus(bool isOn)
                           "to the dock when its battery\nvoltage is low.")
                            .arg(robotName) +
                        tr("\n\nSend command to robot %1?").arg(robotName);
+  const int askedRobotId = myImpl->myRobotId;
   if (confirmAndSendCommand(C::SET_AUTO_DOCK, QStringLiteral("Disable Auto-Docking"), plainBoxText(text), 0,
                             true) != ANSWER_YES)
-    setToggleQuietly(toggle, true);
+    restoreToggle(toggle, askedRobotId);
 }
 
 void OvQActionsRobotTools::handleShutdownRobot()
@@ -647,9 +679,10 @@ void OvQActionsRobotTools::handleShutdownRobot()
   // Plain text: the robot's name shows as written.
   const QString text =
       tr("This command will shutdown robot %1.").arg(getRobotName()) + tr("\n\nContinue shutdown?");
+  const OvQNamedRobot robot(myImpl->myRobotId);
   if (askYesNo(tr("%1 - Shutdown Robot").arg(appName), text, Qt::PlainText) != ANSWER_YES)
     return;
-  sendSimpleCommand(C::SHUTDOWN);
+  sendConfirmed(robot, C::SHUTDOWN, 0, false);
 }
 
 void OvQActionsRobotTools::handleShutdownAllRobots()
@@ -786,18 +819,29 @@ void OvQActionsRobotTools::handleCustomCommands()
 
 void OvQActionsRobotTools::handleStartMapping()
 {
+  // The name is asked for in an event loop, in which the set may move on to
+  // another current robot: the scan starts on the robot it was asked for,
+  // and its status is that robot's.
+  const OvQNamedRobot robot(myImpl->myRobotId);
+  const QPointer<OvQMappingStatusData> askedMapping = getMappingStatusData();
   bool isOk = false;
   const QString scanName = OvQInputDialog::getText(
       tr("%1 - Start Scan").arg(OvQEnv::getIt()->getAppName()), tr("New scan name:"), &isOk,
       getDialogParent(), "startMapDlg", QLineEdit::Normal, QString(), false, true, MAX_SCAN_NAME_LENGTH);
   if (!isOk || scanName.isEmpty())
     return;
-  OvQRobotCommander *commander = OvQRobotCommander::getIt(myImpl->myRobotId);
+  if (robot.isGone())
+  {
+    qDebug("OvQActionsRobotTools::handleStartMapping() robot ID = %i is gone, scan %s not started",
+           robot.robotId(), qPrintable(scanName));
+    return;
+  }
+  OvQRobotCommander *commander = robot.commander();
   if (!OVQ_ASSERT(commander != NULL))
     return;
 
   // Until the server answers, the scan's status says that it was asked for.
-  OvQMappingStatusData *mapping = getMappingStatusData();
+  OvQMappingStatusData *mapping = askedMapping.data();
   const int oldStartStatus = mapping != nullptr ? mapping->startStatus() : 0;
   const int oldEndStatus = mapping != nullptr ? mapping->endStatus() : 0;
   if (mapping != nullptr)
@@ -808,7 +852,7 @@ void OvQActionsRobotTools::handleStartMapping()
   if (commander->sendCommand(C::START_MAPPING, scanName))
     return;
   qWarning("OvQActionsRobotTools::handleStartMapping() could not start scan %s on robot ID = %i",
-           qPrintable(scanName), myImpl->myRobotId);
+           qPrintable(scanName), robot.robotId());
   // No answer will come: the status is what it was.
   if (mapping != nullptr)
   {
@@ -819,7 +863,10 @@ void OvQActionsRobotTools::handleStartMapping()
 
 void OvQActionsRobotTools::handleStopMapping()
 {
-  OvQMappingStatusData *mapping = getMappingStatusData();
+  // The status marked is that of the robot the scan is stopped on, even when
+  // the set has moved on while the question was open.
+  const QPointer<OvQMappingStatusData> askedMapping = getMappingStatusData();
+  OvQMappingStatusData *mapping = askedMapping.data();
   bool isSent = false;
   if (mapping == nullptr || !mapping->isMapping())
   {
@@ -839,7 +886,7 @@ void OvQActionsRobotTools::handleStopMapping()
     isSent = confirmAndSendCommand(C::STOP_MAPPING, QStringLiteral("Stop Scan"), text) == ANSWER_YES;
   }
   // The data may have gone while the question was up.
-  mapping = getMappingStatusData();
+  mapping = askedMapping.data();
   if (isSent && mapping != nullptr)
   {
     mapping->setStartStatus(MAPPING_STATUS_REQUESTED);

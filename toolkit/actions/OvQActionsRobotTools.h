@@ -10,6 +10,7 @@
 
 class OvQAction;
 class OvQMappingStatusData;
+class OvQNamedRobot;
 class QWidget;
 
 /// The actions of the less frequent robot commands and tools: reset the
@@ -168,7 +169,11 @@ private:
   /// by the commander preferences' flag of the command; 0 when confirmed.
   int askConfirmation(bool isByKey, const QString &key, int commandId, const QString &title,
                       const QString &text);
-  int sendConfirmed(int commandId, int argument, bool isWithArgument);
+  /// Sends a confirmed command to the robot its question named; nothing
+  /// when that robot is gone.
+  int sendConfirmed(const OvQNamedRobot &robot, int commandId, int argument, bool isWithArgument);
+  /// Puts a toggle whose switch-off was not made back as it was.
+  void restoreToggle(OvQAction *toggle, int askedRobotId);
   /// Whether the toolkit's configuration data (server's with isServer) is
   /// there, not empty and, with isEditableTested, has an editable section.
   bool hasConfig(bool isServer, bool isEditableTested);

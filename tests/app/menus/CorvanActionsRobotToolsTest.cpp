@@ -238,6 +238,46 @@ TEST_F(ActionsRobotToolsTest, TheConfirmationDecidesAndItsCheckBoxTurnsTheQuesti
   }
 }
 
+// The question was about the robot the set followed then: a Yes that comes
+// after the set moved on to another robot, or after that robot went, opens no
+// localize mode for whichever robot is current now.
+TEST_F(ActionsRobotToolsTest, AYesAfterTheRobotChangedOrWentOpensNoLocalizeMode)
+{
+  struct Case
+  {
+    const char *label;
+    bool isRobotGone;
+  };
+  const Case cases[] = {{"another robot followed", false}, {"the robot gone", true}};
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    TestCommandedRobot asked(ROBOT_ID + 1 + (c.isRobotGone ? 1 : 0));
+    asked.commander().setState(C::LOCALIZE_TO_POINT, true);
+    makeModes();
+    makeTools(ROBOT_ID + 1 + (c.isRobotGone ? 1 : 0));
+    tools->setRobotId(ROBOT_ID + 1 + (c.isRobotGone ? 1 : 0));
+    int boxCount = 0;
+    OvQMessageBox::setAnswerHook([&](OvQMessageBox *box) {
+      ++boxCount;
+      if (c.isRobotGone)
+        OvQEnv::getIt()->removeToolkit(ROBOT_ID + 2);
+      else
+        tools->setRobotId(ROBOT_ID);
+      box->button(0)->click();
+    });
+
+    localize()->setOn(true);
+    OvQMessageBox::setAnswerHook(nullptr);
+
+    EXPECT_EQ(boxCount, 1);
+    EXPECT_FALSE(modes->isActive(M::LOCALIZE_ONCE_MODE));
+    EXPECT_FALSE(localize()->isOn());
+    delete tools;
+    tools = nullptr;
+  }
+}
+
 TEST_F(ActionsRobotToolsTest, TheLocalizeModeFollowsTheLocalizationStatusAtConstructionAndNeverAsks)
 {
   struct Case

@@ -415,6 +415,55 @@ TEST_F(MainWindowRobotTest, AlwaysAttemptToReconnectShutsALostRobotDownAndReconn
   EXPECT_EQ(second->shutdownCount(), 1);
 }
 
+// Robots lost together, with "Always attempt to reconnect" ticked, share one
+// login dialog: each is connected again in its turn, none is dropped.
+TEST_F(MainWindowRobotTest, AlwaysAttemptToReconnectBringsBackEveryRobotLostAtOnce)
+{
+  for (int lostCount : {2, 3})
+  {
+    SCOPED_TRACE(lostCount);
+    ScriptedRobotToolkit *ticker = connectScripted(QStringLiteral("ticker%1").arg(lostCount));
+    ASSERT_NE(ticker, nullptr);
+    showFor(ticker->robotId());
+    {
+      // The operator ticks the check box once, answering OK.
+      LostBoxAnswers answers(2, true);
+      ticker->dropConnection();
+      ASSERT_TRUE(waitGui([&answers] { return answers.texts.size() == 1; }));
+    }
+    QStringList names;
+    QList<ScriptedRobotToolkit *> lost;
+    for (int i = 0; i < lostCount; ++i)
+    {
+      names << QStringLiteral("fleet%1of%2").arg(i).arg(lostCount);
+      lost << connectScripted(names.last());
+      ASSERT_NE(lost.last(), nullptr);
+    }
+    makeCurrent(lost.first()->robotId());
+    LostBoxAnswers answers(2);
+
+    // Lost in one go: every loss is reported before the first is handled.
+    for (ScriptedRobotToolkit *robot : lost)
+      robot->dropConnection();
+
+    ASSERT_TRUE(waitGui([this, &names] {
+      for (const QString &name : names)
+      {
+        ScriptedRobotToolkit *again = initializer->scripted(name);
+        if (initializer->madeCount(name) != 2 || again == nullptr || !again->isConnected() ||
+            OvQEnv::getIt()->getRobotIdByName(name) != again->robotId())
+          return false;
+      }
+      return true;
+    })) << qPrintable(names.join(QLatin1Char(' ')));
+    EXPECT_TRUE(answers.texts.isEmpty());
+    ASSERT_TRUE(waitGui([this] { return serverActions()->loginDialog() == nullptr ||
+                                        !serverActions()->loginDialog()->isVisible(); }));
+    window.reset();
+    OvQOptionalMessageBox::resetShowMessages();
+  }
+}
+
 TEST_F(MainWindowRobotTest, QuitHidesEveryOtherWindowOnceAndClosesTheMainWindow)
 {
   ScriptedRobotToolkit *robot = connectScripted(QStringLiteral("robotD"));

@@ -769,6 +769,59 @@ TEST_F(DeliveryPaneTest, CancelAsksAndSendsOnlyOnYes)
   EXPECT_EQ(rover->deliveries().last(), QStringLiteral("19 Kitchen > Lab"));
 }
 
+// While Change's or Cancel's question is open the pane moves on to another
+// robot: the answer goes to the robot the question was asked on while it is
+// there, and nowhere once it is gone; never to the robot now current.
+TEST_F(DeliveryPaneTest, ChangeAndCancelGoToTheRobotAskedOnOrNowhereOnceItIsGone)
+{
+  struct Case
+  {
+    const char *name;
+    bool isChange;
+    bool isAskedRobotGone;
+    const char *sent; // what the robot asked on receives
+  };
+  const Case cases[] = {
+      {"change, robot stays", true, false, "18 Kitchen > Office"},
+      {"change, robot gone", true, true, nullptr},
+      {"cancel, robot stays", false, false, "19 Kitchen > Lab"},
+      {"cancel, robot gone", false, true, nullptr},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    DeliveryRobot *asked = addRobot(QStringLiteral("Rover %1").arg(robots.size()));
+    DeliveryRobot *other = addRobot(QStringLiteral("Scout %1").arg(robots.size()));
+    CorvanPaneDelivery &deliveryPane = makePane(asked);
+    choose(QStringLiteral("Lab"));
+    deliveryPane.callButton()->click();
+    asked->answer(C::CALL_TO_DELIVER, 0);
+    asked->report(2, "Kitchen", "Lab");
+    const int sentBefore = asked->deliveries().size();
+    OvQMessageBox::setAnswerHook([asked, other, &c](OvQMessageBox *box) {
+      if (c.isAskedRobotGone)
+        OvQEnv::getIt()->removeToolkit(asked->robotId());
+      makeCurrent(other);
+      box->button(0)->click();
+    });
+
+    if (c.isChange)
+    {
+      choose(QStringLiteral("Office"));
+      deliveryPane.changeButton()->click();
+    }
+    else
+    {
+      deliveryPane.cancelButton()->click();
+    }
+    OvQMessageBox::setAnswerHook(nullptr);
+
+    const QStringList sent = asked->deliveries().mid(sentBefore);
+    EXPECT_EQ(sent, c.sent != nullptr ? QStringList{QString::fromLatin1(c.sent)} : QStringList());
+    EXPECT_TRUE(other->deliveries().isEmpty());
+  }
+}
+
 TEST_F(DeliveryPaneTest, ChangeAndCancelQuestionsClosedFromTheTitleBarSendNothing)
 {
   CorvanPaneDelivery &deliveryPane = makePane(rover);

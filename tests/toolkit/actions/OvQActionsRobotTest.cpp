@@ -661,6 +661,40 @@ TEST_F(StopAllTest, NoSendsNothingAndNotShowingTheQuestionAgainStopsAtOnce)
   EXPECT_EQ((QStringList{"36", "36"}), robot.commander().commands);
 }
 
+// While the question is open the set moves on to another current robot that
+// also stops all robots itself: the one request goes to the robot the
+// question was asked on while it is there; once it is gone, every robot left
+// is stopped on its own.
+TEST_F(StopAllTest, TheAnswerIsForTheRobotItWasAskedOnAndEveryRobotIsStoppedOnceThatOneIsGone)
+{
+  struct Case
+  {
+    const char *name;
+    bool isAskedRobotGone;
+  };
+  const Case cases[] = {{"asked robot stays", false}, {"asked robot gone", true}};
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    others.clear();
+    robot.commander().commands.clear();
+    ActionsRobot &asked = addRobot(OTHER_ROBOT_ID, QStringLiteral("Bravo"), true, true);
+    asked.offer({C::STOP_ALL_ROBOTS});
+    makeActions(asked.id());
+    OvQMessageBox::setAnswerHook([this, &asked, &c](OvQMessageBox *box) {
+      if (c.isAskedRobotGone)
+        OvQEnv::getIt()->removeToolkit(asked.id());
+      actions->setRobotId(ROBOT_ID);
+      box->button(0)->click();
+    });
+    actions->handleStopAllRobots();
+    OvQMessageBox::setAnswerHook(nullptr);
+
+    EXPECT_EQ(c.isAskedRobotGone ? QStringList() : QStringList{"36"}, asked.commander().commands);
+    EXPECT_EQ(c.isAskedRobotGone ? QStringList{"0"} : QStringList(), robot.commander().commands);
+  }
+}
+
 // --- Binding and availability ---
 
 TEST_F(RobotActionsTest, EachActionFollowsItsCommandAndRobotZeroDisablesThemAll)
