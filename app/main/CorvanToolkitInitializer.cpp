@@ -334,6 +334,9 @@ void CorvanToolkitInitializer::showProgress(ProgressShow when)
 {
   if (myPassStarted.size() < 2 || myStatusWidgetPtr.isNull() || myStatusDisplay == nullptr)
     return;
+  // Why a robot did not come in says more than the count does.
+  if (isFailureHeld())
+    return;
   const bool isDue = !myProgressClock.isValid() || myProgressClock.elapsed() >= PROGRESS_INTERVAL_MS;
   if (when != PROGRESS_NOW && !isDue)
     return;
@@ -352,6 +355,30 @@ void CorvanToolkitInitializer::showProgress(ProgressShow when)
   const QLocale locale;
   myStatusDisplay->handleStatusMessageChanged(
       tr("Connecting: %1 of %2 robots").arg(locale.toString(finished), locale.toString(myPassStarted.size())));
+}
+
+void CorvanToolkitInitializer::showFailure(const QString &text)
+{
+  if (myStatusWidgetPtr.isNull() || myStatusDisplay == nullptr)
+    return;
+  myStatusDisplay->handleErrorMessageChanged(text);
+  myFailureClock.start();
+}
+
+bool CorvanToolkitInitializer::isFailureHeld() const
+{
+  return !mySplashPtr.isNull() && myFailureClock.isValid() && myFailureClock.elapsed() < FAILURE_HOLD_MS;
+}
+
+void CorvanToolkitInitializer::holdFailure()
+{
+  // The pass ends with the window replacing the splash: a failure it has
+  // just shown stays as long as the postponing text does.
+  if (!myFailureClock.isValid() || mySplashPtr.isNull())
+    return;
+  while (myFailureClock.elapsed() < POSTPONE_SHOW_MS && !mySplashPtr.isNull() && !isSplashClosed() &&
+         !isWaitInterrupted())
+    waitForEvents(static_cast<int>(POSTPONE_SHOW_MS - myFailureClock.elapsed()));
 }
 
 // --- Start-up ---
@@ -643,7 +670,12 @@ bool CorvanToolkitInitializer::connectToRobots(const OvQUserInfo &user,
     if (myServerQueue.isEmpty() && !isPassCancelled())
     {
       qDebug("CorvanToolkitInitializer::connectToRobots() last robot connected");
-      return true;
+      if (hasParent)
+        return true;
+      // Escape while a failure stays on the splash still cancels the pass.
+      holdFailure();
+      if (!isPassCancelled())
+        return true;
     }
   }
 
@@ -662,12 +694,29 @@ bool CorvanToolkitInitializer::connectToRobots(const OvQUserInfo &user,
   }
   if (hasParent)
     return true;
+  // The last server in the list failed or was skipped: the pass stands on
+  // the robots it connected, as it does when an earlier one failed.
+  if (!isPassCancelled() && hasConnectedRobot())
+  {
+    qDebug("CorvanToolkitInitializer::connectToRobots() pass ended with robots connected");
+    holdFailure();
+    if (!isPassCancelled())
+      return true;
+  }
   // The splash stays and waits for Connect: its robots let go while it
   // answers, and the next pass waits for them to be gone.
   shutdownAllLater();
   if (!myStatusWidgetPtr.isNull() && myStatusDisplay != nullptr)
     myStatusDisplay->reset();
   return false;
+}
+
+bool CorvanToolkitInitializer::hasConnectedRobot()
+{
+  InitializerLocker locker(this, "CorvanToolkitInitializer::hasConnectedRobot()");
+  return std::any_of(myToolkitList.begin(), myToolkitList.end(), [](const QPointer<OvQRobotToolkit> &toolkit) {
+    return !toolkit.isNull() && toolkit->isConnected() && !toolkit->isShuttingDown();
+  });
 }
 
 int CorvanToolkitInitializer::connectToRobot(const OvQUserInfo &user, const OvQRobotServerInfo &server)
@@ -761,6 +810,7 @@ void CorvanToolkitInitializer::startQueuedServers(const OvQUserInfo &user)
   myPassStarted.clear();
   myShownProgress = -1;
   myProgressClock.invalidate();
+  myFailureClock.invalidate();
   // A server already known to the environment, or named twice, is left to
   // its turn: connecting it then replaces or skips a robot as it always did.
   QSet<QString> taken;
@@ -926,8 +976,8 @@ int CorvanToolkitInitializer::finishConnect(QPointer<OvQRobotToolkit> toolkit, i
     // postponed; it goes on in the background.
     if (parent != nullptr && !isRefused)
       return robotId;
-    if (isRefused && !myStatusWidgetPtr.isNull() && myStatusDisplay != nullptr)
-      myStatusDisplay->handleErrorMessageChanged(toolkit->getErrorMessage());
+    if (isRefused)
+      showFailure(toolkit->getErrorMessage());
     // Once the operator cancelled, every robot of the pass goes at once:
     // none waits for another's pause.
     discardFailedToolkit(toolkit.data(), !isWaitInterrupted());
@@ -1061,7 +1111,7 @@ bool CorvanToolkitInitializer::handleToolkitInitialized(OvQRobotToolkit *toolkit
   if (!myStatusWidgetPtr.isNull())
   {
     disconnectStatusWidget(toolkit);
-    if (myStatusDisplay != nullptr && toolkit->isConnected())
+    if (myStatusDisplay != nullptr && toolkit->isConnected() && !isFailureHeld())
       myStatusDisplay->handleStatusMessageChanged(tr("%1 initialization complete.").arg(toolkit->robotName()));
   }
 
@@ -1075,8 +1125,8 @@ bool CorvanToolkitInitializer::handleToolkitInitialized(OvQRobotToolkit *toolkit
     qDebug("CorvanToolkitInitializer::handleToolkitInitialized(%s) not connected, shutting it down",
            nameOf(toolkit).constData());
     // A toolkit that gave up inside init() said why before anyone listened.
-    if (!myStatusWidgetPtr.isNull() && myStatusDisplay != nullptr && !toolkit->getErrorMessage().isEmpty())
-      myStatusDisplay->handleErrorMessageChanged(toolkit->getErrorMessage());
+    if (!toolkit->getErrorMessage().isEmpty())
+      showFailure(toolkit->getErrorMessage());
     discardFailedToolkit(toolkit, false);
     return false;
   }
@@ -1248,19 +1298,15 @@ void CorvanToolkitInitializer::shutdownToolkits(const QList<QPointer<OvQRobotToo
     }
     return;
   }
-  // Many at once: every connection is told to go, they wind down together
-  // during one pause, and then each is finished.
+  // Many at once: every connection is told to go, then each is finished.
+  // Nothing is waited for between the two: finishing a connection that is
+  // still up says its goodbye and closes it.
   const QList<QPointer<OvQRobotToolkit>> order = shutdownOrder(toolkits);
-  bool isPaused = false;
   for (const QPointer<OvQRobotToolkit> &toolkit : order)
   {
-    if (toolkit.isNull() || toolkit->isShuttingDown())
-      continue;
-    isPaused = isPaused || toolkit->needsShutdownPause();
-    toolkit->startNonBlockingShutdown();
+    if (!toolkit.isNull() && !toolkit->isShuttingDown())
+      toolkit->startNonBlockingShutdown();
   }
-  if (isPaused)
-    OvUtil::sleep(OvQClientRobotToolkit::SHUTDOWN_PAUSE_MS);
   for (const QPointer<OvQRobotToolkit> &toolkit : order)
   {
     if (!toolkit.isNull())

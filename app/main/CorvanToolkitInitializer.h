@@ -105,6 +105,10 @@ public:
   /// How long the postponing text stays at least, and the turn of that wait.
   static constexpr int POSTPONE_SHOW_MS = 400;
   static constexpr int POSTPONE_SLEEP_MS = 50;
+  /// How long why a robot of the pass failed stays shown before the count
+  /// of connected robots replaces it; a pass that ends sooner keeps it for
+  /// POSTPONE_SHOW_MS at least.
+  static constexpr int FAILURE_HOLD_MS = 2000;
 
   /// The instance, made on first use.
   static CorvanToolkitInitializer *getIt();
@@ -199,7 +203,7 @@ public:
   virtual void reconnectToRobot(const OvQUserInfo &user, const OvQRobotServerInfo &server,
                                 OvQRobotToolkit *parent);
   /// Shuts the toolkits of the toolkit's sub-robots and then the toolkit
-  /// down (blocking).
+  /// down, each finished before this returns (nothing is waited for).
   virtual void shutdownToolkit(OvQRobotToolkit *toolkit);
   /// What follows a toolkit's initialization (its sub-robots, the
   /// new-features check, the current robot); false when connecting its
@@ -220,8 +224,8 @@ public:
   /// Whether the robot offers something that the start-up toolkit does not.
   virtual bool hasExtraFeatures(OvQRobotToolkit *newToolkit);
   /// One connection pass over the queued servers; the list is only tested
-  /// for presence. True when the pass ended with a connected last server
-  /// (or the splash closed).
+  /// for presence. True when the pass ended with robots connected, whatever
+  /// place the servers that failed had in the list (or the splash closed).
   virtual bool connectToRobots(const OvQUserInfo &user, OvQHasRobotServerInfo *servers,
                                OvQRobotToolkit *parent);
   /// Shuts every toolkit of the current pass down.
@@ -341,8 +345,8 @@ protected:
   /// Quit: every robot of the pass goes, those started for the queue and
   /// those in the list alike.
   void shutdownPass();
-  /// Shuts the toolkits and their sub-robots down; several together, with
-  /// one pause for all their connections to close.
+  /// Shuts the toolkits and their sub-robots down; several together: all
+  /// are told to go before the first is finished.
   void shutdownToolkits(const QList<QPointer<OvQRobotToolkit>> &toolkits);
   void collectForShutdown(OvQRobotToolkit *toolkit, QList<QPointer<OvQRobotToolkit>> *order);
   /// The toolkits and the robots behind each central server among them, in
@@ -366,8 +370,18 @@ protected:
     PROGRESS_IF_DUE,     ///< once the interval has passed
     PROGRESS_NOW
   };
-  /// Shows how many robots of the start-up pass have connected.
+  /// Shows how many robots of the start-up pass have connected; not while
+  /// a failure is held.
   void showProgress(ProgressShow when);
+  /// Shows why a robot of the pass failed and holds it for FAILURE_HOLD_MS
+  /// against the pass's own progress texts.
+  void showFailure(const QString &text);
+  bool isFailureHeld() const;
+  /// At the end of a successful pass: lets a failure shown just before it
+  /// stay POSTPONE_SHOW_MS on the splash, processing events.
+  void holdFailure();
+  /// Whether a robot of the pass's list is connected and not going.
+  bool hasConnectedRobot();
 
 private:
   /// Holds the initializer's lock for a scope; the text names the caller.
@@ -421,6 +435,8 @@ protected:
   QList<QPointer<OvQRobotToolkit>> myPassStarted;
   int myShownProgress = -1;
   QElapsedTimer myProgressClock;
+  /// Since the last failure of the pass was shown; invalid when none was.
+  QElapsedTimer myFailureClock;
 
   static CorvanToolkitInitializer *ourInstance;
   static QRecursiveMutex ourInstanceMutex;

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,8 @@ public:
   /// The answer that closes the box's window, as its title bar's close
   /// button does.
   static constexpr int CLOSE = -2;
+  /// The answer of the Escape key pressed on the box.
+  static constexpr int ESCAPE = -3;
 
   /// Answers each box by clicking the button of the index, or with CLOSE;
   /// -1 (or a button the box lacks) leaves the box open, which rejects it.
@@ -39,6 +42,8 @@ public:
       record(box);
       if (button == CLOSE)
         closeWindow(box);
+      else if (button == ESCAPE)
+        pressEscape(box);
       else if (button >= 0 && box->button(button) != nullptr)
         box->button(button)->click();
     });
@@ -50,6 +55,15 @@ public:
   {
     QCloseEvent close;
     QApplication::sendEvent(box, &close);
+  }
+
+  /// Escape pressed while the box has the keyboard.
+  static void pressEscape(OvQMessageBox *box)
+  {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(box, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(box, &release);
   }
 
   /// Boxes seen so far.

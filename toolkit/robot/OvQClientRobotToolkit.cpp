@@ -23,9 +23,6 @@
 namespace {
 const char *const CLIENT_LOG_PREFIX = "OvQClientRobotToolkit: ";
 // Longest robot part of a log prefix, terminator included.
-// Tries, and the pause after each, to see a connected client base go.
-const int DISCONNECT_TRIES = 10;
-const unsigned int DISCONNECT_PAUSE_MSECS = 12;
 // Waits, and the length of each, for an own loop thread to end.
 const int FINISH_WAITS = 10;
 const unsigned int FINISH_WAIT_MSECS = 5;
@@ -496,10 +493,11 @@ void OvQClientRobotToolkit::shutdown()
   if (isShuttingDown())
     return;
   OvLog::log(OvLog::Normal, "%sshutdown(%i)", clientLogPrefix().c_str(), robotId());
-  const bool isPaused = needsShutdownPause();
+  // No pause between the halves: this runs on the GUI thread (a lost
+  // robot's box, the start-up, quitting), which must not stand still. The
+  // goodbye needs none either: the second half writes it, unless the loop
+  // already did, before it closes the connection.
   startNonBlockingShutdown();
-  if (isPaused)
-    OvUtil::sleep(SHUTDOWN_PAUSE_MS);
   finishNonBlockingShutdown();
 }
 
@@ -531,18 +529,9 @@ bool OvQClientRobotToolkit::finishShutdownClient()
     return true;
   }
 
-  for (int i = 0;
-       i < DISCONNECT_TRIES && myClientBase->getState() == OvClientBase::STATE_CONNECTED; ++i)
-  {
-    OvLog::log(OvLog::Normal, "%sfinishShutdownClient (%i) trying to kill client base connection...",
-               prefix.c_str(), robotId());
-    myClientBase->disconnectSoon();
-    OvUtil::sleep(DISCONNECT_PAUSE_MSECS);
-  }
-  if (myClientBase->getState() == OvClientBase::STATE_CONNECTED)
-    OvLog::log(OvLog::Normal, "%sfinishShutdownClient failed to kill client base connection...",
-               prefix.c_str());
-
+  // The connection is not waited for while its loop closes it: taken from
+  // the loop, a connection still up is this thread's to close, goodbye
+  // first (one write, unless the loop already said it).
   if (myUseClientBaseManager)
   {
     OvQClientBaseManager::getIt()->remClient(myClientBase);

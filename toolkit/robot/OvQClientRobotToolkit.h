@@ -56,8 +56,8 @@ class OvQClientRobotToolkit : public OvQRobotToolkit
 public:
   /// Pause between connection attempts unless the start-up sets another.
   static constexpr int DEFAULT_CONNECTION_TIMEOUT = 100;
-  /// Pause between the two halves of shutdown(), for the connection's
-  /// goodbye to go out.
+  /// How long a caller that can wait lets a connection wind down between
+  /// the two halves of a shutdown; shutdown() itself never waits.
   static constexpr int SHUTDOWN_PAUSE_MS = 1000;
 
   /// Kinds of the packet events the toolkit posts to itself.
@@ -103,7 +103,7 @@ public:
   void init() override;
   /// No connect thread, or it is not running.
   bool isConnectFinished() const override;
-  /// One that never connected and is no longer trying has nothing to close.
+  /// Whether there is a connection to close or an attempt to end.
   bool needsShutdownPause() const override { return hasBeenConnected() || !isConnectFinished(); }
 
   /// A copy of the user name and password the toolkit connects with.
@@ -223,7 +223,7 @@ public:
 
   void startNonBlockingShutdown() override;
   void finishNonBlockingShutdown() override;
-  /// Both halves with a pause of a second between them.
+  /// Both halves at once: the calling (GUI) thread never waits.
   void shutdown() override;
 
   // --- Receivers run on the connection's loop thread ---
@@ -280,7 +280,7 @@ protected:
 
   /// Once: asks the client base to disconnect.
   virtual void startShutdownClient();
-  /// True when the client base may be deleted (its loop no longer runs).
+  /// Closes a live connection, goodbye first; true when deletable.
   virtual bool finishShutdownClient();
 
   /// The client log prefix; read on any thread.

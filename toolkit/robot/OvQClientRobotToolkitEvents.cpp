@@ -75,7 +75,9 @@ void OvQClientRobotToolkit::customEvent(QEvent *evt)
     {
       OvLog::log(OvLog::Normal, "%scustomEvent() robot %i connected while shutting down, disconnecting",
                  clientLogPrefix().c_str(), robotId());
-      myClientBase->disconnect();
+      // Goodbye and close without the pause of disconnect(): this is the
+      // GUI thread.
+      myClientBase->finishDisconnect();
     }
     OvQRobotToolkit::customEvent(evt);
     return;

@@ -4,7 +4,7 @@
 
 #include "InitializerTestFixture.h"
 
-#include "LoopGapMeter.h"
+#include "LoopTurns.h"
 #include "OvQClientRobotToolkit.h"
 #include "OvQClientRobotUserPrefs.h"
 #include "OvQEnv.h"
@@ -175,32 +175,6 @@ QString lostText(const QString &serverText)
   return QStringLiteral("error: Robot %1 disconnected after an error.").arg(serverText);
 }
 
-/// The gaps between the GUI thread's turns of its event loop, as a timer of
-/// 10 ms sees them from start() on.
-class LoopTurns
-{
-public:
-  LoopTurns()
-  {
-    myTimer.setTimerType(Qt::PreciseTimer);
-    myTimer.setInterval(10);
-    QObject::connect(&myTimer, &QTimer::timeout, [this] { myGaps.turn(); });
-  }
-  void start()
-  {
-    myGaps.start();
-    myTimer.start();
-  }
-  bool isStarted() const { return myTimer.isActive(); }
-  /// The longest gap, and the longest part of one that the thread spent
-  /// blocked (not on a processor nor waiting for one).
-  LoopGapMeter::Gap longestGap() const { return myGaps.longest(); }
-
-private:
-  QTimer myTimer;
-  LoopGapMeter myGaps;
-};
-
 /// Robots that let the client in and hold back their first data: each is
 /// connected and on its way in until it is told to answer.
 std::vector<std::unique_ptr<ScriptedRobotServer>> startHeldBackRobots(int count, QStringList *serverTexts)
@@ -255,33 +229,77 @@ TEST_F(InitializerLoopbackTest, TheOnlyRobotLosingItsConnectionWhileItInitialize
   EXPECT_EQ(startup->getMemberIds(), QList<int>{initializer->made[1].robotId});
 }
 
-TEST_F(InitializerLoopbackTest, TheMiddleOfThreeRobotsLosingItsConnectionWhileItInitializesLeavesTheOtherTwo)
+TEST_F(InitializerLoopbackTest, ThreeRobotsOneFailingOpenWithTheOtherTwoWhereverItStands)
 {
-  ScriptedRobotServer first;
-  ScriptedRobotServer last;
-  for (ScriptedRobotServer *robot : {&first, &server, &last})
-    robot->offerRobotProfile();
-  dropWhileInitializing(server);
-  for (ScriptedRobotServer *robot : {&first, &server, &last})
-    ASSERT_TRUE(robot->start());
-  const QString firstText = QStringLiteral("127.0.0.1:%1").arg(first.port());
-  const QString lastText = QStringLiteral("127.0.0.1:%1").arg(last.port());
-  FakeStartupSplash *window = makeSplash({firstText, serverText(), lastText});
+  // Of three robots one fails: its server refuses the operator's password
+  // (a user table of its own), or it loses its connection while it waits for
+  // its first data. Wherever it stands in the list, the pass opens with the
+  // other two, why it failed stays readable on the splash, and the splash
+  // never stands still while the failed robot goes.
+  struct Case
+  {
+    const char *what;
+    int failing;
+    bool isRefused;
+  };
+  const Case cases[] = {
+      {"refused first", 0, true}, {"refused in the middle", 1, true}, {"refused last", 2, true},
+      {"lost first", 0, false},   {"lost in the middle", 1, false},   {"lost last", 2, false},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    ScriptedRobotServer robots[3];
+    QStringList servers;
+    for (int i = 0; i < 3; ++i)
+    {
+      robots[i].offerRobotProfile();
+      if (i == c.failing && c.isRefused)
+        robots[i].setCredentials("operator", "another password");
+      else if (i == c.failing)
+        dropWhileInitializing(robots[i]);
+      ASSERT_TRUE(robots[i].start());
+      servers << QStringLiteral("127.0.0.1:%1").arg(robots[i].port());
+    }
+    FakeStartupSplash *window = makeSplash(servers);
+    LoopTurns turns;
+    turns.start();
 
-  const bool isStarted = initializer->startup(window, nullptr);
-  const QStringList shown = window->shown;
-  first.stop();
-  last.stop();
+    const bool isStarted = initializer->startup(window, nullptr);
+    const qint64 endMs = window->clock().elapsed();
+    const int turnsThen = turns.count();
+    EXPECT_TRUE(waitGui([&] { return turns.count() > turnsThen; }));
+    turns.stop();
+    const QStringList shown = window->shown;
+    const QString failure = c.isRefused ? window->shown.filter(QRegularExpression(QStringLiteral("^error: "))).value(0)
+                                        : lostText(servers[c.failing]);
 
-  ASSERT_TRUE(isStarted) << shown.join(QLatin1Char('|')).toStdString();
-  EXPECT_EQ(window->resetCount, 0);
-  EXPECT_TRUE(shown.contains(lostText(serverText()))) << shown.join(QLatin1Char('|')).toStdString();
-  ASSERT_EQ(initializer->made.size(), 3);
-  EXPECT_FALSE(isRegisteredId(initializer->made[1].robotId));
-  auto *startup =
-      dynamic_cast<OvQRobotUnionStartupToolkit *>(OvQEnv::getIt()->getToolkit(initializer->startupRobotId()));
-  ASSERT_NE(startup, nullptr);
-  EXPECT_EQ(startup->getMemberIds(), (QList<int>{initializer->made[0].robotId, initializer->made[2].robotId}));
+    ASSERT_TRUE(isStarted) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(window->resetCount, 0);
+    ASSERT_EQ(initializer->made.size(), 3);
+    QList<int> others;
+    for (int i = 0; i < 3; ++i)
+    {
+      if (i != c.failing)
+        others << initializer->made[i].robotId;
+    }
+    EXPECT_FALSE(isRegisteredId(initializer->made[c.failing].robotId));
+    auto *startup =
+        dynamic_cast<OvQRobotUnionStartupToolkit *>(OvQEnv::getIt()->getToolkit(initializer->startupRobotId()));
+    ASSERT_NE(startup, nullptr);
+    EXPECT_EQ(startup->getMemberIds(), others);
+    EXPECT_EQ(robots[c.failing].loginAccepted(), !c.isRefused);
+    EXPECT_FALSE(failure.isEmpty()) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(failureStayed(window, failure, endMs));
+    EXPECT_LT(turns.longestGap().blockedMs, 300)
+        << "the splash stood still; longest gap " << turns.longestGap().wallMs << " ms";
+    // The two robots go before their servers stop.
+    initializer->shutdownAll();
+    for (ScriptedRobotServer &robot : robots)
+      robot.stop();
+  }
 }
 
 TEST_F(InitializerLoopbackTest, EscapeDuringAFleetsStartUpLetsItsRobotsGoTogetherWhileTheSplashKeepsTurning)
@@ -349,6 +367,52 @@ TEST_F(InitializerLoopbackTest, EscapeDuringAFleetsStartUpLetsItsRobotsGoTogethe
     EXPECT_TRUE(robot.clientClosed()) << "robot " << i;
     EXPECT_EQ(robot.countCommand(ScriptedServer::CLIENT_DISCONNECT), 1u) << "robot " << i << " got no goodbye";
     EXPECT_EQ(goodbyeInPause[static_cast<size_t>(i)], 1) << "robot " << i << " said goodbye after its pause";
+    EXPECT_FALSE(isRegisteredId(initializer->made[i].robotId)) << "robot " << i;
+  }
+  for (const auto &robot : robots)
+    robot->stop();
+}
+
+TEST_F(InitializerLoopbackTest, QuitWhileRobotsConnectLetsThemGoWithoutTheSplashStandingStill)
+{
+  // Three robots are connected and wait for their first data when the
+  // operator quits: each says goodbye and goes, and the GUI thread is not
+  // held while they do.
+  constexpr int COUNT = 3;
+  QStringList serverTexts;
+  std::vector<std::unique_ptr<ScriptedRobotServer>> robots = startHeldBackRobots(COUNT, &serverTexts);
+  ASSERT_EQ(robots.size(), static_cast<size_t>(COUNT));
+  FakeStartupSplash *window = makeSplash(serverTexts);
+  LoopTurns turns;
+  bool isQuit = false;
+  QTimer operatorTimer;
+  operatorTimer.setInterval(10);
+  QObject::connect(&operatorTimer, &QTimer::timeout, [&] {
+    if (isEveryLoginAccepted(robots))
+    {
+      operatorTimer.stop();
+      turns.start();
+      window->closed = true;
+      isQuit = true;
+    }
+  });
+  operatorTimer.start();
+
+  const bool isStarted = initializer->startup(window, nullptr);
+  const int turnsThen = turns.count();
+  EXPECT_TRUE(waitGui([&] { return turns.count() > turnsThen; }));
+  turns.stop();
+
+  EXPECT_FALSE(isStarted);
+  ASSERT_TRUE(isQuit);
+  EXPECT_LT(turns.longestGap().blockedMs, 300)
+      << "the splash stood still while its robots went; longest gap " << turns.longestGap().wallMs << " ms";
+  ASSERT_EQ(initializer->made.size(), COUNT);
+  for (int i = 0; i < COUNT; ++i)
+  {
+    ScriptedRobotServer &robot = *robots[static_cast<size_t>(i)];
+    EXPECT_TRUE(robot.waitUntil([&robot] { return robot.clientClosed(); })) << "robot " << i;
+    EXPECT_EQ(robot.countCommand(ScriptedServer::CLIENT_DISCONNECT), 1u) << "robot " << i << " got no goodbye";
     EXPECT_FALSE(isRegisteredId(initializer->made[i].robotId)) << "robot " << i;
   }
   for (const auto &robot : robots)

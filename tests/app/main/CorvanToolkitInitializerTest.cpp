@@ -104,23 +104,65 @@ TEST_F(InitializerTest, WrongPasswordShowsTheErrorResetsAndTheNextConnectStartsA
   EXPECT_EQ(memberIds(initializer->startupRobotId()), QList<int>{second->robotId()});
 }
 
-TEST_F(InitializerTest, SecondServerRefusingFailsThePassAndShutsTheFirstRobotDown)
+TEST_F(InitializerTest, ThePassOpensWithTheRobotsThatConnectedWhereverTheOneThatFailedStands)
 {
-  initializer->scripts[QStringLiteral("robotA")] = initializing();
-  initializer->scripts[QStringLiteral("robotB")] = refusing();
-  FakeStartupSplash *window = makeSplash({QStringLiteral("robotA"), QStringLiteral("robotB")});
+  // The outcome of a pass does not depend on the place in the list of a
+  // robot that fails or is skipped: the others are in, and why one was
+  // refused stays on the splash.
+  struct Case
+  {
+    const char *what;
+    QStringList servers;
+    bool isRefusal;
+  };
+  const Case cases[] = {
+      {"refused first", {QStringLiteral("robotB"), QStringLiteral("robotA"), QStringLiteral("robotC")}, true},
+      {"refused in the middle", {QStringLiteral("robotA"), QStringLiteral("robotB"), QStringLiteral("robotC")}, true},
+      {"refused last", {QStringLiteral("robotA"), QStringLiteral("robotC"), QStringLiteral("robotB")}, true},
+      {"refused second of two", {QStringLiteral("robotA"), QStringLiteral("robotB")}, true},
+      {"last skipped, already connected",
+       {QStringLiteral("robotA"), QStringLiteral("robotC"), QStringLiteral("robotA")},
+       false},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    initializer->scripts[QStringLiteral("robotA")] = initializing();
+    initializer->scripts[QStringLiteral("robotB")] = refusing();
+    initializer->scripts[QStringLiteral("robotC")] = initializing();
+    FakeStartupSplash *window = makeSplash(c.servers);
 
-  EXPECT_FALSE(initializer->startup(window, nullptr));
+    const bool isStarted = initializer->startup(window, nullptr);
+    const qint64 endMs = window->clock().elapsed();
 
-  EXPECT_EQ(initializer->startupRobotId(), 0);
-  EXPECT_FALSE(initializer->isTempStartupToolkit());
-  EXPECT_EQ(window->resetCount, 1);
-  ScriptedRobotToolkit *first = initializer->scripted(QStringLiteral("robotA"));
-  ASSERT_NE(first, nullptr);
-  // Shut down while the splash waits for Connect, its end a pause later.
-  EXPECT_TRUE(first->isShuttingDown());
-  EXPECT_FALSE(isRegistered(first));
-  EXPECT_FALSE(isRegisteredId(initializer->made[1].robotId));
+    ASSERT_TRUE(isStarted) << window->shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(window->resetCount, 0);
+    QList<int> expected;
+    for (const QString &server : c.servers)
+    {
+      ScriptedRobotToolkit *robot = initializer->scripted(server);
+      if (server != QStringLiteral("robotB") && robot != nullptr && !expected.contains(robot->robotId()))
+        expected << robot->robotId();
+    }
+    EXPECT_EQ(expected.size(), c.servers.contains(QStringLiteral("robotC")) ? 2 : 1);
+    EXPECT_EQ(memberIds(initializer->startupRobotId()), expected);
+    for (const ScriptedInitializer::Made &made : initializer->made)
+    {
+      if (made.serverText != QStringLiteral("robotB"))
+        continue;
+      // Shut down, never in the start-up toolkit nor among the robots.
+      EXPECT_TRUE(made.toolkit.isNull() || made.toolkit->isShuttingDown());
+      EXPECT_FALSE(isRegisteredId(made.robotId));
+      EXPECT_FALSE(OvQEnv::getIt()->getRobotIdList(false).contains(made.robotId));
+    }
+    EXPECT_EQ(initializer->madeCount(QStringLiteral("robotA")), 1);
+    if (c.isRefusal)
+    {
+      EXPECT_TRUE(failureStayed(window, QStringLiteral("error: Login refused."), endMs));
+    }
+  }
 }
 
 TEST_F(InitializerTest, QuittingWhileALargePassStartsItsRobotsStartsNoMore)
@@ -149,26 +191,6 @@ TEST_F(InitializerTest, QuittingWhileALargePassStartsItsRobotsStartsNoMore)
   EXPECT_EQ(initializer->made.size(), madeAtQuit);
   for (const ScriptedInitializer::Made &entry : initializer->made)
     EXPECT_FALSE(isRegisteredId(entry.robotId)) << entry.serverText.toStdString();
-}
-
-TEST_F(InitializerTest, RefusedRobotInsideASuccessfulPassIsShutDownAndNeverJoinsTheStartupToolkit)
-{
-  initializer->scripts[QStringLiteral("robotA")] = initializing();
-  initializer->scripts[QStringLiteral("robotB")] = refusing();
-  initializer->scripts[QStringLiteral("robotC")] = initializing();
-  FakeStartupSplash *window =
-      makeSplash({QStringLiteral("robotA"), QStringLiteral("robotB"), QStringLiteral("robotC")});
-
-  ASSERT_TRUE(initializer->startup(window, nullptr));
-
-  ScriptedRobotToolkit *refused = initializer->scripted(QStringLiteral("robotB"));
-  const int refusedId = initializer->made[1].robotId;
-  EXPECT_TRUE(refused == nullptr || refused->isShuttingDown());
-  EXPECT_FALSE(isRegisteredId(refusedId));
-  EXPECT_EQ(memberIds(initializer->startupRobotId()),
-            (QList<int>{initializer->made[0].robotId, initializer->made[2].robotId}));
-  EXPECT_TRUE(window->shown.contains(QStringLiteral("error: Login refused.")));
-  EXPECT_FALSE(OvQEnv::getIt()->getRobotIdList(false).contains(refusedId));
 }
 
 TEST_F(InitializerTest, SlowRobotBehindACentralServerIsPostponedAndThePassGoesOn)

@@ -3,5 +3,6 @@
 FakeStartupSplash::FakeStartupSplash(const QStringList &servers, const OvQUserInfo &user)
   : myServers(servers), myUser(user)
 {
+  myClock.start();
   onReset = [this] { closed = true; };
 }

@@ -5,6 +5,8 @@
 #include "CorvanShowsToolkitInitStatus.h"
 #include "OvQHasRobotServerInfo.h"
 
+#include <QElapsedTimer>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -42,8 +44,11 @@ public:
   void setServers(const QStringList &servers) { myServers = servers; }
 
   /// Everything shown, in order: "status: ...", "error: ...", "reset",
-  /// "clear".
+  /// "clear"; and when each was, in ms of clock().
   QStringList shown;
+  QList<qint64> shownAt;
+  /// Runs from the splash's making.
+  const QElapsedTimer &clock() const { return myClock; }
   int resetCount = 0;
   bool closed = false;
   bool connectClicked = true;
@@ -51,20 +56,27 @@ public:
   std::function<void()> onReset;
 
 public slots:
-  void handleStatusMessageChanged(const QString &text) override { shown << QStringLiteral("status: ") + text; }
-  void handleErrorMessageChanged(const QString &text) override { shown << QStringLiteral("error: ") + text; }
+  void handleStatusMessageChanged(const QString &text) override { record(QStringLiteral("status: ") + text); }
+  void handleErrorMessageChanged(const QString &text) override { record(QStringLiteral("error: ") + text); }
   void reset() override
   {
-    shown << QStringLiteral("reset");
+    record(QStringLiteral("reset"));
     ++resetCount;
     connectClicked = false;
     cancelRequested = false;
     if (onReset)
       onReset();
   }
-  void clear() override { shown << QStringLiteral("clear"); }
+  void clear() override { record(QStringLiteral("clear")); }
 
 private:
+  void record(const QString &entry)
+  {
+    shown << entry;
+    shownAt << myClock.elapsed();
+  }
+
+  QElapsedTimer myClock;
   QStringList myServers;
   OvQUserInfo myUser;
 };

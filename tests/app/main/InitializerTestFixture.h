@@ -102,6 +102,33 @@ protected:
   }
   static bool isRegisteredId(int robotId) { return OvQEnv::getIt()->getToolkit(robotId) != nullptr; }
 
+  /// Whether the failure text (as the splash recorded it, "error: ...")
+  /// stayed readable: from its last showing on, the pass's own progress
+  /// texts (the count of connected robots, a robot's initialization
+  /// complete) replace it only once it has been held for its time; and when
+  /// the pass ended on it (endMs, of the splash's clock), it stood at least
+  /// as long as a postponed robot's text does.
+  static ::testing::AssertionResult failureStayed(const FakeStartupSplash *window, const QString &failure,
+                                                  qint64 endMs)
+  {
+    const int at = static_cast<int>(window->shown.lastIndexOf(failure));
+    if (at < 0)
+      return ::testing::AssertionFailure() << "never shown: " << window->shown.join(QLatin1Char('|')).toStdString();
+    const qint64 shownAt = window->shownAt[at];
+    for (int i = at + 1; i < window->shown.size(); ++i)
+    {
+      const QString &later = window->shown[i];
+      const bool isProgress = later.startsWith(QStringLiteral("status: Connecting: ")) ||
+                              later.endsWith(QStringLiteral(" initialization complete."));
+      if (isProgress && window->shownAt[i] - shownAt < CorvanToolkitInitializer::FAILURE_HOLD_MS)
+        return ::testing::AssertionFailure() << "replaced after " << window->shownAt[i] - shownAt << " ms by "
+                                             << later.toStdString();
+    }
+    if (at == window->shown.size() - 1 && endMs - shownAt < CorvanToolkitInitializer::POSTPONE_SHOW_MS)
+      return ::testing::AssertionFailure() << "the pass ended " << endMs - shownAt << " ms after it";
+    return ::testing::AssertionSuccess();
+  }
+
   static bool waitGui(const std::function<bool()> &condition, int timeoutMs = WAIT_MS)
   {
     return processEventsUntil(condition, timeoutMs);

@@ -14,13 +14,19 @@
 #include "OvQPushButton.h"
 #include "OvQRobotBox.h"
 
+#include "LoopTurns.h"
 #include "MessageBoxAnswers.h"
 #include "QtMessageCapture.h"
+#include "ScriptedRobotServer.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QStatusBar>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace {
 const OvQUserInfo NO_PASSWORD(QStringLiteral("operator"), QString());
@@ -499,6 +505,104 @@ TEST_F(MainWindowRobotTest, QuitHidesEveryOtherWindowOnceAndClosesTheMainWindow)
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(hideCount, 2);
   EXPECT_EQ(robot->shutdownCount(), 1);
+}
+
+namespace {
+/// Networked robots, each logged in to a scripted robot server of its own,
+/// in a shown window on the first of them.
+class MainWindowLostOverLoopbackTest : public MainWindowRobotTest
+{
+protected:
+  void TearDown() override
+  {
+    // The robots go (those still connected say goodbye) before their
+    // servers stop.
+    MainWindowRobotTest::TearDown();
+    for (const auto &server : servers)
+      server->stop();
+    servers.clear();
+    toolkits.clear();
+  }
+
+  /// Whether every robot connected and initialized.
+  bool connectRobots(int count)
+  {
+    for (int i = 0; i < count; ++i)
+    {
+      auto server = std::make_unique<ScriptedRobotServer>();
+      server->offerRobotProfile();
+      if (!server->start())
+        return false;
+      const QString serverText = QStringLiteral("127.0.0.1:%1").arg(server->port());
+      servers.push_back(std::move(server));
+      const int robotId = initializer->connectToRobot(NO_PASSWORD, OvQRobotServerInfo(serverText));
+      if (robotId == 0)
+        return false;
+      toolkits << QPointer<OvQRobotToolkit>(OvQEnv::getIt()->getToolkit(robotId));
+    }
+    const bool isReady = waitGui([this] {
+      return std::all_of(toolkits.begin(), toolkits.end(), [](const QPointer<OvQRobotToolkit> &toolkit) {
+        return !toolkit.isNull() && toolkit->isInitialized() && toolkit->isConnected();
+      });
+    });
+    if (isReady)
+      showFor(toolkits.front()->robotId());
+    return isReady;
+  }
+
+  /// Whether each robot of the list has gone or is going.
+  bool isEveryRobotGoing() const
+  {
+    return std::all_of(toolkits.begin(), toolkits.end(), [](const QPointer<OvQRobotToolkit> &toolkit) {
+      return toolkit.isNull() || toolkit->isShuttingDown();
+    });
+  }
+
+  std::vector<std::unique_ptr<ScriptedRobotServer>> servers;
+  QList<QPointer<OvQRobotToolkit>> toolkits;
+};
+} // namespace
+
+TEST_F(MainWindowLostOverLoopbackTest, TheWindowKeepsTurningAfterAnyAnswerToALostConnection)
+{
+  // Robots whose servers drop them: however the lost-connection box is
+  // answered, the robot's connection is gone and nothing is waited for; the
+  // GUI thread, which also carries every key and Stop for the other robots,
+  // never stands still.
+  struct Case
+  {
+    const char *what;
+    int answer;
+    int lost;
+  };
+  const Case cases[] = {
+      {"OK", 2, 1},
+      {"Re-Connect", 0, 1},
+      {"Escape", MessageBoxAnswers::ESCAPE, 1},
+      {"the title bar's close", MessageBoxAnswers::CLOSE, 1},
+      {"OK to three robots lost at once", 2, 3},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(connectRobots(c.lost));
+    MessageBoxAnswers answers(c.answer);
+    LoopTurns turns;
+    turns.start();
+
+    for (const auto &server : servers)
+      server->closeClient();
+
+    EXPECT_TRUE(waitGui([&] { return answers.count() == c.lost && isEveryRobotGoing(); }))
+        << answers.count() << " boxes";
+    const int turnsThen = turns.count();
+    EXPECT_TRUE(waitGui([&] { return turns.count() > turnsThen; }));
+    turns.stop();
+    EXPECT_LT(turns.longestGap().blockedMs, 300)
+        << "the window stood still; longest gap " << turns.longestGap().wallMs << " ms";
+  }
 }
 
 // --- Lost robots behind a central server ---
