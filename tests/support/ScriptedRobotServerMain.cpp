@@ -2,7 +2,7 @@
 // start-up tests and benchmarks:
 //
 //   scripted_robot_server [--count N] [--user NAME --password TEXT] [--map] [--move] [--full]
-//                         [--login-delay MS] [--data-delay MS] [--delay-from N]
+//                         [--login-delay MS] [--data-delay MS] [--delay-from N] [--config N]
 //
 // Starts N servers (1 by default, at most 1,000) that each play the usual
 // robot on a free loopback port, prints "port <n>" for each and then
@@ -31,9 +31,14 @@
 //   --delay-from N
 //           the delays apply to the servers from the Nth on (counted from
 //           0; 0 by default, every server): the robots before it are quick
+//   --config N
+//           the first N servers also serve a small configuration (a "Main"
+//           section with a port and a name) that the client can edit; the
+//           others offer none
 //
 // A line "lose <n>" on the standard input closes the connection of server n
 // (from 0) to its client, as a link that breaks.
+#include "ConfigServingRobotServer.h"
 #include "OvFileLimit.h"
 #include "ScriptedRobotServer.h"
 
@@ -65,6 +70,7 @@ int main(int argc, char **argv)
   int loginDelayMs = 0;
   int dataDelayMs = 0;
   int delayFrom = 0;
+  int configCount = 0;
   ScriptedRobotServer::Profile profile;
   for (int i = 1; i < argc; ++i)
   {
@@ -91,11 +97,13 @@ int main(int argc, char **argv)
       dataDelayMs = std::atoi(argv[++i]);
     else if (arg == "--delay-from" && hasValue)
       delayFrom = std::atoi(argv[++i]);
+    else if (arg == "--config" && hasValue)
+      configCount = std::atoi(argv[++i]);
     else
     {
       std::fprintf(stderr,
                    "usage: %s [--count N] [--user NAME --password TEXT] [--map] [--move] [--full]"
-                   " [--login-delay MS] [--data-delay MS] [--delay-from N]\n",
+                   " [--login-delay MS] [--data-delay MS] [--delay-from N] [--config N]\n",
                    argv[0]);
       return 2;
     }
@@ -117,7 +125,16 @@ int main(int argc, char **argv)
   std::vector<std::unique_ptr<ScriptedRobotServer>> servers;
   for (int i = 0; i < count; ++i)
   {
-    auto server = std::make_unique<ScriptedRobotServer>();
+    std::unique_ptr<ScriptedRobotServer> server;
+    if (i < configCount)
+    {
+      auto configServer = std::make_unique<ConfigServingRobotServer>();
+      configServer->serveConfig({{"Main", "", {ConfigServingRobotServer::intParam("Port", 7272, 7272, 1, 65535),
+                                               ConfigServingRobotServer::stringParam("Name", "robot", "robot")}}});
+      server = std::move(configServer);
+    }
+    else
+      server = std::make_unique<ScriptedRobotServer>();
     if (isCredentials)
       server->setCredentials(user, password);
     server->offerRobotProfile(profile);
