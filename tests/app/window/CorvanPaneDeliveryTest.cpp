@@ -359,6 +359,9 @@ TEST_F(DeliveryPaneTest, InAPaneTooSmallForItTheButtonsKeepTheirSizeAndStayClear
   QWidget holder;
   holder.resize(220, 150);
   deliveryPane.setParent(&holder);
+  // Shown as a window first, the pane kept the minimum size its layout gave
+  // the window; in the main window's splitter it never has one.
+  deliveryPane.setMinimumSize(0, 0);
   deliveryPane.setGeometry(0, 0, 220, 150);
   deliveryPane.show();
   holder.show();
