@@ -9,6 +9,7 @@
 #
 #   scripts/screenshots.sh            -> build/screenshots/mainwindow.png
 #                                        build/screenshots/mainwindow-full.png
+#                                        build/screenshots/mainwindow-420x300.png
 #                                        (and a picture of each palette;
 #                                        what showed: mainwindow-full.txt)
 #                                        build/screenshots/<dialog>.png
@@ -143,6 +144,9 @@ run_client usual "$port" "$out/mainwindow.png"
 run_client full "$full_port" "$out/mainwindow-full.png" TOLVANE_DRIVER_SHOW_ALL=1 \
   TOLVANE_DRIVER_SERVERS="$full_list"
 cp "$work/full/report.txt" "$out/mainwindow-full.txt"
+# The same in a small window of 420 x 300: the panes that do not fit scroll.
+run_client small "$full_port" "$out/mainwindow-420x300.png" TOLVANE_DRIVER_SHOW_ALL=1 \
+  TOLVANE_DRIVER_WINDOW_SIZE=420x300 TOLVANE_DRIVER_SERVERS="$full_list"
 
 # The menus' dialogs, each in a state that shows what it is for.
 timeout 120 env "${x_env[@]}" "$build/tests/tolvane_dialog_gallery" "$out" 3>&- 5>&- || {

@@ -29,6 +29,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QListWidgetItem>
+#include <QScrollArea>
 #include <QSizePolicy>
 
 #include <algorithm>
@@ -127,45 +128,58 @@ CorvanPaneDelivery::~CorvanPaneDelivery() = default;
 
 void CorvanPaneDelivery::createWidgets()
 {
-  setMargin(6);
-  setSpacing(8);
+  // The pane's column scrolls when the pane is given less height (or
+  // width) than the column needs, as in a small main window: squeezed, the
+  // buttons would shrink to nothing and paint over the goal list, whose
+  // height has a floor of its own.
+  setMargin(0);
+  setSpacing(0);
+  myScrollArea = new QScrollArea(this);
+  myScrollArea->setObjectName(QStringLiteral("deliveryScrollArea"));
+  myScrollArea->setFrameShape(QFrame::NoFrame);
+  myScrollArea->setWidgetResizable(true);
+  myColumn = new OvQVBox(nullptr, "deliveryColumn");
+  OvQVBox *column = myColumn;
+  column->setMargin(6);
+  column->setSpacing(8);
 
-  (new OvQLabel(this))->setMaximumHeight(1);
+  (new OvQLabel(column))->setMaximumHeight(1);
 
-  myStatusLabel = new CorvanFixedHeightLabel(this);
+  myStatusLabel = new CorvanFixedHeightLabel(column);
   // The robot's name and the goal names come from the robot's server.
   myStatusLabel->setTextFormat(Qt::PlainText);
   myStatusLabel->setAlignment(Qt::AlignTop | Qt::AlignLeft);
   myStatusLabel->setWordWrap(true);
   myStatusLabel->setMinimumHeight(4 * myStatusLabel->fontMetrics().height());
 
-  (new OvQLabel(this))->setMaximumHeight(1);
-  createSeparator();
+  (new OvQLabel(column))->setMaximumHeight(1);
+  createSeparator()->setParent(column);
 
-  myDestinationLabel = new OvQLabel(tr("Pickup here for delivery to:"), this);
+  myDestinationLabel = new OvQLabel(tr("Pickup here for delivery to:"), column);
   myDestinationLabel->setTextFormat(Qt::PlainText);
   myDestinationLabel->setAlignment(Qt::AlignBottom | Qt::AlignLeft);
   myDestinationLabel->setWordWrap(true);
 
-  myGoalListBox = new OvQGoalListBox(nullptr, this);
+  myGoalListBox = new OvQGoalListBox(nullptr, column);
   myGoalListBox->setMargin(0);
   myGoalListBox->listBox()->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-  setStretchFactor(myGoalListBox, 5);
+  column->setStretchFactor(myGoalListBox, 5);
   myGoalListBox->setPixmap(myBlankPixmap);
 
-  auto *callRow = new OvQHBox(this);
+  auto *callRow = new OvQHBox(column);
   myCallButton = new OvQPushButton(tr("&Call"), callRow);
 
-  (new OvQLabel(this))->setMaximumHeight(1);
+  (new OvQLabel(column))->setMaximumHeight(1);
 
-  auto *changeRow = new OvQHBox(this);
+  auto *changeRow = new OvQHBox(column);
   changeRow->setSpacing(6);
   myChangeButton = new OvQPushButton(tr("Chan&ge"), changeRow);
   myChangeButton->setToolTip(tr("Select a new destination"));
   myCancelButton = new OvQPushButton(tr("Cance&l"), changeRow);
   myCancelButton->setToolTip(tr("Cancel the pickup request"));
 
-  setStretchFactor(new QWidget(this), 1);
+  column->setStretchFactor(new QWidget(column), 1);
+  myScrollArea->setWidget(column);
 
   connect(myGoalListBox, SIGNAL(initialized()), this, SLOT(handleGoalListBoxInitialized()));
   OvQListBox *listBox = myGoalListBox->listBox();
@@ -423,6 +437,8 @@ void CorvanPaneDelivery::updateGoalListSize()
     listBox->setMinimumHeight(3 * itemHeight);
     myGoalListBox->setMinimumHeight(3 * itemHeight);
   }
+  if (myColumn != nullptr)
+    myColumn->updateGeometry();
   updateGeometry();
 }
 

@@ -14,7 +14,9 @@ class OvQLabel;
 class OvQMapData;
 class OvQMessageBox;
 class OvQPushButton;
+class OvQVBox;
 class OvQRobotStatusData;
+class QScrollArea;
 
 /// The main window's delivery pane (pane 4), for a person at a fixed station:
 /// this station's pickup location is a goal of the robot's map (the
@@ -173,7 +175,9 @@ private:
   /// The toolkit whose map notice reaches the pane.
   QPointer<QObject> myToolkitPtr;
   bool myIsLocationValid = true;
-  CorvanFixedHeightLabel *myStatusLabel = nullptr; // children of the pane
+  QScrollArea *myScrollArea = nullptr;           // children of the pane
+  OvQVBox *myColumn = nullptr;                   // the scroll area's; holds the rest
+  CorvanFixedHeightLabel *myStatusLabel = nullptr;
   OvQLabel *myDestinationLabel = nullptr;
   OvQGoalListBox *myGoalListBox = nullptr;
   OvQPushButton *myCallButton = nullptr;

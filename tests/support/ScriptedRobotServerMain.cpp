@@ -2,7 +2,7 @@
 // start-up tests and benchmarks:
 //
 //   scripted_robot_server [--count N] [--user NAME --password TEXT] [--map] [--move] [--full]
-//                         [--login-delay MS] [--data-delay MS] [--delay-from N]
+//                         [--login-delay MS] [--data-delay MS] [--delay-from N] [--config N]
 //                         [--log-commands FILE]
 //
 // Starts N servers (1 by default, at most 1,000) that each play the usual
@@ -39,9 +39,14 @@
 //           the command's name (its number when the server does not offer
 //           it) and, for the drives, their values: "ratioDrive" its four
 //           texts, "driveJoystick" its translation and rotation
+//   --config N
+//           the first N servers also serve a small configuration (a "Main"
+//           section with a port and a name) that the client can edit; the
+//           others offer none
 //
 // A line "lose <n>" on the standard input closes the connection of server n
 // (from 0) to its client, as a link that breaks.
+#include "ConfigServingRobotServer.h"
 #include "OvFileLimit.h"
 #include "ScriptedRobotServer.h"
 
@@ -119,6 +124,7 @@ int main(int argc, char **argv)
   int dataDelayMs = 0;
   int delayFrom = 0;
   std::string commandLogName;
+  int configCount = 0;
   ScriptedRobotServer::Profile profile;
   for (int i = 1; i < argc; ++i)
   {
@@ -147,11 +153,14 @@ int main(int argc, char **argv)
       delayFrom = std::atoi(argv[++i]);
     else if (arg == "--log-commands" && hasValue)
       commandLogName = argv[++i];
+    else if (arg == "--config" && hasValue)
+      configCount = std::atoi(argv[++i]);
     else
     {
       std::fprintf(stderr,
                    "usage: %s [--count N] [--user NAME --password TEXT] [--map] [--move] [--full]"
-                   " [--login-delay MS] [--data-delay MS] [--delay-from N] [--log-commands FILE]\n",
+                   " [--login-delay MS] [--data-delay MS] [--delay-from N] [--config N]"
+                   " [--log-commands FILE]\n",
                    argv[0]);
       return 2;
     }
@@ -187,7 +196,16 @@ int main(int argc, char **argv)
   std::vector<std::unique_ptr<ScriptedRobotServer>> servers;
   for (int i = 0; i < count; ++i)
   {
-    auto server = std::make_unique<ScriptedRobotServer>();
+    std::unique_ptr<ScriptedRobotServer> server;
+    if (i < configCount)
+    {
+      auto configServer = std::make_unique<ConfigServingRobotServer>();
+      configServer->serveConfig({{"Main", "", {ConfigServingRobotServer::intParam("Port", 7272, 7272, 1, 65535),
+                                               ConfigServingRobotServer::stringParam("Name", "robot", "robot")}}});
+      server = std::move(configServer);
+    }
+    else
+      server = std::make_unique<ScriptedRobotServer>();
     if (isCredentials)
       server->setCredentials(user, password);
     server->offerRobotProfile(profile);

@@ -410,12 +410,25 @@ void OvQConfigDialog::setRobotId(int requestedId)
   myResetButton->setEnabled(data != nullptr);
   setWindowTitle(tr("%1 - Robot %2 Configuration").arg(appName(), myRobotName));
   myConfigBox->setConfigData(data);
+  // A robot whose server offers no configuration leaves nothing to edit:
+  // the dialog says so, and OK and Cancel only close it.
+  if (data == nullptr && toolkit != nullptr)
+    setStatus(tr("Robot %1 has no configuration to edit.").arg(myRobotName));
+  else
+    clearStatus();
 }
 
 // --- OK, Apply, Cancel ---
 
 void OvQConfigDialog::handleOk()
 {
+  // Nothing to send: a robot without configuration, or none at all.
+  if (myConfigBox != nullptr && myConfigDataPtr.isNull())
+  {
+    myIsUpdateFailed = false;
+    accept();
+    return;
+  }
   if (!hasBoxAndData())
     return;
   if (!myConfigBox->isModified())
@@ -485,6 +498,12 @@ void OvQConfigDialog::accept()
 
 void OvQConfigDialog::reject()
 {
+  // Nothing to keep or ask about: a robot without configuration, or none.
+  if (myConfigDataPtr.isNull())
+  {
+    QDialog::reject();
+    return;
+  }
   if (!hasBoxAndData())
   {
     QDialog::reject();
@@ -582,8 +601,11 @@ void OvQConfigDialog::showAgainWithEdits()
 void OvQConfigDialog::setButtonsEnabled(bool isEnabled)
 {
   myOkButton->setEnabled(isEnabled);
-  myFileButton->setEnabled(isEnabled);
-  myResetButton->setEnabled(isEnabled);
+  // Files and defaults need a configuration: a robot without one keeps
+  // them off however often the dialog is shown.
+  const bool hasData = !myConfigDataPtr.isNull();
+  myFileButton->setEnabled(isEnabled && hasData);
+  myResetButton->setEnabled(isEnabled && hasData);
   myApplyButton->setEnabled(isEnabled && myConfigBox != nullptr && myConfigBox->isModified());
 }
 

@@ -2,7 +2,10 @@
 
 #include "OvQ.h"
 #include "OvQAssert.h"
+#include "OvQEnv.h"
+#include "OvQMessageBox.h"
 #include "OvQRobotCommander.h"
+#include "OvQRobotToolkit.h"
 
 #include <QIcon>
 #include <QLineEdit>
@@ -210,10 +213,16 @@ void OvQRobotCommandControls::handleSend()
 
   if (param.isEmpty())
   {
-    commander->sendCommand(command);
+    if (!commander->sendCommand(command))
+      reportNotSent(command);
     return;
   }
-  commander->sendCommand(command, param);
+  if (!commander->sendCommand(command, param))
+  {
+    // The parameter stays in its box for another try.
+    reportNotSent(command);
+    return;
+  }
 
   if (myParamHistory.contains(param))
   {
@@ -227,4 +236,19 @@ void OvQRobotCommandControls::handleSend()
   myParamCombo->clear();
   myParamCombo->addItems(myParamHistory);
   myParamCombo->setCurrentIndex(0);
+}
+
+void OvQRobotCommandControls::reportNotSent(const QString &command)
+{
+  // The server lists its custom commands apart from the requests it
+  // offers; a listed command it does not offer (or a link that is gone)
+  // sends nothing, and the operator would otherwise wait for nothing.
+  OvQRobotToolkit *toolkit = OvQRobotToolkit::getIt(myRobotId);
+  const QString robotName = toolkit != nullptr ? toolkit->robotName() : QString();
+  const QString text =
+    toolkit != nullptr && !toolkit->dataExists(command)
+      ? tr("Robot %1 lists the command %2 but does not offer it.\n\nThe command was not sent.").arg(robotName, command)
+      : tr("The command %1 could not be sent to robot %2.").arg(command, robotName);
+  qDebug("OvQRobotCommandControls::handleSend() %s not sent", qPrintable(command));
+  OvQOptionalMessageBox::warning(QString(), getParentWidget(), OvQEnv::getIt()->getAppName(), text, tr("OK"));
 }

@@ -56,7 +56,8 @@ public slots:
   /// for robot 0, both combo boxes are disabled.
   void setRobotId(int robotId) override;
   /// Sends the chosen command, with its parameter when the parameter box is
-  /// enabled, through the robot's commander.
+  /// enabled, through the robot's commander; a command that does not go
+  /// out is reported in a warning box.
   virtual void handleSend();
   /// Brings the parameter box, the description and the Send state in line
   /// with the texts of the two boxes.
@@ -73,6 +74,9 @@ signals:
 private:
   // Makes the text the parameter box's current text without reporting it.
   void showParam(const QString &text);
+  // Tells the operator that the command did not go out, and why when the
+  // robot's server does not offer it.
+  void reportNotSent(const QString &command);
 
   int myRobotId;
   bool myIsEmptyCommandShown;

@@ -177,7 +177,9 @@ void OvQMapLegendBox::rebuildMapSection()
     return;
   delete myMapItem;
   myMapItem = nullptr;
-  if (!OVQ_ASSERT((myMapPtr) && (myMapPtr->mapData() != NULL)))
+  // No view in front, or a view without map data (its pane shows no robot,
+  // the current one lost): there is no map to explain.
+  if (!myMapPtr || myMapPtr->mapData() == nullptr)
     return;
   OvQMapData *mapData = myMapPtr->mapData();
   const QString fileName = QFileInfo(mapData->mapId().text()).fileName();

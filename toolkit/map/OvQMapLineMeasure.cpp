@@ -266,6 +266,10 @@ void OvQMapLineMeasure::handleCoordDisplayPrefsChanged()
   if (coordDisplay == myCoordDisplay)
     return;
   myCoordDisplay = coordDisplay;
+  // A prototype measure, kept by a map info line to clone shapes from, has
+  // no subject and so no length to rewrite.
+  if (subject() == nullptr)
+    return;
   updateFromSubject();
   computeBoundingRect();
   update();

@@ -13,8 +13,13 @@
 #include "OvQRobotServerUserPrefs.h"
 #include "OvQUserPrefsSingleDialog.h"
 
+#include <QEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
+#include <QMargins>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 OvQClientRobotPrefsBox::OvQClientRobotPrefsBox(OvQClientRobotUserPrefs *prefs, QWidget *parent,
                                                const char *name)
@@ -69,8 +74,10 @@ OvQClientRobotPrefsBox::OvQClientRobotPrefsBox(OvQClientRobotUserPrefs *prefs, Q
 
   setUserPrefs(prefs);
 
-  // The notice takes its room once, so that showing it later does not move
-  // the rest of the page.
+  // The notice takes its room from the start, so that showing it later
+  // does not move the rest of the page. The room follows the label's width
+  // and font as the dialog lays the page out: taken once here, before the
+  // page is in its dialog, it left the last words of the notice out.
   groupLayout->activate();
   int width = myConnectionGroup->contentsRect().width() - 12;
   if (width < 200)
@@ -78,12 +85,43 @@ OvQClientRobotPrefsBox::OvQClientRobotPrefsBox(OvQClientRobotUserPrefs *prefs, Q
   if (width < 200)
     width = 200;
   myNoticeLabel->setMinimumWidth(width);
-  myNoticeLabel->setMaximumWidth(width);
-  myNoticeLabel->setText(restartNoticeText());
-  const int height = myNoticeLabel->heightForWidth(width);
+  myNoticeLabel->installEventFilter(this);
+  reserveNoticeRoom(width);
+}
+
+bool OvQClientRobotPrefsBox::eventFilter(QObject *watched, QEvent *event)
+{
+  if (watched == myNoticeLabel && myNoticeLabel != nullptr)
+  {
+    switch (event->type())
+    {
+    case QEvent::Resize:
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::Polish:
+      reserveNoticeRoom(myNoticeLabel->width());
+      break;
+    default:
+      break;
+    }
+  }
+  return OvQUserPrefsBox::eventFilter(watched, event);
+}
+
+void OvQClientRobotPrefsBox::reserveNoticeRoom(int width)
+{
+  // The height the label needs for the whole notice at that width, as the
+  // label wraps it: its contents margins and margin around the text.
+  const QMargins margins = myNoticeLabel->contentsMargins();
+  const int frame = 2 * (myNoticeLabel->margin() + myNoticeLabel->frameWidth());
+  const int textWidth = std::max(1, width - margins.left() - margins.right() - frame);
+  const QRect text = myNoticeLabel->fontMetrics().boundingRect(
+    QRect(0, 0, textWidth, QWIDGETSIZE_MAX), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, restartNoticeText());
+  const int height = text.height() + margins.top() + margins.bottom() + frame;
+  if (height == myNoticeLabel->minimumHeight() && height == myNoticeLabel->maximumHeight())
+    return;
   myNoticeLabel->setMinimumHeight(height);
   myNoticeLabel->setMaximumHeight(height);
-  myNoticeLabel->clear();
 }
 
 OvQClientRobotPrefsBox::~OvQClientRobotPrefsBox() = default;

@@ -74,6 +74,11 @@ public:
   static OvQClientRobotUserPrefs *findAppClientRobotUserPrefs();
 
 protected:
+  /// Keeps the notice's room in step with the notice label's width and font.
+  bool eventFilter(QObject *watched, QEvent *event) override;
+  /// Makes the notice label as tall as the whole notice is at that width.
+  void reserveNoticeRoom(int width);
+
   OvQClientRobotUserPrefs *mySavedPrefs;
   OvQLoginInfoBox *myLoginInfoBox;
   OvQCheckBox *myTcpOnlyCheckBox;

@@ -547,7 +547,9 @@ OvQOptionalMessageBox::~OvQOptionalMessageBox() = default;
 
 void OvQOptionalMessageBox::initCheckBox()
 {
-  if (!OVQ_ASSERT(myDoNotShowCheckBox != NULL))
+  // A box made without the check box (a message without a settings key)
+  // has no choice to remember.
+  if (myDoNotShowCheckBox == nullptr)
     return;
   myDoNotShowCheckBox->setChecked(myShowAgainFlag != nullptr && !*myShowAgainFlag);
   connect(myDoNotShowCheckBox, &QAbstractButton::toggled, this,
@@ -749,7 +751,7 @@ int OvQOptionalMessageBox::showMessageBox(int iconKind, bool *showAgainFlag, QWi
     box->setKey(settingsKey);
   box->setText(text);
   box->setIcon(iconKind);
-  if (!doNotShowText.isEmpty())
+  if (withCheckBox && !doNotShowText.isEmpty())
     box->setDoNotShowText(doNotShowText);
 
   box->setButtonText(0, button0Text.isEmpty() ? tr("OK") : button0Text);

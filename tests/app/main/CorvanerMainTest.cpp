@@ -207,16 +207,21 @@ TEST(ProgramTest, ClosingTheSplashFromTheWindowSystemWhileRobotsConnectQuits)
 }
 
 // An operator's ordinary session with robots on one map: the start-up, every
-// pane shown, each robot made current in turn, the current robot's link
-// broken and its box answered, and the window closed. None of it trips one
-// of the program's own checks.
+// pane shown, the units changed, the map legend opened, each robot made
+// current in turn, a custom command the robot lists but does not offer sent
+// (its box has no settings key), the configuration editor opened on the one
+// robot that has a configuration and left open while another robot becomes
+// current, the current robot's link broken and its box answered (the legend
+// still open), and the window closed. None of it trips one of the program's
+// own checks.
 TEST(ProgramTest, AnOrdinarySessionLogsNoAssertion)
 {
   for (int count : {1, 3})
   {
     SCOPED_TRACE(count);
     ClientProgramRun run(ClientProgramRun::builtPaths());
-    run.setServerOptions({QStringLiteral("--map"), QStringLiteral("--full")});
+    run.setServerOptions({QStringLiteral("--map"), QStringLiteral("--full"), QStringLiteral("--config"),
+                          QStringLiteral("1")});
     ASSERT_TRUE(run.startServers(count, "operator", "secret"));
     run.setScript("session:operator:secret");
     run.setTypedServers(run.allServersText());
@@ -242,6 +247,18 @@ TEST(ProgramTest, AnOrdinarySessionLogsNoAssertion)
         switched << line.mid(10);
     EXPECT_EQ(switched.size(), count) << run.explain();
     EXPECT_EQ(switched.removeDuplicates(), 0) << "each switch shows another robot\n" << run.explain();
+    EXPECT_EQ(run.reportValue("units: "), "M&eters") << run.explain();
+    EXPECT_EQ(run.reportValue("legend: "), "shown") << run.explain();
+    EXPECT_TRUE(run.reportValue("unoffered command: ")
+                    .endsWith(" lists the command dockNow but does not offer it. The command was not sent."))
+        << run.explain();
+    EXPECT_TRUE(run.reportValue("config editor: ").endsWith(" Configuration")) << run.explain();
+    if (count > 1)
+    {
+      const QString switched = run.reportValue("config switched: ");
+      EXPECT_TRUE(switched.endsWith(" has no configuration to edit.")) << run.explain();
+      EXPECT_EQ(run.reportValue("config after ok: "), "hidden") << run.explain();
+    }
     const QString lost = run.reportValue("lose: ");
     EXPECT_GE(run.serverIndex(lost), 0) << run.explain();
     EXPECT_TRUE(run.reportValue("lost box: ").contains(lost)) << run.explain();

@@ -12,6 +12,9 @@
 #include "CorvanMenuView.h"
 #include "OvQAction.h"
 #include "OvQActionsView.h"
+#include "OvQCheckBox.h"
+#include "OvQClientRobotPrefsBox.h"
+#include "OvQLabel.h"
 #include "OvQLogPrefsDialog.h"
 #include "OvQRobotAuxTextData.h"
 #include "OvQRobotCommands.h"
@@ -582,6 +585,61 @@ TEST_F(MenusTest, PreferencesDialogHasTheLocationPageOnlyWhenARobotCanStoreTheSt
     menu->handleCustomize();
     EXPECT_EQ(menu->prefsDialog(), dialog.data());
     EXPECT_TRUE(dialog->isVisible());
+    window.reset();
+    fleet.reset();
+    processPostedEvents();
+  }
+}
+
+// The preferences as the Tools menu opens them for one robot, the Comm page
+// in front and TCP/IP only ticked: the notice that the change waits for the
+// next start shows whole, its last word included, and the dialog is no
+// smaller than its contents need. Also when the page is shown in another
+// font than it was made in (the window system's font for the dialog: on X
+// the notice lost its last word).
+TEST_F(MenusTest, ThePreferencesShowTheRestartNoticeWhole)
+{
+  for (const int pointsMore : {0, 3})
+  {
+    SCOPED_TRACE(pointsMore);
+    TestFleetRobot &robot = addCommandedRobot(QStringLiteral("Rover"), {});
+    openWindow(robot);
+    CorvanMenuTools *menu = makeToolsMenu(robot.robotId());
+    menu->prefsAction()->trigger();
+    OvQUserPrefsDialog *dialog = menu->prefsDialog();
+    ASSERT_NE(dialog, nullptr);
+    if (pointsMore != 0)
+    {
+      QFont font = dialog->font();
+      font.setPointSize(font.pointSize() + pointsMore);
+      dialog->setFont(font);
+    }
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    OvQClientRobotPrefsBox *page = nullptr;
+    for (OvQUserPrefsBox *box : dialog->prefsBoxes())
+      if (auto *comm = qobject_cast<OvQClientRobotPrefsBox *>(box))
+        page = comm;
+    ASSERT_NE(page, nullptr);
+    dialog->tabWidget()->setCurrentWidget(page);
+    page->tcpOnlyCheckBox()->click();
+    processPostedEvents();
+
+    OvQLabel *notice = page->noticeLabel();
+    ASSERT_EQ(notice->text(),
+              QStringLiteral("Connection changes will take effect the next time that the application is run."));
+    EXPECT_GE(dialog->width(), dialog->minimumSizeHint().width());
+    EXPECT_GE(dialog->height(), dialog->minimumSizeHint().height());
+    // The wrapped text's height at the label's width fits in the label.
+    const QRect inside = notice->contentsRect();
+    const QRect needed =
+        notice->fontMetrics().boundingRect(inside, Qt::TextWordWrap | Qt::AlignLeft, notice->text());
+    EXPECT_LE(needed.height(), inside.height()) << "the notice is cut: " << needed.height() << " px of text in "
+                                                << inside.height() << " px";
+    EXPECT_LE(needed.width(), inside.width());
+    // And the label is wholly on the page.
+    const QRect onPage(notice->mapTo(page, QPoint(0, 0)), notice->size());
+    EXPECT_TRUE(page->rect().contains(onPage)) << onPage.y() << "+" << onPage.height() << " on " << page->height();
+    dialog->hide();
     window.reset();
     fleet.reset();
     processPostedEvents();

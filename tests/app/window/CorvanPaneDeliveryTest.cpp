@@ -349,6 +349,47 @@ TEST_F(DeliveryPaneTest, IsPaneFourWithItsButtonsAndIsEnabledOnlyForARobot)
   EXPECT_TRUE(deliveryPane.statusLabel()->text().isEmpty());
 }
 
+// In a main window too small for it (420 x 300 leaves the pane about 150
+// pixels) the pane's column scrolls: Call, Change and Cancel keep their
+// height and stay clear of the goal list, the status text and each other.
+TEST_F(DeliveryPaneTest, InAPaneTooSmallForItTheButtonsKeepTheirSizeAndStayClearOfTheList)
+{
+  CorvanPaneDelivery &deliveryPane = makePane(rover);
+  ASSERT_GT(list()->count(), 0);
+  QWidget holder;
+  holder.resize(220, 150);
+  deliveryPane.setParent(&holder);
+  // Shown as a window first, the pane kept the minimum size its layout gave
+  // the window; in the main window's splitter it never has one.
+  deliveryPane.setMinimumSize(0, 0);
+  deliveryPane.setGeometry(0, 0, 220, 150);
+  deliveryPane.show();
+  holder.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&holder));
+  processPostedEvents();
+  ASSERT_EQ(deliveryPane.height(), 150);
+
+  const auto onPane = [&](QWidget *widget) { return QRect(widget->mapTo(&deliveryPane, QPoint(0, 0)), widget->size()); };
+  const QRect listRect = onPane(deliveryPane.goalListBox());
+  const QRect statusRect = onPane(deliveryPane.statusLabel());
+  QList<QRect> buttonRects;
+  for (OvQPushButton *button : {deliveryPane.callButton(), deliveryPane.changeButton(), deliveryPane.cancelButton()})
+  {
+    SCOPED_TRACE(button->text().toStdString());
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_GE(button->height(), button->sizeHint().height());
+    const QRect rect = onPane(button);
+    EXPECT_FALSE(rect.intersects(listRect)) << rect.y() << " against the list's " << listRect.y() << "+"
+                                            << listRect.height();
+    EXPECT_FALSE(rect.intersects(statusRect));
+    for (const QRect &other : buttonRects)
+      EXPECT_FALSE(rect.intersects(other));
+    buttonRects << rect;
+  }
+  deliveryPane.hide();
+  deliveryPane.setParent(nullptr);
+}
+
 TEST_F(DeliveryPaneTest, TheStationsOwnGoalIsNeverADestination)
 {
   // The location matches its goal in any letter case.

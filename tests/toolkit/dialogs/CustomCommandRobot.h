@@ -10,7 +10,8 @@
 #include <QStringList>
 
 /// A commander that records every custom command sent by name, as
-/// "name" or "name(param)".
+/// "name" or "name(param)". A name in refused is not sent (false), as a
+/// commander answers for a request its server does not offer.
 class CustomCommandRecorder : public TestCommander
 {
 public:
@@ -19,16 +20,21 @@ public:
   using OvQRobotCommander::sendCommand;
   bool sendCommand(const QString &name) override
   {
+    if (refused.contains(name))
+      return false;
     sent << name;
     return true;
   }
   bool sendCommand(const QString &name, const QString &param) override
   {
+    if (refused.contains(name))
+      return false;
     sent << QStringLiteral("%1(%2)").arg(name, param);
     return true;
   }
 
   QStringList sent;
+  QStringList refused;
 };
 
 /// A named robot in the environment's registry for as long as it lives,
@@ -49,6 +55,8 @@ public:
 
   int robotId() const { return myToolkit.robotId(); }
   CustomCommandRecorder &commander() { return myCommander; }
+  /// The robot's server offers the requests of these names (dataExists()).
+  void setOffered(const QStringList &names) { myToolkit.setDataTypes(names); }
 
 private:
   class Toolkit : public TestRobotToolkit

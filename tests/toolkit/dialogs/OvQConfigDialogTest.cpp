@@ -35,8 +35,10 @@
 #include <QSignalSpy>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace ConfigEditorTest;
@@ -730,6 +732,51 @@ TEST_F(ConfigDialogTest, ADialogWithoutARobotOrDefaultsOffersWhatItCan)
   ASSERT_TRUE(connectRobot(robotSectionsConfigDialog(), false, false));
   ASSERT_NO_FATAL_FAILURE(openDialog());
   EXPECT_TRUE(dialog->resetButton()->isHidden());
+}
+
+// The editor open while the operator picks a robot whose server offers no
+// configuration: it says so, OK and Cancel close it (as does the window's
+// close at quit), and none of it is a fault. Back on a robot with a
+// configuration, its sections show again.
+TEST_F(ConfigDialogTest, ARobotWithoutConfigurationIsSaidSoAndOkAndCancelClose)
+{
+  ASSERT_TRUE(connectRobot());
+  TestNetworkedRobot other(ROBOT_ID + 1);
+  OvQEnv::getIt()->setCurrentRobotId(ROBOT_ID);
+  ASSERT_NO_FATAL_FAILURE(openDialog(true));
+  const QString noConfiguration = QStringLiteral("Robot %1 has no configuration to edit.").arg(other.robotName());
+
+  QtMessageCapture capture;
+  const std::vector<std::pair<const char *, std::function<void()>>> closings = {
+    {"OK", [&] { dialog->okButton()->click(); }},
+    {"Cancel", [&] { dialog->cancelButton()->click(); }},
+    {"the window's close", [&] { dialog->close(); }},
+  };
+  for (const auto &closing : closings)
+  {
+    SCOPED_TRACE(closing.first);
+    OvQEnv::getIt()->setCurrentRobotId(ROBOT_ID + 1);
+    dialog->show();
+    ASSERT_EQ(dialog->robotId(), ROBOT_ID + 1);
+    EXPECT_EQ(dialog->configData(), nullptr);
+    EXPECT_TRUE(box()->sectionItems().isEmpty());
+    EXPECT_EQ(box()->statusLabel()->text(), noConfiguration);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Tolvane - Robot %1 Configuration").arg(other.robotName()));
+    EXPECT_TRUE(dialog->okButton()->isEnabled());
+    EXPECT_TRUE(dialog->cancelButton()->isEnabled());
+    EXPECT_FALSE(dialog->applyButton()->isEnabled());
+    EXPECT_FALSE(dialog->fileButton()->isEnabled());
+
+    closing.second();
+    EXPECT_FALSE(dialog->isVisible());
+  }
+  EXPECT_FALSE(capture.contains(QStringLiteral("ASSERT"))) << capture.messages().join('\n').toStdString();
+
+  OvQEnv::getIt()->setCurrentRobotId(ROBOT_ID);
+  dialog->show();
+  ASSERT_TRUE(waitGui([&] { return !box()->sectionItems().isEmpty(); }, WAIT_MS));
+  EXPECT_TRUE(box()->statusLabel()->text().isEmpty());
+  EXPECT_EQ(dialog->configData(), data);
 }
 
 TEST_F(ConfigDialogTest, SettingsAreStoredFromTheSecondHideOnWhenRestoringWasOff)

@@ -2,6 +2,7 @@
 #include "OvQRobotCommandControls.h"
 
 #include "CustomCommandRobot.h"
+#include "MessageBoxAnswers.h"
 #include "QtMessageCapture.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -232,6 +234,60 @@ TEST_F(RobotCommandControlsTest, SendsByNameWithTheTrimmedParameter)
   controls->handleSend();
   EXPECT_EQ(robot->commander().sent, QStringList({"beep", "say(hello there)", "wave"}));
   EXPECT_EQ(controls->paramHistory(), QStringList({"hello there"}));
+}
+
+// Send of a command that does not go out tells the operator, in a warning
+// box: that the robot lists the command but does not offer it, or, for an
+// offered one (the link gone), only that it was not sent. A command that
+// goes out says nothing.
+TEST_F(RobotCommandControlsTest, ACommandThatIsNotSentIsReportedInAWarningBox)
+{
+  struct Case
+  {
+    const char *command;
+    const char *param;
+    QStringList offered;
+    QString expectedText; // empty: no box
+  };
+  const QString appName = OvQEnv::getIt()->getAppName();
+  const std::vector<Case> cases = {
+    {"wave", "", {"say", "beep"},
+     "Robot Rover lists the command wave but does not offer it.\n\nThe command was not sent."},
+    {"say", "hello", {"wave", "beep"},
+     "Robot Rover lists the command say but does not offer it.\n\nThe command was not sent."},
+    {"beep", "", {"wave", "say", "beep"}, "The command beep could not be sent to robot Rover."},
+    {"say", "hello", {"wave", "say", "beep"}, ""},
+  };
+  makeControls(false);
+  controls->setRobotId(ROBOT_COMMAND_CONTROLS_ROBOT_ID);
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.command);
+    const bool isSent = c.expectedText.isEmpty();
+    robot->setOffered(c.offered);
+    robot->commander().refused = isSent ? QStringList() : QStringList{QString::fromLatin1(c.command)};
+    robot->commander().sent.clear();
+    MessageBoxAnswers answers(0);
+    choose(QString::fromLatin1(c.command));
+    type(QString::fromLatin1(c.param));
+    controls->handleSend();
+    if (isSent)
+    {
+      EXPECT_EQ(answers.count(), 0);
+      EXPECT_EQ(robot->commander().sent.size(), 1);
+      continue;
+    }
+    ASSERT_EQ(answers.count(), 1);
+    EXPECT_EQ(answers.lastText(), c.expectedText);
+    EXPECT_EQ(answers.lastCaption(), appName);
+    EXPECT_TRUE(robot->commander().sent.isEmpty());
+    if (*c.param != 0)
+    {
+      // Kept in its box for another try; not in the history.
+      EXPECT_EQ(paramCombo->currentText(), QString::fromLatin1(c.param));
+      EXPECT_FALSE(controls->paramHistory().contains(QString::fromLatin1(c.param)));
+    }
+  }
 }
 
 TEST_F(RobotCommandControlsTest, HistoryKeepsTenDistinctParametersNewestFirst)

@@ -289,6 +289,30 @@ TEST_F(MapLegendBoxTest, FollowsTheCurrentRobotWhenAskedTo)
   EXPECT_NE(section(late->listView(), QStringLiteral("Robot Charlie")), nullptr);
 }
 
+// The current robot lost: the map pane's view is given robot 0, whose map
+// has no map data, and the current robot becomes 0. The legend is left with
+// nothing to explain, which is no fault.
+TEST_F(MapLegendBoxTest, AViewLeftWithoutMapDataEmptiesTheMapSectionQuietly)
+{
+  addRobot(889, QStringLiteral("Echo"));
+  OvQEnv::getIt()->setCurrentRobotId(889);
+  auto box = makeBox(true);
+  QTreeWidget *list = box->listView();
+  ASSERT_EQ(rootTexts(list), QStringList({"Map office.map", "Robot Echo"}));
+
+  QtMessageCapture qt;
+  myMap->setMapData(nullptr);
+  OvQEnv::getIt()->setCurrentRobotId(0);
+  processPostedEvents();
+  EXPECT_TRUE(rootTexts(list).isEmpty()) << rootTexts(list).join('|').toStdString();
+  EXPECT_FALSE(qt.contains(QStringLiteral("ASSERT"))) << qt.messages().join('\n').toStdString();
+
+  // The robot back on the view: its map shows again.
+  myMap->setMapData(myData.get());
+  processPostedEvents();
+  EXPECT_EQ(rootTexts(list), QStringList({"Map office.map"}));
+}
+
 TEST_F(MapLegendBoxTest, FollowsTheActiveWindowsViewAndItsMapData)
 {
   addRobot(888, QStringLiteral("Delta"));
@@ -297,13 +321,13 @@ TEST_F(MapLegendBoxTest, FollowsTheActiveWindowsViewAndItsMapData)
   QTreeWidget *list = box->listView();
   ASSERT_EQ(rootTexts(list), QStringList({"Map office.map", "Robot Delta"}));
 
-  // A window without a map view empties the map section only.
+  // A window without a map view empties the map section only: nothing is
+  // amiss.
   QWidget plain;
   {
     QtMessageCapture qt;
     box->handleWindowActivated(&plain);
-    EXPECT_TRUE(qt.contains(
-        QStringLiteral("ASSERT: \"(myMapPtr) && (myMapPtr->mapData() != NULL)\"")));
+    EXPECT_FALSE(qt.contains(QStringLiteral("ASSERT"))) << qt.messages().join('\n').toStdString();
   }
   EXPECT_EQ(rootTexts(list), QStringList({"Robot Delta"}));
 

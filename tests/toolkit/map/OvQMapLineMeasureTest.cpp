@@ -344,6 +344,29 @@ TEST_F(OvQMapLineMeasureTest, SwitchingTheCoordinateDisplayRewritesTheTextAndRep
   map.removeItem(measure.get(), false);
 }
 
+// A map info line keeps a measure without a subject to clone its shapes
+// from; it hears every change of units like any other measure. It has no
+// length to rewrite, and what it clones afterwards is in the new unit.
+TEST_F(OvQMapLineMeasureTest, AMeasureWithoutASubjectTakesAChangeOfUnitsQuietly)
+{
+  OvQMainWindowUserPrefs windowPrefs(false);
+  OvQEnv::getIt()->setMainWindowUserPrefs(&windowPrefs);
+  OvQMapLineMeasure prototype(nullptr, &prefs, nullptr, 10);
+
+  QtMessageCapture capture;
+  windowPrefs.setCoordDisplay(OvQ::COORD_DISPLAY_METERS);
+  windowPrefs.setCoordDisplay(OvQ::COORD_DISPLAY_MILLIMETERS);
+  windowPrefs.setCoordDisplay(OvQ::COORD_DISPLAY_METERS);
+  EXPECT_FALSE(capture.contains(QStringLiteral("ASSERT"))) << capture.messages().join('\n').toStdString();
+  EXPECT_TRUE(prototype.lengthText().isEmpty());
+
+  OvQLineData line(QPoint(0, 0), QPoint(3000, 4000));
+  std::unique_ptr<OvQMapCoordItem> clone(prototype.clone(&line));
+  ASSERT_NE(clone, nullptr);
+  EXPECT_EQ(clone->toolTipText(), QStringLiteral("5.000 m"));
+  clone.reset();
+}
+
 TEST_F(OvQMapLineMeasureTest, WithoutLineDataTheTextStaysEmptyButTheLineFollows)
 {
   OvQPoseData pose(0, OvQPoseData::HEADING_OPTIONAL);

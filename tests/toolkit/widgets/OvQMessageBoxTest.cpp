@@ -742,6 +742,33 @@ TEST_F(OvQOptionalMessageBoxTest, TheStaticsClosedWithoutAClickAnswerTheEscapeBu
   EXPECT_EQ(5, hook.calls());
 }
 
+// A message without a settings key is always shown and has no choice to
+// remember: its box has no check box, and making it is no fault, whichever
+// static makes it and even with a text asked for the check box.
+TEST_F(OvQOptionalMessageBoxTest, AMessageWithoutASettingsKeyShowsWithoutACheckBoxAndQuietly)
+{
+  int withCheckBox = 0;
+  AnswerHook hook([&](OvQMessageBox *shown) {
+    if (shown->doNotShowCheckBox() != nullptr)
+      ++withCheckBox;
+    click(shown, 0);
+  });
+  QtMessageCapture capture;
+  EXPECT_EQ(0, OvQOptionalMessageBox::question(QString(), nullptr, "c", "Set the location?", "Yes", "No",
+                                               QString(), 0, 1));
+  EXPECT_EQ(0, OvQOptionalMessageBox::information(QString(), nullptr, "c", "Note"));
+  EXPECT_EQ(0, OvQOptionalMessageBox::warning(QString(), nullptr, "c", "Careful", "OK", QString(), QString(), 0,
+                                              0, Qt::PlainText, true, "Never again"));
+  EXPECT_EQ(0, OvQOptionalMessageBox::critical(QString(), nullptr, "c", "Lost"));
+  EXPECT_EQ(4, hook.calls());
+  EXPECT_EQ(0, withCheckBox);
+  EXPECT_FALSE(capture.contains(QStringLiteral("ASSERT"))) << capture.messages().join('\n').toStdString();
+
+  OvQOptionalMessageBox made(QString(), nullptr, "made", Qt::WindowFlags(), false);
+  EXPECT_EQ(nullptr, made.doNotShowCheckBox());
+  EXPECT_FALSE(capture.contains(QStringLiteral("ASSERT"))) << capture.messages().join('\n').toStdString();
+}
+
 TEST_F(OvQOptionalMessageBoxTest, HidingWritesTheInverseOfTheCheckBoxEveryTime)
 {
   bool startedChecked = false;

@@ -77,9 +77,23 @@
 //                                same is reported and closed
 //   session:<user>:<password>   log in and use the window as an operator
 //                                does: once its map is in, show every pane,
-//                                make each robot of the robot list current
-//                                from the last row up ("switched: <window
-//                                title>"), ask the test to break the current
+//                                change View > Units to metres ("units:
+//                                <action text>"), open Map > Legend
+//                                ("legend: shown|none"), make each robot of
+//                                the robot list current from the last row up
+//                                ("switched: <window title>"), send the
+//                                custom command "dockNow" from the Custom
+//                                Commands tool bar and answer the box that
+//                                says it was not sent with OK ("unoffered
+//                                command: <text>", or "... none" after 10
+//                                s), open Tools > Robot Tools > Robot
+//                                Configuration on the first robot of the list
+//                                that offers it ("config editor: <title>", or
+//                                "config editor: none"), make another robot
+//                                current while it is open ("config switched:
+//                                <title> | <status text>") and press its OK
+//                                ("config after ok: hidden|shown"), ask the
+//                                test to break the current
 //                                robot's link ("lose: <server>"), answer the
 //                                lost-connection box with OK ("lost box:
 //                                <text>", or "lost box: none" after 20 s),
@@ -132,6 +146,9 @@
 //   ("pane: <class> <shown>", "toolbar: <name> <kind> <shown> <buttons>",
 //   "indicator: <class>"); each palette is saved beside the screenshot as
 //   <screenshot>-<palette name>.png.
+// TOLVANE_DRIVER_WINDOW_SIZE: with TOLVANE_DRIVER_SHOW_ALL, the window is
+//   resized to this size (<width>x<height>) once everything shows, before
+//   its picture ("window size: <width>x<height>", the size it took).
 // TOLVANE_DRIVER_REPORT: the report file.
 #include "HeldKey.h"
 #include "LoopGapMeter.h"
@@ -155,6 +172,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPixmap>
 #include <QPoint>
 #include <QPointer>
@@ -442,6 +460,13 @@ private:
       if (!myShowClock.isValid())
       {
         showEverything(window);
+        // A window the operator made small, as the window system gives it.
+        const QStringList size = qEnvironmentVariable("TOLVANE_DRIVER_WINDOW_SIZE").split(QLatin1Char('x'));
+        if (size.size() == 2)
+        {
+          window->resize(size.at(0).toInt(), size.at(1).toInt());
+          report(QStringLiteral("window size: %1x%2").arg(window->width()).arg(window->height()));
+        }
         myShowClock.start();
         return;
       }
@@ -915,6 +940,16 @@ private:
       if ((mapData == nullptr || mapData->numPoints(nullptr) == 0) && stepMs < 30000)
         return;
       showEverything(window);
+      // The units the measures and coordinates are written in.
+      QAction *metres = actionOf(window, QStringLiteral("M&eters"));
+      report(QStringLiteral("units: %1").arg(metres != nullptr ? metres->text() : QStringLiteral("none")));
+      if (metres != nullptr)
+        metres->trigger();
+      // The legend stays open for the rest of the session.
+      QAction *legend = actionOf(window, QStringLiteral("Legend..."));
+      if (legend != nullptr)
+        legend->trigger();
+      report(QStringLiteral("legend: %1").arg(visibleTopLevel("OvQMapLegendDialog") != nullptr ? "shown" : "none"));
       QTableWidget *list = robotListOf(window);
       mySwitchRow = list != nullptr ? list->rowCount() - 1 : -1;
       nextSessionStep(1);
@@ -934,9 +969,116 @@ private:
         return;
       }
       report(QStringLiteral("switched: %1").arg(window->windowTitle()));
-      myLostRobot = currentRobotOf(window);
-      report(QStringLiteral("lose: %1").arg(myLostRobot));
-      nextSessionStep(2);
+      nextSessionStep(10);
+      return;
+    }
+    case 10: {
+      // A custom command the robot lists but does not offer.
+      QToolBar *bar = nullptr;
+      for (QToolBar *candidate : window->findChildren<QToolBar *>())
+        if (candidate->inherits("OvQToolBarRobotCommand"))
+          bar = candidate;
+      auto *combo = bar != nullptr ? bar->findChild<QComboBox *>(QStringLiteral("commandCombo")) : nullptr;
+      auto *send = bar != nullptr ? bar->findChild<QAbstractButton *>(QStringLiteral("sendButton")) : nullptr;
+      const int index = combo != nullptr ? combo->findText(QStringLiteral("dockNow")) : -1;
+      if (index < 0 || send == nullptr)
+      {
+        report(QStringLiteral("unoffered command: none"));
+        nextSessionStep(12);
+        return;
+      }
+      combo->setCurrentIndex(index);
+      emit combo->textActivated(combo->currentText());
+      // The box runs a loop of its own, in which this timer goes on.
+      QTimer::singleShot(0, send, &QAbstractButton::click);
+      nextSessionStep(11);
+      return;
+    }
+    case 11: {
+      QWidget *box = nullptr;
+      QString text;
+      for (QWidget *widget : QApplication::topLevelWidgets())
+      {
+        if (!widget->inherits("OvQMessageBox") || !widget->isVisible())
+          continue;
+        for (QLabel *label : widget->findChildren<QLabel *>())
+        {
+          if (label->text().contains(QLatin1String("dockNow")))
+          {
+            box = widget;
+            text = label->text().simplified();
+          }
+        }
+      }
+      if (box == nullptr && stepMs < 10000)
+        return;
+      report(QStringLiteral("unoffered command: %1").arg(box != nullptr ? text : QStringLiteral("none")));
+      if (box != nullptr)
+        clickButton(box, QStringLiteral("OK"));
+      myConfigRow = 0;
+      nextSessionStep(12);
+      return;
+    }
+    case 12: {
+      // The first robot of the list whose configuration can be edited.
+      if (stepMs < 500)
+        return;
+      QAction *edit = actionOf(window, QStringLiteral("Robot &Configuration"));
+      QTableWidget *list = robotListOf(window);
+      if (edit != nullptr && edit->isEnabled())
+      {
+        edit->trigger();
+        nextSessionStep(13);
+        return;
+      }
+      if (edit == nullptr || list == nullptr || myConfigRow >= list->rowCount())
+      {
+        report(QStringLiteral("config editor: none"));
+        loseCurrentRobot(window);
+        return;
+      }
+      list->setCurrentCell(myConfigRow++, 0);
+      mySessionClock.start();
+      return;
+    }
+    case 13: {
+      QWidget *editor = visibleTopLevel("OvQConfigDialog");
+      auto *sections = editor != nullptr ? editor->findChild<QListWidget *>(QStringLiteral("sectionListBox")) : nullptr;
+      if ((sections == nullptr || sections->count() == 0) && stepMs < 10000)
+        return;
+      report(QStringLiteral("config editor: %1").arg(editor != nullptr ? editor->windowTitle() : QStringLiteral("none")));
+      QTableWidget *list = robotListOf(window);
+      if (editor == nullptr || list == nullptr || list->rowCount() < 2)
+      {
+        if (editor != nullptr)
+          clickButton(editor, QStringLiteral("&OK"));
+        loseCurrentRobot(window);
+        return;
+      }
+      // Another robot: the one with the configuration is the only one.
+      list->setCurrentCell(list->currentRow() == 0 ? 1 : 0, 0);
+      nextSessionStep(14);
+      return;
+    }
+    case 14: {
+      if (stepMs < 500)
+        return;
+      QWidget *editor = visibleTopLevel("OvQConfigDialog");
+      auto *status = editor != nullptr ? editor->findChild<QLabel *>(QStringLiteral("statusLabel")) : nullptr;
+      report(QStringLiteral("config switched: %1 | %2")
+                 .arg(editor != nullptr ? editor->windowTitle() : QStringLiteral("none"),
+                      status != nullptr ? status->text() : QString()));
+      if (editor != nullptr)
+        clickButton(editor, QStringLiteral("&OK"));
+      nextSessionStep(15);
+      return;
+    }
+    case 15: {
+      if (stepMs < 300)
+        return;
+      report(QStringLiteral("config after ok: %1")
+                 .arg(visibleTopLevel("OvQConfigDialog") != nullptr ? "shown" : "hidden"));
+      loseCurrentRobot(window);
       return;
     }
     case 2: {
@@ -978,6 +1120,35 @@ private:
       finish(window);
       return;
     }
+  }
+
+  /// The session's robot to lose is the one current now.
+  void loseCurrentRobot(QWidget *window)
+  {
+    myLostRobot = currentRobotOf(window);
+    report(QStringLiteral("lose: %1").arg(myLostRobot));
+    nextSessionStep(2);
+  }
+
+  /// The window's action of that text (with its ampersand), or null.
+  static QAction *actionOf(QWidget *window, const QString &text)
+  {
+    for (QAction *action : window->findChildren<QAction *>())
+      if (action->text() == text)
+        return action;
+    return nullptr;
+  }
+
+  /// Clicks the button of that text from the event loop, as the operator
+  /// would: a modal box runs its own loop meanwhile.
+  static void clickButton(QWidget *parent, const QString &text)
+  {
+    for (QAbstractButton *button : parent->findChildren<QAbstractButton *>())
+      if (button->text() == text)
+      {
+        QTimer::singleShot(0, button, &QAbstractButton::click);
+        return;
+      }
   }
 
   void nextSessionStep(int step)
@@ -1165,6 +1336,7 @@ private:
   int mySessionStep = 0;
   QElapsedTimer mySessionClock;
   int mySwitchRow = -1;
+  int myConfigRow = 0;
   QString myLostRobot;
   int myEscapeStep = 0;
   std::unique_ptr<HeldKey> myEscapeKey;

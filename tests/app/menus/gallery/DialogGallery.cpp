@@ -23,6 +23,7 @@
 #include "OvQConfigDialog.h"
 #include "OvQApplication.h"
 #include "OvQCheckBox.h"
+#include "OvQClientRobotPrefsBox.h"
 #include "OvQCustomizeToolBarDialog.h"
 #include "OvQDirDialog.h"
 #include "OvQEnv.h"
@@ -277,6 +278,39 @@ void multiRobotPreferences(Gallery &gallery)
   dialog->reject();
 }
 
+/// The Tools menu's preferences of a program with one robot, at the Comm
+/// page with TCP/IP only just ticked: the notice that the change waits for
+/// the next start shows.
+void tcpOnlyPreferences(Gallery &gallery)
+{
+  const QString name = QStringLiteral("preferences-tcp-only");
+  WindowScene scene;
+  OvQEnv::getIt()->setMultiRobot(false);
+  scene.openWindow(QStringLiteral("Ada"), {OvQRobotCommands::STOP});
+  auto *tools = qobject_cast<CorvanMenuTools *>(scene.window->getMenu(CorvanMainWindow::TOOLS_MENU));
+  if (tools == nullptr)
+  {
+    gallery.missing(name, "the window has no Tools menu");
+    return;
+  }
+  tools->prefsAction()->trigger();
+  OvQUserPrefsDialog *dialog = tools->prefsDialog();
+  OvQClientRobotPrefsBox *page = nullptr;
+  if (dialog != nullptr)
+    for (OvQUserPrefsBox *box : dialog->prefsBoxes())
+      if (auto *comm = qobject_cast<OvQClientRobotPrefsBox *>(box))
+        page = comm;
+  if (page == nullptr)
+  {
+    gallery.missing(name, "the dialog has no Comm page");
+    return;
+  }
+  dialog->tabWidget()->setCurrentWidget(page);
+  page->tcpOnlyCheckBox()->click();
+  gallery.save(dialog, name);
+  dialog->reject();
+}
+
 /// The robot's configuration editor, as the Tools menu opens it, with the
 /// robot file parameter being edited: the robot file box in its cell. The
 /// program's icons and choosers, as its start-up gives them.
@@ -338,7 +372,8 @@ int main(int argc, char **argv)
     const std::function<void(Gallery &)> pictures[] = {motorsDisabled, pendingShutdown, robotLost,
                                                         mapLocations,   computerId,      about,
                                                         customizeToolBars,
-                                                        multiRobotPreferences, configRobotFile};
+                                                        multiRobotPreferences, tcpOnlyPreferences,
+                                                        configRobotFile};
     for (const auto &picture : pictures)
       picture(gallery);
     isComplete = gallery.isComplete();
