@@ -107,7 +107,7 @@ TEST(OvQKeyRepeatsTest, RepeatPairsAreToldApartByTheirMarkOrTheirTimestamp)
     for (const KeyStep &step : c.steps)
       passed.send(step);
     EXPECT_EQ(passed.events, c.atOnce);
-    ASSERT_TRUE(processEventsUntil([&repeats] { return OvQKeyRepeats::waitingReleaseCount() == 0; }));
+    ASSERT_TRUE(processEventsUntil([] { return OvQKeyRepeats::waitingReleaseCount() == 0; }));
     EXPECT_EQ(passed.events, c.expected);
   }
 }
