@@ -474,8 +474,10 @@ bool OvQClientConnectThread::endAttempt(bool isConnected)
   {
     // The attempt got through after its toolkit let go: no loop will ever
     // serve the connection, so it says goodbye and closes here rather than
-    // stay open (and hold the server) until the toolkit is deleted.
-    myClient->disconnect();
+    // stay open (and hold the server) until the toolkit is deleted. The
+    // toolkit's shutdown may be closing it at the same moment: whichever
+    // comes second finds it closed, and the server hears one goodbye.
+    myClient->finishDisconnect();
     return false;
   }
   myNextAttempt = Clock::now() + std::chrono::milliseconds(pause);
