@@ -56,9 +56,6 @@ class OvQClientRobotToolkit : public OvQRobotToolkit
 public:
   /// Pause between connection attempts unless the start-up sets another.
   static constexpr int DEFAULT_CONNECTION_TIMEOUT = 100;
-  /// How long a caller that can wait lets a connection wind down between
-  /// the two halves of a shutdown; shutdown() itself never waits.
-  static constexpr int SHUTDOWN_PAUSE_MS = 1000;
 
   /// Kinds of the packet events the toolkit posts to itself.
   enum PacketKind
@@ -103,8 +100,6 @@ public:
   void init() override;
   /// No connect thread, or it is not running.
   bool isConnectFinished() const override;
-  /// Whether there is a connection to close or an attempt to end.
-  bool needsShutdownPause() const override { return hasBeenConnected() || !isConnectFinished(); }
 
   /// A copy of the user name and password the toolkit connects with.
   OvQUserInfo userInfo() const;

@@ -129,9 +129,6 @@ public:
 
   /// Starts and finishes the shutdown at once.
   virtual void shutdown();
-  /// Whether the shutdown's two halves need a pause between them, for a
-  /// connection's goodbye to go out or an attempt to end.
-  virtual bool needsShutdownPause() const { return false; }
   /// Once: emits aboutToShutdown(robotId()) and marks the shutdown started.
   virtual void startNonBlockingShutdown();
   /// Once: emits shutdownComplete(robotId()) and marks the shutdown complete.
