@@ -46,6 +46,8 @@ CorvanSplashDialog::CorvanSplashDialog(OvQUserNameUserPrefs *userNamePrefs,
 {
   setObjectName(QStringLiteral("SplashDialog"));
   setModal(false);
+  // Escape's release goes to the field with the focus, which may keep it.
+  OvQKeyRepeats::watchReleases();
   setAttribute(Qt::WA_DeleteOnClose);
 
   // The splash colours belong to the dialog and its children only: the
@@ -292,12 +294,6 @@ void CorvanSplashDialog::keyPressEvent(QKeyEvent *event)
       (myConnectEndClock.isValid() && myConnectEndClock.elapsed() < ESCAPE_AFTER_CONNECT_MS))
     return;
   closeSplashScreen();
-}
-
-void CorvanSplashDialog::keyReleaseEvent(QKeyEvent *event)
-{
-  OvQKeyRepeats::noteRelease(event);
-  QDialog::keyReleaseEvent(event);
 }
 
 void CorvanSplashDialog::paintEvent(QPaintEvent *)

@@ -117,8 +117,6 @@ protected:
   /// the second half of a repeat pair, OvQKeyRepeats), or a press within
   /// ESCAPE_AFTER_CONNECT_MS of the reset that ended connecting.
   void keyPressEvent(QKeyEvent *event) override;
-  /// Notes the release, whose repeat press is no new Escape.
-  void keyReleaseEvent(QKeyEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
 
 private:

@@ -167,8 +167,23 @@ public:
     release();
   }
 
+  /// Sends the key's events, from now on, where the window system does: to
+  /// the widget that has the focus in the target's window (the target when
+  /// none has), even while that window is not the active one.
+  void followFocus() { myFollowsFocus = true; }
+
   /// The widget the next event goes to; null when none has the focus.
-  QWidget *receiver() const { return myHasTarget ? myTarget.data() : QApplication::focusWidget(); }
+  QWidget *receiver() const
+  {
+    if (!myHasTarget)
+      return QApplication::focusWidget();
+    if (myFollowsFocus && !myTarget.isNull())
+    {
+      QWidget *focus = myTarget->window()->focusWidget();
+      return focus != nullptr ? focus : myTarget.data();
+    }
+    return myTarget.data();
+  }
 
 private:
   static quint64 &clockValue()
@@ -206,6 +221,7 @@ private:
   Qt::KeyboardModifiers myModifiers;
   QPointer<QWidget> myTarget;
   bool myHasTarget;
+  bool myFollowsFocus = false;
   std::function<void(int)> myPass;
   Form myForm;
   int myRepeats = 0;

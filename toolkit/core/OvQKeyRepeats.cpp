@@ -2,8 +2,10 @@
 
 #include "OvQInputCodes.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -21,6 +23,27 @@ int &waitingReleases()
   return count;
 }
 
+/// Notes each key release on its way to the widget it goes to.
+class ReleaseWatcher : public QObject
+{
+public:
+  using QObject::QObject;
+
+  bool eventFilter(QObject *, QEvent *event) override
+  {
+    if (event->type() == QEvent::KeyRelease)
+      OvQKeyRepeats::noteRelease(static_cast<QKeyEvent *>(event));
+    return false;
+  }
+};
+
+/// The application's watcher; goes with the application.
+QPointer<QObject> &releaseWatcher()
+{
+  static QPointer<QObject> watcher;
+  return watcher;
+}
+
 } // namespace
 
 OvQKeyRepeats::OvQKeyRepeats(QObject *parent)
@@ -36,6 +59,7 @@ OvQKeyRepeats::OvQKeyRepeats(QObject *parent)
   myGraceTimer->setSingleShot(true);
   myGraceTimer->setTimerType(Qt::PreciseTimer);
   connect(myGraceTimer, &QTimer::timeout, this, &OvQKeyRepeats::decideWaitingRelease);
+  watchReleases();
 }
 
 OvQKeyRepeats::~OvQKeyRepeats()
@@ -60,6 +84,16 @@ void OvQKeyRepeats::noteRelease(const QKeyEvent *event)
 {
   if (event != nullptr && event->timestamp() != 0)
     lastReleases().insert(event->key(), event->timestamp());
+}
+
+void OvQKeyRepeats::watchReleases()
+{
+  QCoreApplication *application = QCoreApplication::instance();
+  if (application == nullptr || !releaseWatcher().isNull())
+    return;
+  ReleaseWatcher *watcher = new ReleaseWatcher(application);
+  application->installEventFilter(watcher);
+  releaseWatcher() = watcher;
 }
 
 int OvQKeyRepeats::waitingReleaseCount()

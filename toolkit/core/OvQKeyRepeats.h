@@ -35,10 +35,14 @@ class QTimer;
 ///   ...
 ///   void Widget::keyReleaseEvent(QKeyEvent *event) { myKeyRepeats->release(event); }
 ///
-/// Code that only looks at presses notes every release (noteRelease) and asks
-/// isRepeatPress. Events without a timestamp (0, made by a program rather
-/// than the window system) are never paired. The last release of each key is
-/// kept for the whole program, as there is one keyboard. GUI thread only.
+/// Code that only looks at presses asks isRepeatPress, once watchReleases
+/// has run. Every release the application delivers is noted there, before
+/// any widget sees it: the window system sends a key to the widget with the
+/// focus, and a child that takes the release (an editable combo box does)
+/// keeps it from the widgets around it, which still see the press it
+/// ignores. Events without a timestamp (0, made by a program rather than the
+/// window system) are never paired. The last release of each key is kept for
+/// the whole program, as there is one keyboard. GUI thread only.
 class OvQKeyRepeats : public QObject
 {
   Q_OBJECT
@@ -57,6 +61,9 @@ public:
   static bool isRepeatPress(const QKeyEvent *event);
   /// Notes the release's timestamp for the press that may follow it.
   static void noteRelease(const QKeyEvent *event);
+  /// Notes every key release the application delivers from now on, whatever
+  /// widget it goes to. Once per application; every instance calls it.
+  static void watchReleases();
   /// How many releases wait for their decision, in every instance.
   static int waitingReleaseCount();
 

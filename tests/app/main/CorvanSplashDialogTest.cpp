@@ -254,21 +254,35 @@ TEST_F(CorvanSplashDialogTest, EscapeTwiceWhileConnectingThenResetShowsThePrompt
 // has ended: the keyboard's repeats of a held Escape, or a double tap's
 // second press right after the reset. Neither quits; an Escape pressed at
 // the prompt afterwards does.
-/// The held-Escape cases, run with the repeat pairs marked and unmarked.
+// The window system sends the keys to the field with the focus, and an
+// editable combo box keeps the releases from the splash, which still sees
+// the presses it ignores.
+/// The held-Escape cases, run with the repeat pairs marked and unmarked, and
+/// sent to each widget the focus can be on.
 class CorvanSplashHeldEscapeTest : public CorvanSplashDialogTest, public ::testing::WithParamInterface<HeldKey::Form>
 {
+protected:
+  static QList<QWidget *> focusTargets(CorvanSplashDialog *splash)
+  {
+    OvQLoginInfoBox *box = splash->loginBox();
+    return {splash, box->userNameCombo(), box->passwordEdit(), box->serverCombo(), box->connectButton()};
+  }
+  static int focusTargetCount() { return 5; }
 };
 
 TEST_P(CorvanSplashHeldEscapeTest, EscapesPressedWhileConnectingNeverQuitOnceThePromptIsBack)
 {
+  for (int target = 0; target < focusTargetCount(); ++target)
   for (const bool isCancelled : {true, false})
   {
-    SCOPED_TRACE(isCancelled ? "cancelled" : "failed by itself");
     CorvanSplashDialog *splash = new CorvanSplashDialog(myUserPrefs.get(), myServerPrefs.get());
     std::unique_ptr<CorvanSplashDialog> owner(splash);
+    QWidget *focus = focusTargets(splash).at(target);
+    SCOPED_TRACE(std::string(isCancelled ? "cancelled, at " : "failed by itself, at ") +
+                 focus->metaObject()->className());
     enter(splash, QStringLiteral("oper"), PASSWORD, QStringLiteral("robot1"));
     splash->loginBox()->connectButton()->click();
-    HeldKey escape(Qt::Key_Escape, Qt::NoModifier, splash, std::function<void(int)>(), GetParam());
+    HeldKey escape(Qt::Key_Escape, Qt::NoModifier, focus, std::function<void(int)>(), GetParam());
     // Held down while connecting (the cancel), its repeats and its release
     // come once the pass has ended.
     if (isCancelled)
@@ -308,25 +322,30 @@ TEST_P(CorvanSplashHeldEscapeTest, EscapesPressedWhileConnectingNeverQuitOnceThe
 // anew quits.
 TEST_P(CorvanSplashHeldEscapeTest, AnEscapeHeldPastThePromptNeverQuitsByItsRepeats)
 {
-  CorvanSplashDialog *splash = new CorvanSplashDialog(myUserPrefs.get(), myServerPrefs.get());
-  std::unique_ptr<CorvanSplashDialog> owner(splash);
-  enter(splash, QStringLiteral("oper"), PASSWORD, QStringLiteral("robot1"));
-  splash->loginBox()->connectButton()->click();
-  HeldKey escape(Qt::Key_Escape, Qt::NoModifier, splash, std::function<void(int)>(), GetParam());
-  escape.press();
-  EXPECT_TRUE(splash->isCancelRequested());
-  splash->reset();
-  QElapsedTimer afterReset;
-  afterReset.start();
-  ASSERT_TRUE(processEventsUntil(
-      [&afterReset] { return afterReset.elapsed() > CorvanSplashDialog::ESCAPE_AFTER_CONNECT_MS; }, 5000));
-  escape.repeat(20);
-  EXPECT_FALSE(splash->isClosed());
-  escape.release();
-  EXPECT_FALSE(splash->isClosed());
+  for (int target = 0; target < focusTargetCount(); ++target)
+  {
+    CorvanSplashDialog *splash = new CorvanSplashDialog(myUserPrefs.get(), myServerPrefs.get());
+    std::unique_ptr<CorvanSplashDialog> owner(splash);
+    QWidget *focus = focusTargets(splash).at(target);
+    SCOPED_TRACE(focus->metaObject()->className());
+    enter(splash, QStringLiteral("oper"), PASSWORD, QStringLiteral("robot1"));
+    splash->loginBox()->connectButton()->click();
+    HeldKey escape(Qt::Key_Escape, Qt::NoModifier, focus, std::function<void(int)>(), GetParam());
+    escape.press();
+    EXPECT_TRUE(splash->isCancelRequested());
+    splash->reset();
+    QElapsedTimer afterReset;
+    afterReset.start();
+    ASSERT_TRUE(processEventsUntil(
+        [&afterReset] { return afterReset.elapsed() > CorvanSplashDialog::ESCAPE_AFTER_CONNECT_MS; }, 5000));
+    escape.repeat(20);
+    EXPECT_FALSE(splash->isClosed());
+    escape.release();
+    EXPECT_FALSE(splash->isClosed());
 
-  escape.press();
-  EXPECT_TRUE(splash->isClosed());
+    escape.press();
+    EXPECT_TRUE(splash->isClosed());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothForms, CorvanSplashHeldEscapeTest, HELD_KEY_BOTH_FORMS, HeldKeyFormName());

@@ -760,6 +760,7 @@ private:
       const bool isUnmarked = myEscapeKind == QLatin1String("held-unmarked");
       myEscapeKey = std::make_unique<HeldKey>(Qt::Key_Escape, Qt::NoModifier, splash, std::function<void(int)>(),
                                               isUnmarked ? HeldKey::Form::Unmarked : HeldKey::Form::Marked);
+      myEscapeKey->followFocus();
       myKeyClock.start();
       myEscapeKey->press();
       if (myEscapeKind == QLatin1String("held") || isUnmarked)
@@ -792,6 +793,7 @@ private:
       report(QStringLiteral("prompt: %1").arg(splashStatus()));
       report(QStringLiteral("escape at prompt"));
       HeldKey tap(Qt::Key_Escape, Qt::NoModifier, splash);
+      tap.followFocus();
       tap.press();
       tap.release();
     }
