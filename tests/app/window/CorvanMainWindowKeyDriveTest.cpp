@@ -6,15 +6,11 @@
 // when another robot is chosen or the focus goes and comes back, and when
 // the window is closed.
 
-#include "MainWindowTestSupport.h"
+#include "DrivenWindowTestSupport.h"
 
-#include "CorvanMapViewModeFilter.h"
 #include "CorvanRobotList.h"
 #include "CorvanRobotListItem.h"
-#include "OvQClientRobotCommander.h"
 #include "OvQMapView.h"
-#include "OvQRobotCommander.h"
-#include "OvQRobotCommanderUserPrefs.h"
 #include "OvQToolBar.h"
 #include "OvQToolBarRobotDrive.h"
 #include "OvQTriangleButton.h"
@@ -59,66 +55,25 @@ enum class KeyPlace
 /// of its own. The map's modifier filter is installed as the program installs
 /// it, the drive palette is shown, and the key drive resends a held key at
 /// most every 100 ms.
-class MainWindowKeyDriveTest : public MainWindowFixture
+class MainWindowKeyDriveTest : public TwoDrivenRobotsWindowFixture
 {
 protected:
   static constexpr int SEND_INTERVAL_MS = 100;
 
-  MainWindowKeyDriveTest()
-    : myCommanderPrefs(OvQRobotCommander::getUserPrefs(true)), myCommanderPrefsCopy(myCommanderPrefs->clone())
-  {
-  }
-
   void SetUp() override
   {
-    MainWindowFixture::SetUp();
+    TwoDrivenRobotsWindowFixture::SetUp();
     useStandInPanes();
-    myCommanderPrefs->setKeyThrottleRatio(50);
-    myCommanderPrefs->setKeyDriveSendInterval(SEND_INTERVAL_MS);
-    for (DriveLink *link : {&ares, &boreas})
-    {
-      link->offer({"driveJoystick", "ratioDrive", "stop"});
-      ASSERT_NO_FATAL_FAILURE(link->start());
-    }
-    aresRobot = &addRobot(QStringLiteral("Ares"));
-    boreasRobot = &addRobot(QStringLiteral("Boreas"));
-    aresCommander = ares.makeCommander(aresRobot->robotId());
-    boreasCommander = boreas.makeCommander(boreasRobot->robotId());
-    aresRobot->useCommander(aresCommander);
-    boreasRobot->useCommander(boreasCommander);
-    OvQEnv::getIt()->setMultiRobot(true);
-    qApp->installEventFilter(&myModeFilter);
+    ASSERT_NO_FATAL_FAILURE(startDrivenRobots(SEND_INTERVAL_MS));
 
     makeWindow(aresRobot->robotId());
     showWindow();
     makeCurrent(aresRobot->robotId());
     window->handleDriveToggled(true);
-    processPostedEvents();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    robotList = window->findChild<CorvanRobotList *>();
-    mapView = window->findChild<OvQMapView *>();
+    ASSERT_NO_FATAL_FAILURE(activateDrivenWindow());
     drivePalette = window->getToolBar(CorvanMainWindow::ROBOT_DRIVE_PALETTE);
-    ASSERT_NE(robotList, nullptr);
-    ASSERT_NE(mapView, nullptr);
     ASSERT_NE(drivePalette, nullptr);
     ASSERT_TRUE(drivePalette->isVisible());
-    ASSERT_EQ(robotList->rowCount(), 2);
-  }
-
-  void TearDown() override
-  {
-    window.reset();
-    qApp->removeEventFilter(&myModeFilter);
-    for (TestFleetRobot *robot : {aresRobot, boreasRobot})
-      if (robot != nullptr)
-        robot->useCommander(nullptr);
-    for (OvQClientRobotCommander *commander : {aresCommander, boreasCommander})
-      if (commander != nullptr)
-        commander->destroy();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    MainWindowFixture::TearDown();
-    myCommanderPrefs->setPrefs(myCommanderPrefsCopy.get());
   }
 
   QWidget *placeWidget(KeyPlace place) const
@@ -141,6 +96,15 @@ protected:
   {
     control.press();
     ASSERT_NE(control.receiver(), nullptr);
+  }
+
+  /// A hold begins where the operator holds the key: what Ares received so
+  /// far is forgotten, the place gets the focus and Control goes down there.
+  void startHoldAt(KeyPlace place)
+  {
+    ares.server.clearPackets();
+    giveFocus(placeWidget(place));
+    ASSERT_NO_FATAL_FAILURE(pressControl());
   }
 
   /// Up held where the keyboard focus is, its repeats at the keyboard's
@@ -173,8 +137,6 @@ protected:
     processPostedEvents();
   }
 
-  void resetThrottle() { myCommanderPrefs->setKeyThrottleRatio(50); }
-
   /// Clicks the robot's row in the list, Control held, and waits until the
   /// robot is current.
   void chooseInList(int robotId)
@@ -192,23 +154,10 @@ protected:
     return static_cast<size_t>(std::count(requests.begin(), requests.end(), KEY_DRIVE_STOP));
   }
 
-  DriveLink ares;
-  DriveLink boreas;
-  TestFleetRobot *aresRobot = nullptr;
-  TestFleetRobot *boreasRobot = nullptr;
-  OvQClientRobotCommander *aresCommander = nullptr; // released with destroy()
-  OvQClientRobotCommander *boreasCommander = nullptr;
-  CorvanRobotList *robotList = nullptr;
-  OvQMapView *mapView = nullptr;
   OvQToolBar *drivePalette = nullptr;
   HeldKey control{Qt::Key_Control};
   /// How the held keys' repeat pairs come.
   HeldKey::Form form = HeldKey::Form::Marked;
-
-private:
-  OvQRobotCommanderUserPrefs *myCommanderPrefs;
-  std::unique_ptr<OvQUserPrefs> myCommanderPrefsCopy;
-  CorvanMapViewModeFilter myModeFilter;
 };
 
 /// The held-key cases, run with the repeat pairs marked and unmarked.
@@ -260,10 +209,8 @@ TEST_P(HeldKeyWindowTest, AHeldDriveKeyDrivesUntilItsRealReleaseWithoutAStopBetw
   for (const HeldKeyCase &c : cases)
   {
     SCOPED_TRACE(c.what);
-    ares.server.clearPackets();
-    giveFocus(placeWidget(c.place));
     ManualClock clock;
-    ASSERT_NO_FATAL_FAILURE(pressControl());
+    ASSERT_NO_FATAL_FAILURE(startHoldAt(c.place));
     HeldKey up = driveUp(c.place, clock);
     up.press();
     // The repeats come 500 ms after the press, then every 40 ms until 940 ms.
@@ -295,6 +242,13 @@ struct KeyPlaceCase
   KeyPlace place;
 };
 
+/// Every place the operator holds a drive key, in the order the cases go.
+const KeyPlaceCase EVERY_KEY_PLACE[] = {
+    {"in the robot list", KeyPlace::ROBOT_LIST},
+    {"on the map", KeyPlace::MAP},
+    {"on the drive palette", KeyPlace::DRIVE_PALETTE},
+};
+
 // Choosing another robot while the drive key stays down stops the robot
 // driven so far; the key's repeats and its release go to the robot chosen
 // without moving it, and only a new press drives it.
@@ -308,11 +262,9 @@ TEST_P(HeldKeyWindowTest, ARobotChosenWhileADriveKeyIsHeldGetsNoDriveUntilTheKey
   {
     SCOPED_TRACE(c.what);
     makeCurrent(aresRobot->robotId());
-    ares.server.clearPackets();
     boreas.server.clearPackets();
     ManualClock clock;
-    giveFocus(placeWidget(c.place));
-    ASSERT_NO_FATAL_FAILURE(pressControl());
+    ASSERT_NO_FATAL_FAILURE(startHoldAt(c.place));
     HeldKey up = driveUp(c.place, clock);
     up.press();
     up.repeat(5);
@@ -382,18 +334,11 @@ TEST_P(HeldKeyWindowTest, ClosingTheWindowWhileADriveKeyIsHeldStopsTheRobotBefor
 // its real release, with no stop between.
 TEST_P(HeldKeyWindowTest, UpAndLeftHeldTogetherDriveAndTurnWithoutAStopBetween)
 {
-  const KeyPlaceCase cases[] = {
-      {"in the robot list", KeyPlace::ROBOT_LIST},
-      {"on the map", KeyPlace::MAP},
-      {"on the drive palette", KeyPlace::DRIVE_PALETTE},
-  };
-  for (const KeyPlaceCase &c : cases)
+  for (const KeyPlaceCase &c : EVERY_KEY_PLACE)
   {
     SCOPED_TRACE(c.what);
-    ares.server.clearPackets();
-    giveFocus(placeWidget(c.place));
     ManualClock clock;
-    ASSERT_NO_FATAL_FAILURE(pressControl());
+    ASSERT_NO_FATAL_FAILURE(startHoldAt(c.place));
     HeldKey up = driveUp(c.place, clock);
     HeldKey left = driveKey(Qt::Key_Left, c.place, clock);
     up.press();
@@ -427,20 +372,13 @@ TEST_P(HeldKeyWindowTest, UpAndLeftHeldTogetherDriveAndTurnWithoutAStopBetween)
 // and its release move it no more, until the key is pressed anew.
 TEST_P(HeldKeyWindowTest, ADriveKeyHeldWhileTheFocusGoesAndComesBackDrivesNothingUntilPressedAnew)
 {
-  const KeyPlaceCase cases[] = {
-      {"in the robot list", KeyPlace::ROBOT_LIST},
-      {"on the map", KeyPlace::MAP},
-      {"on the drive palette", KeyPlace::DRIVE_PALETTE},
-  };
   QLineEdit otherWindow;
   otherWindow.show();
-  for (const KeyPlaceCase &c : cases)
+  for (const KeyPlaceCase &c : EVERY_KEY_PLACE)
   {
     SCOPED_TRACE(c.what);
-    ares.server.clearPackets();
-    giveFocus(placeWidget(c.place));
     ManualClock clock;
-    ASSERT_NO_FATAL_FAILURE(pressControl());
+    ASSERT_NO_FATAL_FAILURE(startHoldAt(c.place));
     HeldKey up = driveUp(c.place, clock);
     up.press();
     up.repeat(3);
@@ -509,17 +447,10 @@ TEST_P(HeldKeyWindowTest, ControlLetGoAndPressedAgainWhileUpStaysDownDrivesNoRob
 // keyboard's delay, until Up's real release stops the robot.
 TEST_P(HeldKeyWindowTest, AHeldDriveKeyIsResentEverySendIntervalWhenTheKeyboardStopsRepeatingIt)
 {
-  const KeyPlaceCase cases[] = {
-      {"in the robot list", KeyPlace::ROBOT_LIST},
-      {"on the map", KeyPlace::MAP},
-      {"on the drive palette", KeyPlace::DRIVE_PALETTE},
-  };
-  for (const KeyPlaceCase &c : cases)
+  for (const KeyPlaceCase &c : EVERY_KEY_PLACE)
   {
     SCOPED_TRACE(c.what);
-    ares.server.clearPackets();
-    giveFocus(placeWidget(c.place));
-    ASSERT_NO_FATAL_FAILURE(pressControl());
+    ASSERT_NO_FATAL_FAILURE(startHoldAt(c.place));
     HeldKey up = driveKeyNow(Qt::Key_Up, c.place);
     HeldKey left = driveKeyNow(Qt::Key_Left, c.place);
     QElapsedTimer held;
@@ -553,12 +484,10 @@ TEST_P(HeldKeyWindowTest, TheDrivePalettesArrowIsNotLeftPressedAfterEscStopsAHel
   ASSERT_NE(palette, nullptr);
   OvQTriangleButton *forward = palette->getButtonBox()->getButton(OvQToolBarRobotDrive::FORWARD_BUTTON);
   ASSERT_NE(forward, nullptr);
-  ares.server.clearPackets();
-  giveFocus(drivePalette);
   ManualClock clock;
+  ASSERT_NO_FATAL_FAILURE(startHoldAt(KeyPlace::DRIVE_PALETTE));
   HeldKey up = driveUp(KeyPlace::DRIVE_PALETTE, clock);
   HeldKey escape(Qt::Key_Escape, Qt::NoModifier, nullptr, [&clock](int msec) { clock.advance(msec); }, form);
-  ASSERT_NO_FATAL_FAILURE(pressControl());
   up.press();
   up.repeat(3);
   EXPECT_TRUE(forward->isDown());

@@ -4,18 +4,14 @@
 // to the control as the window system delivers them, the keyboard's repeat
 // pairs in between, and each robot's server tells which stops it received.
 
-#include "MainWindowTestSupport.h"
+#include "DrivenWindowTestSupport.h"
 
-#include "CorvanMapViewModeFilter.h"
 #include "CorvanPaneRouteSchedule.h"
 #include "CorvanRobotList.h"
 #include "OvQActionsRobot.h"
-#include "OvQClientRobotCommander.h"
 #include "OvQHBox.h"
 #include "OvQMapView.h"
 #include "OvQPushButton.h"
-#include "OvQRobotCommander.h"
-#include "OvQRobotCommanderUserPrefs.h"
 #include "OvQToolBar.h"
 
 #include "DrivenRobot.h"
@@ -50,17 +46,13 @@ enum class HeldPlace
 /// there is no delivery pane, and the audio/video pane is a stand-in. The
 /// map's modifier filter is installed as the program installs it. The
 /// parameter is the form in which the keyboard's repeat pairs reach Qt.
-class MainWindowStopControlsTest : public MainWindowFixture, public ::testing::WithParamInterface<HeldKey::Form>
+class MainWindowStopControlsTest : public TwoDrivenRobotsWindowFixture,
+                                   public ::testing::WithParamInterface<HeldKey::Form>
 {
 protected:
-  MainWindowStopControlsTest()
-    : myCommanderPrefs(OvQRobotCommander::getUserPrefs(true)), myCommanderPrefsCopy(myCommanderPrefs->clone())
-  {
-  }
-
   void SetUp() override
   {
-    MainWindowFixture::SetUp();
+    TwoDrivenRobotsWindowFixture::SetUp();
     prefs->setAddedItems({QStringLiteral("StopBelow")});
     CorvanMainWindow::setPaneMaker(
         [this](int paneId, int robotId, CorvanMainWindowUserPrefs *panePrefs, QWidget *parent) -> CorvanMainSplitterPane * {
@@ -73,21 +65,7 @@ protected:
           standIns << pane;
           return pane;
         });
-    myCommanderPrefs->setKeyThrottleRatio(50);
-    myCommanderPrefs->setKeyDriveSendInterval(100);
-    for (DriveLink *link : {&ares, &boreas})
-    {
-      link->offer({"driveJoystick", "ratioDrive", "stop"});
-      ASSERT_NO_FATAL_FAILURE(link->start());
-    }
-    aresRobot = &addRobot(QStringLiteral("Ares"));
-    boreasRobot = &addRobot(QStringLiteral("Boreas"));
-    aresCommander = ares.makeCommander(aresRobot->robotId());
-    boreasCommander = boreas.makeCommander(boreasRobot->robotId());
-    aresRobot->useCommander(aresCommander);
-    boreasRobot->useCommander(boreasCommander);
-    OvQEnv::getIt()->setMultiRobot(true);
-    qApp->installEventFilter(&myModeFilter);
+    ASSERT_NO_FATAL_FAILURE(startDrivenRobots(100));
     // Stop All asks first; the question is answered through the hook.
     OvQOptionalMessageBox::resetShowMessages();
 
@@ -97,30 +75,13 @@ protected:
     // A robot without routes or goals hides the routes pane: shown as the
     // View menu shows it.
     prefs->setPaneVisible(CorvanMainWindow::ROUTE_SCHEDULE_PANE, true);
-    processPostedEvents();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    robotList = window->findChild<CorvanRobotList *>();
-    mapView = window->findChild<OvQMapView *>();
-    ASSERT_NE(robotList, nullptr);
-    ASSERT_NE(mapView, nullptr);
-    ASSERT_EQ(robotList->rowCount(), 2);
+    ASSERT_NO_FATAL_FAILURE(activateDrivenWindow());
   }
 
   void TearDown() override
   {
     OvQMessageBox::setAnswerHook(nullptr);
-    window.reset();
-    qApp->removeEventFilter(&myModeFilter);
-    for (TestFleetRobot *robot : {aresRobot, boreasRobot})
-      if (robot != nullptr)
-        robot->useCommander(nullptr);
-    for (OvQClientRobotCommander *commander : {aresCommander, boreasCommander})
-      if (commander != nullptr)
-        commander->destroy();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    MainWindowFixture::TearDown();
-    myCommanderPrefs->setPrefs(myCommanderPrefsCopy.get());
+    TwoDrivenRobotsWindowFixture::TearDown();
     OvQOptionalMessageBox::resetShowMessages();
   }
 
@@ -160,20 +121,6 @@ protected:
   {
     return static_cast<size_t>(std::count(requests.begin(), requests.end(), STOP_REQUEST));
   }
-
-  DriveLink ares;
-  DriveLink boreas;
-  TestFleetRobot *aresRobot = nullptr;
-  TestFleetRobot *boreasRobot = nullptr;
-  OvQClientRobotCommander *aresCommander = nullptr; // released with destroy()
-  OvQClientRobotCommander *boreasCommander = nullptr;
-  CorvanRobotList *robotList = nullptr;
-  OvQMapView *mapView = nullptr;
-
-private:
-  OvQRobotCommanderUserPrefs *myCommanderPrefs;
-  std::unique_ptr<OvQUserPrefs> myCommanderPrefsCopy;
-  CorvanMapViewModeFilter myModeFilter;
 };
 
 struct StopControlCase
