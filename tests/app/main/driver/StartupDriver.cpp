@@ -297,6 +297,36 @@ private:
     return nullptr;
   }
 
+  /// Answers the visible message box with a label whose text holds the
+  /// words (the last such box, when more show): reports "<what>: " and that
+  /// label's text on one line, and clicks its OK. Once waitMs have passed
+  /// without one, reports "<what>: none". False while the box is still
+  /// awaited.
+  bool answerMessageBox(QLatin1String words, const QString &what, qint64 stepMs, qint64 waitMs)
+  {
+    QWidget *box = nullptr;
+    QString text;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+    {
+      if (!widget->inherits("OvQMessageBox") || !widget->isVisible())
+        continue;
+      for (QLabel *label : widget->findChildren<QLabel *>())
+      {
+        if (label->text().contains(words))
+        {
+          box = widget;
+          text = label->text().simplified();
+        }
+      }
+    }
+    if (box == nullptr && stepMs < waitMs)
+      return false;
+    report(QStringLiteral("%1: %2").arg(what, box != nullptr ? text : QStringLiteral("none")));
+    if (box != nullptr)
+      clickButton(box, QStringLiteral("OK"));
+    return true;
+  }
+
   /// The visible map view of the window, or null.
   static OvQMapView *mapViewOf(QWidget *window)
   {
@@ -997,26 +1027,8 @@ private:
       return;
     }
     case 11: {
-      QWidget *box = nullptr;
-      QString text;
-      for (QWidget *widget : QApplication::topLevelWidgets())
-      {
-        if (!widget->inherits("OvQMessageBox") || !widget->isVisible())
-          continue;
-        for (QLabel *label : widget->findChildren<QLabel *>())
-        {
-          if (label->text().contains(QLatin1String("dockNow")))
-          {
-            box = widget;
-            text = label->text().simplified();
-          }
-        }
-      }
-      if (box == nullptr && stepMs < 10000)
+      if (!answerMessageBox(QLatin1String("dockNow"), QStringLiteral("unoffered command"), stepMs, 10000))
         return;
-      report(QStringLiteral("unoffered command: %1").arg(box != nullptr ? text : QStringLiteral("none")));
-      if (box != nullptr)
-        clickButton(box, QStringLiteral("OK"));
       myConfigRow = 0;
       nextSessionStep(12);
       return;
@@ -1085,30 +1097,8 @@ private:
     }
     case 2: {
       // The box runs a loop of its own, in which this timer goes on.
-      QWidget *box = nullptr;
-      QString text;
-      for (QWidget *widget : QApplication::topLevelWidgets())
-      {
-        if (!widget->inherits("OvQMessageBox") || !widget->isVisible())
-          continue;
-        for (QLabel *label : widget->findChildren<QLabel *>())
-        {
-          if (label->text().contains(QLatin1String("disconnected")))
-          {
-            box = widget;
-            text = label->text().simplified();
-          }
-        }
-      }
-      if (box == nullptr && stepMs < 20000)
+      if (!answerMessageBox(QLatin1String("disconnected"), QStringLiteral("lost box"), stepMs, 20000))
         return;
-      report(QStringLiteral("lost box: %1").arg(box != nullptr ? text : QStringLiteral("none")));
-      if (box != nullptr)
-      {
-        for (QAbstractButton *button : box->findChildren<QAbstractButton *>())
-          if (button->text() == QLatin1String("OK"))
-            QTimer::singleShot(0, button, &QAbstractButton::click);
-      }
       nextSessionStep(3);
       return;
     }

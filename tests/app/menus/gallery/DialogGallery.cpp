@@ -248,21 +248,32 @@ void customizeToolBars(Gallery &gallery)
   OvQApplication::getApp()->setMainWidget(previousMainWidget);
 }
 
+/// Opens the Tools menu's preferences in the scene's window of robot "Ada",
+/// in a program watching one robot or several. The Tools menu, or null
+/// when the window has none, which is told as missing.
+CorvanMenuTools *openPreferences(Gallery &gallery, WindowScene &scene, const QString &name, bool isMultiRobot)
+{
+  OvQEnv::getIt()->setMultiRobot(isMultiRobot);
+  scene.openWindow(QStringLiteral("Ada"), {OvQRobotCommands::STOP});
+  auto *tools = qobject_cast<CorvanMenuTools *>(scene.window->getMenu(CorvanMainWindow::TOOLS_MENU));
+  if (tools == nullptr)
+  {
+    gallery.missing(name, "the window has no Tools menu");
+    return nullptr;
+  }
+  tools->prefsAction()->trigger();
+  return tools;
+}
+
 /// The Tools menu's preferences of a program watching several robots, open
 /// at the page that chooses which robots the robot list highlights.
 void multiRobotPreferences(Gallery &gallery)
 {
   const QString name = QStringLiteral("preferences-multi-robot");
   WindowScene scene;
-  OvQEnv::getIt()->setMultiRobot(true);
-  scene.openWindow(QStringLiteral("Ada"), {OvQRobotCommands::STOP});
-  auto *tools = qobject_cast<CorvanMenuTools *>(scene.window->getMenu(CorvanMainWindow::TOOLS_MENU));
+  CorvanMenuTools *tools = openPreferences(gallery, scene, name, true);
   if (tools == nullptr)
-  {
-    gallery.missing(name, "the window has no Tools menu");
     return;
-  }
-  tools->prefsAction()->trigger();
   OvQUserPrefsDialog *dialog = tools->prefsDialog();
   const QList<OvQUserPrefsBox *> pages = dialog != nullptr ? dialog->prefsBoxes() : QList<OvQUserPrefsBox *>();
   auto *page = pages.isEmpty() ? nullptr : qobject_cast<CorvanMultiRobotPrefsBox *>(pages.last());
@@ -285,15 +296,9 @@ void tcpOnlyPreferences(Gallery &gallery)
 {
   const QString name = QStringLiteral("preferences-tcp-only");
   WindowScene scene;
-  OvQEnv::getIt()->setMultiRobot(false);
-  scene.openWindow(QStringLiteral("Ada"), {OvQRobotCommands::STOP});
-  auto *tools = qobject_cast<CorvanMenuTools *>(scene.window->getMenu(CorvanMainWindow::TOOLS_MENU));
+  CorvanMenuTools *tools = openPreferences(gallery, scene, name, false);
   if (tools == nullptr)
-  {
-    gallery.missing(name, "the window has no Tools menu");
     return;
-  }
-  tools->prefsAction()->trigger();
   OvQUserPrefsDialog *dialog = tools->prefsDialog();
   OvQClientRobotPrefsBox *page = nullptr;
   if (dialog != nullptr)
