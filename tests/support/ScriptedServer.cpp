@@ -943,6 +943,24 @@ size_t ScriptedServer::countCommand(std::uint16_t command) const
   return it == myCommandCounts.end() ? 0 : it->second;
 }
 
+size_t ScriptedServer::unnamedRequestCount() const
+{
+  std::lock_guard<std::mutex> lock(myMutex);
+  size_t count = 0;
+  for (const ScriptedPacket &packet : myPackets)
+  {
+    if (packet.udp)
+      continue;
+    if (packet.command == 0)
+      ++count;
+    if ((packet.command == CLIENT_REQUEST ||
+         packet.command == CLIENT_REQUEST_STOP) &&
+        packet.data.size() >= 2 && packet.data[0] == 0 && packet.data[1] == 0)
+      ++count;
+  }
+  return count;
+}
+
 size_t ScriptedServer::packetCount() const
 {
   std::lock_guard<std::mutex> lock(myMutex);

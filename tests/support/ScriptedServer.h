@@ -222,6 +222,9 @@ public:
   std::vector<ScriptedPacket> packets() const;
   std::vector<ScriptedPacket> packetsWithCommand(std::uint16_t command) const;
   size_t countCommand(std::uint16_t command) const;
+  /// TCP requests the client sent for a name the server does not list: a
+  /// packet under command 0, or a (stop) request naming command 0.
+  size_t unnamedRequestCount() const;
   /// Every packet counted since start, kept or not.
   size_t packetCount() const;
   void clearPackets();

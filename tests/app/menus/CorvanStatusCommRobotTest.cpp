@@ -102,25 +102,6 @@ protected:
     return isPast;
   }
 
-  /// Requests the client sent for a name the server does not list: a packet
-  /// under command 0, or a (stop) request naming command 0.
-  size_t unnamedRequests() const
-  {
-    size_t count = 0;
-    for (const ScriptedPacket &packet : server.packets())
-    {
-      if (packet.udp)
-        continue;
-      if (packet.command == 0)
-        ++count;
-      if ((packet.command == ScriptedServer::CLIENT_REQUEST ||
-           packet.command == ScriptedServer::CLIENT_REQUEST_STOP) &&
-          packet.data.size() >= 2 && packet.data[0] == 0 && packet.data[1] == 0)
-        ++count;
-    }
-    return count;
-  }
-
   std::string tip() const { return indicator->toolTip().toStdString(); }
 
   LogCapture log{OvLog::Normal};
@@ -160,7 +141,7 @@ TEST_P(StatusCommMissingTest, AHeartbeatOrAnswerTheServerDoesNotOfferIsNeitherAs
   EXPECT_EQ(shown(), c.shown);
   EXPECT_EQ(tip(), c.tip);
 
-  EXPECT_EQ(unnamedRequests(), 0u);
+  EXPECT_EQ(server.unnamedRequestCount(), 0u);
   EXPECT_EQ(log.count("Finding command for"), 0u) << log.text();
   EXPECT_EQ(log.count("addHandler"), 0u) << log.text();
 }
@@ -202,7 +183,7 @@ TEST_F(StatusCommRobotTest, AServerThatAnswersEveryChannelIsShownGoodUntilItsUdp
                                                "downgraded to failed.")));
   EXPECT_EQ(data->getStatus(CommLinkData::COMM_TCP, CommLinkData::MONITOR_HEARTBEAT), CommLinkData::STATUS_GOOD);
 
-  EXPECT_EQ(unnamedRequests(), 0u);
+  EXPECT_EQ(server.unnamedRequestCount(), 0u);
   EXPECT_EQ(log.count("Finding command for"), 0u) << log.text();
 }
 

@@ -85,24 +85,6 @@ protected:
     }
   }
 
-  /// Requests the client sent for a name the server does not list: a
-  /// packet under command 0, or a (stop) request naming command 0.
-  size_t unnamedRequests() const
-  {
-    size_t count = 0;
-    for (const ScriptedPacket &packet : server.packets())
-    {
-      if (packet.udp)
-        continue;
-      if (packet.command == 0)
-        ++count;
-      if ((packet.command == ScriptedServer::CLIENT_REQUEST || packet.command == ScriptedServer::CLIENT_REQUEST_STOP) &&
-          packet.data.size() >= 2 && packet.data[0] == 0 && packet.data[1] == 0)
-        ++count;
-    }
-    return count;
-  }
-
   /// The names the server lists (offerAll()).
   std::vector<const char *> offered{HEARTBEAT_INTERVAL, HEARTBEAT_TCP, HEARTBEAT_UDP, ACK_TCP, ACK_UDP, MARKER};
   std::atomic<qint64> clock{1000};
@@ -335,7 +317,7 @@ TEST_P(CommMonitorOfferTest, OnlyWhatTheServerListsIsAskedForAndRated)
   ASSERT_TRUE(waitGui([&] { return std::chrono::steady_clock::now() - restarted >= std::chrono::milliseconds(60); }));
   ASSERT_TRUE(flushClient(MARKER));
   ASSERT_TRUE(flushClient(MARKER));
-  EXPECT_EQ(unnamedRequests(), 0u);
+  EXPECT_EQ(server.unnamedRequestCount(), 0u);
   EXPECT_EQ(log.count("Finding command for"), 0u) << log.text();
   EXPECT_EQ(log.count("addHandler"), 0u) << log.text();
 
