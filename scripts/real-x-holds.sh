@@ -66,6 +66,7 @@ while [ $# -gt 0 ]; do
 done
 
 ./scripts/bootstrap.sh
+. scripts/xvfb-display.sh
 # The harness's own tools, not the project's.
 missing=()
 command -v xdotool >/dev/null 2>&1 || missing+=(xdotool)
@@ -114,19 +115,8 @@ trap cleanup EXIT
 now() { date +%s.%N; }
 fail() { echo "real-x-holds: $*" >&2; exit 1; }
 
-# A display of its own: Xvfb picks a free number and names it on fd 4.
-exec 4>"$work/display"
-Xvfb -displayfd 4 -screen 0 1600x1000x24 -nolisten tcp 2>"$out/xvfb.log" &
-xvfb_pid=$!
-exec 4>&-
-display=""
-for _ in $(seq 200); do
-  display=$(head -n 1 "$work/display" 2>/dev/null || true)
-  [ -n "$display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$out/xvfb.log")"
-  sleep 0.1
-done
-[ -n "$display" ] || fail "Xvfb named no display"
+# A display of its own, whose number Xvfb picks.
+start_xvfb "$work" "$out/xvfb.log" 1600x1000x24 || fail "$xvfb_error"
 export DISPLAY=":$display"
 # The X server's own repeat of a held key.
 xset r on

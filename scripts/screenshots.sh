@@ -23,6 +23,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/bootstrap.sh
+. scripts/xvfb-display.sh
 
 build=${BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja >/dev/null
@@ -87,19 +88,8 @@ wait_server full
 full_port=$server_port
 full_list=$server_list
 
-# A display of its own: Xvfb picks a free number and names it on fd 4.
-exec 4>"$work/display"
-Xvfb -displayfd 4 -screen 0 1280x1024x24 -nolisten tcp 2>"$work/xvfb.log" 3>&- 5>&- &
-xvfb_pid=$!
-exec 4>&-
-display=""
-for _ in $(seq 200); do
-  display=$(head -n 1 "$work/display" 2>/dev/null || true)
-  [ -n "$display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || { echo "screenshots: Xvfb did not start:" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-  sleep 0.1
-done
-[ -n "$display" ] || { echo "screenshots: Xvfb named no display" >&2; exit 1; }
+# A display of its own, whose number Xvfb picks.
+start_xvfb "$work" "$work/xvfb.log" 1280x1024x24 || { echo "screenshots: $xvfb_error" >&2; exit 1; }
 
 # In a sanitized build the leak check passes over what libdbus keeps (Qt
 # reaches the session bus through it on X).
