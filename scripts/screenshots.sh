@@ -15,7 +15,13 @@
 #                                        build/screenshots/<dialog>.png
 #                                        (config-robot-file.png: the robot's
 #                                        configuration editor, a robot file
-#                                        being edited)
+#                                        being edited;
+#                                        config-no-configuration.png: the
+#                                        editor switched to a robot without
+#                                        configuration;
+#                                        custom-command-not-offered.png: the
+#                                        warning of a custom command the
+#                                        robot lists but does not offer)
 #
 # BUILD_DIR names another build folder (build by default); the pictures go
 # to its screenshots/ folder. Builds what is missing first. Everything it

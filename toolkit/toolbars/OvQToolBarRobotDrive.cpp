@@ -253,6 +253,9 @@ void OvQToolBarRobotDrive::stopBeforeRobotChange()
   myRotation = 0;
   myTranslation = 0;
   myLateral = 0;
+  // A button still held is let go without a second stop: it comes up, and
+  // only a new press drives the next robot.
+  getHeldButtonWatcher()->releaseHeld();
 }
 
 void OvQToolBarRobotDrive::setRobotId(int robotId)

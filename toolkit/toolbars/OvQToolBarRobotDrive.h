@@ -31,8 +31,8 @@ class QTimer;
 /// held key pressed.
 ///
 /// When the robot changes while a button is held, the robot that was driven
-/// gets its stop and the repeat ends: a held button never moves the next
-/// robot, and its later release sends nothing.
+/// gets its stop, the repeat ends and the button is let go: a held button
+/// never moves the next robot, and its later release sends nothing.
 ///
 /// A hold also ends when its mouse release cannot come: a modal box that
 /// opens while a button is held, a deactivated or hidden palette or the

@@ -48,6 +48,7 @@ bool OvQHeldButtonWatcher::addWatched(QWidget *control)
   connect(control, &QObject::destroyed, this, [this] {
     myWatched.removeAll(nullptr);
     myHeld.removeAll(nullptr);
+    myLetGo.removeAll(nullptr);
   });
   return true;
 }
@@ -141,6 +142,7 @@ void OvQHeldButtonWatcher::release(QWidget *control)
     // Up first, so that the release path sees the button let go; a button
     // Qt already set up without a release (a focus change) is released too.
     button->setDown(false);
+    myLetGo.append(QPointer<QObject>(button));
     emit button->released();
   }
   else if (auto *slider = qobject_cast<QAbstractSlider *>(control))
@@ -175,6 +177,8 @@ bool OvQHeldButtonWatcher::eventFilter(QObject *watched, QEvent *event)
   QWidget *control = controlOf(watched);
   if (auto *slider = qobject_cast<QAbstractSlider *>(watched))
     followSliderMouse(slider, event);
+  if (isLetGoWhilePressed(watched, event))
+    return true;
   if (control == nullptr || !isHeld(control))
     return QObject::eventFilter(watched, event);
   switch (event->type())
@@ -182,6 +186,12 @@ bool OvQHeldButtonWatcher::eventFilter(QObject *watched, QEvent *event)
   case QEvent::WindowBlocked:
   case QEvent::Hide:
     release(control);
+    break;
+  case QEvent::EnabledChange:
+    // Qt lets go of a disabled button itself, but it stays pressed for the
+    // mouse as below.
+    if (!control->isEnabled())
+      release(control);
     break;
   case QEvent::WindowDeactivate:
     // Qt names the new active window before it tells the old one.
@@ -192,6 +202,34 @@ bool OvQHeldButtonWatcher::eventFilter(QObject *watched, QEvent *event)
     break;
   }
   return QObject::eventFilter(watched, event);
+}
+
+bool OvQHeldButtonWatcher::isLetGoWhilePressed(QObject *watched, const QEvent *event)
+{
+  int index = -1;
+  for (int i = 0; i < myLetGo.size(); ++i)
+    if (myLetGo.at(i).data() == watched)
+      index = i;
+  if (index < 0)
+    return false;
+  switch (event->type())
+  {
+  case QEvent::MouseMove:
+    // A button let go still takes the mouse as pressed until the mouse
+    // comes up: a move over it would press it again and restart what was
+    // just ended. Only a new press does.
+    if (static_cast<const QMouseEvent *>(event)->buttons() & Qt::LeftButton)
+      return true;
+    myLetGo.removeAt(index);
+    return false;
+  case QEvent::MouseButtonPress:
+  case QEvent::MouseButtonRelease:
+  case QEvent::MouseButtonDblClick:
+    myLetGo.removeAt(index);
+    return false;
+  default:
+    return false;
+  }
 }
 
 void OvQHeldButtonWatcher::handleFocusChanged(QWidget *, QWidget *now)

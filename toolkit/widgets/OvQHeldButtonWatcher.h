@@ -37,7 +37,10 @@ class QWidget;
 /// that the control's own release path runs as for the mouse; an
 /// auto-repeating button stops repeating. Letting go of a slider hands it
 /// the mouse release it missed: it stops paging and lets go of its handle
-/// (sliderReleased()). Qt itself lets go of a control that is disabled.
+/// (sliderReleased()). A held control that is disabled is let go too.
+/// A button let go while the mouse is still down takes no mouse move until
+/// the mouse comes up or presses anew: moving over it does not press it
+/// again.
 ///
 ///   myHeldButtons = new OvQHeldButtonWatcher(this);
 ///   connect(button, SIGNAL(released()), this, SLOT(handleReleased()));
@@ -85,6 +88,10 @@ private:
   void forget(const QWidget *control);
   /// Lets go of the control as described above, when it is held.
   void release(QWidget *control);
+  /// Whether the event is a mouse move, with the mouse still down, to a
+  /// button let go since its press (eaten); ends that state at a mouse
+  /// press, release or move with the button up.
+  bool isLetGoWhilePressed(QObject *watched, const QEvent *event);
   /// Follows the mouse presses and releases of a watched slider.
   void followSliderMouse(QAbstractSlider *slider, const QEvent *event);
   /// Whether the widget sits in one of the control's windows.
@@ -98,6 +105,8 @@ private:
   /// any more, and must never be cast to one.
   QList<QPointer<QObject>> myWatched;
   QList<QPointer<QObject>> myHeld;
+  /// Buttons let go while their mouse press lasts.
+  QList<QPointer<QObject>> myLetGo;
 };
 
 #endif // OVQHELDBUTTONWATCHER_H

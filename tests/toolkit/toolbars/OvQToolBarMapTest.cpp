@@ -198,6 +198,8 @@ TEST_F(ToolBarMapTest, AHeldPanOrZoomButtonStopsRepeatingWhenAModalBoxTakesTheIn
     }));
     EXPECT_EQ(boxUp, boxAnswered);
     EXPECT_FALSE(isDownWhileUp);
+    // The mouse, still down, moves over the button: no new press.
+    QTest::mouseMove(c.button, c.at + QPoint(1, 1));
     letIntervalsPass(c.button->autoRepeatInterval(), 4);
     EXPECT_EQ(boxUp, place());
     QTest::mouseRelease(c.button, Qt::LeftButton, Qt::NoModifier, c.at);

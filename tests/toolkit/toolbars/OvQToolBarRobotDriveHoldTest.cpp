@@ -1,7 +1,10 @@
 // The drive palette against a robot on a scripted server: an arrow held
 // with a real press whose release never comes (a modal box takes the input,
 // the palette is hidden, the window deactivated, the focus gone) stops the
-// robot, and a stop sent by another control ends the repeat.
+// robot, as does the palette turning to another robot or none under the
+// arrow, and a stop sent by another control ends the repeat. The mouse
+// still down and moving over the arrow afterwards drives no robot: only a
+// new press does.
 
 #include "OvQToolBarRobotDrive.h"
 
@@ -12,6 +15,7 @@
 #include "OvQActionsRobot.h"
 #include "OvQRobotCommander.h"
 #include "OvQRobotCommanderUserPrefs.h"
+#include "OvQRobotCommands.h"
 #include "OvQTriangleButton.h"
 #include "OvQTriangleButtonBox.h"
 #include "QtWaitFor.h"
@@ -74,6 +78,8 @@ public:
   /// A real press and release in the middle of the forward arrow.
   void press() { QTest::mousePress(arrow(), Qt::LeftButton, Qt::NoModifier, arrow()->rect().center()); }
   void release() { QTest::mouseRelease(arrow(), Qt::LeftButton, Qt::NoModifier, arrow()->rect().center()); }
+  /// The mouse, still down, moves over the arrow (as a hand does).
+  void moveOver() { QTest::mouseMove(arrow(), arrow()->rect().center() + QPoint(1, 1)); }
 
   /// Waits until the server has seen the press and a repeat.
   bool waitForRepeats()
@@ -164,7 +170,9 @@ TEST_F(DriveHoldTest, AModalBoxOpenedWhileAnArrowIsHeldStopsTheRobotAndNothingDr
   expectForwardThenOnly(whileUp, {DRIVE_STOP}, "while the box was up");
   EXPECT_FALSE(rig.palette->getRepeatTimer()->isActive());
 
-  // After the box: time for repeats, then the mouse comes up at last.
+  // After the box: the mouse, still down, moves; time for repeats, then the
+  // mouse comes up at last.
+  rig.moveOver();
   letRepeatsPass(3);
   rig.release();
   processPostedEvents();
@@ -190,6 +198,9 @@ TEST_F(DriveHoldTest, EveryOtherEndOfTheHoldStopsTheRobotWithNoDriveAfterTheStop
     std::vector<DriveRequest> stops;
   };
   QWidget otherWindow;
+  DrivenRobot otherRobot(ROBOT_ID + 40);
+  otherRobot.offer({"driveJoystick", "stop"});
+  ASSERT_NO_FATAL_FAILURE(otherRobot.start());
   const std::vector<Case> cases = {
       {"the palette hidden", [](HoldRig &rig) { rig.palette->hide(); }, {DRIVE_STOP}},
       {"the window deactivated",
@@ -207,6 +218,21 @@ TEST_F(DriveHoldTest, EveryOtherEndOfTheHoldStopsTheRobotWithNoDriveAfterTheStop
       // Shift-Esc asks first: the question box lets go of the arrow, then
       // every robot gets its stop.
       {"Shift-Esc", [](HoldRig &rig) { rig.robotActions->handleStopAllRobots(); }, {DRIVE_STOP, ROBOT_STOP}},
+      // The palette turns to another robot or to none (the robot current
+      // before is lost), or the robot's mode disables its drive: the robot
+      // driven gets its stop, and the arrow still down drives no robot.
+      {"another robot",
+       [&otherRobot](HoldRig &rig) { rig.palette->setRobotId(otherRobot.robot->robotId()); },
+       {DRIVE_STOP}},
+      {"no robot", [](HoldRig &rig) { rig.palette->setRobotId(0); }, {DRIVE_STOP}},
+      {"the drive disabled, then enabled again",
+       [](HoldRig &rig) {
+         for (bool isEnabled : {false, true})
+           for (int i = 0; i < OvQTriangleButtonBox::BUTTON_COUNT; ++i)
+             rig.palette->getButtonBox()->getButton(i)->handleCommandEnabledChanged(
+                 rig.robot.robot->robotId(), OvQRobotCommands::DRIVE, isEnabled);
+       },
+       {DRIVE_STOP}},
   };
   MessageBoxAnswers answers(0); // "Yes" to stopping all robots
   int robotId = ROBOT_ID;
@@ -221,6 +247,8 @@ TEST_F(DriveHoldTest, EveryOtherEndOfTheHoldStopsTheRobotWithNoDriveAfterTheStop
 
     c.endHold(rig);
     ASSERT_TRUE(rig.waitForStop());
+    if (rig.arrow()->isVisible())
+      rig.moveOver();
     letRepeatsPass(3);
     EXPECT_FALSE(rig.arrow()->isDown());
     rig.release();
@@ -228,4 +256,7 @@ TEST_F(DriveHoldTest, EveryOtherEndOfTheHoldStopsTheRobotWithNoDriveAfterTheStop
     expectForwardThenOnly(rig.robot.received(), c.stops, c.label);
     EXPECT_FALSE(rig.palette->isMoving());
   }
+  // Shift-Esc's stop of every robot reaches it too; nothing else.
+  for (const DriveRequest &request : otherRobot.received())
+    EXPECT_EQ(ROBOT_STOP, request);
 }

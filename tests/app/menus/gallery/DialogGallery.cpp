@@ -29,6 +29,8 @@
 #include "OvQEnv.h"
 #include "OvQLocationUserPrefs.h"
 #include "OvQRobotCommands.h"
+#include "OvQPushButton.h"
+#include "OvQRobotCommandDialog.h"
 #include "OvQRobotFileEditBox.h"
 #include "OvQRobotStatusData.h"
 #include "OvQUserPrefsDialog.h"
@@ -39,13 +41,17 @@
 #include "RobotFileConfigRobot.h"
 #include "StatusTestRobot.h"
 #include "TempDir.h"
+#include "dialogs/CustomCommandRobot.h"
 #include "window/MainWindowTestSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QPixmap>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
@@ -97,6 +103,32 @@ public:
   {
     std::fprintf(stderr, "dialog gallery: no picture of %s (%s)\n", qPrintable(name), why);
     myIsComplete = false;
+  }
+
+  /// Runs act, which opens a modal box, saves the box as <name>.png from
+  /// the box's own event loop and closes it.
+  void saveModalBox(const std::function<void()> &act, const QString &name)
+  {
+    bool isSeen = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [this, &poll, &isSeen, &name] {
+      QWidget *box = QApplication::activeModalWidget();
+      if (box == nullptr)
+        return;
+      poll.stop();
+      isSeen = true;
+      save(box, name);
+      if (auto *dialog = qobject_cast<QDialog *>(box))
+        dialog->reject();
+      else
+        box->close();
+    });
+    poll.start();
+    act();
+    poll.stop();
+    if (!isSeen)
+      missing(name, "no box opened");
   }
 
   bool isComplete() const { return myIsComplete; }
@@ -350,6 +382,83 @@ void configRobotFile(Gallery &gallery)
   OvQEnv::getIt()->setIconPath(oldIconPath);
 }
 
+/// The program's icons, as its start-up gives them, while it lives.
+class ProgramIcons
+{
+public:
+  ProgramIcons() : myOldIconPath(OvQEnv::getIt()->getIconPath())
+  {
+    const QString iconDir = CorvanStartupSteps::findIconDir(QCoreApplication::applicationDirPath(), APP_CAPTION);
+    if (!iconDir.isEmpty())
+      OvQEnv::getIt()->setIconPath(iconDir);
+  }
+  ~ProgramIcons() { OvQEnv::getIt()->setIconPath(myOldIconPath); }
+
+private:
+  QString myOldIconPath;
+};
+
+/// The configuration editor, open on a robot with a configuration, after
+/// the operator made current a robot whose server offers none: the editor
+/// says so.
+void configNoConfiguration(Gallery &gallery)
+{
+  const QString name = QStringLiteral("config-no-configuration");
+  ProgramIcons icons;
+  CorvanStartupSteps::installChoosers();
+  RobotFileConfigRobot robot;
+  if (!robot.connect())
+  {
+    gallery.missing(name, "the robot did not connect");
+    return;
+  }
+  {
+    TestRobotToolkit bare(ROBOT_ID, QStringLiteral("Bea"));
+    OvQEnv::getIt()->addToolkit(&bare);
+    OvQEnv::getIt()->setCurrentRobotId(robot.robotId());
+    OvQConfigDialog dialog(robot.robotId(), nullptr, "configDialog", false, Qt::WindowFlags(), true, false);
+    dialog.show();
+    OvQConfigBox *box = dialog.configBox();
+    processEventsUntil([box] { return !box->sectionItems().isEmpty(); }, RobotFileConfigRobot::WAIT_MS);
+    OvQEnv::getIt()->setCurrentRobotId(ROBOT_ID);
+    processEventsUntil([&dialog] { return dialog.robotId() == ROBOT_ID; });
+    if (dialog.robotId() == ROBOT_ID)
+      gallery.save(&dialog, name);
+    else
+      gallery.missing(name, "the editor did not follow the current robot");
+    dialog.hide();
+    OvQEnv::getIt()->setCurrentRobotId(0);
+    OvQEnv::getIt()->removeToolkit(ROBOT_ID);
+  }
+  robot.release();
+}
+
+/// Custom Commands, Send of a command the robot lists but does not offer:
+/// the warning box that says so.
+void customCommandNotOffered(Gallery &gallery)
+{
+  const QString name = QStringLiteral("custom-command-not-offered");
+  ProgramIcons icons;
+  CustomCommandRobot robot(ROBOT_ID, QStringLiteral("Ada"));
+  robot.commander().addCustomCommand(QStringLiteral("dockNow"), QStringLiteral("Drives to the dock and charges"),
+                                     false);
+  // Listed, not offered: the commander sends nothing.
+  robot.setOffered({});
+  robot.commander().refused = QStringList{QStringLiteral("dockNow")};
+  OvQEnv *env = OvQEnv::getIt();
+  OvQRobotCommandDialog dialog(ROBOT_ID, env->getIconSet("robot_command.png", "robot/"),
+                               env->getPixmap("robot_command_plain.png", "robot/"),
+                               env->getPixmap("robot_command_param.png", "robot/"),
+                               QStringLiteral("%1 - Ada").arg(APP_CAPTION));
+  dialog.show();
+  if (!QTest::qWaitForWindowExposed(&dialog))
+  {
+    gallery.missing(name, "the Custom Commands dialog never showed");
+    return;
+  }
+  gallery.saveModalBox([&dialog] { dialog.sendButton()->click(); }, name);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -378,7 +487,8 @@ int main(int argc, char **argv)
                                                         mapLocations,   computerId,      about,
                                                         customizeToolBars,
                                                         multiRobotPreferences, tcpOnlyPreferences,
-                                                        configRobotFile};
+                                                        configRobotFile, configNoConfiguration,
+                                                        customCommandNotOffered};
     for (const auto &picture : pictures)
       picture(gallery);
     isComplete = gallery.isComplete();
