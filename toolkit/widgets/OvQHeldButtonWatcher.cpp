@@ -142,7 +142,8 @@ void OvQHeldButtonWatcher::release(QWidget *control)
     // Up first, so that the release path sees the button let go; a button
     // Qt already set up without a release (a focus change) is released too.
     button->setDown(false);
-    myLetGo.append(QPointer<QObject>(button));
+    if (!myLetGo.contains(QPointer<QObject>(button)))
+      myLetGo.append(QPointer<QObject>(button));
     emit button->released();
   }
   else if (auto *slider = qobject_cast<QAbstractSlider *>(control))
