@@ -524,6 +524,16 @@ bool OvSocket::close()
   return ret;
 }
 
+void OvSocket::discardUnread()
+{
+  if (myFD == -1)
+    return;
+  char buffer[16384];
+  for (int i = 0; i < 64 && ::recv(myFD, buffer, sizeof(buffer), MSG_DONTWAIT) > 0; ++i)
+  {
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Options
 

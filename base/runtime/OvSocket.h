@@ -108,6 +108,12 @@ public:
   /// Runs the close callback, closes the descriptor when this socket owns it
   /// and forgets it. True at once when there is no descriptor.
   bool close();
+  /// Reads and drops what has arrived and was not read, without waiting
+  /// (bounded, for a peer that keeps on sending). A TCP socket closed with
+  /// data unread is reset rather than closed, and the reset drops what it
+  /// still had to send, such as a goodbye written just before: a connection
+  /// that ends with a last word calls this before close().
+  void discardUnread();
 
   // Options -------------------------------------------------------------------
 

@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -64,20 +63,6 @@ const int DISCONNECT_GRACE_MSECS = 100;
 // While packets wait in a backed-up send queue, a pass at least this often
 // lets the sender judge its backup time-out.
 const int BACKED_UP_CHECK_MSECS = 1000;
-
-/// Reads and drops what the server sent that is still unread, without
-/// waiting. A socket closed with data unread is reset rather than closed,
-/// and the reset drops what it still had to send, such as a goodbye written
-/// just before. Bounded, for a server that keeps on sending.
-void discardUnread(int fd)
-{
-  if (fd < 0)
-    return;
-  char buffer[16384];
-  for (int i = 0; i < 64 && ::recv(fd, buffer, sizeof(buffer), MSG_DONTWAIT) > 0; ++i)
-  {
-  }
-}
 
 // States with open sockets.
 bool isLiveState(int state)
@@ -599,6 +584,8 @@ int OvClientBase::descriptorsPerConnection() { return 3; }
 
 void OvClientBase::closeSockets()
 {
+  // What was written last (a goodbye) must still leave after the close.
+  myTcpSocket->discardUnread();
   myTcpSocket->close();
   myUdpSocket->close();
 }
@@ -1944,8 +1931,6 @@ bool OvClientBase::finishDisconnect()
     myDisconnectNoticeSent = true;
     ret = sendShutdownNotice();
   }
-  // Closed at once: the goodbye must still leave after the close.
-  discardUnread(myTcpSocket->getFD());
   closeSockets();
   setState(STATE_NO_CONNECTION);
   return ret;

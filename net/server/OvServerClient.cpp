@@ -143,6 +143,9 @@ OvServerClient::~OvServerClient()
 {
   myTcpReceiver.setSocket(nullptr);
   myTcpReceiver.setProcessPacketCB(nullptr);
+  // Its last word (the server's shutdown notice) must still leave after the
+  // close.
+  myTcpSocket.discardUnread();
   myTcpSocket.close();
 
   for (;;)

@@ -536,6 +536,7 @@ void ScriptedServer::acceptClient()
   myIn.clear();
   myCloseRequested = false;
   myClientClosed = false;
+  myClientReset = false;
   myLoginReceived = false;
   myLoginAccepted = false;
   myLoginUser.clear();
@@ -580,6 +581,7 @@ void ScriptedServer::readClient()
     return;
   std::vector<unsigned char> got;
   bool closed = false;
+  bool reset = false;
   unsigned char buf[65536];
   for (;;)
   {
@@ -591,6 +593,7 @@ void ScriptedServer::readClient()
     }
     if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
       closed = true;
+    reset = n < 0 && errno == ECONNRESET;
     break;
   }
 
@@ -612,7 +615,10 @@ void ScriptedServer::readClient()
   {
     std::lock_guard<std::mutex> lock(myMutex);
     if (myClientFd == fd)
+    {
       closeClientLocked();
+      myClientReset = reset;
+    }
     myCondition.notify_all();
   }
 }
@@ -1029,6 +1035,12 @@ bool ScriptedServer::clientClosed() const
 {
   std::lock_guard<std::mutex> lock(myMutex);
   return myClientClosed;
+}
+
+bool ScriptedServer::clientReset() const
+{
+  std::lock_guard<std::mutex> lock(myMutex);
+  return myClientReset;
 }
 
 bool ScriptedServer::loginReceived() const

@@ -245,6 +245,9 @@ public:
   bool clientConnected() const;
   /// The client closed its end (or the server closed it).
   bool clientClosed() const;
+  /// The client's end was reset rather than closed (a close with data it
+  /// had not read): what it wrote last may not have arrived.
+  bool clientReset() const;
   bool loginReceived() const;
   bool loginAccepted() const;
   std::string loginUser() const;
@@ -309,6 +312,7 @@ private:
   std::vector<unsigned char> myIn;
   int myConnections = 0;
   bool myClientClosed = false;
+  bool myClientReset = false;
   bool myLoginReceived = false;
   bool myLoginAccepted = false;
   std::string myLoginUser;

@@ -137,6 +137,46 @@ TEST(OvSocketTest, ConnectAcceptAndExchangeBytesOverLoopback)
   EXPECT_EQ(0, pair.server.getReceiveByteCount());
 }
 
+// A socket closed with the peer's data unread is reset, and the reset drops
+// what the socket still had to send; once the unread data is dropped the
+// close is an orderly one: the peer reads the last word, then the end.
+TEST(OvSocketTest, DiscardingTheUnreadBeforeACloseMakesItAnOrderlyCloseNotAReset)
+{
+  for (const bool discard : {true, false})
+  {
+    SCOPED_TRACE(discard ? "unread data discarded" : "unread data left");
+    TcpPair pair;
+    ASSERT_TRUE(pair.make());
+    const std::string unread(3000, 'u');
+    ASSERT_EQ(::send(pair.client.getFD(), unread.data(), unread.size(), 0), static_cast<ssize_t>(unread.size()));
+    ASSERT_TRUE(waitFor([&pair] {
+      char byte;
+      return ::recv(pair.server.getFD(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 1;
+    }));
+    ASSERT_EQ(::send(pair.server.getFD(), "bye", 3, 0), 3);
+    if (discard)
+      pair.server.discardUnread();
+    pair.server.close();
+
+    std::string got;
+    char buf[64];
+    ssize_t n = 0;
+    errno = 0;
+    while ((n = ::recv(pair.client.getFD(), buf, sizeof(buf), 0)) > 0)
+      got.append(buf, static_cast<size_t>(n));
+    if (discard)
+    {
+      EXPECT_EQ(got, "bye");
+      EXPECT_EQ(n, 0) << "reset: " << std::strerror(errno);
+    }
+    else
+    {
+      EXPECT_EQ(n, -1);
+      EXPECT_EQ(errno, ECONNRESET);
+    }
+  }
+}
+
 TEST(OvSocketTest, ConnectToPortWithoutListenerIsRefused)
 {
   // A bound socket that never listens refuses connections, and keeps the

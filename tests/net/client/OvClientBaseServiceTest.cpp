@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -235,6 +237,26 @@ TEST_P(FinishDisconnectTest, SaysGoodbyeExactlyOnceThenCloses)
   EXPECT_EQ(got.back().command, ScriptedServer::CLIENT_DISCONNECT);
   // A closed connection has nothing left to finish.
   EXPECT_TRUE(client.finishDisconnect());
+  EXPECT_EQ(server.countCommand(ScriptedServer::CLIENT_DISCONNECT), 1u);
+}
+
+// The server's data that the client never read would reset the connection
+// at the close, and a reset drops what the client's side still had to send:
+// the goodbye, when the kernel held it back behind a packet not yet
+// acknowledged.
+TEST_F(ServerFixture, AFinishedDisconnectWithTheServersDataUnreadClosesRatherThanResets)
+{
+  ASSERT_TRUE(startAndConnect());
+  server.sendPacket(CMD_ALPHA, std::vector<unsigned char>(4000, 7));
+  const int fd = client.getServiceWatch().tcpFD;
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(waitFor([fd] {
+    struct pollfd waiting = {fd, POLLIN, 0};
+    return ::poll(&waiting, 1, 0) == 1;
+  }));
+  EXPECT_TRUE(client.finishDisconnect());
+  ASSERT_TRUE(server.waitUntil([&] { return server.clientClosed(); }));
+  EXPECT_FALSE(server.clientReset());
   EXPECT_EQ(server.countCommand(ScriptedServer::CLIENT_DISCONNECT), 1u);
 }
 
