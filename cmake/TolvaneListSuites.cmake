@@ -1,9 +1,12 @@
 # Run by tolvane_test_suite after a suite is linked:
-#   cmake -D EXE=<suite> -D OUT=<file> -D WORKDIR=<dir> -D LABEL=<label> -D TIMEOUT=<s> -P TolvaneListSuites.cmake
+#   cmake -D EXE=<suite> -D OUT=<file> -D WORKDIR=<dir> -D LABEL=<label> -D TIMEOUT=<s>
+#         [-D "SPLIT=<suite>;..."] -P TolvaneListSuites.cmake
 # Asks the GoogleTest executable for its tests and writes one CTest test per
 # test suite (Suite.*) into OUT, which CTest includes. One process runs a
 # whole suite, so a run starts a few hundred processes rather than one per
-# test case.
+# test case. The suites named in SPLIT, whose cases each run a whole program
+# for many seconds, get one CTest test per case (Suite.Case) instead: each
+# keeps the time-out to itself and they run side by side.
 set(ENV{QT_QPA_PLATFORM} offscreen)
 execute_process(COMMAND "${EXE}" --gtest_list_tests
   WORKING_DIRECTORY "${WORKDIR}"
@@ -19,15 +22,28 @@ endif()
 string(REPLACE ";" "\\;" listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
 set(content "")
+set(suite "")
+set(split_suite FALSE)
+macro(add_listed_test test filter)
+  string(APPEND content
+    "add_test([==[${test}]==] [==[${EXE}]==] [==[--gtest_filter=${filter}]==])\n"
+    "set_tests_properties([==[${test}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKDIR}]==]"
+    " LABELS [==[${LABEL}]==] TIMEOUT ${TIMEOUT} ENVIRONMENT QT_QPA_PLATFORM=offscreen)\n")
+endmacro()
 foreach(line IN LISTS lines)
   # Suite lines start in the first column and end with a dot; test case
   # lines are indented. A typed or parameterised suite carries a comment.
   if(line MATCHES "^([^ #][^ ]*)\\.( |$)")
     set(suite "${CMAKE_MATCH_1}")
-    string(APPEND content
-      "add_test([==[${suite}]==] [==[${EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
-      "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKDIR}]==]"
-      " LABELS [==[${LABEL}]==] TIMEOUT ${TIMEOUT} ENVIRONMENT QT_QPA_PLATFORM=offscreen)\n")
+    list(FIND SPLIT "${suite}" split_index)
+    if(split_index GREATER -1)
+      set(split_suite TRUE)
+    else()
+      set(split_suite FALSE)
+      add_listed_test("${suite}" "${suite}.*")
+    endif()
+  elseif(split_suite AND line MATCHES "^  ([^ #]+)")
+    add_listed_test("${suite}.${CMAKE_MATCH_1}" "${suite}.${CMAKE_MATCH_1}")
   endif()
 endforeach()
 file(WRITE "${OUT}" "${content}")
