@@ -14,6 +14,9 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace {
 const int DIALOG_WIDTH = 480;
@@ -30,6 +33,7 @@ CorvanSplashDialog::CorvanSplashDialog(OvQUserNameUserPrefs *userNamePrefs,
     myLoginBox(nullptr),
     myQuitButton(nullptr),
     myStatusLabel(nullptr),
+    myErrorHoldTimer(nullptr),
     myWidth(DIALOG_WIDTH),
     myHeight(DIALOG_HEIGHT),
     mySpacing(15),
@@ -49,6 +53,9 @@ CorvanSplashDialog::CorvanSplashDialog(OvQUserNameUserPrefs *userNamePrefs,
   // Escape's release goes to the field with the focus, which may keep it.
   OvQKeyRepeats::watchReleases();
   setAttribute(Qt::WA_DeleteOnClose);
+  myErrorHoldTimer = new QTimer(this);
+  myErrorHoldTimer->setSingleShot(true);
+  connect(myErrorHoldTimer, &QTimer::timeout, this, &CorvanSplashDialog::handleErrorHoldTimeout);
 
   // The splash colours belong to the dialog and its children only: the
   // application's palette is left as it is.
@@ -212,8 +219,31 @@ void CorvanSplashDialog::showText(const QString &text)
   myTextPaintClock.start();
 }
 
+bool CorvanSplashDialog::isErrorHeld() const
+{
+  return myErrorHoldTimer != nullptr && myErrorHoldTimer->isActive();
+}
+
+void CorvanSplashDialog::endErrorHold()
+{
+  myErrorHoldTimer->stop();
+  myHeldBackText.clear();
+  myHasHeldBackText = false;
+}
+
+void CorvanSplashDialog::handleErrorHoldTimeout()
+{
+  if (!myHasHeldBackText)
+    return;
+  const QString text = myHeldBackText;
+  endErrorHold();
+  showText(text);
+}
+
 void CorvanSplashDialog::handleConnectButtonClicked()
 {
+  // The operator has moved on from the last error.
+  endErrorHold();
   myIsConnectClicked = true;
   myIsCancelRequested = false;
   if (myLoginBox != nullptr)
@@ -225,19 +255,41 @@ void CorvanSplashDialog::handleConnectButtonClicked()
 
 void CorvanSplashDialog::clear()
 {
+  endErrorHold();
   showText(QString());
 }
 
 void CorvanSplashDialog::handleStatusMessageChanged(const QString &text)
 {
   qDebug("CorvanSplashDialog: Displaying message: \"%s\"", qPrintable(text));
+  showUnlessErrorHeld(text);
+}
+
+void CorvanSplashDialog::showUnlessErrorHeld(const QString &text)
+{
+  // Why a robot failed stays readable: another robot's progress, which
+  // comes within milliseconds, waits until it has been shown its time.
+  if (isErrorHeld())
+  {
+    myHeldBackText = text;
+    myHasHeldBackText = true;
+    return;
+  }
   showText(text);
 }
 
 void CorvanSplashDialog::handleErrorMessageChanged(const QString &text)
 {
   qDebug("%s", qPrintable(text));
+  // An empty error says nothing went wrong: it is no reason to hide one
+  // that did.
+  if (text.isEmpty())
+  {
+    showUnlessErrorHeld(text);
+    return;
+  }
   showText(text);
+  myErrorHoldTimer->start(std::max(0, myErrorHoldMs));
 }
 
 void CorvanSplashDialog::closeSplashScreen()
@@ -249,7 +301,11 @@ void CorvanSplashDialog::closeSplashScreen()
 void CorvanSplashDialog::reset()
 {
   if (myIsCancelRequested)
+  {
+    // The operator cancelled: the prompt is the answer to that.
+    endErrorHold();
     handleStatusMessageChanged(promptText());
+  }
   if (myIsConnectClicked)
     myConnectEndClock.start();
   myIsConnectClicked = false;

@@ -23,6 +23,7 @@ class OvQUserNameUserPrefs;
 class QCloseEvent;
 class QKeyEvent;
 class QPaintEvent;
+class QTimer;
 
 /// The program's first window: a frameless box with the maker's mark, the
 /// application logo, a robot picture and the version, which takes the user
@@ -43,7 +44,10 @@ class QPaintEvent;
 ///   any --window closed--> closed, and the dialog deletes itself
 ///
 /// Status and error texts, which may come from a robot server, are shown as
-/// plain text. The password is only handed to the initializer: it is never
+/// plain text. An error text (why a robot failed) stays readable: for
+/// getErrorHoldMs() no status text replaces it; the last one held back is
+/// shown when the hold ends. A later error replaces it at once and is held
+/// in turn; Connect, clear() and the prompt after a cancel end the hold. The password is only handed to the initializer: it is never
 /// logged, shown or stored, and every reset() empties it.
 ///
 /// The pictures come from the folder "splash/" of the environment's icon
@@ -96,6 +100,13 @@ public:
   /// crossed a failure): it does not quit. The double-click interval of the
   /// usual desktop: a second press within it belongs to the first.
   static constexpr int ESCAPE_AFTER_CONNECT_MS = 400;
+  /// How long an error text stays before a status text may replace it.
+  static constexpr int ERROR_HOLD_MS = 2000;
+
+  void setErrorHoldMs(int msecs) { myErrorHoldMs = msecs; }
+  int getErrorHoldMs() const { return myErrorHoldMs; }
+  /// Whether an error text is being held against status texts.
+  bool isErrorHeld() const;
 
 public slots:
   virtual void handleConnectButtonClicked();
@@ -125,6 +136,12 @@ private:
   static constexpr int TEXT_REPAINT_MS = 20;
 
   void showText(const QString &text);
+  /// Shows the text, or keeps it for the end of an error's hold.
+  void showUnlessErrorHeld(const QString &text);
+  /// Ends the hold of an error text; the status text held back is dropped.
+  void endErrorHold();
+  /// The hold ran out: the last status text held back is shown.
+  void handleErrorHoldTimeout();
 
   QPointer<OvQUserNameUserPrefs> myUserNamePrefs;
   QPointer<OvQRobotServerUserPrefs> myServerPrefs;
@@ -133,6 +150,10 @@ private:
   OvQLabel *myStatusLabel;       // child of the dialog
   QElapsedTimer myTextPaintClock; // since the last text painted at once
   QElapsedTimer myConnectEndClock; // since the last reset() that ended connecting
+  QTimer *myErrorHoldTimer;       // child of the dialog; runs while an error is held
+  int myErrorHoldMs = ERROR_HOLD_MS;
+  QString myHeldBackText;         // the last status text that came during the hold
+  bool myHasHeldBackText = false;
 
   int myWidth;
   int myHeight;

@@ -363,6 +363,8 @@ void CorvanToolkitInitializer::showFailure(const QString &text)
     return;
   myStatusDisplay->handleErrorMessageChanged(text);
   myFailureClock.start();
+  if (!mySplashPtr.isNull())
+    myFailureText = text;
 }
 
 bool CorvanToolkitInitializer::isFailureHeld() const
@@ -811,6 +813,7 @@ void CorvanToolkitInitializer::startQueuedServers(const OvQUserInfo &user)
   myShownProgress = -1;
   myProgressClock.invalidate();
   myFailureClock.invalidate();
+  myFailureText.clear();
   // A server already known to the environment, or named twice, is left to
   // its turn: connecting it then replaces or skips a robot as it always did.
   QSet<QString> taken;
@@ -1183,6 +1186,11 @@ void CorvanToolkitInitializer::setStartupComplete()
   setStatusDisplay(nullptr);
   mySplashPtr = nullptr;
   myIsStartupComplete = true;
+  // The window replaces the splash sooner than anyone reads a sentence:
+  // it keeps showing why a robot did not come in.
+  if (!myFailureText.isEmpty() && !myStatusMonitorPtr.isNull())
+    myStatusMonitorPtr->showHeldMessage(myFailureText, WINDOW_FAILURE_HOLD_MS);
+  myFailureText.clear();
   for (const QPointer<OvQRobotToolkit> &toolkit : QList<QPointer<OvQRobotToolkit>>(myToolkitList))
   {
     if (!OVQ_ASSERT(toolkit != NULL))

@@ -109,6 +109,10 @@ public:
   /// of connected robots replaces it; a pass that ends sooner keeps it for
   /// POSTPONE_SHOW_MS at least.
   static constexpr int FAILURE_HOLD_MS = 2000;
+  /// How long the main window's status bar keeps why a robot of the
+  /// start-up pass failed once the window shows, against every other text:
+  /// the window may open before anyone could read it on the splash.
+  static constexpr int WINDOW_FAILURE_HOLD_MS = 5000;
 
   /// The instance, made on first use.
   static CorvanToolkitInitializer *getIt();
@@ -144,7 +148,9 @@ public:
   OvQRobotUnionStartupToolkit *getStartupToolkit();
   /// Ends start-up: the monitor becomes the status display, the splash is
   /// let go, and every toolkit of the last pass (and each of its
-  /// sub-robots) is told that start-up is complete.
+  /// sub-robots) is told that start-up is complete. Why a robot of that
+  /// pass failed, when one did, goes to the main window's status bar for
+  /// WINDOW_FAILURE_HOLD_MS.
   void setStartupComplete();
   bool isStartupComplete();
 
@@ -437,6 +443,9 @@ protected:
   QElapsedTimer myProgressClock;
   /// Since the last failure of the pass was shown; invalid when none was.
   QElapsedTimer myFailureClock;
+  /// The last failure of the start-up pass shown on the splash; empty when
+  /// none was.
+  QString myFailureText;
 
   static CorvanToolkitInitializer *ourInstance;
   static QRecursiveMutex ourInstanceMutex;

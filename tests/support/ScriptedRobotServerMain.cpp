@@ -3,7 +3,7 @@
 //
 //   scripted_robot_server [--count N] [--user NAME --password TEXT] [--map] [--move] [--full]
 //                         [--login-delay MS] [--data-delay MS] [--delay-from N] [--config N]
-//                         [--log-commands FILE]
+//                         [--log-commands FILE] [--refuse N]
 //
 // Starts N servers (1 by default, at most 1,000) that each play the usual
 // robot on a free loopback port, prints "port <n>" for each and then
@@ -43,6 +43,10 @@
 //           the first N servers also serve a small configuration (a "Main"
 //           section with a port and a name) that the client can edit; the
 //           others offer none
+//   --refuse N
+//           server N (counted from 0) has a user table of its own that
+//           knows nobody: it turns every login away as a wrong user or
+//           password (reason 1)
 //
 // A line "lose <n>" on the standard input closes the connection of server n
 // (from 0) to its client, as a link that breaks.
@@ -125,6 +129,7 @@ int main(int argc, char **argv)
   int delayFrom = 0;
   std::string commandLogName;
   int configCount = 0;
+  int refusing = -1;
   ScriptedRobotServer::Profile profile;
   for (int i = 1; i < argc; ++i)
   {
@@ -155,12 +160,14 @@ int main(int argc, char **argv)
       commandLogName = argv[++i];
     else if (arg == "--config" && hasValue)
       configCount = std::atoi(argv[++i]);
+    else if (arg == "--refuse" && hasValue)
+      refusing = std::atoi(argv[++i]);
     else
     {
       std::fprintf(stderr,
                    "usage: %s [--count N] [--user NAME --password TEXT] [--map] [--move] [--full]"
                    " [--login-delay MS] [--data-delay MS] [--delay-from N] [--config N]"
-                   " [--log-commands FILE]\n",
+                   " [--log-commands FILE] [--refuse N]\n",
                    argv[0]);
       return 2;
     }
@@ -206,7 +213,9 @@ int main(int argc, char **argv)
     }
     else
       server = std::make_unique<ScriptedRobotServer>();
-    if (isCredentials)
+    if (i == refusing)
+      server->setReject(1);
+    else if (isCredentials)
       server->setCredentials(user, password);
     server->offerRobotProfile(profile);
     const bool isDelayed = i >= delayFrom;

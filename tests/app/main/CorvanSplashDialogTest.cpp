@@ -5,6 +5,7 @@
 // and user it hands out, and its layout from the pictures of the icon folder.
 #include <gtest/gtest.h>
 
+#include "CorvanMainWindow.h"
 #include "CorvanSplashDialog.h"
 #include "CorvanToolkitInitializer.h"
 #include "OvQComboBox.h"
@@ -32,6 +33,7 @@
 #include <QPointer>
 #include <QSettings>
 #include <QSize>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
@@ -45,6 +47,50 @@ const QString PASSWORD = QStringLiteral("Zq7secretPw");
 const QColor MAKER_COLOR(200, 20, 20);
 const QColor APP_LOGO_COLOR(20, 160, 20);
 const QColor ROBOT_COLOR(20, 20, 200);
+
+/// What a label showed the operator: its text at each of its paints, with
+/// the time of the paint (ms of clock).
+class PaintedTexts : public QObject
+{
+public:
+  explicit PaintedTexts(QLabel *label) : myLabel(label)
+  {
+    clock.start();
+    label->installEventFilter(this);
+  }
+
+  /// The first paint of the text; -1 when it was never painted.
+  qint64 firstPaintOf(const QString &text) const
+  {
+    for (const auto &entry : painted)
+      if (entry.second == text)
+        return entry.first;
+    return -1;
+  }
+  /// Every other text painted from..to (ms of clock), with its time.
+  QStringList othersPainted(const QString &text, qint64 from, qint64 to) const
+  {
+    QStringList others;
+    for (const auto &entry : painted)
+      if (entry.first >= from && entry.first <= to && entry.second != text)
+        others << QStringLiteral("%1 ms: %2").arg(entry.first - from).arg(entry.second);
+    return others;
+  }
+
+  QElapsedTimer clock;
+  QList<QPair<qint64, QString>> painted;
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override
+  {
+    if (watched == myLabel && event->type() == QEvent::Paint)
+      painted.append(qMakePair(clock.elapsed(), myLabel->text()));
+    return false;
+  }
+
+private:
+  QLabel *myLabel;
+};
 
 /// Every splash gets a settings store and an icon folder of the test's own,
 /// a version, and fresh history preferences that are not the environment's.
@@ -424,6 +470,160 @@ TEST_F(CorvanSplashDialogTest, AtStartUpAWrongPasswordShowsTheServersErrorAndThe
   EXPECT_EQ(0, initializer.startupRobotId());
   robots.shutDown();
   CorvanToolkitInitializer::setIt(nullptr);
+}
+
+// Three robots, one of which refuses the operator's password (a user table
+// of its own): first, in the middle or last. The other two robots' own
+// texts come within milliseconds of the refusal; none of them replaces it
+// on the splash for a second, or until the main window opens if that is
+// sooner. The window that opens with the other two shows the refusal, which
+// names the robot, in its status bar.
+TEST_F(CorvanSplashDialogTest, ARefusalStaysOnTheSplashAndTheMainWindowShowsItWhereverTheRobotStands)
+{
+  constexpr qint64 READ_MS = 1000;
+  const int previousRobotId = OvQEnv::getIt()->getCurrentRobotId();
+  for (const int refusing : {0, 1, 2})
+  {
+    SCOPED_TRACE(refusing);
+    ScriptedRobotServer robots[3];
+    QStringList servers;
+    for (int i = 0; i < 3; ++i)
+    {
+      ScriptedRobotServer::Profile profile;
+      profile.hasMap = true;
+      robots[i].offerRobotProfile(profile);
+      robots[i].setCredentials("oper", i == refusing ? "another password" : PASSWORD.toStdString());
+      ASSERT_TRUE(robots[i].start());
+      servers << QStringLiteral("127.0.0.1:%1").arg(robots[i].port());
+    }
+    const QString refusal = QStringLiteral("Invalid user/password for %1").arg(servers[refusing]);
+    CorvanToolkitInitializer initializer;
+    CorvanToolkitInitializer::setIt(&initializer);
+    NewRobotsShutdown made(&initializer);
+    CorvanSplashDialog *splash = makeSplash();
+    enter(splash, QStringLiteral("oper"), PASSWORD, servers.join(QLatin1Char(',')));
+    splash->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(splash));
+    PaintedTexts painted(splash->statusLabel());
+    splash->loginBox()->connectButton()->click();
+
+    const bool isStarted = initializer.startup(splash, myServerPrefs.get());
+    const qint64 windowOpensAt = painted.clock.elapsed();
+    const QString shownThen = shown(splash);
+
+    ASSERT_TRUE(isStarted);
+    const qint64 refusedAt = painted.firstPaintOf(refusal);
+    ASSERT_GE(refusedAt, 0) << "never painted: " << refusal.toStdString();
+    // Painted over it within that time: a text the operator saw instead.
+    EXPECT_EQ(painted.othersPainted(refusal, refusedAt, std::min(refusedAt + READ_MS, windowOpensAt))
+                  .join(QLatin1Char('|'))
+                  .toStdString(),
+              "");
+    if (windowOpensAt < refusedAt + READ_MS)
+    {
+      EXPECT_EQ(refusal.toStdString(), shownThen.toStdString());
+    }
+
+    OvQEnv::getIt()->setCurrentRobotId(initializer.startupRobotId(), false);
+    {
+      CorvanMainWindow window(initializer.startupRobotId());
+      window.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+      EXPECT_EQ(refusal.toStdString(), window.statusBar()->currentMessage().toStdString());
+      // Still there once the window has had its first second, the robots'
+      // maps coming in meanwhile.
+      const qint64 shownAt = painted.clock.elapsed();
+      processEventsUntil([&] { return painted.clock.elapsed() >= shownAt + READ_MS; }, 2 * READ_MS);
+      EXPECT_EQ(refusal.toStdString(), window.statusBar()->currentMessage().toStdString());
+    }
+    delete splash;
+    made.shutDown();
+    OvQEnv::getIt()->setCurrentRobotId(previousRobotId);
+    OvQEnv::getIt()->setMultiRobot(false);
+    CorvanToolkitInitializer::setIt(nullptr);
+    for (ScriptedRobotServer &robot : robots)
+      robot.stop();
+  }
+}
+
+// Why a robot failed stays on the line for its hold against status texts;
+// the last status text held back shows when the hold runs out, and a later
+// error takes the line at once and is held in turn.
+TEST_F(CorvanSplashDialogTest, AnErrorIsHeldAgainstStatusTextsThenTheLastOneHeldBackShows)
+{
+  CorvanSplashDialog *splash = makeSplash();
+  splash->setErrorHoldMs(60000);
+  const QString refusal = QStringLiteral("Invalid user/password for robot1");
+  const QString lost = QStringLiteral("Robot robot3 disconnected after an error.");
+
+  splash->handleErrorMessageChanged(refusal);
+  splash->handleStatusMessageChanged(QStringLiteral("Connected to robot2, waiting for data..."));
+  splash->handleErrorMessageChanged(QString());
+  splash->handleStatusMessageChanged(QStringLiteral("robot2 initialization complete."));
+  EXPECT_EQ(refusal, shown(splash));
+  EXPECT_TRUE(splash->isErrorHeld());
+
+  splash->handleErrorMessageChanged(lost);
+  EXPECT_EQ(lost, shown(splash));
+  splash->handleStatusMessageChanged(QStringLiteral("Connecting: 2 of 3 robots"));
+  EXPECT_EQ(lost, shown(splash));
+
+  // The hold of the last error runs out (made short here): the last status
+  // text held back takes the line.
+  splash->setErrorHoldMs(1);
+  splash->handleErrorMessageChanged(lost);
+  splash->handleStatusMessageChanged(QStringLiteral("Connecting: 2 of 3 robots"));
+  EXPECT_EQ(lost, shown(splash));
+  EXPECT_TRUE(processEventsUntil([&] { return !splash->isErrorHeld(); }));
+  EXPECT_EQ(QStringLiteral("Connecting: 2 of 3 robots"), shown(splash));
+  splash->handleStatusMessageChanged(QStringLiteral("robot3 initialization complete."));
+  EXPECT_EQ(QStringLiteral("robot3 initialization complete."), shown(splash));
+}
+
+// What the operator does ends a hold at once: Connect (a new pass), the
+// prompt after a cancel, and clear().
+TEST_F(CorvanSplashDialogTest, ConnectACancelsPromptOrClearEndsTheHoldOfAnError)
+{
+  const QString refusal = QStringLiteral("Invalid user/password for robot1");
+  struct Case
+  {
+    const char *what;
+    std::function<void(CorvanSplashDialog *)> act;
+    QString expected;
+  };
+  const Case cases[] = {
+      {"connect again after the failed pass",
+       [](CorvanSplashDialog *splash) {
+         splash->reset();
+         enter(splash, QStringLiteral("oper"), PASSWORD, QStringLiteral("robot1"));
+         splash->loginBox()->connectButton()->click();
+       },
+       refusal},
+      {"cancel",
+       [](CorvanSplashDialog *splash) {
+         QTest::keyClick(splash, Qt::Key_Escape);
+         splash->reset();
+       },
+       CorvanSplashDialog::promptText()},
+      {"clear", [](CorvanSplashDialog *splash) { splash->clear(); }, QString()},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    CorvanSplashDialog *splash = makeSplash();
+    splash->setErrorHoldMs(60000);
+    enter(splash, QStringLiteral("oper"), PASSWORD, QStringLiteral("robot1"));
+    splash->loginBox()->connectButton()->click();
+    splash->handleErrorMessageChanged(refusal);
+
+    c.act(splash);
+
+    EXPECT_EQ(c.expected, shown(splash));
+    EXPECT_FALSE(splash->isErrorHeld());
+    splash->handleStatusMessageChanged(QStringLiteral("Connecting to robot1..."));
+    EXPECT_EQ(QStringLiteral("Connecting to robot1..."), shown(splash));
+    delete splash;
+  }
 }
 
 TEST_F(CorvanSplashDialogTest, StatusTextsAreTracedAndClearEmptiesTheLine)

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QStatusBar>
+
+#include <functional>
 
 namespace {
 /// A signal without arguments, to drive the monitor's one-argument-less slot.
@@ -55,6 +58,53 @@ TEST(StatusMonitorTest, TextsReachTheStatusBarAndResetOrClearBlankIt)
     step.act();
     EXPECT_EQ(shownText(window), step.expected);
   }
+}
+
+// A held text stays in the status bar for its hold against everything else
+// that writes there: the window's own texts (with and without a time-out of
+// their own, and their clearing) and the monitor's status texts. A later
+// error takes its place and is held in turn; once the hold is over the next
+// text replaces it as usual.
+TEST(StatusMonitorTest, AHeldTextStaysAgainstEveryOtherTextUntilItsHoldEnds)
+{
+  CorvanMainWindow window(0);
+  QStatusBar *bar = window.statusBar();
+  CorvanToolkitInitStatusMonitor monitor;
+  const QString refusal = QStringLiteral("Invalid user/password for robotA");
+  const QString lost = QStringLiteral("Robot robotB disconnected after an error.");
+
+  monitor.showHeldMessage(refusal, 60000);
+  EXPECT_EQ(shownText(window), refusal);
+  const std::function<void()> others[] = {
+      [bar] { bar->showMessage(QStringLiteral("Loading map...")); },
+      [bar] { bar->showMessage(QStringLiteral("Starting camera..."), 1); },
+      [bar] { bar->clearMessage(); },
+      [&monitor] { monitor.handleStatusMessageChanged(QStringLiteral("robotC initialization complete.")); },
+      [&monitor] { monitor.reset(); },
+  };
+  for (const auto &other : others)
+  {
+    other();
+    EXPECT_EQ(shownText(window), refusal);
+  }
+  // A time-out another text brought does not take the held one away.
+  QElapsedTimer clock;
+  clock.start();
+  processEventsUntil([&] { return clock.elapsed() > 20; });
+  EXPECT_EQ(shownText(window), refusal);
+
+  monitor.handleErrorMessageChanged(lost);
+  EXPECT_EQ(shownText(window), lost);
+  bar->clearMessage();
+  EXPECT_EQ(shownText(window), lost);
+  EXPECT_TRUE(monitor.isHolding());
+
+  // Its hold (made short here) over, it stays until the next text.
+  monitor.showHeldMessage(lost, 1);
+  ASSERT_TRUE(processEventsUntil([&] { return !monitor.isHolding(); }));
+  EXPECT_EQ(shownText(window), lost);
+  bar->showMessage(QStringLiteral("Loading map..."));
+  EXPECT_EQ(shownText(window), QStringLiteral("Loading map..."));
 }
 
 TEST(StatusMonitorTest, ExitErrorSlotOnASignalWithoutArgumentsBlanksTheMessage)

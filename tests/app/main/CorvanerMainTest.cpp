@@ -345,3 +345,36 @@ TEST(ProgramTest, EscapeTappedTwiceOrHeldWhileConnectingNeverQuits)
     }
   }
 }
+
+// Three robots, of which one turns the operator's login away: first, in the
+// middle or last. The window opens on the other two. The refusal, which
+// names the robot, is not painted over on the splash by the other robots'
+// texts that follow it within milliseconds, for a second or until the
+// window shows; the window shows it in its status bar as it opens, and
+// still a second later, its own first texts notwithstanding.
+TEST(ProgramTest, ARefusedLoginStaysReadableOnTheSplashAndInTheWindowWhereverTheRobotStands)
+{
+  for (const int refusing : {0, 1, 2})
+  {
+    SCOPED_TRACE(refusing);
+    ClientProgramRun run(ClientProgramRun::builtPaths());
+    run.setServerOptions({QStringLiteral("--map"), QStringLiteral("--refuse"), QString::number(refusing)});
+    ASSERT_TRUE(run.startServers(3, "operator", "secret"));
+    run.setScript("refusal:operator:secret");
+    run.setTypedServers(run.allServersText());
+    run.setEnvironment(QStringLiteral("TOLVANE_DRIVER_SCREENSHOT"),
+                       QStringLiteral(TOLVANE_SCREENSHOT_DIR "/refused-login-%1.png").arg(refusing));
+
+    ASSERT_EQ(run.run({}), 0) << run.explain();
+
+    const QString refusal = QStringLiteral("Invalid user/password for %1").arg(run.serverText(refusing));
+    const std::string expected = refusal.toStdString();
+    EXPECT_EQ(run.reportValue("refused: ").section(QLatin1Char(' '), 1).toStdString(), expected) << run.explain();
+    EXPECT_TRUE(run.reportValue("splash after refusal: ").isNull()) << run.explain();
+    EXPECT_EQ(run.reportValue("splash then: ").toStdString(), expected) << run.explain();
+    EXPECT_EQ(run.reportValue("robots: "), QStringLiteral("2")) << run.explain();
+    EXPECT_EQ(run.reportValue("status bar: ").toStdString(), expected) << run.explain();
+    EXPECT_EQ(run.reportValue("status bar after 1 s: ").toStdString(), expected) << run.explain();
+    EXPECT_TRUE(run.stopServers().contains(QStringLiteral("login %1 rejected operator").arg(refusing)));
+  }
+}

@@ -136,6 +136,22 @@
 //                                <class>", the wall-clock time in seconds).
 //                                The window closes once a file named as
 //                                the report with ".close" added exists
+//   refusal:<user>:<password>  log in with one of the robots turning the
+//                                login away; every text painted on the
+//                                splash's status line is noted. The first
+//                                refusal painted ("refused: <ms> <text>", a
+//                                text starting "Invalid user/password for",
+//                                ms from Connect), each other text painted
+//                                over it within a second or before the main
+//                                window shows ("splash after refusal: <ms>
+//                                <text>", ms from the refusal), and the
+//                                status line then ("splash then: <text>": as
+//                                the window shows, or a second after the
+//                                refusal when that is sooner). Once the
+//                                window shows, its status bar's message
+//                                ("status bar: <text>") and a second later
+//                                ("status bar after 1 s: <text>"); then the
+//                                screenshot is saved and the window closed
 // TOLVANE_DRIVER_SERVERS: when set, the servers typed into the splash
 //   (a comma-separated list) in place of the one it shows.
 // TOLVANE_DRIVER_SCREENSHOT: when set, the main window is saved there (PNG)
@@ -218,6 +234,70 @@ public:
     myKeyTimer.setSingleShot(true);
     myKeyTimer.setTimerType(Qt::PreciseTimer);
     connect(&myKeyTimer, &QTimer::timeout, this, [this] { escapeKeyStep(); });
+    if (myAction == QLatin1String("refusal"))
+      qApp->installEventFilter(this);
+  }
+
+protected:
+  /// refusal: what the splash's status line paints, and the main window's
+  /// show (seen before the window's own handling, with the splash still up).
+  bool eventFilter(QObject *watched, QEvent *event) override
+  {
+    if (event->type() == QEvent::Paint && watched->objectName() == QLatin1String("statusLabel"))
+    {
+      auto *label = qobject_cast<QLabel *>(watched);
+      QWidget *top = label != nullptr ? label->window() : nullptr;
+      if (top != nullptr && top->inherits("CorvanSplashDialog") && myIsConnectPressed)
+        notePainted(label->text());
+    }
+    else if (event->type() == QEvent::Show && watched->inherits("CorvanMainWindow") && !myIsRefusalSplashReported)
+    {
+      reportRefusalSplash();
+    }
+    return false;
+  }
+
+private:
+  void notePainted(const QString &text)
+  {
+    const QString refusalStart = QStringLiteral("Invalid user/password for");
+    if (!myRefusalClock.isValid())
+    {
+      if (!text.startsWith(refusalStart))
+        return;
+      myRefusalClock.start();
+      myRefusal = text;
+      report(QStringLiteral("refused: %1 %2").arg(myStallClock.elapsed()).arg(text));
+      QTimer::singleShot(1000, this, [this] {
+        if (!myIsRefusalSplashReported)
+          reportRefusalSplash();
+      });
+      return;
+    }
+    if (!myIsRefusalSplashReported && text != myRefusal)
+      report(QStringLiteral("splash after refusal: %1 %2").arg(myRefusalClock.elapsed()).arg(text));
+  }
+
+  void reportRefusalSplash()
+  {
+    myIsRefusalSplashReported = true;
+    report(QStringLiteral("splash then: %1").arg(splashStatus()));
+  }
+
+  /// refusal: the status bar as the window shows and a second later.
+  void reportRefusalWindow(QWidget *window)
+  {
+    auto *bar = window->findChild<QStatusBar *>();
+    const auto message = [bar] { return bar != nullptr ? bar->currentMessage() : QStringLiteral("none"); };
+    report(QStringLiteral("status bar: %1").arg(message()));
+    QPointer<QWidget> shown(window);
+    QTimer::singleShot(1000, this, [this, shown, message] {
+      if (shown.isNull())
+        return;
+      report(QStringLiteral("status bar after 1 s: %1").arg(message()));
+      saveScreenshot(shown.data());
+      shown->close();
+    });
   }
 
 private:
@@ -1178,7 +1258,9 @@ private:
         report(QStringLiteral("window: %1").arg(window->windowTitle()));
         report(QStringLiteral("font: %1").arg(QApplication::font().pointSize()));
         report(QStringLiteral("splash: %1").arg(splash != nullptr ? "shown" : "closed"));
-        if (myAction != QLatin1String("watch") && myAction != QLatin1String("logfile")
+        if (myAction == QLatin1String("refusal"))
+          reportRefusalWindow(window);
+        else if (myAction != QLatin1String("watch") && myAction != QLatin1String("logfile")
             && myAction != QLatin1String("palettes") && myAction != QLatin1String("lostquit")
             && myAction != QLatin1String("session") && myAction != QLatin1String("stay"))
         {
@@ -1342,6 +1424,9 @@ private:
   QPointer<QToolBar> myDrivePalette;
   QPointer<QWidget> myLastFocus;
   bool myIsFocusReported = false;
+  QElapsedTimer myRefusalClock;
+  QString myRefusal;
+  bool myIsRefusalSplashReported = false;
 };
 
 void startDriver()
