@@ -47,8 +47,9 @@ class QTimer;
 /// plain text. An error text (why a robot failed) stays readable: for
 /// getErrorHoldMs() no status text replaces it; the last one held back is
 /// shown when the hold ends. A later error replaces it at once and is held
-/// in turn; Connect, clear() and the prompt after a cancel end the hold. The password is only handed to the initializer: it is never
-/// logged, shown or stored, and every reset() empties it.
+/// in turn; Connect, clear() and the prompt after a cancel end the hold.
+/// The password is only handed to the initializer: it is never logged,
+/// shown or stored, and every reset() empties it.
 ///
 /// The pictures come from the folder "splash/" of the environment's icon
 /// folder; a missing one is left out. No parent, not modal; it deletes
