@@ -21,28 +21,59 @@
 #   f  Escape held 0.8 s and 1.5 s at the splash while three robots connect,
 #      each answering its login 3 s late: whether the program quit (it
 #      must stay at the splash's prompt)
+#   g  Control+Up held in the robot list, Control let go 1 s into the hold
+#      and Up held 1.5 s more: whether a robot kept driving (a non-zero
+#      drive to any robot later than one send interval and 100 ms after
+#      Control's release) and how long after Control's release the driven
+#      robot's stop came
+#   h  Control+Up held in the robot list while the driven robot's link
+#      breaks (its server drops the connection 1 s into the hold): the
+#      lost-connection box opens under the held keys, which stay down 1.5 s
+#      more; then Return, as the operator answers the box: what it answered
+#      (Re-Connect offers the robot back: a Robot Login box names it, as
+#      the operator logged in with a password, or it connects by itself; OK
+#      leaves it lost; Quit ends the program), where the box's focus was
+#      before Return and the way it went there, and a picture of the screen
+#      mid-hold (lost-<run>-box.xwd, xwud -in FILE shows it; a PNG beside it
+#      when netpbm is there)
+#   i  the drive palette's forward arrow held down with the mouse, then
+#      Robot > Quit from the keyboard (Alt+R, Q) or, in runs of their own,
+#      the main window closed as a window manager closes it
+#      (WM_DELETE_WINDOW), the mouse button let go 0.3 s after: whether
+#      the driven robot's last drive or stop before the program let it go
+#      was a stop, and the ASSERT lines the client printed
+#   j  two robots whose servers have a user table (the Robot Login box
+#      waits for the operator's password) lost at once with "Always attempt
+#      to reconnect" ticked (in the client's settings before it starts);
+#      the operator answers each Robot Login box that shows with the
+#      password and Return: the robots never offered back (no box named
+#      them when the operator answered it) and those not back (no login to
+#      their server after the loss; the robot list's rows at the end too)
 #
 #   scripts/real-x-holds.sh [--runs N] [--hold SECONDS] [--robots N]
-#                           [--load [WORKERS]] [--scenarios abcdef]
+#                           [--load [WORKERS]] [--scenarios abcdefghij]
 #                           [--escape "SECONDS..."]
 #
 #   --runs N        holds per scenario (4); f runs each of its two lengths N
-#                   times
+#                   times, i each of its two ways N times; h and j start a
+#                   client (and its robots) for each run
 #   --hold SECONDS  how long a-e hold the key (2.0; between 1.5 and 3 as an
 #                   operator does)
-#   --robots N      robots for a-e (3)
+#   --robots N      robots for a-e and g-i (3)
 #   --load [W]      W busy loops (one per processor by default) load the
 #                   machine while the keys are held, as an operator's busy
 #                   desktop does; the fault shows most under load
-#   --scenarios S   the scenarios to run (abcdef)
+#   --scenarios S   the scenarios to run (abcdefghij)
 #   --escape "S..." how long f holds Escape ("0.8 1.5"; 0.1 is a tap,
 #                   which cancels the connecting and must not quit either)
 #
 # The command logs, the client's output and the operator's reports stay in
-# BUILD_DIR/real-x-holds/ (build by default); the summary is printed and
-# kept there as summary.txt. Builds what is missing first (JOBS jobs, one
-# per processor by default). Installs xdotool and xset when they are
-# missing. Everything it starts ends with it.
+# BUILD_DIR/real-x-holds/ (build by default; BUILD_DIR is taken from the
+# checkout's top unless absolute, e.g. BUILD_DIR=/work/main/build); the
+# summary is printed and kept there as summary.txt. Builds what is missing
+# first (JOBS jobs, one per processor by default). Installs xdotool, xset
+# and xwd when they are missing; i's window close needs python3.
+# Everything it starts ends with it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -50,7 +81,7 @@ runs=4
 hold=2.0
 robot_count=3
 load=0
-scenarios=abcdef
+scenarios=abcdefghij
 escape_holds="0.8 1.5"
 while [ $# -gt 0 ]; do
   case $1 in
@@ -71,6 +102,7 @@ done
 missing=()
 command -v xdotool >/dev/null 2>&1 || missing+=(xdotool)
 command -v xset >/dev/null 2>&1 || missing+=(x11-xserver-utils)
+command -v xwd >/dev/null 2>&1 || missing+=(x11-apps)
 if [ ${#missing[@]} -gt 0 ]; then
   SUDO=""
   [ "$(id -u)" -ne 0 ] && SUDO=sudo
@@ -122,20 +154,34 @@ export DISPLAY=":$display"
 xset r on
 xset r rate 500 25
 
+# without_inputs <command...>: runs the command (exec) holding none of the
+# servers' inputs, so that a server's input closes when this script closes
+# it. For the children started in the background.
+without_inputs() {
+  local fd
+  for fd in "${server_fds[@]}"; do eval "exec $fd>&-"; done
+  exec "$@"
+}
+
 # start_servers <name> <options...>: a scripted robot server process whose
 # robots log their commands to <name>-commands.log; it runs until its input
-# (the fd kept in server_fd) closes. Its robots' list goes to server_list.
+# (the fd kept in server_fd; a line "lose <n>" there drops robot n's link)
+# closes. Its robots' list goes to server_list.
 server_list=""
+server_fd=""
+server_pid=""
 start_servers() {
   local name=$1 fd
   shift
   mkfifo "$work/$name-in"
-  "$build/tests/support/scripted_robot_server" --log-commands "$out/$name-commands.log" "$@" \
+  without_inputs "$build/tests/support/scripted_robot_server" --log-commands "$out/$name-commands.log" "$@" \
     <"$work/$name-in" >"$out/$name-server.txt" 2>&1 &
   server_pids+=($!)
   local pid=$!
   exec {fd}>"$work/$name-in"
   server_fds+=("$fd")
+  server_fd=$fd
+  server_pid=$pid
   for _ in $(seq 200); do
     grep -q '^ready' "$out/$name-server.txt" 2>/dev/null && break
     kill -0 "$pid" 2>/dev/null || fail "the robot server ($name) did not start"
@@ -145,14 +191,27 @@ start_servers() {
   [ -n "$server_list" ] || fail "the robot server ($name) named no port"
 }
 
-# start_client <name> <servers>: the client on the display, logged in by the
-# tests' scripted operator, which then leaves it to the events sent here.
+# stop_servers: the servers started last end, their client gone first.
+stop_servers() {
+  eval "exec $server_fd>&-"
+  for _ in $(seq 50); do
+    kill -0 "$server_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill "$server_pid" 2>/dev/null || true
+  wait "$server_pid" 2>/dev/null || true
+}
+
+# start_client <name> <servers> [<user> <password>]: the client on the
+# display, logged in by the tests' scripted operator (as "operator" with any
+# password by default), which then leaves it to the events sent here. Its
+# settings are in $work/<name>/config, made before it starts.
 start_client() {
-  local name=$1 servers=$2
+  local name=$1 servers=$2 user=${3:-operator} password=${4:-any}
   mkdir -p "$work/$name/config" "$work/$name/home" "$work/$name/runtime"
   chmod 700 "$work/$name/runtime"
-  env XDG_CONFIG_HOME="$work/$name/config" HOME="$work/$name/home" XDG_RUNTIME_DIR="$work/$name/runtime" \
-    QT_QPA_PLATFORM=xcb TOLVANE_DRIVER_SCRIPT="stay:operator:any" TOLVANE_DRIVER_REPORT="$out/$name-report.txt" \
+  without_inputs env XDG_CONFIG_HOME="$work/$name/config" HOME="$work/$name/home" XDG_RUNTIME_DIR="$work/$name/runtime" \
+    QT_QPA_PLATFORM=xcb TOLVANE_DRIVER_SCRIPT="stay:$user:$password" TOLVANE_DRIVER_REPORT="$out/$name-report.txt" \
     TOLVANE_DRIVER_SERVERS="$servers" LD_PRELOAD="$build/tests/libtolvane_startup_driver.so" \
     "$build/app/Tolvane" >"$out/$name-client.log" 2>&1 &
   client_pid=$!
@@ -185,10 +244,115 @@ stop_client() {
 
 target() { sed -n "s/^target: $2 //p" "$out/$1-report.txt" | head -n 1; }
 
+# always_reconnect <name>: the client <name> starts with "Always attempt to
+# reconnect" ticked, as the lost-connection box's check box leaves it in
+# the settings (the box no longer shows; each lost robot is reconnected).
+always_reconnect() {
+  mkdir -p "$work/$1/config/tolvane.org"
+  printf '[Messages]\nlostRobotConn=false\n' >>"$work/$1/config/tolvane.org/Tolvane.conf"
+}
+
+# boxes_since <name> <time> shown|hidden <class pattern>: the report's
+# lines on the dialogs and boxes of that class shown (or hidden) since the
+# time.
+boxes_since() {
+  awk -v t="$2" -v what="$3:" -v c="$4" '$1 == what && $2 + 0 >= t && $3 ~ c' "$out/$1-report.txt"
+}
+
+# end_client: the client is killed, if it still runs.
+end_client() {
+  if [ -n "$client_pid" ]; then
+    kill "$client_pid" 2>/dev/null || true
+    wait "$client_pid" 2>/dev/null || true
+  fi
+  client_pid=""
+}
+
+# wait_gone <seconds>: true once the client has ended by itself (its exit
+# status then in client_status), false when it still runs at the end.
+client_status=""
+wait_gone() {
+  local tenths=$(($1 * 10))
+  for _ in $(seq "$tenths"); do
+    if ! kill -0 "$client_pid" 2>/dev/null; then
+      client_status=0
+      wait "$client_pid" 2>/dev/null || client_status=$?
+      client_pid=""
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# The key drive's send interval (the client's default), in seconds.
+send_interval=${SEND_INTERVAL:-0.1}
+
+# A drive is "ratioDrive" or "driveJoystick"; a zero drive has neither
+# translation, rotation nor lateral motion; "stop" is a stop.
+awk_drives='
+  function isDrive(n) { return n == "ratioDrive" || n == "driveJoystick" }
+  function isNonZero() { return isDrive($3) && ($4 + 0 != 0 || $5 + 0 != 0 || ($3 == "ratioDrive" && $7 + 0 != 0)) }
+  function isHalt() { return $3 == "stop" || (isDrive($3) && !isNonZero()) }'
+
+# driven_server <commands log> <time>: the robot (server number) that got
+# the last non-zero drive after the time; empty when none did.
+driven_server() {
+  awk -v t0="$2" "$awk_drives"'
+    $1 + 0 >= t0 && isNonZero() { s = $2 } END { print s }' "$1"
+}
+
+# close_window <pid>: the client's main window (its largest shown window)
+# is asked to close as a window manager asks it: a WM_DELETE_WINDOW message
+# of the WM_PROTOCOLS kind.
+close_window() {
+  local best="" area=0 id geometry w h
+  for id in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+    geometry=$(xdotool getwindowgeometry "$id" | sed -n 's/.*Geometry: //p')
+    w=${geometry%x*}
+    h=${geometry#*x}
+    if [ -n "$w" ] && [ $((w * h)) -gt "$area" ]; then
+      area=$((w * h))
+      best=$id
+    fi
+  done
+  [ -n "$best" ] || return 1
+  python3 - "$best" <<'PY'
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x.XFlush.argtypes = [ctypes.c_void_p]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+class Event(ctypes.Union):
+    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+display = x.XOpenDisplay(None)
+window = int(sys.argv[1])
+event = Event()
+event.xclient.type = 33  # ClientMessage
+event.xclient.display = display
+event.xclient.window = window
+event.xclient.message_type = x.XInternAtom(display, b"WM_PROTOCOLS", 0)
+event.xclient.format = 32
+event.xclient.data[0] = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+event.xclient.data[1] = 0  # CurrentTime
+x.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+x.XFlush(display)
+x.XCloseDisplay(display)
+PY
+}
+
 start_load() {
   [ "$load" -gt 0 ] || return 0
   for _ in $(seq "$load"); do
-    sh -c 'while :; do :; done' &
+    without_inputs sh -c 'while :; do :; done' &
     load_pids+=($!)
   done
 }
@@ -237,7 +401,32 @@ hold() {
   sleep 1.2
 }
 
-if [[ $scenarios =~ [a-e] ]]; then
+# g's holds: one line each in chords.txt, "g <press time> <Control's
+# release> <Up's release> <time the keys were up>".
+chords="$out/chords.txt"
+: >"$chords"
+
+# hold_chord <focus point>: clicks the point, presses Control and Up, lets
+# Control go 1 s later and Up 1.5 s after that.
+hold_chord() {
+  local focus=$1 t_press t_ctrl t_release
+  # shellcheck disable=SC2086
+  xdotool mousemove $focus click 1
+  sleep 0.6
+  t_press=$(now)
+  xdotool keydown ctrl Up
+  sleep 1
+  xdotool keyup ctrl
+  # The release is sent once xdotool is back: the time after it.
+  t_ctrl=$(now)
+  sleep 1.5
+  t_release=$(now)
+  xdotool keyup Up
+  echo "g $t_press $t_ctrl $t_release $(now)" >>"$chords"
+  sleep 1.2
+}
+
+if [[ $scenarios =~ [a-eg] ]]; then
   start_servers fleet --count "$robot_count" --map --full
   start_client fleet "$server_list"
   wait_report fleet '^ready' 60 || fail "the main window did not come up; the client's last lines: $(tail -n 5 "$out/fleet-client.log")"
@@ -256,9 +445,11 @@ if [[ $scenarios =~ [a-e] ]]; then
     fi
     [[ $scenarios == *d* ]] && hold d "$row0" - ctrl Up Left
     [[ $scenarios == *e* ]] && hold e "$row0" "$row1" ctrl Up
+    [[ $scenarios == *g* ]] && hold_chord "$row0"
   done
   stop_load
   stop_client fleet
+  stop_servers
 fi
 
 # f: a client of its own for each hold, three slow robots each time.
@@ -293,6 +484,214 @@ if [[ $scenarios == *f* ]]; then
       fi
       echo "f escape ${length}s: $result" >>"$quits"
     done
+  done
+  stop_load
+fi
+
+# h: a client of its own for each run, as Quit may end it.
+returns="$out/returns.txt"
+: >"$returns"
+if [[ $scenarios == *h* ]]; then
+  start_load
+  for ((run = 0; run < runs; ++run)); do
+    name="lost-$run"
+    start_servers "$name" --count "$robot_count" --map --full
+    start_client "$name" "$server_list"
+    wait_report "$name" '^ready' 60 || fail "the main window did not come up ($name); the client's last lines: $(tail -n 5 "$out/$name-client.log")"
+    row0=$(target "$name" 'row 0')
+    [ -n "$row0" ] || fail "the operator named no robot list row ($name)"
+    # shellcheck disable=SC2086
+    xdotool mousemove $row0 click 1
+    sleep 0.6
+    t_press=$(now)
+    xdotool keydown ctrl Up
+    sleep 1
+    lost=$(driven_server "$out/$name-commands.log" "$t_press")
+    note=""
+    [ -n "$lost" ] || { lost=0; note=" (no drive before the loss: robot 0 lost)"; }
+    t_lose=$(now)
+    echo "lose $lost" >&"$server_fd"
+    # The box opens under the held keys, whose repeats go on 1.5 s more.
+    box=no
+    for _ in $(seq 30); do
+      if boxes_since "$name" "$t_lose" shown MessageBox | grep -q .; then box=yes; break; fi
+      sleep 0.1
+    done
+    sleep 0.75
+    # The window with the keyboard focus (the box, Qt having given it the
+    # focus): a picture of the screen leaves a box of another depth black.
+    box_window=$(xdotool getwindowfocus 2>/dev/null) || box_window=""
+    if [[ $box_window =~ ^[0-9]+$ ]] && [ "$box_window" -gt 1 ]; then
+      xwd -id "$box_window" -silent -out "$out/$name-box.xwd" 2>/dev/null || true
+    else
+      xwd -root -silent -out "$out/$name-box.xwd" 2>/dev/null || true
+    fi
+    sleep 0.75
+    t_release=$(now)
+    xdotool keyup Up ctrl
+    sleep 0.5
+    # Where the keys left the focus, and the way it went from the loss on.
+    focus_path=$(awk -v t="$t_lose" '$1 == "focus:" && $2 + 0 >= t { $1 = ""; $2 = ""; sub(/^ +/, ""); printf "%s%s", sep, $0; sep = " > " }' "$out/$name-report.txt")
+    focus=$(sed -n 's/^focus: [0-9.]* //p' "$out/$name-report.txt" | tail -n 1)
+    t_return=$(now)
+    xdotool key Return
+    # Re-Connect offers the robot back: the Robot Login box names its
+    # server (and waits for the password the operator logged in with), or
+    # the robot connects by itself. OK leaves it lost; Quit ends the
+    # program.
+    lost_server=$(echo "$server_list" | tr , '\n' | sed -n "$((lost + 1))p")
+    answer=""
+    for _ in $(seq 100); do
+      if ! kill -0 "$client_pid" 2>/dev/null; then answer="quit (the program ended)"; break; fi
+      if boxes_since "$name" "$t_return" shown CorvanRobotLoginDialog | grep -qF "| $lost_server |" ||
+        awk -v t="$t_return" -v s="$lost" '$1 + 0 > t && $2 == s { found = 1 } END { exit !found }' "$out/$name-commands.log"; then
+        answer="re-connect (the robot offered back)"
+        break
+      fi
+      sleep 0.1
+    done
+    if [ -z "$answer" ]; then
+      if [ "$(boxes_since "$name" "$t_lose" shown MessageBox | wc -l)" -gt "$(boxes_since "$name" "$t_lose" hidden MessageBox | wc -l)" ]; then
+        answer="none (the box is still open)"
+      else
+        answer="other (the robot stayed lost, the program runs)"
+      fi
+    fi
+    if command -v xwdtopnm >/dev/null 2>&1 && command -v pnmtopng >/dev/null 2>&1; then
+      xwdtopnm "$out/$name-box.xwd" 2>/dev/null | pnmtopng >"$out/$name-box.png" 2>/dev/null || true
+    fi
+    echo "h run $run: robot $lost lost$note, box shown: $box, focus at Return: ${focus:-none}, answered: $answer; focus from the loss on: ${focus_path:-none}" >>"$returns"
+    end_client
+    stop_servers
+  done
+  stop_load
+fi
+
+# i: a client of its own for each run; each way (Quit from the menu, the
+# window manager's close) runs N times.
+drive_quits="$out/drive-quits.txt"
+: >"$drive_quits"
+if [[ $scenarios == *i* ]]; then
+  start_load
+  for way in quit close; do
+    for ((run = 0; run < runs; ++run)); do
+      name="$way-$run"
+      start_servers "$name" --count "$robot_count" --map --full
+      start_client "$name" "$server_list"
+      wait_report "$name" '^ready' 60 || fail "the main window did not come up ($name); the client's last lines: $(tail -n 5 "$out/$name-client.log")"
+      arrow=$(target "$name" paletteup)
+      [ -n "$arrow" ] || fail "the operator named no drive palette arrow ($name)"
+      t_press=$(now)
+      # shellcheck disable=SC2086
+      xdotool mousemove $arrow mousedown 1
+      sleep 1.5
+      t_quit=$(now)
+      if [ "$way" = quit ]; then
+        xdotool key alt+r
+        sleep 0.4
+        xdotool key q
+      else
+        close_window "$client_pid" || echo "i: no window to close ($name)" >&2
+      fi
+      # The operator lets the button go right after: the program may still
+      # be on its way out.
+      sleep 0.3
+      at_release=gone
+      kill -0 "$client_pid" 2>/dev/null && at_release=running
+      xdotool mouseup 1
+      if wait_gone 15; then
+        ended="ended (exit $client_status)"
+      else
+        ended="still running"
+        end_client
+      fi
+      driven=$(driven_server "$out/$name-commands.log" "$t_press")
+      if [ -z "$driven" ]; then
+        last="none"
+        stopped="no drive"
+      else
+        # The driven robot's last drive or stop, the program gone.
+        last=$(awk -v s="$driven" "$awk_drives"'
+          $2 == s && (isDrive($3) || $3 == "stop") { line = $0; halt = isHalt() }
+          END { $0 = line; $1 = ""; $2 = ""; sub(/^ +/, ""); print $0 (halt ? " (a stop)" : " (no stop)") }' "$out/$name-commands.log")
+        case $last in *"(a stop)") stopped=yes ;; *) stopped=no ;; esac
+      fi
+      asserts=$(grep -c 'ASSERT' "$out/$name-client.log" || true)
+      assert_lines=$(grep -o 'ASSERT.*' "$out/$name-client.log" | sort | uniq -c | sed 's/^ *//' | paste -sd';' - || true)
+      echo "i $way run $run: the program $ended ($at_release at the button's release), robot ${driven:--} last got: $last; stopped: $stopped; ASSERT lines: $asserts${assert_lines:+ ($assert_lines)}" >>"$drive_quits"
+      stop_servers
+    done
+  done
+  stop_load
+fi
+
+# j: a client of its own for each run, two robots asking for a password.
+reconnects="$out/reconnects.txt"
+: >"$reconnects"
+j_user=${J_USER:-keeper}
+j_password=${J_PASSWORD:-secret7}
+if [[ $scenarios == *j* ]]; then
+  start_load
+  for ((run = 0; run < runs; ++run)); do
+    name="password-$run"
+    start_servers "$name" --count 2 --map --full --user "$j_user" --password "$j_password"
+    always_reconnect "$name"
+    start_client "$name" "$server_list" "$j_user" "$j_password"
+    wait_report "$name" '^ready' 60 || fail "the main window did not come up ($name); the client's last lines: $(tail -n 5 "$out/$name-client.log")"
+    sleep 1
+    rows_before=$(sed -n 's/^list: [0-9.]* \([0-9]*\).*/\1/p' "$out/$name-report.txt" | tail -n 1)
+    t_lose=$(now)
+    printf 'lose 0\nlose 1\n' >&"$server_fd"
+    # The operator answers each Robot Login box as it shows, until none has
+    # shown for 12 s (40 s at most).
+    answered=0
+    : >"$work/$name-answers"
+    last_action=$(now)
+    while awk -v a="$last_action" -v b="$t_lose" -v t="$(now)" 'BEGIN { exit !(t - a < 12 && t - b < 40) }'; do
+      kill -0 "$client_pid" 2>/dev/null || break
+      boxes=$(boxes_since "$name" "$t_lose" shown CorvanRobotLoginDialog | wc -l)
+      if [ "$boxes" -gt "$answered" ]; then
+        sleep 0.6
+        xdotool type --delay 40 "$j_password"
+        echo "$(now)" >>"$work/$name-answers"
+        xdotool key Return
+        answered=$((answered + 1))
+        last_action=$(now)
+      fi
+      sleep 0.2
+    done
+    rows_after=$(sed -n 's/^list: [0-9.]* \([0-9]*\).*/\1/p' "$out/$name-report.txt" | tail -n 1)
+    servers_line=""
+    index=0
+    for server in ${server_list//,/ }; do
+      # Offered: a box named it when the operator answered (a box may be
+      # given another server while it waits).
+      offered=$(awk -v t="$t_lose" -v s="$server" -v answers="$work/$name-answers" '
+        BEGIN { while ((getline a < answers) > 0) at[++n] = a + 0 }
+        ($1 == "shown:" || $1 == "server:") && $2 + 0 >= t && $3 == "CorvanRobotLoginDialog" {
+          named = ($1 == "shown:") ? $0 : $4
+          if ($1 == "shown:") { sub(/^[^|]*\| /, "", named); sub(/ \|.*/, "", named) }
+          change[++m] = $2 + 0; text[m] = named
+        }
+        END {
+          for (i = 1; i <= n; ++i) {
+            current = ""
+            for (j = 1; j <= m && change[j] <= at[i]; ++j) current = text[j]
+            if (current == s) found = 1
+          }
+          print found ? "yes" : "no"
+        }' "$out/$name-report.txt")
+      named=no
+      boxes_since "$name" "$t_lose" shown CorvanRobotLoginDialog | grep -qF "| $server |" && named=yes
+      back=$(awk -v t="$t_lose" -v s="$index" '$1 + 0 > t && $2 == s { found = 1 } END { print found ? "yes" : "no" }' "$out/$name-commands.log")
+      servers_line+=" robot $index ($server) offered: $offered (a box shown naming it: $named), back: $back;"
+      index=$((index + 1))
+    done
+    alive=yes
+    kill -0 "$client_pid" 2>/dev/null || alive=no
+    echo "j run $run: login boxes answered: $answered;$servers_line robot list rows before the loss: ${rows_before:--}, at the end: ${rows_after:--}; program running: $alive" >>"$reconnects"
+    end_client
+    stop_servers
   done
   stop_load
 fi
@@ -344,6 +743,32 @@ analyse() {
     }' "$@"
 }
 
+# g's holds against the fleet's command log: per hold, the non-zero drives
+# to any robot later than one send interval and 100 ms after Control's
+# release (until 0.5 s after Up's release), the driven robot's first stop or
+# zero drive after Control's release (ms after it), whether that came
+# before Up's release, and how long before Up's release the last such
+# non-zero drive came (ms; "-" without one).
+analyse_chords() {
+  awk -v chords="$chords" -v iv="$send_interval" "$awk_drives"'
+    { t[NR] = $1 + 0; srv[NR] = $2; drive[NR] = isNonZero(); halt[NR] = isHalt(); n = NR }
+    END {
+      while ((getline line < chords) > 0) {
+        split(line, h, " ")
+        t0 = h[2] + 0; tc = h[3] + 0; tr = h[4] + 0; tu = h[5] + 0
+        driven = -1; after = 0; stop = -1; last = -1
+        for (i = 1; i <= n; ++i) {
+          if (t[i] < t0 || t[i] > tu + 0.5) continue
+          if (driven < 0 && drive[i] && t[i] < tc) driven = srv[i]
+          if (drive[i] && t[i] > tc + iv + 0.1) { ++after; if (t[i] <= tr) last = t[i] }
+          if (stop < 0 && driven >= 0 && srv[i] == driven && halt[i] && t[i] >= tc - 0.05) stop = t[i]
+        }
+        printf "g %d %s %s %s\n", after, (stop < 0 ? "-" : sprintf("%d", (stop - tc) * 1000)), \
+          (stop < 0 ? "no" : (stop < tr ? "yes" : "no")), (last < 0 ? "-" : sprintf("%d", (tr - last) * 1000))
+      }
+    }' "$@"
+}
+
 summary="$out/summary.txt"
 {
   echo "real X holds: $(date -u +%FT%TZ), load: $load busy loops, hold ${hold}s, $runs runs per scenario"
@@ -364,5 +789,33 @@ summary="$out/summary.txt"
   if [ -s "$quits" ]; then
     cat "$quits"
     awk '{ ++n; if ($NF == "quit") ++q } END { printf "f: the program quit in %d of %d runs\n", q, n }' "$quits"
+  fi
+  if [ -s "$chords" ] && [ -f "$out/fleet-commands.log" ]; then
+    echo "scenario drives-after-control-release stop-after-control-release-ms stop-before-up-release last-drive-before-up-release-ms"
+    analyse_chords "$out/fleet-commands.log" | tee "$work/chords-result.txt"
+    awk '
+      { ++n; if ($2 > 0) { ++kept; if ($5 != "-" && $5 + 0 < 250) ++untilUp } }
+      $3 != "-" { d = $3 + 0; if (!seen || d < lo) lo = d; if (!seen || d > hi) hi = d; seen = 1 }
+      END {
+        if (n == 0) exit
+        printf "g: a robot kept driving after Control was let go in %d of %d holds, %d of them until Up was let go", kept, n, untilUp
+        if (seen) printf "; the stop came %d to %d ms after Control'"'"'s release", lo, hi
+        printf "\n"
+      }' "$work/chords-result.txt"
+  fi
+  if [ -s "$returns" ]; then
+    cat "$returns"
+    awk '{ ++n; if ($0 !~ /answered: re-connect/) ++other; if ($0 ~ /answered: quit/) ++quit }
+      END { printf "h: Return answered something other than Re-Connect in %d of %d runs (the program quit in %d)\n", other, n, quit }' "$returns"
+  fi
+  if [ -s "$drive_quits" ]; then
+    cat "$drive_quits"
+    awk '{ ++n; if ($0 ~ /stopped: no;/) ++left; if ($0 !~ /ASSERT lines: 0$/) ++asserting; if ($0 ~ /still running/) ++running }
+      END { printf "i: %d of %d quits left the driven robot without a stop before its disconnect; %d printed ASSERT lines; %d did not end the program\n", left, n, asserting, running }' "$drive_quits"
+  fi
+  if [ -s "$reconnects" ]; then
+    cat "$reconnects"
+    awk '{ robots += gsub(/offered: /, "&"); unoffered += gsub(/offered: no/, "&"); gone += gsub(/back: no/, "&") }
+      END { printf "j: %d of %d robots not offered back (no login box named them when answered), %d of %d not back\n", unoffered, robots, gone, robots }' "$reconnects"
   fi
 } | tee "$summary"

@@ -130,10 +130,20 @@
 //                                points to click are reported ("target:
 //                                row <n> <x> <y>" for each row of the robot
 //                                list, "target: map <x> <y>", "target:
-//                                palette <x> <y>", "target: stopall <x>
-//                                <y>"), then "ready". Every change of the
-//                                keyboard focus is reported ("focus: <time>
-//                                <class>", the wall-clock time in seconds).
+//                                palette <x> <y>", "target: paletteup <x>
+//                                <y>" for its forward arrow, "target:
+//                                stopall <x> <y>"), then "ready". Every
+//                                change of the keyboard focus is reported
+//                                ("focus: <time> <class> [<button text>]",
+//                                the wall-clock time in seconds), and so
+//                                is every dialog or box that shows or
+//                                hides ("shown: <time> <class> <title> |
+//                                <server field> | <its first text>",
+//                                "hidden: <time> <class> <title>"), whose
+//                                server field changes while it shows
+//                                ("server: <time> <class> <server field>"),
+//                                and every change of the robot list's rows
+//                                ("list: <time> <rows> <robot names>").
 //                                The window closes once a file named as
 //                                the report with ".close" added exists
 //   refusal:<user>:<password>  log in with one of the robots turning the
@@ -747,6 +757,16 @@ private:
         // gives the palette the focus without driving.
         QWidget *box = myDrivePalette->focusProxy() != nullptr ? myDrivePalette->focusProxy() : myDrivePalette.data();
         reportTarget(QStringLiteral("palette"), box->mapToGlobal(box->rect().center()));
+        // The forward arrow: the highest of the box's arrows.
+        QWidget *forward = nullptr;
+        for (QWidget *arrow : myDrivePalette->findChildren<QWidget *>())
+        {
+          if (arrow->inherits("OvQTriangleButton") && arrow->isVisible() &&
+              (forward == nullptr || arrow->mapToGlobal(QPoint(0, 0)).y() < forward->mapToGlobal(QPoint(0, 0)).y()))
+            forward = arrow;
+        }
+        if (forward != nullptr)
+          reportTarget(QStringLiteral("paletteup"), forward->mapToGlobal(forward->rect().center()));
       }
       if (auto *stopAll = window->findChild<QWidget *>(QStringLiteral("stopAllButton")))
         if (stopAll->isVisible())
@@ -774,9 +794,89 @@ private:
       return;
     myIsFocusReported = true;
     myLastFocus = focus;
-    report(QStringLiteral("focus: %1 %2")
+    // A button names itself by its text, a box's buttons being alike.
+    auto *button = qobject_cast<QAbstractButton *>(focus);
+    report(QStringLiteral("focus: %1 %2%3")
                .arg(QDateTime::currentMSecsSinceEpoch() / 1000.0, 0, 'f', 3)
-               .arg(focus != nullptr ? QString::fromLatin1(focus->metaObject()->className()) : QStringLiteral("none")));
+               .arg(focus != nullptr ? QString::fromLatin1(focus->metaObject()->className()) : QStringLiteral("none"))
+               .arg(button != nullptr ? QLatin1Char(' ') + button->text() : QString()));
+  }
+
+  static QString wallClock()
+  {
+    return QString::number(QDateTime::currentMSecsSinceEpoch() / 1000.0, 'f', 3);
+  }
+
+  /// Every dialog or box that shows or hides, and every change of the
+  /// robot list's rows, with the wall-clock time.
+  void reportWindowsAndList()
+  {
+    // Each dialog shown, with its class and title as it showed: one that
+    // closes may be gone by the next look.
+    QList<ShownDialog> shown;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+    {
+      if (!widget->isVisible() || qobject_cast<QDialog *>(widget) == nullptr)
+        continue;
+      const auto known = std::find_if(myShownDialogs.cbegin(), myShownDialogs.cend(),
+                                      [widget](const ShownDialog &dialog) { return dialog.widget == widget; });
+      auto *server = widget->findChild<QComboBox *>(QStringLiteral("serverCombo"));
+      const QString serverText = server != nullptr ? server->currentText() : QStringLiteral("-");
+      if (known != myShownDialogs.cend())
+      {
+        // A dialog given another server while it shows.
+        if (known->server != serverText)
+          report(QStringLiteral("server: %1 %2 %3").arg(wallClock(), known->className, serverText));
+        shown.append(*known);
+        shown.last().server = serverText;
+        continue;
+      }
+      const ShownDialog dialog{widget, QString::fromLatin1(widget->metaObject()->className()), widget->windowTitle(),
+                               serverText};
+      QString text;
+      for (QLabel *label : widget->findChildren<QLabel *>())
+      {
+        if (text.isEmpty() && label->isVisible() && !label->text().trimmed().isEmpty())
+          text = label->text().simplified().left(120);
+      }
+      report(QStringLiteral("shown: %1 %2 %3 | %4 | %5").arg(wallClock(), dialog.className, dialog.title, serverText, text));
+      shown.append(dialog);
+    }
+    for (const ShownDialog &dialog : std::as_const(myShownDialogs))
+    {
+      const bool isStillShown = std::any_of(shown.cbegin(), shown.cend(), [&dialog](const ShownDialog &other) {
+        return other.widget == dialog.widget && !dialog.widget.isNull();
+      });
+      if (!isStillShown)
+        report(QStringLiteral("hidden: %1 %2 %3").arg(wallClock(), dialog.className, dialog.title));
+    }
+    myShownDialogs = shown;
+    QWidget *window = visibleTopLevel("CorvanMainWindow");
+    if (window == nullptr)
+      return;
+    QStringList rows;
+    for (QWidget *widget : window->findChildren<QWidget *>())
+    {
+      auto *table = qobject_cast<QTableWidget *>(widget);
+      if (table == nullptr || !widget->inherits("CorvanRobotList"))
+        continue;
+      for (int row = 0; row < table->rowCount(); ++row)
+      {
+        // A row's robot name is the label in its item's name box.
+        QString text;
+        if (QWidget *item = table->cellWidget(row, 0))
+          if (QWidget *nameBox = item->findChild<QWidget *>(QStringLiteral("nameBox")))
+            if (auto *name = nameBox->findChild<QLabel *>())
+              text = name->text();
+        rows.append(text.isEmpty() ? QStringLiteral("?") : text.simplified().replace(QLatin1Char(' '), QLatin1Char('_')));
+      }
+    }
+    const QString list = QString::number(rows.size()) + QLatin1Char(' ') + rows.join(QLatin1Char(' '));
+    if (list != myLastList)
+    {
+      myLastList = list;
+      report(QStringLiteral("list: %1 %2").arg(wallClock(), list));
+    }
   }
 
   /// The cancelreconnect script at the splash: Escape a while after
@@ -1239,7 +1339,10 @@ private:
   void tick()
   {
     if (myAction == QLatin1String("stay"))
+    {
       reportFocus();
+      reportWindowsAndList();
+    }
     if (myAction == QLatin1String("lostquit") && myIsWindowReported)
     {
       quitLostConnections();
@@ -1427,6 +1530,15 @@ private:
   QElapsedTimer myRefusalClock;
   QString myRefusal;
   bool myIsRefusalSplashReported = false;
+  struct ShownDialog
+  {
+    QPointer<QWidget> widget;
+    QString className;
+    QString title;
+    QString server;
+  };
+  QList<ShownDialog> myShownDialogs;
+  QString myLastList;
 };
 
 void startDriver()
