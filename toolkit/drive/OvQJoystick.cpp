@@ -346,6 +346,20 @@ void OvQJoystick::setRobotId(int robotId)
   if (robotId != myRobotId)
     releaseCurrentMode(myCommander.data());
   myRobotId = robotId;
+  if (!myToolkit.isNull())
+    disconnect(myToolkit, &OvQRobotToolkit::aboutToShutdown, this, &OvQJoystick::handleRobotAboutToShutdown);
   OvQRobotToolkit *toolkit = OvQRobotToolkit::getIt(robotId);
-  myCommander = toolkit != nullptr ? toolkit->getRobotCommander() : nullptr;
+  myToolkit = toolkit;
+  // A robot that is being let go (the program quitting) takes no drive.
+  myCommander = toolkit != nullptr && !toolkit->isShuttingDown() ? toolkit->getRobotCommander() : nullptr;
+  if (toolkit != nullptr)
+    connect(toolkit, &OvQRobotToolkit::aboutToShutdown, this, &OvQJoystick::handleRobotAboutToShutdown);
+}
+
+void OvQJoystick::handleRobotAboutToShutdown()
+{
+  // The stop goes while the robot's connection is still open; the polls
+  // that follow, the stick still held, reach no commander.
+  releaseCurrentMode(myCommander.data());
+  myCommander = nullptr;
 }

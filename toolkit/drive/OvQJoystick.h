@@ -11,6 +11,7 @@ class OvJoyHandler;
 class OvQJoystickUserPrefs;
 class OvQModalJoystick;
 class OvQRobotCommander;
+class OvQRobotToolkit;
 class QTimer;
 
 /// The program's hardware joystick: polls the joystick reader every 100 ms
@@ -31,7 +32,9 @@ class QTimer;
 /// hears of every stop of its input once (release()): when its buttons are
 /// let go, when the joystick is lost, when it is removed or the modes are
 /// cleared, and, on the robot driven until then, when the current robot
-/// changes.
+/// changes or its toolkit announces its shutdown (the program quits, the
+/// main window closes): the robot gets its stop before its connection
+/// closes, and the joystick sends it nothing more.
 ///
 /// One poller for the program, made on first use, following the current
 /// robot, and deleted at the end of the application. GUI thread only.
@@ -95,6 +98,12 @@ public slots:
   /// driving another robot is released on that robot's commander first.
   void setRobotId(int robotId) override;
 
+protected slots:
+  /// The robot's toolkit is shutting down: the current mode is released on
+  /// its commander now, and the commander is let go, so that input still
+  /// held drives nothing.
+  void handleRobotAboutToShutdown();
+
 signals:
   void connectionChanged(bool isConnected);
   void modeChanged(int modeId);
@@ -115,6 +124,8 @@ protected:
   QTimer *myTimer;
   int myRobotId;
   QPointer<OvQRobotCommander> myCommander;
+  /// The robot's toolkit, whose shutdown announcement reaches the joystick.
+  QPointer<OvQRobotToolkit> myToolkit;
   QList<OvQModalJoystick *> myModes;
   bool myIsOwningModes;
   OvQModalJoystick *myCurrentMode;

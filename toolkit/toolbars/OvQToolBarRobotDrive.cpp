@@ -100,6 +100,7 @@ OvQToolBarRobotDrive::OvQToolBarRobotDrive(int robotId, OvQActionsRobot *robotAc
   }
 
   updateDriveCommand();
+  followToolkit();
 
   // A held button whose release cannot come (a modal box, a hidden or
   // deactivated palette, the focus gone) is let go, and the release path
@@ -258,11 +259,31 @@ void OvQToolBarRobotDrive::stopBeforeRobotChange()
   getHeldButtonWatcher()->releaseHeld();
 }
 
+void OvQToolBarRobotDrive::followToolkit()
+{
+  if (!myToolkit.isNull())
+    QObject::disconnect(myToolkit, &OvQRobotToolkit::aboutToShutdown, this,
+               &OvQToolBarRobotDrive::handleRobotAboutToShutdown);
+  myToolkit = myRobotId != 0 ? OvQRobotToolkit::getIt(myRobotId) : nullptr;
+  if (!myToolkit.isNull())
+    QObject::connect(myToolkit, &OvQRobotToolkit::aboutToShutdown, this,
+            &OvQToolBarRobotDrive::handleRobotAboutToShutdown);
+}
+
+void OvQToolBarRobotDrive::handleRobotAboutToShutdown()
+{
+  // Every way out of the program shuts the robots down, each announcing it
+  // before its goodbye: a held button's robot is stopped here, and the
+  // button's later release finds nothing to stop.
+  stopBeforeRobotChange();
+}
+
 void OvQToolBarRobotDrive::setRobotId(int robotId)
 {
   if (robotId != myRobotId)
     stopBeforeRobotChange();
   myRobotId = robotId;
+  followToolkit();
   updateDriveCommand();
 
   for (int i = 0; i < OvQTriangleButtonBox::BUTTON_COUNT; ++i)

@@ -4,12 +4,14 @@
 #include "OvQHasModifiableRobotId.h"
 #include "OvQPaletteToolBar.h"
 
+#include <QPointer>
 #include <QString>
 
 class OvQActionsRobot;
 class OvQHBox;
 class OvQRectButton;
 class OvQRobotKeyDriveController;
+class OvQRobotToolkit;
 class OvQTriangleButtonBox;
 class QAbstractButton;
 class QGridLayout;
@@ -32,7 +34,10 @@ class QTimer;
 ///
 /// When the robot changes while a button is held, the robot that was driven
 /// gets its stop, the repeat ends and the button is let go: a held button
-/// never moves the next robot, and its later release sends nothing.
+/// never moves the next robot, and its later release sends nothing. The
+/// same happens when the robot's toolkit announces its shutdown (the program
+/// quits, the main window closes, the robot is let go): the stop goes out
+/// before the connection closes.
 ///
 /// A hold also ends when its mouse release cannot come: a modal box that
 /// opens while a button is held, a deactivated or hidden palette or the
@@ -130,6 +135,11 @@ public slots:
   /// robot's last command since the press is a stop, the end of the hold.
   void handleTimeout();
 
+protected slots:
+  /// The robot's toolkit is shutting down: the robot gets its stop now,
+  /// while its connection is still open.
+  void handleRobotAboutToShutdown();
+
 protected:
   /// Chooses the drive command for the robot and shows the lateral row
   /// only for a robot that offers the ratio drive and moves sideways.
@@ -138,8 +148,12 @@ protected:
   /// Sends the stop of the drive command to the robot; false without a
   /// commander.
   static bool sendStop(int robotId, int driveCommand);
-  /// Stops a motion under way before the robot changes.
+  /// Stops a motion under way, ends the repeat and lets go of a held button
+  /// without a second stop: before the robot changes or goes.
   void stopBeforeRobotChange();
+  /// Follows the shutdown announcement of the robot's toolkit (none for
+  /// robot 0 or a robot without a toolkit).
+  void followToolkit();
   /// Whether a stop went to the robot after the palette's last command.
   bool isStoppedSinceLastDrive();
   /// Ends the repeat after a stop sent by another control: the held button
@@ -167,6 +181,8 @@ protected:
   /// Whether a drive command of the palette reached the commander since
   /// the last press.
   bool myIsDriveSent;
+  /// The toolkit whose shutdown announcement reaches the palette.
+  QPointer<OvQRobotToolkit> myToolkit;
 };
 
 #endif // OVQTOOLBARROBOTDRIVE_H

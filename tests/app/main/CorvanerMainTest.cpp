@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 
 TEST(ProgramTest, LoggingInOpensTheMainWindowOnTheRobotAndClosingItExitsZero)
@@ -376,5 +377,92 @@ TEST(ProgramTest, ARefusedLoginStaysReadableOnTheSplashAndInTheWindowWhereverThe
     EXPECT_EQ(run.reportValue("status bar: ").toStdString(), expected) << run.explain();
     EXPECT_EQ(run.reportValue("status bar after 1 s: ").toStdString(), expected) << run.explain();
     EXPECT_TRUE(run.stopServers().contains(QStringLiteral("login %1 rejected operator").arg(refusing)));
+  }
+}
+
+namespace {
+/// The commands one server's robot received, in order, from the command
+/// log of the server program: each its name and its values ("ratioDrive
+/// 100 0 50 0").
+QStringList commandsOf(const QString &logPath, int serverIndex)
+{
+  QStringList commands;
+  QFile file(logPath);
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    return commands;
+  for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+  {
+    const QStringList fields = line.split(QLatin1Char(' '));
+    if (fields.size() >= 3 && fields.at(1).toInt() == serverIndex)
+      commands << fields.mid(2).join(QLatin1Char(' '));
+  }
+  return commands;
+}
+
+/// The program on one robot, the palette's arrow held while the operator
+/// leaves it the way the scripted operator is told (TOLVANE_DRIVER_QUIT).
+void expectStopBeforeGoodbyeLeaving(const char *way)
+{
+  ClientProgramRun run(ClientProgramRun::builtPaths());
+  const QString commandLog = run.root() + QStringLiteral("/commands.log");
+  run.setServerOptions({QStringLiteral("--full"), QStringLiteral("--log-commands"), commandLog});
+  ASSERT_TRUE(run.startServers(1, "operator", "secret"));
+  run.setScript("quitdriving:operator:secret");
+  run.setEnvironment("TOLVANE_DRIVER_QUIT", QString::fromLatin1(way));
+  // The log on the program's output, Qt's messages (and so the checks) in
+  // it.
+  const QString settingsPath = run.settingsFile("tolvane.org");
+  QDir().mkpath(QFileInfo(settingsPath).absolutePath());
+  {
+    QFile settings(settingsPath);
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Text));
+    settings.write("[Logging]\ntype=StdOut\nlevel=Verbose\nisIncludeGui=true\n");
+  }
+
+  ASSERT_EQ(run.run({run.serverText(0)}), 0) << run.explain();
+  run.stopServers();
+
+  ASSERT_EQ(run.reportValue("held: "), "Drive robot forward (Up arrow key)") << run.explain();
+  EXPECT_EQ(run.reportValue("quit: "), QString::fromLatin1(way)) << run.explain();
+  EXPECT_TRUE(run.reportValue("released: ").endsWith("window closed")) << run.explain();
+  const QStringList commands = commandsOf(commandLog, 0);
+  const int firstDrive = commands.indexOf("ratioDrive 100 0 50 0");
+  ASSERT_GE(firstDrive, 0) << commands.join('|').toStdString();
+  // The drives of the hold, then the stop; after it nothing drives, up to
+  // the goodbye and beyond.
+  int stop = -1;
+  for (int i = firstDrive; i < commands.size() && stop < 0; ++i)
+    if (commands.at(i).startsWith("ratioDrive") && commands.at(i) != "ratioDrive 100 0 50 0")
+      stop = i;
+  ASSERT_GE(stop, 0) << "no stop before the goodbye: " << commands.join('|').toStdString();
+  EXPECT_EQ(commands.at(stop), "ratioDrive 0 0 0 0") << commands.join('|').toStdString();
+  // The client's goodbye (command 1, which the server lists under no
+  // name) comes after the stop.
+  EXPECT_GT(commands.indexOf("1", stop), stop) << commands.join('|').toStdString();
+  EXPECT_EQ(commands.indexOf(QRegularExpression("ratioDrive .*"), stop + 1), -1) << commands.join('|').toStdString();
+  QStringList assertions;
+  for (const QString &line : run.output().split(QLatin1Char('\n')))
+    if (line.contains("ASSERT:"))
+      assertions << line;
+  EXPECT_TRUE(assertions.isEmpty()) << assertions.join(QLatin1Char('\n')).toStdString();
+}
+} // namespace
+
+// The operator holds the drive palette's forward arrow down with the mouse
+// and leaves the program meanwhile: Robot > Quit from the keyboard, or the
+// window system's close. Either way the robot gets its stop before the
+// program says goodbye, and nothing after it; the mouse coming up later,
+// the window gone, sends nothing and trips none of the program's checks.
+TEST(ProgramTest, LeavingTheProgramWhileAPaletteArrowIsHeldStopsTheRobotFirst)
+{
+  struct Case
+  {
+    const char *what;
+    const char *way;
+  };
+  for (const Case &c : {Case{"Robot > Quit from the keyboard", "menu"}, Case{"the window system's close", "close"}})
+  {
+    SCOPED_TRACE(c.what);
+    expectStopBeforeGoodbyeLeaving(c.way);
   }
 }

@@ -21,6 +21,8 @@
 #include <QTest>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 /// Ares and Boreas in the robot list of the window, driven through servers
 /// of their own that offer the drives and the stop. The key drive's
@@ -33,16 +35,18 @@ protected:
   {
   }
 
-  /// Starts both servers and gives each robot a commander on its
+  /// Starts both servers, offering the commands named (by default both
+  /// drives and the stop), and gives each robot a commander on its
   /// connection; the key drive resends a held key at most every send
   /// interval. Check with ASSERT_NO_FATAL_FAILURE.
-  void startDrivenRobots(int sendIntervalMs)
+  void startDrivenRobots(int sendIntervalMs,
+                         const std::vector<std::string> &offers = {"driveJoystick", "ratioDrive", "stop"})
   {
     myCommanderPrefs->setKeyThrottleRatio(50);
     myCommanderPrefs->setKeyDriveSendInterval(sendIntervalMs);
     for (DriveLink *link : {&ares, &boreas})
     {
-      link->offer({"driveJoystick", "ratioDrive", "stop"});
+      link->offer(offers);
       ASSERT_NO_FATAL_FAILURE(link->start());
     }
     aresRobot = &addRobot(QStringLiteral("Ares"));

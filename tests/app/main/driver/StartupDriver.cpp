@@ -162,6 +162,19 @@
 //                                ("status bar: <text>") and a second later
 //                                ("status bar after 1 s: <text>"); then the
 //                                screenshot is saved and the window closed
+//   quitdriving:<user>:<password>
+//                                log in; once the main window shows, show
+//                                the drive palette, press its forward arrow
+//                                with the mouse ("held: <arrow's tool
+//                                tip>", or "held: none") and keep it down;
+//                                after 600 ms leave the program as
+//                                TOLVANE_DRIVER_QUIT says: "menu" (the
+//                                default) opens the Robot menu with Alt+R
+//                                and presses Q in it, "close" closes the
+//                                window as the window system does ("quit:
+//                                <way>"). Once the window has closed, the
+//                                mouse comes up over the arrow
+//                                ("released: <arrow down or up before>")
 // TOLVANE_DRIVER_SERVERS: when set, the servers typed into the splash
 //   (a comma-separated list) in place of the one it shows.
 // TOLVANE_DRIVER_SCREENSHOT: when set, the main window is saved there (PNG)
@@ -786,6 +799,100 @@ private:
     report(QStringLiteral("target: %1 %2 %3").arg(name).arg(point.x()).arg(point.y()));
   }
 
+  /// The drive palette's forward arrow, or null.
+  static QAbstractButton *forwardArrowOf(QWidget *window)
+  {
+    for (QToolBar *bar : window->findChildren<QToolBar *>())
+    {
+      if (!bar->inherits("OvQToolBarRobotDrive"))
+        continue;
+      for (QAbstractButton *button : bar->findChildren<QAbstractButton *>())
+        if (button->toolTip().startsWith(QLatin1String("Drive robot forward")))
+          return button;
+    }
+    return nullptr;
+  }
+
+  /// The quitdriving script, once the window shows: one step a tick.
+  void quitWhileDriving(QWidget *window)
+  {
+    if (myIsDone)
+      return;
+    switch (myQuitStep)
+    {
+    case 0:
+      // The palette shown beside the window, as the operator leaves it.
+      window->activateWindow();
+      for (QToolBar *bar : window->findChildren<QToolBar *>())
+        if (bar->inherits("OvQToolBarRobotDrive"))
+          bar->show();
+      mySettle.start();
+      myQuitStep = 1;
+      return;
+    case 1: {
+      if (mySettle.elapsed() < 500)
+        return;
+      myHeldArrow = forwardArrowOf(window);
+      if (myHeldArrow == nullptr || !myHeldArrow->isVisible() || !myHeldArrow->isEnabled())
+      {
+        report(QStringLiteral("held: none"));
+        finish(window);
+        return;
+      }
+      report(QStringLiteral("held: %1").arg(myHeldArrow->toolTip()));
+      QTest::mousePress(myHeldArrow, Qt::LeftButton, Qt::NoModifier, myHeldArrow->rect().center());
+      mySettle.start();
+      myQuitStep = 2;
+      return;
+    }
+    case 2: {
+      // A few of the arrow's repeats go out meanwhile.
+      if (mySettle.elapsed() < 600)
+        return;
+      const QString way = qEnvironmentVariable("TOLVANE_DRIVER_QUIT");
+      if (way == QLatin1String("close"))
+      {
+        report(QStringLiteral("quit: close"));
+        // The close a window manager sends, to the window's own window.
+        QCloseEvent close;
+        QCoreApplication::sendEvent(window->windowHandle(), &close);
+        releaseHeldArrow(window);
+        return;
+      }
+      report(QStringLiteral("quit: menu"));
+      QTest::keyClick(window, Qt::Key_R, Qt::AltModifier);
+      myQuitStep = 3;
+      return;
+    }
+    default: {
+      // The Robot menu is open: its Quit, from the keyboard.
+      QWidget *menu = QApplication::activePopupWidget();
+      if (menu == nullptr && mySettle.elapsed() > 3600)
+      {
+        report(QStringLiteral("menu: none"));
+        finish(window);
+      }
+      if (menu == nullptr)
+        return;
+      QTest::keyClick(menu, Qt::Key_Q);
+      releaseHeldArrow(window);
+      return;
+    }
+    }
+  }
+
+  /// The mouse comes up over the arrow held, the window closed by now.
+  void releaseHeldArrow(QWidget *window)
+  {
+    myIsDone = true;
+    if (myHeldArrow == nullptr)
+      return;
+    report(QStringLiteral("released: %1 window %2")
+               .arg(QLatin1String(myHeldArrow->isDown() ? "down" : "up"),
+                    QLatin1String(window->isVisible() ? "shown" : "closed")));
+    QTest::mouseRelease(myHeldArrow, Qt::LeftButton, Qt::NoModifier, myHeldArrow->rect().center());
+  }
+
   /// Every change of the keyboard focus, with the wall-clock time.
   void reportFocus()
   {
@@ -1365,7 +1472,8 @@ private:
           reportRefusalWindow(window);
         else if (myAction != QLatin1String("watch") && myAction != QLatin1String("logfile")
             && myAction != QLatin1String("palettes") && myAction != QLatin1String("lostquit")
-            && myAction != QLatin1String("session") && myAction != QLatin1String("stay"))
+            && myAction != QLatin1String("session") && myAction != QLatin1String("stay")
+            && myAction != QLatin1String("quitdriving"))
         {
           saveScreenshot(window);
           // Closing comes from the event loop, as the operator's click would.
@@ -1382,6 +1490,8 @@ private:
         runSession(window);
       else if (myAction == QLatin1String("stay"))
         stay(window);
+      else if (myAction == QLatin1String("quitdriving"))
+        quitWhileDriving(window);
       return;
     }
     if (splash == nullptr)
@@ -1523,6 +1633,8 @@ private:
   QElapsedTimer myPromptClock;
   bool myIsKeysDone = false;
   int myStayStep = 0;
+  int myQuitStep = 0;
+  QPointer<QAbstractButton> myHeldArrow;
   bool myIsSplashActivated = false;
   QPointer<QToolBar> myDrivePalette;
   QPointer<QWidget> myLastFocus;
