@@ -204,7 +204,7 @@ void CorvanSplashDialog::saveLoginPrefs()
     myUserNamePrefs->setCurrent(myLoginBox->getUserName());
 }
 
-void CorvanSplashDialog::showText(const QString &text)
+void CorvanSplashDialog::showText(const QString &text, bool isPaintedAtOnce)
 {
   if (myStatusLabel == nullptr)
     return;
@@ -212,8 +212,9 @@ void CorvanSplashDialog::showText(const QString &text)
   // At once: the initializer's waits process events only now and then. A
   // fleet's robots send their texts by the thousand, each of which would
   // paint the splash again; those that follow within a frame are painted
-  // with the next turn (setText() asked for that).
-  if (myTextPaintClock.isValid() && myTextPaintClock.elapsed() < TEXT_REPAINT_MS)
+  // with the next turn (setText() asked for that). An error is rare and is
+  // held from the moment it shows, so it never waits for that turn.
+  if (!isPaintedAtOnce && myTextPaintClock.isValid() && myTextPaintClock.elapsed() < TEXT_REPAINT_MS)
     return;
   myStatusLabel->repaint();
   myTextPaintClock.start();
@@ -288,7 +289,7 @@ void CorvanSplashDialog::handleErrorMessageChanged(const QString &text)
     showUnlessErrorHeld(text);
     return;
   }
-  showText(text);
+  showText(text, true);
   myErrorHoldTimer->start(std::max(0, myErrorHoldMs));
 }
 

@@ -136,7 +136,9 @@ private:
   /// are painted with the next turn of the event loop.
   static constexpr int TEXT_REPAINT_MS = 20;
 
-  void showText(const QString &text);
+  /// Shows the text; painted at once unless a text was painted within
+  /// TEXT_REPAINT_MS and isPaintedAtOnce is false.
+  void showText(const QString &text, bool isPaintedAtOnce = false);
   /// Shows the text, or keeps it for the end of an error's hold.
   void showUnlessErrorHeld(const QString &text);
   /// Ends the hold of an error text; the status text held back is dropped.
