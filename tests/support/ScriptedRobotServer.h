@@ -182,7 +182,7 @@ public:
 
   ScriptedRobotServer();
   /// Stops the moving robot before the connection goes.
-  ~ScriptedRobotServer();
+  ~ScriptedRobotServer() override;
 
   // --- The offer (before start) ---
 

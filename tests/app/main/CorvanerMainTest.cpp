@@ -67,6 +67,36 @@ TEST(ProgramTest, QuittingAtTheSplashExitsZeroWithoutAWindow)
   EXPECT_TRUE(run.stopServers().contains("login 0 none"));
 }
 
+// The scripted robot server program, whatever robots it plays, ends clean
+// once its input closes: status 0 and its closing lines. Built with the
+// sanitizers (as CI runs the suite), its exit is where the leak check
+// reports a server not destroyed whole, and the report makes the status
+// other than 0.
+TEST(RobotServerProgramTest, EndsCleanWhateverRobotsItPlays)
+{
+  const struct
+  {
+    const char *what;
+    QStringList options;
+  } cases[] = {
+      {"plain robots", {}},
+      {"one of two serving its configuration", {QStringLiteral("--config"), QStringLiteral("1")}},
+      {"configurations on moving robots with every feature",
+       {QStringLiteral("--config"), QStringLiteral("2"), QStringLiteral("--full"), QStringLiteral("--map"),
+        QStringLiteral("--move")}},
+  };
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    ClientProgramRun run(ClientProgramRun::builtPaths());
+    run.setServerOptions(c.options);
+    ASSERT_TRUE(run.startServers(2));
+    const QStringList lines = run.stopServers();
+    EXPECT_EQ(run.serverExitCode(), 0) << lines.join('|').toStdString();
+    EXPECT_EQ(lines, QStringList({"login 0 none", "login 1 none"}));
+  }
+}
+
 TEST(ProgramTest, FontSizesFromNineToFortyNineAreApplied)
 {
   ClientProgramRun run(ClientProgramRun::builtPaths());
