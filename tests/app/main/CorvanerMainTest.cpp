@@ -67,6 +67,31 @@ TEST(ProgramTest, QuittingAtTheSplashExitsZeroWithoutAWindow)
   EXPECT_TRUE(run.stopServers().contains("login 0 none"));
 }
 
+// The server argument reaches the splash's server field as the operator
+// would type it there: a host alone, a host and port, and a list of servers
+// each with its port, whole. Connecting to that list logs in to every one
+// of its servers.
+TEST(ProgramTest, TheServerArgumentReachesTheSplashsServerFieldWhole)
+{
+  ClientProgramRun run(ClientProgramRun::builtPaths());
+  ASSERT_TRUE(run.startServers(3));
+  for (const QString &argument : {run.allServersText(), run.serverText(1), QStringLiteral("127.0.0.1")})
+  {
+    SCOPED_TRACE(argument.toStdString());
+    run.setScript("quit");
+    ASSERT_EQ(run.run({argument}), 0) << run.explain();
+    EXPECT_EQ(run.reportValue("splash server: ").toStdString(), argument.toStdString()) << run.explain();
+  }
+
+  run.setScript("login:operator:any");
+  ASSERT_EQ(run.run({run.allServersText()}), 0) << run.explain();
+  EXPECT_EQ(run.reportValue("robots: "), "3") << run.explain();
+  const QStringList serverLines = run.stopServers();
+  for (int i = 0; i < 3; ++i)
+    EXPECT_TRUE(serverLines.contains(QStringLiteral("login %1 accepted operator").arg(i)))
+        << serverLines.join('|').toStdString();
+}
+
 // The scripted robot server program, whatever robots it plays, ends clean
 // once its input closes: status 0 and its closing lines. Built with the
 // sanitizers (as CI runs the suite), its exit is where the leak check
