@@ -3,7 +3,7 @@
 //
 //   scripted_robot_server [--count N] [--user NAME --password TEXT] [--map] [--move] [--full]
 //                         [--login-delay MS] [--data-delay MS] [--delay-from N] [--config N]
-//                         [--log-commands FILE]
+//                         [--plain-from N] [--log-commands FILE]
 //
 // Starts N servers (1 by default, at most 1,000) that each play the usual
 // robot on a free loopback port, prints "port <n>" for each and then
@@ -43,6 +43,10 @@
 //           the first N servers also serve a small configuration (a "Main"
 //           section with a port and a name) that the client can edit; the
 //           others offer none
+//   --plain-from N
+//           --full does not apply to the servers from the Nth on (counted
+//           from 0): their robots offer no status channels, as a robot that
+//           serves its pose and map only
 //
 // A line "lose <n>" on the standard input closes the connection of server n
 // (from 0) to its client, as a link that breaks.
@@ -125,6 +129,7 @@ int main(int argc, char **argv)
   int delayFrom = 0;
   std::string commandLogName;
   int configCount = 0;
+  int plainFrom = -1;
   ScriptedRobotServer::Profile profile;
   for (int i = 1; i < argc; ++i)
   {
@@ -155,12 +160,14 @@ int main(int argc, char **argv)
       commandLogName = argv[++i];
     else if (arg == "--config" && hasValue)
       configCount = std::atoi(argv[++i]);
+    else if (arg == "--plain-from" && hasValue)
+      plainFrom = std::atoi(argv[++i]);
     else
     {
       std::fprintf(stderr,
                    "usage: %s [--count N] [--user NAME --password TEXT] [--map] [--move] [--full]"
                    " [--login-delay MS] [--data-delay MS] [--delay-from N] [--config N]"
-                   " [--log-commands FILE]\n",
+                   " [--plain-from N] [--log-commands FILE]\n",
                    argv[0]);
       return 2;
     }
@@ -208,7 +215,10 @@ int main(int argc, char **argv)
       server = std::make_unique<ScriptedRobotServer>();
     if (isCredentials)
       server->setCredentials(user, password);
-    server->offerRobotProfile(profile);
+    ScriptedRobotServer::Profile robotProfile = profile;
+    if (plainFrom >= 0 && i >= plainFrom)
+      robotProfile.hasEveryFeature = false;
+    server->offerRobotProfile(robotProfile);
     const bool isDelayed = i >= delayFrom;
     if (isDelayed && dataDelayMs > 0)
       server->setFirstRequestDelay(dataDelayMs);
