@@ -154,9 +154,17 @@ CorvanStartupOptions CorvanStartupOptions::parse(const QStringList &arguments, b
           options.helpKind = help;
           return options;
         }
-        // A list of servers passes whole: the splash's server field splits it.
-        options.serverHost = OvQRobotServerInfo::parseHost(argument);
-        options.serverPort = OvQRobotServerInfo::parsePort(argument);
+        if (argument.contains(QLatin1Char(',')))
+        {
+          // A list of servers passes whole, hosts and ports: the splash's
+          // server field splits it as it does a list typed there.
+          options.serverHost = argument;
+        }
+        else
+        {
+          options.serverHost = OvQRobotServerInfo::parseHost(argument);
+          options.serverPort = OvQRobotServerInfo::parsePort(argument);
+        }
       }
       else
       {

@@ -57,6 +57,9 @@ struct CorvanStartupOptions
   /// The caption of the help box, whatever name the program was started as.
   static const char *const HELP_CAPTION;
 
+  /// The server argument: a single server's host, with its port apart; a
+  /// list of servers (comma-separated) whole, each with its own port, as the
+  /// splash's server field takes it, the port then staying 7272.
   QString serverHost;
   int serverPort = 7272;
   bool isFlyModeGiven = false;

@@ -91,8 +91,13 @@ void CorvanStatusIdleProcessing::setRobotId(int robotId)
   if (!OVQ_ASSERT(toolkit != NULL))
     return;
   myRobotStatusData = toolkit->getRobotStatusData();
-  if (!OVQ_ASSERT(myRobotStatusData))
+  if (!myRobotStatusData)
+  {
+    // A robot that offers no status of its own (its pose and map only) has
+    // no update pending.
+    handleIdleProcessingPendingChanged(false);
     return;
+  }
   connect(myRobotStatusData.data(), &QObject::destroyed, this,
           &CorvanStatusIdleProcessing::handleRobotStatusDataDestroyed);
   if (myRobotStatusData->isStatusAvailable(OvQRobotStatusData::STATUS_IDLE_PROCESSING))

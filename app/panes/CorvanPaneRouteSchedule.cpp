@@ -229,7 +229,10 @@ void CorvanPaneRouteSchedule::setRobotId(int robotId)
 void CorvanPaneRouteSchedule::handleMapDataLoaded(const QString &mapName, bool)
 {
   OvQRobotToolkit *toolkit = OvQRobotToolkit::getIt(myRobotId);
-  if (!OVQ_ASSERT(toolkit != NULL))
+  // The pane's robot may be gone before the pane follows another: its
+  // replacement as current robot went with it, so the pane still shows it
+  // while its map drops it.
+  if (toolkit == nullptr)
     return;
   OvQMapData *current = toolkit->getMapData();
   if (!mapName.isEmpty() && !myMapDataPtr.isNull() && myMapDataPtr.data() == current)

@@ -113,15 +113,21 @@ public:
     if (myServer == nullptr)
       return myServerLines;
     myServer->closeWriteChannel();
-    if (!myServer->waitForFinished(15000))
+    const bool isFinished = myServer->waitForFinished(15000);
+    if (!isFinished)
       myServer->kill();
     myServer->waitForFinished(5000);
+    myServerExitCode = isFinished && myServer->exitStatus() == QProcess::NormalExit ? myServer->exitCode() : -1;
     for (const QByteArray &line : myServer->readAll().split('\n'))
       if (!line.trimmed().isEmpty())
         myServerLines << QString::fromUtf8(line.trimmed());
     myServer.reset();
     return myServerLines;
   }
+
+  /// The exit code of the server program last stopped; -1 when it crashed
+  /// (a sanitizer's report at its exit aborts it) or had to be killed.
+  int serverExitCode() const { return myServerExitCode; }
 
   /// Closes server index's connection to its client, as a link that
   /// breaks; false without servers.
@@ -304,6 +310,7 @@ private:
   std::unique_ptr<QProcess> myServer;
   QList<int> myPorts;
   QStringList myServerLines;
+  int myServerExitCode = -1;
   QStringList myServerOptions;
   QString myDisplay;
   QMap<QString, QString> myEnvironment;

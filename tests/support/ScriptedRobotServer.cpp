@@ -462,14 +462,11 @@ void ScriptedRobotServer::runMotion()
     const RobotUpdate pose = myCircle.pose(myMotionSteps);
     ++myMotionSteps;
     const auto interval = std::chrono::milliseconds(myMotionIntervalMs);
-    const bool isHeartbeat = myIsHeartbeatWithPoses;
     WireWriter update = pose.encode();
     if (myIsTemperatureInUpdates)
       update.i8(ROBOT_TEMPERATURE);
     lock.unlock();
     send("update", update);
-    if (isHeartbeat)
-      send("heartbeatTcp");
     myMotionCondition.notify_all();
     lock.lock();
     // Woken early by a new request or the end; a changed interval applies
@@ -543,8 +540,7 @@ void ScriptedRobotServer::offerEveryFeature()
       {"idleProcessingPending", WireWriter().i8(0)},
       {"dockInfo", WireWriter().u8(0).u8(0).u16(0)},
       {"mappingStatus", WireWriter().str("")},
-      {"getHeartbeatInterval", WireWriter().u32(1000)},
-      {"heartbeatTcp", WireWriter()},
+      {"getHeartbeatInterval", WireWriter().u32(HEARTBEAT_INTERVAL_MS)},
       {"ackCommTcp", WireWriter()},
   };
   for (const auto &channel : channels)
@@ -553,12 +549,18 @@ void ScriptedRobotServer::offerEveryFeature()
     replyTo(channel.first, channel.second);
   }
 
+  // The heartbeat comes at the interval listed for as long as the client
+  // asks for it, whether the robot moves or not.
+  offer("heartbeatTcp");
+  replyWith("heartbeatTcp", [](ScriptedRobotServer &server, const RobotRequest &request) {
+    server.handleHeartbeatRequest(request);
+  });
+
   offer("temperatureInfo");
   replyTo("temperatureInfo", WireWriter().i8(HIGH_TEMPERATURE).i8(SHUTDOWN_TEMPERATURE));
   bool isMoving;
   {
     std::lock_guard<std::mutex> lock(myMotionMutex);
-    myIsHeartbeatWithPoses = true;
     myIsTemperatureInUpdates = true;
     isMoving = myMotionThread.joinable();
   }
@@ -589,8 +591,37 @@ void ScriptedRobotServer::sendHeartbeats(int periodMs, bool tcp, bool udp)
     myHeartbeatPeriodMs = periodMs;
     myIsHeartbeatTcp = tcp;
     myIsHeartbeatUdp = udp;
+    myHeartbeatConnection = 0;
     if (!myHeartbeatThread.joinable())
       myHeartbeatThread = std::thread([this] { runHeartbeats(); });
+  }
+  myHeartbeatCondition.notify_all();
+}
+
+void ScriptedRobotServer::handleHeartbeatRequest(const RobotRequest &request)
+{
+  if (request.kind == RobotRequest::ONCE)
+  {
+    send("heartbeatTcp");
+    return;
+  }
+  const int connection = connections();
+  {
+    std::lock_guard<std::mutex> lock(myHeartbeatMutex);
+    if (request.kind == RobotRequest::REPEATING)
+    {
+      // The first goes at once.
+      myHeartbeatPeriodMs = HEARTBEAT_INTERVAL_MS;
+      myIsHeartbeatTcp = true;
+      myIsHeartbeatUdp = false;
+      myHeartbeatConnection = connection;
+      if (!myHeartbeatThread.joinable())
+        myHeartbeatThread = std::thread([this] { runHeartbeats(); });
+    }
+    else if (myHeartbeatConnection != 0)
+    {
+      myHeartbeatPeriodMs = 0;
+    }
   }
   myHeartbeatCondition.notify_all();
 }
@@ -608,7 +639,17 @@ void ScriptedRobotServer::runHeartbeats()
     const bool isTcp = myIsHeartbeatTcp;
     const bool isUdp = myIsHeartbeatUdp;
     const auto period = std::chrono::milliseconds(myHeartbeatPeriodMs);
+    const int connection = myHeartbeatConnection;
     lock.unlock();
+    // Heartbeats a client asked for go to that client only: a later one
+    // asks afresh once logged in, and none breaks into its handshake.
+    if (connection != 0 && (connections() != connection || clientClosed()))
+    {
+      lock.lock();
+      if (myHeartbeatConnection == connection)
+        myHeartbeatPeriodMs = 0;
+      continue;
+    }
     if (isTcp && isOffered("heartbeatTcp"))
       send("heartbeatTcp");
     if (isUdp && isOffered("heartbeatUdp"))

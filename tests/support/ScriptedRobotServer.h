@@ -182,7 +182,7 @@ public:
 
   ScriptedRobotServer();
   /// Stops the moving robot before the connection goes.
-  ~ScriptedRobotServer();
+  ~ScriptedRobotServer() override;
 
   // --- The offer (before start) ---
 
@@ -231,9 +231,10 @@ public:
   /// auto-docking on, no delivery, not busy, no idle processing pending),
   /// each answered at every request; docking ("dockInfo": undocked, no
   /// shutdown pending), mapping ("mappingStatus": not mapping), the comm
-  /// monitor ("getHeartbeatInterval" 1000 ms, "heartbeatTcp" answered at
-  /// request and, from a moving robot, sent with every pose; "ackCommTcp"
-  /// answered), and the temperature ("temperatureInfo": high at
+  /// monitor ("getHeartbeatInterval" HEARTBEAT_INTERVAL_MS; "heartbeatTcp"
+  /// answered at once, and while the client asks for it repeatedly sent
+  /// every HEARTBEAT_INTERVAL_MS, whether the robot moves or not, to that
+  /// client only; "ackCommTcp" answered), and the temperature ("temperatureInfo": high at
   /// HIGH_TEMPERATURE, shutdown at SHUTDOWN_TEMPERATURE; every "update"
   /// then ends in the temperature byte, ROBOT_TEMPERATURE). A robot that
   /// does not move answers "update" with knownUpdate() from then on.
@@ -242,6 +243,7 @@ public:
   static constexpr std::int8_t ROBOT_TEMPERATURE = 34;
   static constexpr std::int8_t HIGH_TEMPERATURE = 60;
   static constexpr std::int8_t SHUTDOWN_TEMPERATURE = 70;
+  static constexpr int HEARTBEAT_INTERVAL_MS = 1000;
 
   /// The UDP half of the comm monitor: "heartbeatUdp" (one heartbeat over
   /// UDP at each request) and "ackCommUdp" (asked over TCP, answered over
@@ -313,6 +315,7 @@ private:
   void handleMotionRequest(const RobotRequest &request);
   void runMotion();
   void stopMotionThread();
+  void handleHeartbeatRequest(const RobotRequest &request);
   void runHeartbeats();
   void stopHeartbeatThread();
   bool decode(const ScriptedPacket &packet, RobotRequest *request) const;
@@ -334,11 +337,11 @@ private:
   int myMotionConnection = 0;
   int myMotionIntervalMs = 100;
   long myMotionSteps = 0;
-  bool myIsHeartbeatWithPoses = false;
   bool myIsTemperatureInUpdates = false;
   std::atomic<int> myFirstRequestDelayMs{0};
 
-  // The heartbeats of sendHeartbeats(); the thread runs from the first call
+  // The heartbeats of sendHeartbeats() and of the client's repeating
+  // request of offerEveryFeature(); the thread runs from the first call
   // until the server is destroyed.
   std::mutex myHeartbeatMutex;
   std::condition_variable myHeartbeatCondition;
@@ -347,6 +350,9 @@ private:
   bool myIsHeartbeatTcp = false;
   bool myIsHeartbeatUdp = false;
   bool myIsHeartbeatQuit = false;
+  /// The connection whose client asked for the heartbeats; 0 for those of
+  /// sendHeartbeats(), which go to whichever client there is.
+  int myHeartbeatConnection = 0;
 };
 
 #endif // TOLVANE_TESTS_SCRIPTEDROBOTSERVER_H

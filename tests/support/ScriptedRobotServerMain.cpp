@@ -3,7 +3,7 @@
 //
 //   scripted_robot_server [--count N] [--user NAME --password TEXT] [--map] [--move] [--full]
 //                         [--login-delay MS] [--data-delay MS] [--delay-from N] [--config N]
-//                         [--log-commands FILE] [--refuse N]
+//                         [--log-commands FILE] [--refuse N] [--plain-from N]
 //
 // Starts N servers (1 by default, at most 1,000) that each play the usual
 // robot on a free loopback port, prints "port <n>" for each and then
@@ -47,6 +47,10 @@
 //           server N (counted from 0) has a user table of its own that
 //           knows nobody: it turns every login away as a wrong user or
 //           password (reason 1)
+//   --plain-from N
+//           --full does not apply to the servers from the Nth on (counted
+//           from 0): their robots offer no status channels, as a robot that
+//           serves its pose and map only
 //
 // A line "lose <n>" on the standard input closes the connection of server n
 // (from 0) to its client, as a link that breaks.
@@ -130,6 +134,7 @@ int main(int argc, char **argv)
   std::string commandLogName;
   int configCount = 0;
   int refusing = -1;
+  int plainFrom = -1;
   ScriptedRobotServer::Profile profile;
   for (int i = 1; i < argc; ++i)
   {
@@ -162,12 +167,14 @@ int main(int argc, char **argv)
       configCount = std::atoi(argv[++i]);
     else if (arg == "--refuse" && hasValue)
       refusing = std::atoi(argv[++i]);
+    else if (arg == "--plain-from" && hasValue)
+      plainFrom = std::atoi(argv[++i]);
     else
     {
       std::fprintf(stderr,
                    "usage: %s [--count N] [--user NAME --password TEXT] [--map] [--move] [--full]"
                    " [--login-delay MS] [--data-delay MS] [--delay-from N] [--config N]"
-                   " [--log-commands FILE] [--refuse N]\n",
+                   " [--log-commands FILE] [--refuse N] [--plain-from N]\n",
                    argv[0]);
       return 2;
     }
@@ -217,7 +224,10 @@ int main(int argc, char **argv)
       server->setReject(1);
     else if (isCredentials)
       server->setCredentials(user, password);
-    server->offerRobotProfile(profile);
+    ScriptedRobotServer::Profile robotProfile = profile;
+    if (plainFrom >= 0 && i >= plainFrom)
+      robotProfile.hasEveryFeature = false;
+    server->offerRobotProfile(robotProfile);
     const bool isDelayed = i >= delayFrom;
     if (isDelayed && dataDelayMs > 0)
       server->setFirstRequestDelay(dataDelayMs);

@@ -134,8 +134,9 @@ public:
   };
 
   ScriptedServer();
-  /// Stops the thread and closes every socket.
-  ~ScriptedServer();
+  /// Stops the thread and closes every socket. Virtual: the robot servers
+  /// and theirs are held and deleted through their base.
+  virtual ~ScriptedServer();
   ScriptedServer(const ScriptedServer &) = delete;
   ScriptedServer &operator=(const ScriptedServer &) = delete;
 

@@ -51,8 +51,9 @@ TEST(CorvanStartupOptionsTest, TheFirstArgumentThatIsNoOptionNamesTheServer)
     {{"robot1:abc"}, "robot1", 7272},
     {{"robot1"}, "robot1", 7272},
     {{"robot1:"}, "robot1", 7272},
-    // A list of servers passes whole; only the last one can carry a port.
-    {{"alpha,beta:7300"}, "alpha,beta", 7300},
+    // A list of servers passes whole, each server with its port.
+    {{"alpha:7301,beta,gamma:7300"}, "alpha:7301,beta,gamma:7300", 7272},
+    {{"alpha,beta:7300"}, "alpha,beta:7300", 7272},
     // An option first is an option, and the server stays unnamed.
     {{"-flymode", "robot1"}, QString(), 7272},
   };

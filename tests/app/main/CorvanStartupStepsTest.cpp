@@ -295,6 +295,7 @@ TEST(StartupLoginOptionsTest, TheServerOfTheCommandLineBecomesTheSplashsChoice)
       {"10.0.0.5", "10.0.0.5"},
       {"10.0.0.5:7272", "10.0.0.5"},
       {"robot.example:8000", "robot.example:8000"},
+      {"10.0.0.5:8000,10.0.0.6,10.0.0.7:8002", "10.0.0.5:8000,10.0.0.6,10.0.0.7:8002"},
   };
   for (const auto &c : cases)
   {

@@ -68,6 +68,61 @@ TEST(ProgramTest, QuittingAtTheSplashExitsZeroWithoutAWindow)
   EXPECT_TRUE(run.stopServers().contains("login 0 none"));
 }
 
+// The server argument reaches the splash's server field as the operator
+// would type it there: a host alone, a host and port, and a list of servers
+// each with its port, whole. Connecting to that list logs in to every one
+// of its servers.
+TEST(ProgramTest, TheServerArgumentReachesTheSplashsServerFieldWhole)
+{
+  ClientProgramRun run(ClientProgramRun::builtPaths());
+  ASSERT_TRUE(run.startServers(3));
+  for (const QString &argument : {run.allServersText(), run.serverText(1), QStringLiteral("127.0.0.1")})
+  {
+    SCOPED_TRACE(argument.toStdString());
+    run.setScript("quit");
+    ASSERT_EQ(run.run({argument}), 0) << run.explain();
+    EXPECT_EQ(run.reportValue("splash server: ").toStdString(), argument.toStdString()) << run.explain();
+  }
+
+  run.setScript("login:operator:any");
+  ASSERT_EQ(run.run({run.allServersText()}), 0) << run.explain();
+  EXPECT_EQ(run.reportValue("robots: "), "3") << run.explain();
+  const QStringList serverLines = run.stopServers();
+  for (int i = 0; i < 3; ++i)
+    EXPECT_TRUE(serverLines.contains(QStringLiteral("login %1 accepted operator").arg(i)))
+        << serverLines.join('|').toStdString();
+}
+
+// The scripted robot server program, whatever robots it plays, ends clean
+// once its input closes: status 0 and its closing lines. Built with the
+// sanitizers (as CI runs the suite), its exit is where the leak check
+// reports a server not destroyed whole, and the report makes the status
+// other than 0.
+TEST(RobotServerProgramTest, EndsCleanWhateverRobotsItPlays)
+{
+  const struct
+  {
+    const char *what;
+    QStringList options;
+  } cases[] = {
+      {"plain robots", {}},
+      {"one of two serving its configuration", {QStringLiteral("--config"), QStringLiteral("1")}},
+      {"configurations on moving robots with every feature",
+       {QStringLiteral("--config"), QStringLiteral("2"), QStringLiteral("--full"), QStringLiteral("--map"),
+        QStringLiteral("--move")}},
+  };
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    ClientProgramRun run(ClientProgramRun::builtPaths());
+    run.setServerOptions(c.options);
+    ASSERT_TRUE(run.startServers(2));
+    const QStringList lines = run.stopServers();
+    EXPECT_EQ(run.serverExitCode(), 0) << lines.join('|').toStdString();
+    EXPECT_EQ(lines, QStringList({"login 0 none", "login 1 none"}));
+  }
+}
+
 TEST(ProgramTest, FontSizesFromNineToFortyNineAreApplied)
 {
   ClientProgramRun run(ClientProgramRun::builtPaths());
@@ -209,23 +264,32 @@ TEST(ProgramTest, ClosingTheSplashFromTheWindowSystemWhileRobotsConnectQuits)
 
 // An operator's ordinary session with robots on one map: the start-up, every
 // pane shown, the units changed, the map legend opened, each robot made
-// current in turn, a custom command the robot lists but does not offer sent
-// (its box has no settings key), the configuration editor opened on the one
-// robot that has a configuration and left open while another robot becomes
-// current, the current robot's link broken and its box answered (the legend
-// still open), and the window closed. None of it trips one of the program's
-// own checks.
+// current in turn (in a fleet, one that offers no status of its own, only
+// its pose and map, among them), a custom command the robot lists but does
+// not offer sent (its box has no settings key), the configuration editor
+// opened on the one robot that has a configuration and left open while
+// another robot becomes current, the current robot's link broken and its
+// box answered (the legend still open), and the window closed. In a fleet,
+// the link of the robot that would take the current one's place breaks
+// first, and both boxes are answered at once, as Returns typed ahead reach
+// them: both robots go before the window can follow either. None of it
+// trips one of the program's own checks.
 TEST(ProgramTest, AnOrdinarySessionLogsNoAssertion)
 {
   for (int count : {1, 3})
   {
     SCOPED_TRACE(count);
+    const int lostCount = count > 1 ? 2 : 1;
     ClientProgramRun run(ClientProgramRun::builtPaths());
-    run.setServerOptions({QStringLiteral("--map"), QStringLiteral("--full"), QStringLiteral("--config"),
-                          QStringLiteral("1")});
+    QStringList serverOptions{QStringLiteral("--map"), QStringLiteral("--full"), QStringLiteral("--config"),
+                              QStringLiteral("1")};
+    if (count > 1)
+      serverOptions << QStringLiteral("--plain-from") << QString::number(count - 1);
+    run.setServerOptions(serverOptions);
     ASSERT_TRUE(run.startServers(count, "operator", "secret"));
     run.setScript("session:operator:secret");
     run.setTypedServers(run.allServersText());
+    run.setEnvironment("TOLVANE_DRIVER_LOSE", QString::number(lostCount));
     // The log on the program's output, Qt's messages (and so the checks) in
     // it.
     const QString settingsPath = run.settingsFile("tolvane.org");
@@ -260,12 +324,26 @@ TEST(ProgramTest, AnOrdinarySessionLogsNoAssertion)
       EXPECT_TRUE(switched.endsWith(" has no configuration to edit.")) << run.explain();
       EXPECT_EQ(run.reportValue("config after ok: "), "hidden") << run.explain();
     }
-    const QString lost = run.reportValue("lose: ");
-    EXPECT_GE(run.serverIndex(lost), 0) << run.explain();
-    EXPECT_TRUE(run.reportValue("lost box: ").contains(lost)) << run.explain();
+    QStringList lost;
+    QString lostBoxes;
+    for (const QString &line : run.report())
+    {
+      if (line.startsWith("lose: "))
+        lost << line.mid(6);
+      else if (line.startsWith("lost box: "))
+        lostBoxes += line.mid(10) + '\n';
+    }
+    ASSERT_EQ(lost.size(), lostCount) << run.explain();
     const QString afterLoss = run.reportValue("after loss: ");
     EXPECT_FALSE(afterLoss.isNull()) << run.explain();
-    EXPECT_FALSE(afterLoss.contains(lost)) << run.explain();
+    for (const QString &robot : lost)
+    {
+      // The robot's name, not the start of another's with a longer port.
+      const QRegularExpression name(QRegularExpression::escape(robot) + QStringLiteral("\\b"));
+      EXPECT_GE(run.serverIndex(robot), 0) << run.explain();
+      EXPECT_TRUE(lostBoxes.contains(name)) << run.explain();
+      EXPECT_FALSE(afterLoss.contains(name)) << run.explain();
+    }
     EXPECT_TRUE(run.output().contains("OvQEnv::deleteToolkits()")) << "the log reached the output\n"
                                                                   << run.explain();
 

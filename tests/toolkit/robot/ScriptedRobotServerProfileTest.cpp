@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QPoint>
 #include <QString>
 
@@ -261,7 +262,7 @@ TEST_F(ScriptedRobotServerProfileTest, TheFullProfileGivesTheClientEveryFeatureI
   EXPECT_EQ(robotData->getShutdownTemperature(), ScriptedRobotServer::SHUTDOWN_TEMPERATURE);
   EXPECT_GE(robotStep(ScriptedRobotServer::knownCircle()), 0) << "a pose read with its temperature lands on the circle";
 
-  // The heartbeats that come with the poses keep the connection rated good.
+  // The heartbeats keep the connection rated good.
   OvQCommMonitorData *comm = toolkit->getCommMonitorData();
   ASSERT_NE(comm, nullptr);
   ASSERT_TRUE(waitGui([&] { return comm->getHeartbeatInterval() == 1000; })) << requestText();
@@ -269,6 +270,46 @@ TEST_F(ScriptedRobotServerProfileTest, TheFullProfileGivesTheClientEveryFeatureI
     return comm->getStatus(OvQCommMonitorData::COMM_TCP, OvQCommMonitorData::MONITOR_HEARTBEAT) ==
            OvQCommMonitorData::STATUS_GOOD;
   })) << requestText();
+}
+
+// The README's robot, with every feature and standing still, keeps its link
+// rated good: the heartbeat it lists comes at the interval it lists whether
+// the robot moves or not. An operator who watches it for 30 s watches three
+// of the monitor's failure windows (10 s by default); here the failure
+// threshold is brought down to the least the listed interval allows (four
+// intervals), and the link is watched through three such windows.
+TEST_F(ScriptedRobotServerProfileTest, TheFullRobotStandingStillKeepsItsHeartbeatRatedGood)
+{
+  typedef OvQCommMonitorData M;
+  ScriptedRobotServer::Profile profile;
+  profile.hasMap = true;
+  profile.hasEveryFeature = true;
+  server.offerRobotProfile(profile);
+  clientPrefs()->setDegradedHeartbeatThreshold(0);
+  clientPrefs()->setFailedHeartbeatThreshold(0);
+  ASSERT_TRUE(connectAndWait());
+  ASSERT_TRUE(completeStartup());
+
+  OvQCommMonitorData *comm = toolkit->getCommMonitorData();
+  ASSERT_NE(comm, nullptr);
+  ASSERT_TRUE(waitGui([&] { return comm->getHeartbeatInterval() == 1000; })) << requestText();
+  const int failedMs = comm->getFailedTimeout(M::COMM_TCP, M::MONITOR_HEARTBEAT);
+  ASSERT_EQ(failedMs, 4000);
+  ASSERT_TRUE(waitGui([&] { return comm->getStatus(M::COMM_TCP, M::MONITOR_HEARTBEAT) == M::STATUS_GOOD; }))
+      << requestText();
+
+  QElapsedTimer watch;
+  watch.start();
+  int status = M::STATUS_GOOD;
+  waitGui(
+      [&] {
+        status = comm->getStatus(M::COMM_TCP, M::MONITOR_HEARTBEAT);
+        return status != M::STATUS_GOOD || watch.elapsed() >= 3 * failedMs;
+      },
+      3 * failedMs + 10000);
+  EXPECT_EQ(status, M::STATUS_GOOD) << M::statusText(status).toStdString() << " after " << watch.elapsed()
+                                    << " ms; " << requestText();
+  EXPECT_GE(watch.elapsed(), 3 * failedMs);
 }
 
 } // namespace

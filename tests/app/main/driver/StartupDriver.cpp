@@ -94,11 +94,19 @@
 //                                <title> | <status text>") and press its OK
 //                                ("config after ok: hidden|shown"), ask the
 //                                test to break the current
-//                                robot's link ("lose: <server>"), answer the
-//                                lost-connection box with OK ("lost box:
-//                                <text>", or "lost box: none" after 20 s),
-//                                report the robot current then ("after loss:
-//                                <window title>") and close the window
+//                                robot's link ("lose: <server>"; with
+//                                TOLVANE_DRIVER_LOSE=2, first the link of
+//                                the robot the list would make current in
+//                                its place, the one in the next row, else
+//                                the one above, and once that robot's box
+//                                shows the current one's), answer every
+//                                lost-connection box with OK at once, the
+//                                front one first, as Returns typed ahead
+//                                reach them together ("lost box: <text>"
+//                                each, or "lost box: none" when not all
+//                                showed within 20 s), report the robot
+//                                current then ("after loss: <window
+//                                title>") and close the window
 //   escape:<user>:<password>
 //                                log in and press Escape once the splash's
 //                                status text holds TOLVANE_DRIVER_ESCAPE_AT
@@ -212,6 +220,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
 #include <QPixmap>
 #include <QPoint>
 #include <QPointer>
@@ -1282,12 +1291,12 @@ private:
       if (mySwitchRow >= 0 && list != nullptr)
       {
         if (mySwitchRow < list->rowCount() - 1)
-          report(QStringLiteral("switched: %1").arg(window->windowTitle()));
+          reportSwitch(window, mySwitchRow + 1);
         list->setCurrentCell(mySwitchRow--, 0);
         mySessionClock.start();
         return;
       }
-      report(QStringLiteral("switched: %1").arg(window->windowTitle()));
+      reportSwitch(window, 0);
       nextSessionStep(10);
       return;
     }
@@ -1382,16 +1391,41 @@ private:
       loseCurrentRobot(window);
       return;
     }
-    case 2: {
-      // The box runs a loop of its own, in which this timer goes on.
-      if (!answerMessageBox(QLatin1String("disconnected"), QStringLiteral("lost box"), stepMs, 20000))
+    case 20: {
+      // The current robot's link breaks once the first lost robot's box
+      // is up.
+      bool isShown = false;
+      for (QWidget *box : lostConnectionBoxes())
+        isShown = isShown || lostBoxText(box).contains(myLostRobots.back());
+      if (!isShown && stepMs < 20000)
         return;
+      report(QStringLiteral("lose: %1").arg(myLostRobots.front()));
+      nextSessionStep(2);
+      return;
+    }
+    case 2: {
+      // The boxes run loops of their own, one inside the other, in which
+      // this timer goes on.
+      const QList<QWidget *> boxes = lostConnectionBoxes();
+      if (boxes.size() < myLostRobots.size() && stepMs < 20000)
+        return;
+      if (boxes.isEmpty())
+        report(QStringLiteral("lost box: none"));
+      QWidget *front = QApplication::activeModalWidget();
+      if (boxes.contains(front))
+        clickButton(front, QStringLiteral("OK"));
+      for (QWidget *box : boxes)
+      {
+        report(QStringLiteral("lost box: %1").arg(lostBoxText(box)));
+        if (box != front)
+          clickButton(box, QStringLiteral("OK"));
+      }
       nextSessionStep(3);
       return;
     }
     default:
       // The window moves to another robot, or has none left to show.
-      if (currentRobotOf(window) == myLostRobot && stepMs < 5000)
+      if (myLostRobots.contains(currentRobotOf(window)) && stepMs < 5000)
         return;
       if (stepMs < 500)
         return;
@@ -1401,12 +1435,44 @@ private:
     }
   }
 
-  /// The session's robot to lose is the one current now.
+  /// The robot the window shows now, made current in that row of the
+  /// list.
+  void reportSwitch(QWidget *window, int row)
+  {
+    report(QStringLiteral("switched: %1").arg(window->windowTitle()));
+    myRowRobots.insert(row, currentRobotOf(window));
+  }
+
+  /// The session's robot to lose is the one current now; with
+  /// TOLVANE_DRIVER_LOSE=2 also the one that the list would make current
+  /// in its place, whose link breaks first.
   void loseCurrentRobot(QWidget *window)
   {
-    myLostRobot = currentRobotOf(window);
-    report(QStringLiteral("lose: %1").arg(myLostRobot));
+    myLostRobots = QStringList{currentRobotOf(window)};
+    QTableWidget *list = robotListOf(window);
+    if (qEnvironmentVariableIntValue("TOLVANE_DRIVER_LOSE") >= 2 && list != nullptr)
+    {
+      const int row = myRowRobots.key(myLostRobots.front(), -1);
+      const int replacement = row + 1 < list->rowCount() ? row + 1 : row - 1;
+      if (row >= 0 && myRowRobots.contains(replacement))
+      {
+        myLostRobots << myRowRobots.value(replacement);
+        report(QStringLiteral("lose: %1").arg(myLostRobots.back()));
+        nextSessionStep(20);
+        return;
+      }
+    }
+    report(QStringLiteral("lose: %1").arg(myLostRobots.front()));
     nextSessionStep(2);
+  }
+
+  /// The text of a lost-connection box: the line that names the robot.
+  static QString lostBoxText(QWidget *box)
+  {
+    for (QLabel *label : box->findChildren<QLabel *>())
+      if (label->text().contains(QLatin1String("disconnected")))
+        return label->text().simplified();
+    return QString();
   }
 
   /// The window's action of that text (with its ampersand), or null.
@@ -1624,7 +1690,9 @@ private:
   QElapsedTimer mySessionClock;
   int mySwitchRow = -1;
   int myConfigRow = 0;
-  QString myLostRobot;
+  /// The robots of the list by row, as the session made each current.
+  QMap<int, QString> myRowRobots;
+  QStringList myLostRobots;
   int myEscapeStep = 0;
   std::unique_ptr<HeldKey> myEscapeKey;
   QString myEscapeKind;
