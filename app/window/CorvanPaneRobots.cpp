@@ -47,11 +47,11 @@ CorvanPaneRobots::CorvanPaneRobots(int robotId, CorvanMainWindowUserPrefs *mainW
     myStopAllButton->setToolTip(tr("Stop ALL robots (Shift-Esc)"));
     myStopAllButton->setWhatsThis(
         tr("<p>Click this button, or the <b>Shift-Esc</b> key, to stop ALL robots.  </p>"));
-    // The button never takes the keyboard focus: pressed while a drive key
-    // repeats in the list or on the map, the focus would take the key's
-    // next repeat, move on with it, and its leaving would cancel the press,
-    // losing the click. The keyboard's way to it is Shift-Esc.
-    myStopAllButton->setFocusPolicy(Qt::NoFocus);
+    // A click does not give the button the keyboard focus: pressed while a
+    // drive key repeats in the list or on the map, the focus would take the
+    // key's next repeat, move on with it, and its leaving would cancel the
+    // press, losing the click. Tab still reaches it, as does Shift-Esc.
+    myStopAllButton->setFocusPolicy(Qt::TabFocus);
     connect(myStopAllButton, SIGNAL(clicked()), this, SLOT(handleStopAllClicked()));
   }
 

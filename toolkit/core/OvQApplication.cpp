@@ -1,7 +1,12 @@
 #include "OvQApplication.h"
 
+#include "OvQKeyRepeats.h"
+
 OvQApplication::OvQApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
+  // Every key from the start, the splash's and the first boxes' too: a held
+  // key's repeats stay in the window of its press.
+  OvQKeyRepeats::watchReleases();
 }
 
 OvQApplication::~OvQApplication() = default;

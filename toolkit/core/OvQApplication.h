@@ -7,7 +7,8 @@
 
 /// The client's application object. Qt no longer has a main widget of its
 /// own, so the application keeps one and announces when it is first set or
-/// replaced: services made before the main window attach to it then.
+/// replaced: services made before the main window attach to it then. From
+/// its start it watches every key (OvQKeyRepeats::watchReleases).
 class OvQApplication : public QApplication
 {
   Q_OBJECT

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
+#include <QWidget>
 
 namespace {
 
@@ -23,22 +24,60 @@ int &waitingReleases()
   return count;
 }
 
-/// Notes each key release on its way to the widget it goes to.
-class ReleaseWatcher : public QObject
+/// The window each key's last real press went to, for the whole program;
+/// null once that window is gone.
+QHash<int, QPointer<QWidget>> &pressWindows()
+{
+  static QHash<int, QPointer<QWidget>> windows;
+  return windows;
+}
+
+/// Sees every key event on its way to the widget it goes to, before the
+/// widget and its own filters: notes each release, and the window of each
+/// real press. A key's repeats act only in the window its press went to: a
+/// repeat that goes to another window (one that opened under the held key,
+/// or took the keyboard meanwhile), the check for a shortcut before it, and
+/// any release of the key there are dropped, until the key is pressed anew.
+/// A release is dropped whether it is a repeat pair's first half or the
+/// real release, as the two are told apart only by the event after it:
+/// the window it goes to never saw the key go down.
+class KeyWatcher : public QObject
 {
 public:
   using QObject::QObject;
 
-  bool eventFilter(QObject *, QEvent *event) override
+  bool eventFilter(QObject *receiver, QEvent *event) override
   {
-    if (event->type() == QEvent::KeyRelease)
-      OvQKeyRepeats::noteRelease(static_cast<QKeyEvent *>(event));
-    return false;
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+      return false;
+    auto *keyEvent = static_cast<QKeyEvent *>(event);
+    if (type == QEvent::KeyRelease)
+      OvQKeyRepeats::noteRelease(keyEvent);
+    // The window system's event goes to a window first and then, through the
+    // application again, to its widget with the focus: decided there.
+    if (!receiver->isWidgetType())
+      return false;
+    QWidget *window = static_cast<QWidget *>(receiver)->window();
+    if (type != QEvent::KeyRelease && !OvQKeyRepeats::isRepeatPress(keyEvent))
+    {
+      // Noted at the shortcut check too: a press that a shortcut takes never
+      // comes as a press.
+      pressWindows().insert(keyEvent->key(), window);
+      return false;
+    }
+    const auto found = pressWindows().constFind(keyEvent->key());
+    if (found == pressWindows().constEnd() || found.value() == window)
+      return false;
+    // Taken from the shortcuts too: the press that follows is dropped here.
+    if (type == QEvent::ShortcutOverride)
+      event->accept();
+    return true;
   }
 };
 
 /// The application's watcher; goes with the application.
-QPointer<QObject> &releaseWatcher()
+QPointer<QObject> &keyWatcher()
 {
   static QPointer<QObject> watcher;
   return watcher;
@@ -89,11 +128,11 @@ void OvQKeyRepeats::noteRelease(const QKeyEvent *event)
 void OvQKeyRepeats::watchReleases()
 {
   QCoreApplication *application = QCoreApplication::instance();
-  if (application == nullptr || !releaseWatcher().isNull())
+  if (application == nullptr || !keyWatcher().isNull())
     return;
-  ReleaseWatcher *watcher = new ReleaseWatcher(application);
+  KeyWatcher *watcher = new KeyWatcher(application);
   application->installEventFilter(watcher);
-  releaseWatcher() = watcher;
+  keyWatcher() = watcher;
 }
 
 int OvQKeyRepeats::waitingReleaseCount()

@@ -43,6 +43,17 @@ class QTimer;
 /// ignores. Events without a timestamp (0, made by a program rather than the
 /// window system) are never paired. The last release of each key is kept for
 /// the whole program, as there is one keyboard. GUI thread only.
+///
+/// The same watcher keeps a held key's repeats in the window its real press
+/// went to. The window system sends every key to the window that has the
+/// keyboard: a box that opens while a key is held would take the key's
+/// repeats, and they would move its focus on from its default button, which
+/// the operator's next Return then answers. So a repeat press going to
+/// another window, the shortcut check before it, and every release of the
+/// key there (a repeat pair's first half cannot be told from a real release
+/// until the event after it) are dropped before any widget of that window
+/// sees them, until the key is pressed anew. Filters installed on the
+/// application after the watcher see these events before it does.
 class OvQKeyRepeats : public QObject
 {
   Q_OBJECT
@@ -62,7 +73,9 @@ public:
   /// Notes the release's timestamp for the press that may follow it.
   static void noteRelease(const QKeyEvent *event);
   /// Notes every key release the application delivers from now on, whatever
-  /// widget it goes to. Once per application; every instance calls it.
+  /// widget it goes to, and keeps each key's repeats and releases in the
+  /// window of its real press. Once per application; the application calls
+  /// it at its start, every instance calls it.
   static void watchReleases();
   /// How many releases wait for their decision, in every instance.
   static int waitingReleaseCount();

@@ -9,6 +9,7 @@
 #include "CorvanPaneRouteSchedule.h"
 #include "CorvanRobotList.h"
 #include "OvQActionsRobot.h"
+#include "OvQMessageBox.h"
 #include "OvQHBox.h"
 #include "OvQMapView.h"
 #include "OvQPushButton.h"
@@ -31,6 +32,8 @@
 namespace {
 
 const DriveRequest STOP_REQUEST{"stop", {}};
+/// The key drive's stop: a zero drive.
+const DriveRequest ZERO_DRIVE_REQUEST = ratioRequest("0", "0", "0", "0");
 
 /// Where the operator holds Control+Up.
 enum class HeldPlace
@@ -123,6 +126,11 @@ protected:
   }
 };
 
+/// The same window, for cases without a held key (no form asked for).
+class MainWindowStopControlsFocusTest : public MainWindowStopControlsTest
+{
+};
+
 struct StopControlCase
 {
   const char *what;
@@ -206,6 +214,110 @@ TEST_P(MainWindowStopControlsTest, AStopControlClickedWhileADriveKeyRepeatsStops
                               [](const DriveRequest &request) { return request == STOP_REQUEST; }));
     }
   }
+}
+
+// Stop All's question opened by a click while Control+Up is held in the
+// robot list: the drive stops as the question takes the keyboard, and the
+// key's repeats, which the window system now sends to the question, and its
+// release leave the question's focus on its default "No". The operator's
+// Return then answers No: no robot is stopped by Stop All, none driven.
+TEST_P(MainWindowStopControlsTest, StopAllsQuestionOpenedUnderAHeldDriveKeyKeepsItsDefaultButtonForReturn)
+{
+  QWidget *control = stopAllButton();
+  ASSERT_NE(control, nullptr);
+  makeCurrent(aresRobot->robotId());
+  ares.server.clearPackets();
+  boreas.server.clearPackets();
+  giveFocus(robotList);
+  ManualClock clock;
+  const auto pass = [&clock](int msec) { clock.advance(msec); };
+  HeldKey controlKey(Qt::Key_Control);
+  HeldKey up(Qt::Key_Up, Qt::ControlModifier, nullptr, pass, GetParam());
+  HeldKey returnKey(Qt::Key_Return, Qt::NoModifier, nullptr, pass, GetParam());
+
+  bool isAsked = false;
+  bool isDefaultFocusedAtOpen = false;
+  bool isDefaultFocusedAfterRelease = false;
+  std::vector<DriveRequest> toAresAtOpen;
+  std::vector<int> answers;
+  OvQMessageBox::setAnswerHook([&](OvQMessageBox *box) {
+    isAsked = true;
+    QObject::connect(box, &OvQMessageBox::buttonClicked, [&answers](int button) { answers.push_back(button); });
+    OvQPushButton *defaultButton = box->button(1);
+    if (!waitGui([box] { return QApplication::activeWindow() == box; }) || defaultButton == nullptr)
+      return;
+    isDefaultFocusedAtOpen = QApplication::focusWidget() == defaultButton;
+    // The robot stopped as the question took the keyboard.
+    waitGui([this] {
+      const std::vector<DriveRequest> now = ares.arrived();
+      return !now.empty() && now.back() == ZERO_DRIVE_REQUEST;
+    });
+    toAresAtOpen = ares.arrived();
+    // Would move the focus back to Yes.
+    up.repeat(13);
+    up.release();
+    controlKey.release();
+    isDefaultFocusedAfterRelease = QApplication::focusWidget() == defaultButton;
+    returnKey.press();
+    returnKey.release();
+  });
+
+  controlKey.press();
+  up.press();
+  up.repeat(3);
+  const QPoint middle = control->rect().center();
+  QTest::mouseClick(control, Qt::LeftButton, Qt::ControlModifier, middle);
+  processPostedEvents();
+  OvQMessageBox::setAnswerHook(nullptr);
+
+  ASSERT_TRUE(isAsked);
+  EXPECT_TRUE(isDefaultFocusedAtOpen);
+  EXPECT_TRUE(isDefaultFocusedAfterRelease);
+  EXPECT_EQ(answers, std::vector<int>{1});
+  ASSERT_GE(toAresAtOpen.size(), 2u);
+  EXPECT_EQ(toAresAtOpen.front(), ratioRequest("100", "0", "50", "0"));
+  EXPECT_EQ(toAresAtOpen.back(), ZERO_DRIVE_REQUEST);
+  EXPECT_EQ(ares.received(), toAresAtOpen);
+  EXPECT_EQ(boreas.received(), std::vector<DriveRequest>{});
+}
+
+// Tab reaches Stop All: Shift+Tab from the widget after it in the Tab
+// order goes to it, and Tab from it goes on to that widget. A click on it
+// leaves the keyboard focus where it was (where a drive key may be held).
+TEST_F(MainWindowStopControlsFocusTest, TabReachesStopAllButAClickLeavesTheFocusWhereItWas)
+{
+  QWidget *control = stopAllButton();
+  ASSERT_NE(control, nullptr);
+  QWidget *after = control->nextInFocusChain();
+  while (after != control && !(after->isVisible() && after->isEnabled() && (after->focusPolicy() & Qt::TabFocus)))
+    after = after->nextInFocusChain();
+  ASSERT_NE(after, control);
+  giveFocus(after);
+  QTest::keyClick(after, Qt::Key_Backtab, Qt::ShiftModifier);
+  processPostedEvents();
+  EXPECT_TRUE(control->hasFocus());
+  if (control->hasFocus())
+  {
+    QTest::keyClick(control, Qt::Key_Tab);
+    processPostedEvents();
+    EXPECT_TRUE(after->hasFocus());
+  }
+
+  giveFocus(robotList);
+  std::vector<QString> questions;
+  OvQMessageBox::setAnswerHook([&questions](OvQMessageBox *box) {
+    questions.push_back(box->text());
+    box->button(1)->click();
+  });
+  const QPoint middle = control->rect().center();
+  QTest::mousePress(control, Qt::LeftButton, Qt::NoModifier, middle);
+  EXPECT_EQ(QApplication::focusWidget(), robotList);
+  EXPECT_FALSE(control->hasFocus());
+  QTest::mouseRelease(control, Qt::LeftButton, Qt::NoModifier, middle);
+  processPostedEvents();
+  OvQMessageBox::setAnswerHook(nullptr);
+  EXPECT_EQ(questions, std::vector<QString>{QStringLiteral("Stop <b>all</b> robots?")});
+  EXPECT_FALSE(control->hasFocus());
 }
 
 INSTANTIATE_TEST_SUITE_P(BothForms, MainWindowStopControlsTest, HELD_KEY_BOTH_FORMS, HeldKeyFormName());

@@ -1,9 +1,14 @@
 #include "OvQKeyRepeats.h"
 
 #include "OvQInputCodes.h"
+#include "HeldKey.h"
 #include "QtWaitFor.h"
 
 #include <QKeyEvent>
+#include <QKeySequence>
+#include <QShortcut>
+#include <QTest>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +70,52 @@ private:
   }
 
   OvQKeyRepeats &myRepeats;
+};
+
+/// A widget that takes the keyboard focus and counts the keys it gets.
+class KeyCountingWidget : public QWidget
+{
+public:
+  explicit KeyCountingWidget(QWidget *parent) : QWidget(parent) { setFocusPolicy(Qt::StrongFocus); }
+  int presses = 0;
+  int releases = 0;
+
+protected:
+  void keyPressEvent(QKeyEvent *event) override
+  {
+    ++presses;
+    event->accept();
+  }
+  void keyReleaseEvent(QKeyEvent *event) override
+  {
+    ++releases;
+    event->accept();
+  }
+};
+
+/// A window with a widget that counts its keys and a shortcut on F5.
+struct KeyWindow
+{
+  KeyWindow()
+  {
+    window.resize(200, 100);
+    QObject::connect(&shortcut, &QShortcut::activated, [this] { ++shortcuts; });
+    window.show();
+  }
+  /// The window becomes the active one, its widget has the focus.
+  void takeKeyboard()
+  {
+    window.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    keys->setFocus();
+    EXPECT_TRUE(processEventsUntil([this] { return keys->hasFocus(); }));
+  }
+  int seen() const { return keys->presses + keys->releases + shortcuts; }
+
+  QWidget window;
+  KeyCountingWidget *keys = new KeyCountingWidget(&window);
+  QShortcut shortcut{QKeySequence(Qt::Key_F5), &window};
+  int shortcuts = 0;
 };
 
 struct RepeatCase
@@ -139,4 +190,57 @@ TEST(OvQKeyRepeatsTest, ARepeatPressIsKnownWhereverItsReleaseWent)
   OvQKeyRepeats::noteRelease(&upRelease);
   passed.send(press(Qt::Key_Up, 5700));
   EXPECT_EQ(passed.events, (std::vector<std::string>{"+Up", "+Upr"}));
+}
+
+// A key held in one window while another takes the keyboard (a box opens):
+// the key's repeats, marked or unmarked pairs, and its release reach no
+// widget and no shortcut of the other window; pressed anew there, the key
+// acts there, its repeats too. Up goes to the focused widget, F5 is the
+// window's shortcut.
+TEST(OvQKeyRepeatsTest, AHeldKeysRepeatsActOnlyInTheWindowOfItsPress)
+{
+  struct Case
+  {
+    const char *what;
+    int qtKey;
+    HeldKey::Form form;
+  };
+  const Case cases[] = {
+      {"Up, marked pairs", Qt::Key_Up, HeldKey::Form::Marked},
+      {"Up, unmarked pairs", Qt::Key_Up, HeldKey::Form::Unmarked},
+      {"the shortcut's F5, marked pairs", Qt::Key_F5, HeldKey::Form::Marked},
+      {"the shortcut's F5, unmarked pairs", Qt::Key_F5, HeldKey::Form::Unmarked},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    KeyWindow pressedIn;
+    KeyWindow opened;
+    pressedIn.takeKeyboard();
+    // To the widget with the focus, as the window system sends it.
+    HeldKey key(c.qtKey, Qt::NoModifier, nullptr, [](int) {}, c.form);
+    key.press();
+    key.repeat(2);
+    const int seenWhereHeld = pressedIn.seen();
+    EXPECT_GE(seenWhereHeld, 3);
+
+    opened.takeKeyboard();
+    key.repeat(10);
+    key.release();
+    EXPECT_EQ(opened.seen(), 0);
+    EXPECT_EQ(pressedIn.seen(), seenWhereHeld);
+
+    key.press();
+    key.repeat(2);
+    key.release();
+    if (c.qtKey == Qt::Key_Up)
+    {
+      EXPECT_EQ(opened.keys->presses, 3);
+      EXPECT_EQ(opened.keys->releases, 3);
+    }
+    else
+    {
+      EXPECT_EQ(opened.shortcuts, 3);
+    }
+  }
 }

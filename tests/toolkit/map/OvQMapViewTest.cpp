@@ -875,6 +875,11 @@ TEST_F(MapViewInputTest, ModifierKeysReportTheStateBeforeThemselves)
 
 TEST_F(MapViewInputTest, AutoRepeatOfTheLastKeyEventIsKept)
 {
+  // A repeat follows its key's press in the same window: a repeat of a key
+  // pressed in another window reaches no widget.
+  QKeyEvent pressed(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+  sendSpontaneous(&view, &pressed);
+  EXPECT_FALSE(view.isAutoRepeat());
   QKeyEvent repeated(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier, QString(), true);
   sendSpontaneous(&view, &repeated);
   EXPECT_TRUE(view.isAutoRepeat());
