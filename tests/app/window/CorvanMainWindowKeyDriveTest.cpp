@@ -521,8 +521,17 @@ public:
   RealPace() { myClock.start(); }
 
   /// The keyboard's time goes by: until the moment so many milliseconds
-  /// after the last, however late this call comes.
-  void pass(int msec) { waitUntil(myTarget + msec); }
+  /// after the last, however late this call comes. The press of an
+  /// unmarked pair follows its release at once, its few milliseconds
+  /// counted in the next wait: a wait between the halves would let a loaded
+  /// machine outlast the program's wait for the pair's press.
+  void pass(int msec)
+  {
+    if (msec == HeldKey::UNMARKED_PRESS_AFTER_MS)
+      myTarget += msec;
+    else
+      waitUntil(myTarget + msec);
+  }
   /// Until the moment, in milliseconds from the start.
   void waitUntil(qint64 msec)
   {
