@@ -29,7 +29,9 @@
 /// A repeat pair reaches Qt in one of two forms (Form): on an idle machine
 /// both halves are marked as automatic repeats; when the GUI thread is busy,
 /// Qt on X11 cannot see the press behind the release and passes both halves
-/// unmarked, the press a few milliseconds after the release was handled. In
+/// unmarked, the press a few milliseconds after the release was handled. A
+/// keyboard whose repeat is off sends no pair (Form::None): only the time
+/// goes by. In
 /// both forms the two halves carry one timestamp, and a real release has no
 /// press with its timestamp after it. Every event carries a timestamp of the
 /// one keyboard clock that all held keys share.
@@ -67,7 +69,8 @@ public:
   enum class Form
   {
     Marked,   ///< both halves marked as automatic repeats
-    Unmarked  ///< neither marked; the press a few ms after the release
+    Unmarked, ///< neither marked; the press a few ms after the release
+    None      ///< no pair at all: the keyboard's repeat is off
   };
 
   HeldKey(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier, QWidget *target = nullptr,
@@ -108,7 +111,7 @@ public:
         myPass(wait);
       advanceClock(wait);
       ++myRepeats;
-      if (!isRepeating())
+      if (!isRepeating() || myForm == Form::None)
         continue;
       repeatRelease();
       if (myForm == Form::Unmarked && myPass)
@@ -146,6 +149,25 @@ public:
   /// pressed while the key stays down (a modifier key does not stop the
   /// repeats of the key held with it).
   void setModifiers(Qt::KeyboardModifiers modifiers) { myModifiers = modifiers; }
+
+  /// The modifier key held with this one comes up while this key stays
+  /// down: the modifier's real release, then this key's repeats go on
+  /// without that modifier (a keyboard repeats the key pressed last, and a
+  /// modifier's release does not end that).
+  void letGoOfModifier(HeldKey &modifierKey)
+  {
+    modifierKey.release();
+    myModifiers &= ~modifierOf(modifierKey.myKey);
+  }
+
+  /// A modifier key goes down while this key stays down: its press, then
+  /// this key's repeats go on with that modifier.
+  void holdModifier(HeldKey &modifierKey)
+  {
+    modifierKey.press();
+    lastPressed() = this;
+    myModifiers |= modifierOf(modifierKey.myKey);
+  }
 
   /// Whether the keyboard repeats this key: it was pressed last and is down.
   bool isRepeating() const { return lastPressed() == this; }
@@ -203,6 +225,23 @@ private:
     return key;
   }
 
+  static Qt::KeyboardModifiers modifierOf(int qtKey)
+  {
+    switch (qtKey)
+    {
+    case Qt::Key_Shift:
+      return Qt::ShiftModifier;
+    case Qt::Key_Control:
+      return Qt::ControlModifier;
+    case Qt::Key_Alt:
+      return Qt::AltModifier;
+    case Qt::Key_Meta:
+      return Qt::MetaModifier;
+    default:
+      return Qt::NoModifier;
+    }
+  }
+
   void send(QEvent::Type type, bool isAutoRepeat) { send(type, isAutoRepeat, clock()); }
   void send(QEvent::Type type, bool isAutoRepeat, quint64 timestamp)
   {
@@ -232,13 +271,26 @@ private:
 ///   INSTANTIATE_TEST_SUITE_P(BothForms, MyTest, HELD_KEY_BOTH_FORMS, HeldKeyFormName());
 #define HELD_KEY_BOTH_FORMS ::testing::Values(HeldKey::Form::Marked, HeldKey::Form::Unmarked)
 
-/// A test name part for a form ("Marked", "Unmarked").
+/// Every form, the keyboard's repeat off included.
+#define HELD_KEY_EVERY_FORM \
+  ::testing::Values(HeldKey::Form::Marked, HeldKey::Form::Unmarked, HeldKey::Form::None)
+
+/// A test name part for a form ("Marked", "Unmarked", "None").
 struct HeldKeyFormName
 {
   template <typename ParamInfo>
   std::string operator()(const ParamInfo &info) const
   {
-    return info.param == HeldKey::Form::Marked ? "Marked" : "Unmarked";
+    switch (info.param)
+    {
+    case HeldKey::Form::Marked:
+      return "Marked";
+    case HeldKey::Form::Unmarked:
+      return "Unmarked";
+    case HeldKey::Form::None:
+      break;
+    }
+    return "None";
   }
 };
 

@@ -10,25 +10,24 @@ namespace
 const int QT_SPECIAL_KEY_BASE = 0x01000000;
 const int STORED_SPECIAL_KEY_BASE = 0x1000;
 const int SPECIAL_KEY_RANGE = 0x1000;
+} // namespace
 
-/// The modifier bit that a modifier key itself sets, 0 for other keys.
-int modifierOfKey(int storedKey)
+int OvQInputCodes::modifierOfKey(int storedKey)
 {
   switch (storedKey)
   {
-  case OvQInputCodes::KEY_SHIFT:
-    return OvQInputCodes::SHIFT_BUTTON;
-  case OvQInputCodes::KEY_CONTROL:
-    return OvQInputCodes::CONTROL_BUTTON;
-  case OvQInputCodes::KEY_META:
-    return OvQInputCodes::META_BUTTON;
-  case OvQInputCodes::KEY_ALT:
-    return OvQInputCodes::ALT_BUTTON;
+  case KEY_SHIFT:
+    return SHIFT_BUTTON;
+  case KEY_CONTROL:
+    return CONTROL_BUTTON;
+  case KEY_META:
+    return META_BUTTON;
+  case KEY_ALT:
+    return ALT_BUTTON;
   default:
     return 0;
   }
 }
-} // namespace
 
 int OvQInputCodes::buttonBits(Qt::MouseButtons buttons)
 {

@@ -63,6 +63,9 @@ public:
   /// The stored code of a key: printable keys keep their code, special keys
   /// move to 0x1000 + n, anything else is KEY_UNKNOWN.
   static int keyCode(int qtKey);
+  /// The modifier bit that a modifier key itself sets (Control's key gives
+  /// CONTROL_BUTTON), 0 for any other stored key code.
+  static int modifierOfKey(int storedKey);
 
   /// Buttons and modifiers held before the event: a press does not yet hold
   /// its own button, a release still does.

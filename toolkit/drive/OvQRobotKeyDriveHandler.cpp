@@ -170,39 +170,61 @@ void OvQRobotKeyDriveHandler::handleFocusChanged(bool hasFocus)
 
 void OvQRobotKeyDriveHandler::doKeyPressed(const QObject *sender, QString text, int state, int key)
 {
-  if (!isActive() || !isKeyEventAccepted(QEvent::KeyPress, sender, text, state, key))
+  if (!isActive())
     return;
 
-  const int direction = findKey(key, state, false);
-  if (direction >= 0)
+  // A modifier going down changes the chord of every key held: one held
+  // without it ends now, not at a repeat of its own, which the keyboard may
+  // never send and the send interval may hold back.
+  const int modifier = OvQInputCodes::modifierOfKey(key);
+  if (modifier != 0 && findKey(key, state, true) < 0)
   {
-    if (!isAutoRepeatFrom(sender))
-      myAreKeysDown[direction] = true;
-    else if (!myAreKeysDown[direction])
-      return;
-    if (!myAreKeysPressed[direction])
-    {
-      myAreKeysPressed[direction] = true;
-      emit directionKeyPressed(direction);
-    }
-    markSendTime();
-    driveRobot();
+    endChangedChords((state | modifier) & myModifierMask);
     return;
   }
 
-  // A drive key pressed with other modifiers than its own ends its
-  // direction, as a release of the key would: also when the press is a
-  // repeat (its modifier let go while the key stays down), so it goes on as
-  // a release that is none.
-  const int looseDirection = findKey(key, state, true);
-  if (looseDirection >= 0)
-    doKeyReleased(nullptr, text, myKeyModifiers[looseDirection], key);
+  const int direction = findKey(key, state, false);
+  if (direction < 0)
+  {
+    // A drive key pressed with other modifiers than its own ends its
+    // direction, as a release of the key would: also when the press is a
+    // repeat (its modifier let go while the key stays down), so it goes on
+    // as a release that is none. The send interval paces drives only; it
+    // never keeps a chord that has changed.
+    const int looseDirection = findKey(key, state, true);
+    if (looseDirection >= 0)
+      doKeyReleased(nullptr, text, myKeyModifiers[looseDirection], key);
+    return;
+  }
+
+  if (!isKeyEventAccepted(QEvent::KeyPress, sender, text, state, key))
+    return;
+  if (!isAutoRepeatFrom(sender))
+    myAreKeysDown[direction] = true;
+  else if (!myAreKeysDown[direction])
+    return;
+  if (!myAreKeysPressed[direction])
+  {
+    myAreKeysPressed[direction] = true;
+    emit directionKeyPressed(direction);
+  }
+  markSendTime();
+  driveRobot();
 }
 
 void OvQRobotKeyDriveHandler::doKeyReleased(const QObject *sender, QString text, int state, int key)
 {
   if (!isActive() || !isKeyEventAccepted(QEvent::KeyRelease, sender, text, state, key))
     return;
+
+  // A modifier let go while a key stays down: the key held with it ends
+  // its direction at once, whatever the keyboard repeats afterwards.
+  const int modifier = OvQInputCodes::modifierOfKey(key);
+  if (modifier != 0 && findKey(key, state, true) < 0)
+  {
+    endChangedChords(state & ~modifier & myModifierMask);
+    return;
+  }
 
   const int direction = findKey(key, state, true);
   if (direction < 0)
@@ -216,7 +238,32 @@ void OvQRobotKeyDriveHandler::doKeyReleased(const QObject *sender, QString text,
   qDebug("OvQRobotKeyDriveHandler::doKeyReleased() resetting key pressed d = %i", direction);
   myAreKeysPressed[direction] = false;
   emit directionKeyReleased(direction);
+  driveOrStopAfterRelease();
+}
 
+void OvQRobotKeyDriveHandler::endChangedChords(int modifiers)
+{
+  bool isAnyEnded = false;
+  for (int direction = 0; direction < DIRECTION_COUNT; ++direction)
+  {
+    if (myKeys[direction] == NO_KEY || myKeyModifiers[direction] == modifiers)
+      continue;
+    // Its repeats drive nothing, also once its own modifiers are back,
+    // until it is pressed anew.
+    myAreKeysDown[direction] = false;
+    if (!myAreKeysPressed[direction])
+      continue;
+    qDebug("OvQRobotKeyDriveHandler::endChangedChords() resetting key pressed d = %i", direction);
+    myAreKeysPressed[direction] = false;
+    emit directionKeyReleased(direction);
+    isAnyEnded = true;
+  }
+  if (isAnyEnded)
+    driveOrStopAfterRelease();
+}
+
+void OvQRobotKeyDriveHandler::driveOrStopAfterRelease()
+{
   if (isAnyKeyPressed(false))
   {
     qDebug("OvQRobotKeyDriveHandler::doKeyReleased() isAnyKeyPressed driveRobot");

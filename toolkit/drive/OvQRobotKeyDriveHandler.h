@@ -40,6 +40,13 @@ class QTimer;
 /// delay. A key whose drive another command ended (a stop) is driven again
 /// by its next accepted repeat, not by the timer.
 ///
+/// A key drives only while its whole chord is held: a modifier pressed or
+/// let go while a drive key stays down (Control let go of Control+Up) ends
+/// that direction at the modifier's own press or release, and a press of the
+/// key with other modifiers than its own ends it too; the send interval
+/// paces the drives of a held key, never such an end. The key then drives
+/// nothing until it is pressed anew with its modifiers.
+///
 /// A repeated press drives only a key whose own press the handler saw, for
 /// its robot, while it had the keys: a key that went down in another widget,
 /// or before a change of robot or a loss of focus, starts nothing by its
@@ -137,6 +144,13 @@ protected:
   static bool isAutoRepeatFrom(const QObject *sender);
   /// Forgets which keys went down here: their repeats start nothing.
   void forgetKeysDown();
+  /// The modifiers held changed to these (a modifier key went down or came
+  /// up): every key whose own modifiers they no longer are ends its
+  /// direction, as its release would, and drives nothing more until it is
+  /// pressed anew.
+  void endChangedChords(int modifiers);
+  /// After directions ended: the drive of the keys still held, or the stop.
+  void driveOrStopAfterRelease();
 
   int myRobotId;
   int myModifierMask;

@@ -41,7 +41,7 @@ void OvQRobotKeyRatioDriveHandler::handleRobotCommandSent(int commandId)
 
 void OvQRobotKeyRatioDriveHandler::doKeyPressed(const QObject *sender, QString text, int state, int key)
 {
-  if (!isActive() || !isKeyEventAccepted(QEvent::KeyPress, sender, text, state, key))
+  if (!isActive())
     return;
 
   int step;
@@ -51,9 +51,13 @@ void OvQRobotKeyRatioDriveHandler::doKeyPressed(const QObject *sender, QString t
     step = -THROTTLE_STEP;
   else
   {
+    // The drive keys' step paces their repeats itself, and lets no change
+    // of chord wait for the send interval.
     OvQRobotKeyDriveHandler::doKeyPressed(sender, text, state, key);
     return;
   }
+  if (!isKeyEventAccepted(QEvent::KeyPress, sender, text, state, key))
+    return;
 
   if (OvQRobotCommander::getIt(myRobotId) == nullptr)
     return;

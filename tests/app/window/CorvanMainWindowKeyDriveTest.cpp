@@ -507,3 +507,161 @@ TEST_P(HeldKeyWindowTest, TheDrivePalettesArrowIsNotLeftPressedAfterEscStopsAHel
 }
 
 INSTANTIATE_TEST_SUITE_P(BothForms, HeldKeyWindowTest, HELD_KEY_BOTH_FORMS, HeldKeyFormName());
+
+namespace {
+
+/// The keyboard's pace on the real clock, from the hold's start: the
+/// program's own timers (the key drive's resend every send interval, the
+/// wait for an unmarked release's pair) run between the keyboard's events as
+/// they do between a real keyboard's. Between the events it looks at what has
+/// arrived (watch).
+class RealPace
+{
+public:
+  RealPace() { myClock.start(); }
+
+  /// The keyboard's time goes by: until the moment so many milliseconds
+  /// after the last, however late this call comes. The press of an
+  /// unmarked pair follows its release at once, its few milliseconds
+  /// counted in the next wait: a wait between the halves would let a loaded
+  /// machine outlast the program's wait for the pair's press.
+  void pass(int msec)
+  {
+    if (msec == HeldKey::UNMARKED_PRESS_AFTER_MS)
+      myTarget += msec;
+    else
+      waitUntil(myTarget + msec);
+  }
+  /// Until the moment, in milliseconds from the start.
+  void waitUntil(qint64 msec)
+  {
+    myTarget = std::max(myTarget, msec);
+    const bool isReached = processEventsUntil(
+        [this] {
+          if (watch)
+            watch();
+          return myClock.elapsed() >= myTarget;
+        },
+        int(std::max<qint64>(0, myTarget - myClock.elapsed())) + 5000);
+    EXPECT_TRUE(isReached);
+  }
+  qint64 elapsed() const { return myClock.elapsed(); }
+
+  std::function<void()> watch;
+
+private:
+  QElapsedTimer myClock;
+  qint64 myTarget = 0;
+};
+
+/// A stop, or a drive that moves nothing.
+bool isStopOrZeroDrive(const DriveRequest &request)
+{
+  return request.first == "stop" || request == KEY_DRIVE_STOP;
+}
+
+/// The index of the first stop or zero drive from the index on; none: the
+/// size.
+size_t firstStopFrom(const std::vector<DriveRequest> &requests, size_t from)
+{
+  const auto found = std::find_if(requests.begin() + long(std::min(from, requests.size())), requests.end(),
+                                  isStopOrZeroDrive);
+  return size_t(found - requests.begin());
+}
+
+size_t driveCountFrom(const std::vector<DriveRequest> &requests, size_t from)
+{
+  return size_t(std::count_if(requests.begin() + long(std::min(from, requests.size())), requests.end(),
+                              [](const DriveRequest &request) { return !isStopOrZeroDrive(request); }));
+}
+
+/// The modifier cases, with the keyboard's repeat pairs marked, unmarked,
+/// or none at all.
+class ModifierLetGoWindowTest : public MainWindowKeyDriveTest,
+                                public ::testing::WithParamInterface<HeldKey::Form>
+{
+protected:
+  ModifierLetGoWindowTest() { form = GetParam(); }
+};
+
+struct ModifierLetGoCase
+{
+  const char *what;
+  KeyPlace place;
+  /// Whether Boreas, below Ares in the list, is the robot driven: the plain
+  /// Up's repeats then move the list's selection to Ares.
+  bool isBoreasDriven;
+};
+
+} // namespace
+
+// Control+Up held wherever Control is part of the drive key; Control let go
+// at 1 s while Up stays down 1.5 s more, the keyboard repeating Up without
+// Control (or repeating nothing). The robot stops within one send interval
+// of Control's release, and after that no robot is driven: not by the
+// drive's own resends, not by Up's repeats, not once they have moved the
+// list's selection to another robot.
+TEST_P(ModifierLetGoWindowTest, LettingGoOfControlWhileUpStaysDownStopsTheRobotAndDrivesNoneAfter)
+{
+  static constexpr int HELD_WITH_CONTROL_MS = 1000;
+  static constexpr int HELD_WITHOUT_CONTROL_MS = 1500;
+  const ModifierLetGoCase cases[] = {
+      {"in the robot list, on its top robot", KeyPlace::ROBOT_LIST, false},
+      {"in the robot list, on the robot below the top", KeyPlace::ROBOT_LIST, true},
+      {"on the map", KeyPlace::MAP, false},
+  };
+  for (const ModifierLetGoCase &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    TestFleetRobot *drivenRobot = c.isBoreasDriven ? boreasRobot : aresRobot;
+    DriveLink &driven = c.isBoreasDriven ? boreas : ares;
+    DriveLink &other = c.isBoreasDriven ? ares : boreas;
+    makeCurrent(drivenRobot->robotId());
+    ASSERT_TRUE(waitGui([&] { return robotList->currentRow() == robotList->findRow(drivenRobot->robotId()); }));
+    ares.server.clearPackets();
+    boreas.server.clearPackets();
+    giveFocus(placeWidget(c.place));
+    ASSERT_NO_FATAL_FAILURE(pressControl());
+
+    RealPace pace;
+    HeldKey up(Qt::Key_Up, Qt::ControlModifier, nullptr, [&pace](int msec) { pace.pass(msec); }, form);
+    up.press();
+    // The repeats from 500 ms on, every 40 ms.
+    up.repeat(1 + (HELD_WITH_CONTROL_MS - 1 - HeldKey::REPEAT_DELAY_MS) / HeldKey::REPEAT_INTERVAL_MS);
+    pace.waitUntil(HELD_WITH_CONTROL_MS);
+    const std::vector<DriveRequest> withControl = driven.received();
+    const size_t sentWithControl = withControl.size();
+    // Driven all along, by the repeats and by the drive's own resends.
+    ASSERT_GE(sentWithControl, 5u);
+    EXPECT_EQ(firstStopFrom(withControl, 0), sentWithControl);
+
+    // When the first stop after Control's release arrived, and where.
+    qint64 stoppedAt = -1;
+    size_t stop = 0;
+    pace.watch = [&] {
+      if (stoppedAt >= 0)
+        return;
+      const std::vector<DriveRequest> now = driven.arrived();
+      stop = firstStopFrom(now, sentWithControl);
+      if (stop < now.size())
+        stoppedAt = pace.elapsed();
+    };
+    const qint64 releasedAt = pace.elapsed();
+    up.letGoOfModifier(control);
+    up.repeat(HELD_WITHOUT_CONTROL_MS / HeldKey::REPEAT_INTERVAL_MS - 1);
+    pace.waitUntil(releasedAt + HELD_WITHOUT_CONTROL_MS);
+    pace.watch = nullptr;
+    up.release();
+
+    const std::vector<DriveRequest> toDriven = driven.received();
+    EXPECT_GE(stoppedAt, 0) << "no stop while Up stayed down";
+    if (stoppedAt >= 0)
+    {
+      EXPECT_LE(stoppedAt - releasedAt, SEND_INTERVAL_MS + 100);
+      EXPECT_EQ(driveCountFrom(toDriven, stop), 0u);
+    }
+    EXPECT_EQ(driveCountFrom(other.received(), 0), 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryForm, ModifierLetGoWindowTest, HELD_KEY_EVERY_FORM, HeldKeyFormName());

@@ -4,6 +4,7 @@
 #include "HeldKey.h"
 #include "ManualClock.h"
 #include "OvQArrowKeys.h"
+#include "OvQInputCodes.h"
 #include "OvQClientRobotCommander.h"
 #include "OvQMapView.h"
 #include "OvQRobotCommander.h"
@@ -484,6 +485,89 @@ TEST_P(HeldKeyDriveTest, TheResendsEndWithAStopFromElsewhereAndWithTheFocus)
   EXPECT_EQ(received(), atFocusOut);
   focus(QEvent::FocusIn);
   up.release();
+}
+
+namespace {
+
+struct ChordChangeCase
+{
+  const char *label;
+  std::vector<std::string> offered;
+  /// The modifiers of every drive key: Control as in the map and the robot
+  /// list, none as on the drive palette.
+  int driveModifiers;
+  /// The modifier key: held with Up from the start when the drive keys
+  /// want it, pressed later when they do not.
+  int modifierKey;
+  /// What changes the chord while Up stays down; whether the modifier is
+  /// down after it.
+  std::function<bool(HeldKey &up, HeldKey &modifier)> change;
+  Request drive;
+  Request stop;
+};
+
+} // namespace
+
+// A drive key held on under other modifiers than its own ends its direction
+// at once: at the modifier's own release or press, or at the key's first
+// repeat with the other modifiers, even 40 ms after a drive, when the send
+// interval holds other repeats back. The key then drives nothing until it
+// is pressed anew, and its release sends nothing more.
+TEST_P(HeldKeyDriveTest, AChangeOfChordWhileAKeyIsHeldEndsItsDirectionAtOnce)
+{
+  const ChordChangeCase cases[] = {
+      {"Control let go of Control+Up", {"ratioDrive"}, OvQInputCodes::CONTROL_BUTTON, Qt::Key_Control,
+       [](HeldKey &up, HeldKey &control) {
+         up.letGoOfModifier(control);
+         return false;
+       },
+       ratio("100", "0", "50", "0"), ratio("0", "0", "0", "0")},
+      {"Control's release unseen, Up repeated without it 40 ms after a drive", {"driveJoystick"},
+       OvQInputCodes::CONTROL_BUTTON, Qt::Key_Control,
+       [](HeldKey &up, HeldKey &) {
+         up.setModifiers(Qt::NoModifier);
+         up.repeat(1);
+         return true;
+       },
+       drive(500, 0), drive(0, 0)},
+      {"Shift pressed with a bare Up", {"ratioDrive"}, 0, Qt::Key_Shift,
+       [](HeldKey &up, HeldKey &shift) {
+         up.holdModifier(shift);
+         return true;
+       },
+       ratio("100", "0", "50", "0"), ratio("0", "0", "0", "0")},
+  };
+  for (const ChordChangeCase &c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    controller.reset();
+    robot.reset();
+    robot = std::make_unique<DrivenRobot>(ROBOT_ID);
+    prefs->setForwardKeyVelocity(500);
+    prefs->setKeyThrottleRatio(50);
+    prefs->setKeyDriveSendInterval(100);
+    ASSERT_NO_FATAL_FAILURE(start(c.offered));
+    controller->setKeyModifiers(c.driveModifiers);
+    const Qt::KeyboardModifiers heldWith =
+        c.driveModifiers == OvQInputCodes::CONTROL_BUTTON ? Qt::ControlModifier : Qt::NoModifier;
+    ManualClock clock;
+    HeldKey modifier = held(c.modifierKey, clock);
+    HeldKey up = held(Qt::Key_Up, clock, heldWith);
+    if (heldWith != Qt::NoModifier)
+      modifier.press();
+
+    up.press();
+    up.repeat(1); // 500 ms: sent again
+    const bool isModifierDown = c.change(up, modifier);
+    const std::vector<Request> expected{c.drive, c.drive, c.stop};
+    EXPECT_EQ(received(), expected);
+
+    up.repeat(10);
+    up.release();
+    if (isModifierDown)
+      modifier.release();
+    EXPECT_EQ(received(), expected);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothForms, HeldKeyDriveTest, HELD_KEY_BOTH_FORMS, HeldKeyFormName());
