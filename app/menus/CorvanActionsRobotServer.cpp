@@ -5,7 +5,6 @@
 #include "OvQActionPlusString.h"
 #include "OvQAssert.h"
 #include "OvQEnv.h"
-#include "OvQLoginInfoBox.h"
 #include "OvQMessageBox.h"
 #include "OvQRobotToolkit.h"
 
@@ -14,6 +13,8 @@
 #include <QTimer>
 #include <QWidget>
 #include <QtDebug>
+
+#include <algorithm>
 
 namespace
 {
@@ -51,26 +52,26 @@ void CorvanActionsRobotServer::handleReconnect(const QString &server, bool hadPa
 {
   if (isServerConnected(server))
     return;
-  // The one dialog serves one server at a time. While it connects a server
-  // (or is about to: an automatic connect runs once the dialog shows), a
-  // second server chosen now would take the first one's place and the first
-  // robot would not come back; a server to connect by itself needs the
-  // dialog shown anew. Either waits until the dialog closes. An open dialog
-  // that only waits for the operator is given the server at once.
+  // The one dialog serves one server at a time. While it is up, whatever it
+  // is doing (waiting for the operator's password, connecting, or about to
+  // connect by itself), a second server chosen in it would take the first
+  // one's place, and nothing else offers that robot again. The request waits
+  // until the dialog closes; requests are served in the order the robots
+  // were lost, also one that comes before the next waiting one is shown.
   CorvanRobotLoginDialog *dialog = myLoginDialog.data();
   const bool isOpen = dialog != nullptr && dialog->isVisible();
-  const bool isBusy = isOpen && (dialog->isAutoConnect() ||
-                                 (dialog->loginBox() != nullptr && !dialog->loginBox()->isEnabled()));
-  if (isBusy || (isOpen && !hadPassword))
+  if (isOpen || !myReconnectQueue.isEmpty())
   {
     myPendingServer.clear();
-    for (const QueuedReconnect &queued : std::as_const(myReconnectQueue))
+    const bool isQueued = std::any_of(myReconnectQueue.cbegin(), myReconnectQueue.cend(),
+                                      [&server](const QueuedReconnect &queued) { return queued.server == server; });
+    if (!isQueued)
     {
-      if (queued.server == server)
-        return;
+      qDebug("CorvanActionsRobotServer::handleReconnect() %s waits for the login dialog", qPrintable(server));
+      myReconnectQueue.append(QueuedReconnect{server, !hadPassword});
     }
-    qDebug("CorvanActionsRobotServer::handleReconnect() %s waits for the login dialog", qPrintable(server));
-    myReconnectQueue.append(QueuedReconnect{server, !hadPassword});
+    if (!isOpen)
+      showNextReconnect();
     return;
   }
   showLoginDialog(&myLoginDialog, getAction(QString()), !hadPassword);

@@ -22,8 +22,9 @@ class QWidget;
 /// After a lost connection the window calls handleReconnect() with the lost
 /// server's text: the dialog comes up with that server chosen and, when the
 /// connection needed no password, connects by itself. The dialog serves one
-/// server at a time: a reconnection asked for while it is up waits, in
-/// order, until it closes, so that every robot lost at once comes back.
+/// server at a time: a reconnection asked for while it is up, whatever it
+/// is doing, waits, in order, until it closes (connected or cancelled), so
+/// that every robot lost at once is offered in its turn.
 ///
 ///   auto *serverActions = new CorvanActionsRobotServer(mainWindow);
 ///   serverActions->handleReconnect(lostServerText, hadPassword);
@@ -65,8 +66,7 @@ public slots:
   virtual void handleAddRobot(const QString &server);
   /// The dialog with the server chosen, unless it is connected already;
   /// without a password (hadPassword false) it connects at once. While the
-  /// dialog connects a server, and for a server it is to connect by itself
-  /// while it is open, the request waits for it to close.
+  /// dialog is up, the request waits for it to close.
   virtual void handleReconnect(const QString &server, bool hadPassword);
   /// A watched toolkit lost its connection: a non-empty error text of the
   /// robot is shown in a warning box, and its OK shuts the toolkit down.

@@ -238,6 +238,72 @@ TEST(ProgramTest, QuitOnTheTopBoxOfRobotsLostAtOnceQuitsWithoutReconnecting)
   }
 }
 
+// Robots whose servers have their own user table (the operator types the
+// password), lost at once while "Always attempt to reconnect" is ticked:
+// the login dialog offers each robot in its turn; each one connected is back
+// in the robot list, and the one whose dialog the operator cancels (first,
+// middle or last offered; or none) is the only one gone.
+TEST(ProgramTest, RobotsWithPasswordsLostAtOnceAreEachOfferedAgainAndOnlyACancelledOneGoes)
+{
+  struct Case
+  {
+    int count;
+    int cancelAt; // the offer cancelled, counted from 1; 0: none
+  };
+  for (const Case &c : {Case{2, 0}, Case{2, 1}, Case{2, 2}, Case{3, 0}, Case{3, 1}, Case{3, 2}, Case{3, 3}})
+  {
+    SCOPED_TRACE(::testing::Message() << c.count << " robots, offer " << c.cancelAt << " cancelled");
+    ClientProgramRun run(ClientProgramRun::builtPaths());
+    ASSERT_TRUE(run.startServers(c.count, "operator", "secret"));
+    run.setScript("lostlogin:operator:secret");
+    run.setTypedServers(run.allServersText());
+    run.setEnvironment("TOLVANE_DRIVER_LOGINS", QString::number(c.count));
+    run.setEnvironment("TOLVANE_DRIVER_CANCEL_LOGIN", QString::number(c.cancelAt));
+    // The operator ticked "Always attempt to reconnect" in an earlier session.
+    const QString settingsPath = run.settingsFile("tolvane.org");
+    QDir().mkpath(QFileInfo(settingsPath).absolutePath());
+    {
+      QFile settings(settingsPath);
+      ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Text));
+      settings.write("[Messages]\nlostRobotConn=false\n");
+    }
+    // Every link breaks in one go.
+    run.whenReported("lose all", [&run, &c] {
+      for (int i = 0; i < c.count; ++i)
+        EXPECT_TRUE(run.loseClient(i));
+    });
+
+    ASSERT_EQ(run.run({}, 120000), 0) << run.explain();
+
+    ASSERT_FALSE(run.reportValue("lose all").isNull()) << run.explain();
+    EXPECT_TRUE(run.reportValue("lost box: ").isNull()) << "the box was asked for\n" << run.explain();
+    QStringList offered;
+    QString cancelled;
+    for (const QString &line : run.report())
+    {
+      if (!line.startsWith("login dialog: "))
+        continue;
+      const QStringList parts = line.mid(14).split(QLatin1Char(' '));
+      offered << parts.value(1);
+      if (parts.value(2) == QLatin1String("cancel"))
+        cancelled = parts.value(1);
+    }
+    QStringList servers;
+    for (int i = 0; i < c.count; ++i)
+      servers << run.serverText(i);
+    servers.sort();
+    QStringList offeredSorted = offered;
+    offeredSorted.sort();
+    EXPECT_EQ(offeredSorted.join(QLatin1Char(' ')).toStdString(), servers.join(QLatin1Char(' ')).toStdString())
+        << "each lost robot is offered once\n" << run.explain();
+    EXPECT_EQ(cancelled.isEmpty(), c.cancelAt == 0) << run.explain();
+    QStringList back = servers;
+    back.removeAll(cancelled);
+    EXPECT_EQ(run.reportValue("robots after: ").toStdString(), back.join(QLatin1Char(' ')).toStdString())
+        << run.explain();
+  }
+}
+
 // The operator closes the splash from its title bar (the window system's
 // close) as soon as the robots are on their way in, each taking a few
 // seconds to be let in: that is Quit. No main window is built, the robots

@@ -12,6 +12,7 @@
 #include "OvQActionPlusString.h"
 #include "OvQComboBox.h"
 #include "OvQEnv.h"
+#include "OvQLineEdit.h"
 #include "OvQLoginInfoBox.h"
 #include "OvQMessageBox.h"
 #include "OvQPushButton.h"
@@ -181,19 +182,169 @@ TEST_F(ActionsRobotServerTest, TheActionsAreMadeOnceAndLeadToTheDialog)
   dialog->reject();
 }
 
-TEST_F(ActionsRobotServerTest, ASecondRequestWhileTheDialogIsOpenShowsTheSameDialog)
+namespace
 {
-  actions->handleAddRobot(QString());
-  CorvanRobotLoginDialog *first = actions->loginDialog();
-  ASSERT_NE(first, nullptr);
-  ASSERT_TRUE(first->isVisible());
+/// What the dialog is doing when a reconnection is asked for.
+enum class OpenDialog
+{
+  OPERATORS_OWN,        ///< opened by "&Select Robot...", empty
+  WAITING_FOR_PASSWORD, ///< a reconnection that needs the operator's password
+  CONNECTING            ///< a reconnection without a password, on its way in
+};
 
-  actions->handleReconnect(QStringLiteral("again"), true);
+struct OpenDialogCase
+{
+  const char *label;
+  OpenDialog open;
+  bool isLaterWithPassword;
+};
+} // namespace
 
-  EXPECT_EQ(actions->loginDialog(), first);
-  EXPECT_EQ(mainWindow->findChildren<CorvanRobotLoginDialog *>().size(), 1);
-  EXPECT_EQ(chosenServer(), QStringLiteral("again"));
-  first->reject();
+// A reconnection asked for while the dialog is up, whatever it is doing,
+// leaves it as it is (its server, whether it connects by itself) and is
+// shown once the dialog closes.
+TEST_F(ActionsRobotServerTest, AReconnectionAskedWhileTheDialogIsUpWaitsUntilItCloses)
+{
+  const OpenDialogCase cases[] = {
+      {"operator's own, later with a password", OpenDialog::OPERATORS_OWN, true},
+      {"operator's own, later without", OpenDialog::OPERATORS_OWN, false},
+      {"waiting for a password, later with a password", OpenDialog::WAITING_FOR_PASSWORD, true},
+      {"waiting for a password, later without", OpenDialog::WAITING_FOR_PASSWORD, false},
+      {"connecting, later with a password", OpenDialog::CONNECTING, true},
+      {"connecting, later without", OpenDialog::CONNECTING, false},
+  };
+  int index = 0;
+  for (const OpenDialogCase &c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    ++index;
+    const QString first = QStringLiteral("first%1").arg(index);
+    const QString later = QStringLiteral("later%1").arg(index);
+    RobotScript slow;
+    slow.initializeAfterMs = 600000; // still on its way in when cancelled
+    initializer->scripts[first] = slow;
+    initializer->scripts[later] = slow;
+
+    QString firstChosen;
+    switch (c.open)
+    {
+    case OpenDialog::OPERATORS_OWN:
+      actions->handleAddRobot(QString());
+      break;
+    case OpenDialog::WAITING_FOR_PASSWORD:
+      actions->handleReconnect(first, true);
+      firstChosen = first;
+      break;
+    case OpenDialog::CONNECTING:
+      actions->handleReconnect(first, false);
+      firstChosen = first;
+      break;
+    }
+    CorvanRobotLoginDialog *dialog = actions->loginDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->isVisible());
+    if (c.open == OpenDialog::CONNECTING)
+    {
+      ASSERT_TRUE(processEventsUntil([&] { return initializer->madeCount(first) == 1; }, WAIT_MS));
+    }
+    const QString shownBefore = chosenServer();
+    const bool isAutoBefore = dialog->isAutoConnect();
+    if (!firstChosen.isEmpty())
+    {
+      EXPECT_EQ(shownBefore.toStdString(), firstChosen.toStdString());
+    }
+
+    actions->handleReconnect(later, c.isLaterWithPassword);
+    processPostedEvents();
+
+    EXPECT_EQ(actions->loginDialog(), dialog);
+    EXPECT_EQ(mainWindow->findChildren<CorvanRobotLoginDialog *>().size(), 1);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(chosenServer().toStdString(), shownBefore.toStdString())
+        << "the later server took the open dialog's place";
+    EXPECT_EQ(dialog->isAutoConnect(), isAutoBefore);
+    EXPECT_TRUE(actions->pendingServer().isEmpty());
+    EXPECT_EQ(initializer->madeCount(later), 0);
+
+    // The operator's Cancel ends the first; the later one is offered then.
+    dialog->cancelButton()->click();
+    ASSERT_TRUE(processEventsUntil([&] { return dialog->isVisible() && chosenServer() == later; }, WAIT_MS))
+        << qPrintable(chosenServer());
+    EXPECT_EQ(dialog->isAutoConnect(), !c.isLaterWithPassword);
+    if (c.isLaterWithPassword)
+    {
+      processPostedEvents();
+      EXPECT_EQ(initializer->madeCount(later), 0) << "it waits for the password";
+    }
+    else
+    {
+      EXPECT_TRUE(processEventsUntil([&] { return initializer->madeCount(later) == 1; }, WAIT_MS));
+    }
+    dialog->cancelButton()->click();
+    processPostedEvents();
+    EXPECT_FALSE(dialog->isVisible()) << "nothing else waits";
+  }
+}
+
+namespace
+{
+struct LostAtOnceCase
+{
+  int lostCount;
+  int cancelled; ///< the index of the robot whose dialog is cancelled; -1: none
+};
+} // namespace
+
+// Robots that log in with a password, lost at once: the dialog offers each
+// in its turn, the operator types the password and connects, or cancels
+// one; every robot connected comes back, and only a cancelled one goes.
+TEST_F(ActionsRobotServerTest, RobotsWithPasswordsLostAtOnceAreEachOfferedAndACancelLetsOnlyThatOneGo)
+{
+  const LostAtOnceCase cases[] = {{2, -1}, {2, 0}, {2, 1}, {3, -1}, {3, 0}, {3, 1}, {3, 2}};
+  int round = 0;
+  for (const LostAtOnceCase &c : cases)
+  {
+    SCOPED_TRACE(::testing::Message() << c.lostCount << " lost, cancelled " << c.cancelled);
+    ++round;
+    QStringList names;
+    for (int i = 0; i < c.lostCount; ++i)
+    {
+      names << QStringLiteral("pw%1of%2r%3").arg(i).arg(c.lostCount).arg(round);
+      initializer->scripts[names.last()] = RobotScript();
+    }
+
+    for (const QString &name : names)
+      actions->handleReconnect(name, true);
+
+    CorvanRobotLoginDialog *dialog = actions->loginDialog();
+    ASSERT_NE(dialog, nullptr);
+    for (int i = 0; i < c.lostCount; ++i)
+    {
+      SCOPED_TRACE(qPrintable(names[i]));
+      ASSERT_TRUE(processEventsUntil([&] { return dialog->isVisible() && chosenServer() == names[i]; }, WAIT_MS))
+          << "offered: " << qPrintable(dialog->isVisible() ? chosenServer() : QStringLiteral("nothing"));
+      EXPECT_FALSE(dialog->isAutoConnect());
+      EXPECT_EQ(initializer->madeCount(names[i]), 0) << "connected before the password was typed";
+      if (i == c.cancelled)
+      {
+        dialog->cancelButton()->click();
+        continue;
+      }
+      dialog->loginBox()->passwordEdit()->setText(QStringLiteral("secret"));
+      dialog->connectButton()->click();
+      ASSERT_TRUE(processEventsUntil(
+          [&] { return OvQEnv::getIt()->getRobotIdByName(names[i]) != 0 && !dialog->isVisible(); }, WAIT_MS));
+    }
+    processPostedEvents();
+    EXPECT_FALSE(dialog->isVisible()) << "offered again: " << qPrintable(chosenServer());
+
+    for (int i = 0; i < c.lostCount; ++i)
+    {
+      const bool isBack = OvQEnv::getIt()->getRobotIdByName(names[i]) != 0;
+      EXPECT_EQ(isBack, i != c.cancelled) << qPrintable(names[i]);
+      EXPECT_EQ(initializer->madeCount(names[i]), i != c.cancelled ? 1 : 0) << qPrintable(names[i]);
+    }
+  }
 }
 
 TEST_F(ActionsRobotServerTest, MissingCollaboratorsAreReportedAndChangeNothing)

@@ -66,6 +66,22 @@
 //                                A robot login dialog that shows after it
 //                                is reported ("login dialog: <caption>")
 //                                and Escape pressed on it
+//   lostlogin:<user>:<password>  log in; once the main window shows all
+//                                TOLVANE_DRIVER_LOGINS (1) robots, ask the
+//                                test to break every robot's link ("lose
+//                                all"), and answer each robot login dialog
+//                                that offers a server not offered before
+//                                ("login dialog: <n> <server> connect|
+//                                cancel", n counted from 1): Cancel on the
+//                                TOLVANE_DRIVER_CANCEL_LOGIN-th (0: none),
+//                                the user and password and Connect on the
+//                                others. A lost-connection box is reported
+//                                ("lost box: <text>") and answered OK. Once
+//                                that many were answered and the robot list
+//                                holds the others, or 30 s after the last
+//                                step: "robots after: <names of the list's
+//                                rows, sorted, space-separated>"; then the
+//                                window closes
 //   closesplash:<user>:<password>
 //                                log in and close the splash as the window
 //                                system does (its window's close, from the
@@ -1215,6 +1231,89 @@ private:
     }
   }
 
+  /// The names of the robot list's rows, sorted.
+  static QStringList robotNamesOf(QWidget *window)
+  {
+    QStringList names;
+    QTableWidget *list = robotListOf(window);
+    for (int row = 0; list != nullptr && row < list->rowCount(); ++row)
+    {
+      QWidget *item = list->cellWidget(row, 0);
+      QWidget *nameBox = item != nullptr ? item->findChild<QWidget *>(QStringLiteral("nameBox")) : nullptr;
+      QString name;
+      for (QLabel *label : nameBox != nullptr ? nameBox->findChildren<QLabel *>() : QList<QLabel *>())
+      {
+        if (name.isEmpty())
+          name = label->text();
+      }
+      names << name;
+    }
+    names.sort();
+    return names;
+  }
+
+  /// The lostlogin script once the window showed: every link broken at
+  /// once, then each login dialog answered as it offers a robot.
+  void loginLostRobots(QWidget *window)
+  {
+    if (myIsDone)
+      return;
+    bool isNumber = false;
+    const int logins = qEnvironmentVariableIntValue("TOLVANE_DRIVER_LOGINS", &isNumber);
+    const int wanted = isNumber && logins > 0 ? logins : 1;
+    const int cancelAt = qEnvironmentVariableIntValue("TOLVANE_DRIVER_CANCEL_LOGIN");
+    if (!myIsLossAsked)
+    {
+      if (robotNamesOf(window).size() < wanted)
+        return;
+      myIsLossAsked = true;
+      myLoginClock.start();
+      report(QStringLiteral("lose all"));
+      return;
+    }
+    for (QWidget *box : lostConnectionBoxes())
+    {
+      auto *text = box->findChild<QLabel *>(QStringLiteral("messageLabel"));
+      report(QStringLiteral("lost box: %1").arg(text != nullptr ? text->text() : QString()));
+      clickButton(box, QStringLiteral("OK"));
+      myLoginClock.start();
+    }
+    QWidget *login = visibleTopLevel("CorvanRobotLoginDialog");
+    auto *server = login != nullptr ? login->findChild<QComboBox *>(QStringLiteral("serverCombo")) : nullptr;
+    auto *user = login != nullptr ? login->findChild<QComboBox *>(QStringLiteral("userNameCombo")) : nullptr;
+    auto *password = login != nullptr ? login->findChild<QLineEdit *>(QStringLiteral("passwordEdit")) : nullptr;
+    auto *connectButton = login != nullptr ? login->findChild<QAbstractButton *>(QStringLiteral("connectButton"))
+                                           : nullptr;
+    if (server != nullptr && user != nullptr && password != nullptr && connectButton != nullptr
+        && password->isEnabled() && !myOfferedServers.contains(server->currentText()))
+    {
+      myOfferedServers << server->currentText();
+      const bool isCancel = myOfferedServers.size() == cancelAt;
+      report(QStringLiteral("login dialog: %1 %2 %3")
+                 .arg(myOfferedServers.size())
+                 .arg(server->currentText(), QLatin1String(isCancel ? "cancel" : "connect")));
+      myLoginClock.start();
+      if (isCancel)
+      {
+        clickButton(login, QStringLiteral("&Cancel"));
+        return;
+      }
+      user->setEditText(myUser);
+      password->setText(myPassword);
+      QTimer::singleShot(0, connectButton, &QAbstractButton::click);
+      return;
+    }
+    const QStringList names = robotNamesOf(window);
+    const bool isSettled = login == nullptr && myOfferedServers.size() == wanted
+                           && names.size() == wanted - (cancelAt > 0 && cancelAt <= wanted ? 1 : 0);
+    // Settled for a moment: no dialog comes after the last.
+    if ((isSettled && myLoginClock.elapsed() >= 1000) || myLoginClock.elapsed() >= 30000)
+    {
+      report(QStringLiteral("robots after: %1").arg(names.join(QLatin1Char(' '))));
+      finish(window);
+    }
+  }
+
   /// The closesplash script at the splash: the close a window manager
   /// sends, to the splash's window rather than to the dialog itself, while
   /// the robots are on their way in.
@@ -1539,7 +1638,7 @@ private:
         else if (myAction != QLatin1String("watch") && myAction != QLatin1String("logfile")
             && myAction != QLatin1String("palettes") && myAction != QLatin1String("lostquit")
             && myAction != QLatin1String("session") && myAction != QLatin1String("stay")
-            && myAction != QLatin1String("quitdriving"))
+            && myAction != QLatin1String("quitdriving") && myAction != QLatin1String("lostlogin"))
         {
           saveScreenshot(window);
           // Closing comes from the event loop, as the operator's click would.
@@ -1558,6 +1657,8 @@ private:
         stay(window);
       else if (myAction == QLatin1String("quitdriving"))
         quitWhileDriving(window);
+      else if (myAction == QLatin1String("lostlogin"))
+        loginLostRobots(window);
       return;
     }
     if (splash == nullptr)
@@ -1686,6 +1787,9 @@ private:
   QElapsedTimer myChooserClock;
   bool myIsQuitPressed = false;
   QPointer<QWidget> myReportedLogin;
+  bool myIsLossAsked = false;
+  QElapsedTimer myLoginClock;
+  QStringList myOfferedServers;
   int mySessionStep = 0;
   QElapsedTimer mySessionClock;
   int mySwitchRow = -1;
