@@ -11,7 +11,8 @@ cd "$(dirname "$0")"
 
 if [ "${SANITIZE:-0}" = "1" ]; then
   build=${BUILD_DIR:-build-san}
-  flags=(-DTOLVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+  # Nothing runs the benchmarks there: they are left out.
+  flags=(-DTOLVANE_SANITIZE=ON -DTOLVANE_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
          -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
