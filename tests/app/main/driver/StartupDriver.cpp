@@ -282,7 +282,7 @@ public:
     myKeyTimer.setSingleShot(true);
     myKeyTimer.setTimerType(Qt::PreciseTimer);
     connect(&myKeyTimer, &QTimer::timeout, this, [this] { escapeKeyStep(); });
-    if (myAction == QLatin1String("refusal"))
+    if (myAction == QLatin1String("refusal") || myAction == QLatin1String("stay"))
       qApp->installEventFilter(this);
   }
 
@@ -298,9 +298,14 @@ protected:
       if (top != nullptr && top->inherits("CorvanSplashDialog") && myIsConnectPressed)
         notePainted(label->text());
     }
-    else if (event->type() == QEvent::Show && watched->inherits("CorvanMainWindow") && !myIsRefusalSplashReported)
+    else if (event->type() == QEvent::Show && watched->inherits("CorvanMainWindow") && !myIsRefusalSplashReported
+             && myAction == QLatin1String("refusal"))
     {
       reportRefusalSplash();
+    }
+    else if (event->type() == QEvent::Hide && myAction == QLatin1String("stay"))
+    {
+      noteDialogHidden(watched);
     }
     return false;
   }
@@ -937,6 +942,19 @@ private:
   static QString wallClock()
   {
     return QString::number(QDateTime::currentMSecsSinceEpoch() / 1000.0, 'f', 3);
+  }
+
+  /// stay: a dialog that hides is reported at once, so that one shown again
+  /// before the next look (the same login dialog given the next server) is
+  /// reported as shown anew.
+  void noteDialogHidden(QObject *watched)
+  {
+    const auto known = std::find_if(myShownDialogs.begin(), myShownDialogs.end(),
+                                    [watched](const ShownDialog &dialog) { return dialog.widget == watched; });
+    if (known == myShownDialogs.end())
+      return;
+    report(QStringLiteral("hidden: %1 %2 %3").arg(wallClock(), known->className, known->title));
+    myShownDialogs.erase(known);
   }
 
   /// Every dialog or box that shows or hides, and every change of the
