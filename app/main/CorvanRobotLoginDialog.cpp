@@ -278,6 +278,10 @@ void CorvanRobotLoginDialog::reset(bool shutdownRobot)
   {
     myLoginBox->clearPassword();
     myLoginBox->setEnabled(true);
+    // Disabling the box while it connected sent the focus elsewhere: the
+    // operator's next keys go to the password again (the user name when
+    // none is known), on every show of the reused dialog as on its first.
+    myLoginBox->setInitialFocus();
   }
   followConnectable();
   if (!shutdownRobot)

@@ -92,9 +92,11 @@ protected:
     return myDialog.get();
   }
 
-  /// Shows the dialog and fills it as the operator would.
+  /// Shows the dialog and fills it as the operator would; the user name is
+  /// the one the preferences remember, as after an earlier login.
   CorvanRobotLoginDialog *showFilled(const QString &servers, const QString &password = PASSWORD)
   {
+    myUserPrefs->setCurrent(USER);
     CorvanRobotLoginDialog *dialog = makeDialog();
     dialog->show();
     OvQLoginInfoBox *box = dialog->loginBox();
@@ -187,6 +189,11 @@ TEST_F(CorvanRobotLoginDialogTest, AConnectedAndInitializedRobotClosesItAccepted
   EXPECT_TRUE(dialog->loginBox()->passwordEdit()->text().isEmpty());
   EXPECT_TRUE(dialog->loginBox()->isEnabled());
   EXPECT_EQ(static_cast<QObject *>(myInitializer->getStatusMonitor()), myInitializer->getStatusWidget());
+  // Shown again for the next robot, the operator's keys go to the password,
+  // as on the first show: the user name is known.
+  dialog->show();
+  EXPECT_EQ(static_cast<QWidget *>(dialog->loginBox()->passwordEdit()), dialog->focusWidget());
+  dialog->hide();
 
   const int robotId = OvQEnv::getIt()->getRobotIdByName(serverText());
   ASSERT_NE(0, robotId);
@@ -211,6 +218,8 @@ TEST_F(CorvanRobotLoginDialogTest, AWrongPasswordLeavesItOpenWithTheErrorAndTheA
   ASSERT_TRUE(processEventsUntil([dialog] { return dialog->robotId() == 0; }, CONNECT_TIMEOUT_MS));
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_NE(QDialog::Accepted, dialog->result());
+  // The password is typed again where it was typed first.
+  EXPECT_EQ(static_cast<QWidget *>(dialog->loginBox()->passwordEdit()), dialog->focusWidget());
   EXPECT_TRUE(shown(dialog).startsWith(QStringLiteral("Invalid user/password for"))) << shown(dialog).toStdString();
   EXPECT_TRUE(dialog->loginBox()->isEnabled());
   EXPECT_TRUE(dialog->connectButton()->isEnabled());
@@ -254,10 +263,11 @@ TEST_F(CorvanRobotLoginDialogTest, CancelWhileConnectingShutsTheAttemptDownAndCl
   EXPECT_EQ(static_cast<QObject *>(myInitializer->getStatusMonitor()), myInitializer->getStatusWidget());
   EXPECT_TRUE(activatedTexts().isEmpty());
 
-  // Shown again, it starts idle.
+  // Shown again, it starts idle, the password field taking the keys.
   dialog->show();
   EXPECT_EQ(CorvanRobotLoginDialog::promptText(), shown(dialog));
   EXPECT_TRUE(dialog->loginBox()->isEnabled());
+  EXPECT_EQ(static_cast<QWidget *>(dialog->loginBox()->passwordEdit()), dialog->focusWidget());
 }
 
 TEST_F(CorvanRobotLoginDialogTest, ARobotAlreadyConnectedClosesItAcceptedAtOnce)
