@@ -48,8 +48,11 @@ const QColor MAKER_COLOR(200, 20, 20);
 const QColor APP_LOGO_COLOR(20, 160, 20);
 const QColor ROBOT_COLOR(20, 20, 200);
 
-/// What a label showed the operator: its text at each of its paints, with
-/// the time of the paint (ms of clock).
+/// What a label showed the operator: its text at each of its paints, in
+/// the order painted, with the time of the paint (ms of clock).
+///
+/// What replaced a text is what was painted after it, in that order: a
+/// paint the clock puts in the same millisecond may have come just before.
 class PaintedTexts : public QObject
 {
 public:
@@ -59,21 +62,25 @@ public:
     label->installEventFilter(this);
   }
 
-  /// The first paint of the text; -1 when it was never painted.
-  qint64 firstPaintOf(const QString &text) const
+  /// The index in painted of the text's first paint; -1 when it was never
+  /// painted.
+  int firstPaintOf(const QString &text) const
   {
-    for (const auto &entry : painted)
-      if (entry.second == text)
-        return entry.first;
+    for (int i = 0; i < painted.size(); ++i)
+      if (painted[i].second == text)
+        return i;
     return -1;
   }
-  /// Every other text painted from..to (ms of clock), with its time.
-  QStringList othersPainted(const QString &text, qint64 from, qint64 to) const
+  /// Every other text painted after the paint of the index and no later
+  /// than the time to (ms of clock), with its time since that paint.
+  QStringList othersPaintedAfter(int index, qint64 to) const
   {
+    const QString &text = painted[index].second;
+    const qint64 from = painted[index].first;
     QStringList others;
-    for (const auto &entry : painted)
-      if (entry.first >= from && entry.first <= to && entry.second != text)
-        others << QStringLiteral("%1 ms: %2").arg(entry.first - from).arg(entry.second);
+    for (int i = index + 1; i < painted.size() && painted[i].first <= to; ++i)
+      if (painted[i].second != text)
+        others << QStringLiteral("%1 ms: %2").arg(painted[i].first - from).arg(painted[i].second);
     return others;
   }
 
@@ -512,10 +519,11 @@ TEST_F(CorvanSplashDialogTest, ARefusalStaysOnTheSplashAndTheMainWindowShowsItWh
     const QString shownThen = shown(splash);
 
     ASSERT_TRUE(isStarted);
-    const qint64 refusedAt = painted.firstPaintOf(refusal);
-    ASSERT_GE(refusedAt, 0) << "never painted: " << refusal.toStdString();
+    const int refusalPaint = painted.firstPaintOf(refusal);
+    ASSERT_GE(refusalPaint, 0) << "never painted: " << refusal.toStdString();
+    const qint64 refusedAt = painted.painted[refusalPaint].first;
     // Painted over it within that time: a text the operator saw instead.
-    EXPECT_EQ(painted.othersPainted(refusal, refusedAt, std::min(refusedAt + READ_MS, windowOpensAt))
+    EXPECT_EQ(painted.othersPaintedAfter(refusalPaint, std::min(refusedAt + READ_MS, windowOpensAt))
                   .join(QLatin1Char('|'))
                   .toStdString(),
               "");
