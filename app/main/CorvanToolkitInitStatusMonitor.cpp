@@ -17,12 +17,20 @@ CorvanToolkitInitStatusMonitor::CorvanToolkitInitStatusMonitor(QObject *parent)
 
 CorvanToolkitInitStatusMonitor::~CorvanToolkitInitStatusMonitor() = default;
 
-void CorvanToolkitInitStatusMonitor::showInStatusBar(const QString &text)
+namespace
+{
+/// The main window's status bar; null with no main window (or one still
+/// being built).
+QStatusBar *mainStatusBar()
 {
   CorvanMainWindow *window = CorvanMainWindow::findIt();
-  if (window == nullptr)
-    return;
-  QStatusBar *bar = window->statusBar();
+  return window != nullptr ? window->statusBar() : nullptr;
+}
+} // namespace
+
+void CorvanToolkitInitStatusMonitor::showInStatusBar(const QString &text)
+{
+  QStatusBar *bar = mainStatusBar();
   if (bar == nullptr)
     return;
   if (text.isNull())
@@ -50,10 +58,7 @@ void CorvanToolkitInitStatusMonitor::handleErrorMessageChanged(const QString &te
 void CorvanToolkitInitStatusMonitor::showHeldMessage(const QString &text, int msecs)
 {
   endHold();
-  CorvanMainWindow *window = CorvanMainWindow::findIt();
-  if (window == nullptr)
-    return;
-  QStatusBar *bar = window->statusBar();
+  QStatusBar *bar = mainStatusBar();
   if (bar == nullptr)
     return;
   myHeldBar = bar;
