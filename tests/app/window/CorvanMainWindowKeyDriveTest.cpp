@@ -331,7 +331,8 @@ TEST_P(HeldKeyWindowTest, ClosingTheWindowWhileADriveKeyIsHeldStopsTheRobotBefor
 
 // Up held, then Left held with it: the keyboard repeats Left only. The turn
 // lasts from Left's press to its real release, the drive from Up's press to
-// its real release, with no stop between.
+// its real release, with no stop between. While neither key repeats, the
+// turn is resent by the drive's own timer.
 TEST_P(HeldKeyWindowTest, UpAndLeftHeldTogetherDriveAndTurnWithoutAStopBetween)
 {
   for (const KeyPlaceCase &c : EVERY_KEY_PLACE)
@@ -345,9 +346,15 @@ TEST_P(HeldKeyWindowTest, UpAndLeftHeldTogetherDriveAndTurnWithoutAStopBetween)
     up.repeat(4);
     left.press();
     const size_t beforeTurn = ares.received().size();
-    left.repeat(12);
+    left.repeat(12); // the last drive less than a send interval before the last repeat
+    const size_t repeated = ares.received().size();
     up.repeat(3); // not repeated any more: Left was pressed last
+    // The 120 ms held owe the turn's resend, which the timer sends on the
+    // real clock once it sees them: while both keys are down, not late,
+    // inside the wait for Left's release to be told from a repeat.
+    ASSERT_TRUE(waitGui([&] { return ares.arrived().size() > repeated; }));
     const std::vector<DriveRequest> turning = ares.received();
+    ASSERT_EQ(turning.size(), repeated + 1);
     left.release();
     const std::vector<DriveRequest> afterTurn = ares.received();
     up.release();
