@@ -49,6 +49,22 @@ public:
         myInitializer->shutdownToolkit(toolkit);
       }
     }
+    // The start-up toolkit of a pass that succeeded stands for the robots
+    // and goes with them, whether or not it is registered.
+    QPointer<OvQRobotToolkit> startup(myInitializer->getStartupToolkit());
+    if (!startup.isNull() && !going.contains(startup))
+    {
+      going.append(startup);
+      if (!startup->isShuttingDown())
+      {
+        startup->startNonBlockingShutdown();
+        QCoreApplication::sendPostedEvents();
+      }
+      if (!startup.isNull())
+        startup->finishNonBlockingShutdown();
+      if (!startup.isNull() && env->getToolkit(startup->robotId()) == startup.data())
+        env->removeToolkit(startup->robotId());
+    }
     EXPECT_TRUE(waitUntilToolkitsDeleted(going, WAIT_MS))
         << "a robot of the test was not deleted";
   }
