@@ -249,7 +249,7 @@ TEST_F(DataListTest, RequestsPutTheExactBytesOnTheWire)
       {130, WireWriter().u16(CMD_BETA).data()},
   };
   const size_t count = sizeof(expected) / sizeof(expected[0]);
-  ASSERT_TRUE(serviceUntil(client, [&] { return server.packetCount() >= count; }));
+  ASSERT_TRUE(serviceUntil(client, [&] { return server.packets().size() >= count; }));
   std::vector<ScriptedPacket> got = server.packets();
   ASSERT_EQ(got.size(), count);
   for (size_t i = 0; i < count; ++i)
