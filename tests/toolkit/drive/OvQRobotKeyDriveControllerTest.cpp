@@ -56,6 +56,18 @@ protected:
     prefs->setPrefs(myPrefsCopy.get());
   }
 
+  /// For one case of a table: the controller and the robot of the case
+  /// before go, a fresh robot takes their place with the drive preferences
+  /// the ratio cases share.
+  void startCaseRobot()
+  {
+    controller.reset();
+    robot.reset();
+    robot = std::make_unique<DrivenRobot>(ROBOT_ID);
+    prefs->setForwardKeyVelocity(500);
+    prefs->setKeyThrottleRatio(50);
+  }
+
   /// Starts the robot offering the names (and lateral motion when asked)
   /// and makes the controller for it, not following the current robot.
   void start(const std::vector<std::string> &offered, bool isLateral = false)
@@ -157,11 +169,7 @@ TEST_F(KeyDriveTest, TheHandlerFollowsTheOfferedDriveRequestsAndLateralMotion)
   for (const HandlerCase &c : cases)
   {
     SCOPED_TRACE(c.label);
-    controller.reset();
-    robot.reset();
-    robot = std::make_unique<DrivenRobot>(ROBOT_ID);
-    prefs->setForwardKeyVelocity(500);
-    prefs->setKeyThrottleRatio(50);
+    startCaseRobot();
     ASSERT_NO_FATAL_FAILURE(start(c.offered, c.isLateral));
     EXPECT_EQ(controller->isActive(), std::string(c.label) != "neither request");
 
@@ -540,11 +548,7 @@ TEST_P(HeldKeyDriveTest, AChangeOfChordWhileAKeyIsHeldEndsItsDirectionAtOnce)
   for (const ChordChangeCase &c : cases)
   {
     SCOPED_TRACE(c.label);
-    controller.reset();
-    robot.reset();
-    robot = std::make_unique<DrivenRobot>(ROBOT_ID);
-    prefs->setForwardKeyVelocity(500);
-    prefs->setKeyThrottleRatio(50);
+    startCaseRobot();
     prefs->setKeyDriveSendInterval(100);
     ASSERT_NO_FATAL_FAILURE(start(c.offered));
     controller->setKeyModifiers(c.driveModifiers);
