@@ -40,8 +40,17 @@ OvQCommMonitorData *CorvanStatusComm::commMonitorData() const
 
 void CorvanStatusComm::handleRobotBound(bool hasData)
 {
-  if (!hasData)
-    setEnabled(false);
+  if (hasData)
+  {
+    // What was read belongs to the robot before: compared with this robot's
+    // states it would keep that robot's icon or tool tip wherever they agree.
+    for (auto &transport : myStatus)
+      for (int &status : transport)
+        status = OvQCommMonitorData::STATUS_UNKNOWN;
+    myShownStatus = OvQCommMonitorData::STATUS_UNKNOWN;
+    myIconLabel->setPixmap(myPixmaps[myShownStatus]);
+    setToolTip(QString());
+  }
   show();
 }
 

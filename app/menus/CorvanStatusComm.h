@@ -18,7 +18,10 @@ class QLabel;
 /// timers). With the follow flag it instead follows the current robot from
 /// the next change of the current robot on and redraws on every change of
 /// the monitor's data. Hidden without a robot; disabled for a robot whose
-/// toolkit has no communication monitor. GUI thread only.
+/// toolkit has no communication monitor, keeping the last icon greyed. A
+/// robot with a monitor starts from nothing read, as a new indicator does,
+/// so that its first refresh draws its own states whatever the robot before
+/// showed. GUI thread only.
 class CorvanStatusComm : public CorvanStatusIndicator
 {
   Q_OBJECT
@@ -40,7 +43,8 @@ public slots:
 
 protected:
   OvQDataSubject *dataOf(OvQRobotToolkit *toolkit) const override;
-  /// Shown for every robot with a toolkit; disabled when it has no monitor.
+  /// Shown for every robot with a toolkit; with a monitor, the states read
+  /// from the robot before are forgotten.
   void handleRobotBound(bool hasData) override;
 
 private:

@@ -44,6 +44,7 @@ void CorvanStatusIndicator::setRobotId(int robotId)
   if (!OVQ_ASSERT(toolkit != NULL))
     return;
   myData = dataOf(toolkit);
+  setEnabled(myData != nullptr);
   handleRobotBound(myData != nullptr);
   if (myData != nullptr && myData->connectInitialized(this, SLOT(handleInitialized()), SLOT(handleDestroyed())))
     handleInitialized();

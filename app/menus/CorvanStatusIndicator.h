@@ -16,7 +16,9 @@ class OvQRobotToolkit;
 /// and destroyed(); once the subject is initialized the indicator draws it
 /// with refresh(). A following indicator also redraws on every dataChanged();
 /// one that does not follow draws once and afterwards only when its owner
-/// calls refresh().
+/// calls refresh(). The indicator is enabled exactly while the robot it shows
+/// has the subject: a following one disabled for a robot without it is
+/// enabled again by the next robot that has it.
 ///
 /// A subclass builds its widgets, then calls startFollowing() at the end of
 /// its constructor. GUI thread only.
@@ -55,9 +57,10 @@ protected:
   /// none.
   virtual OvQDataSubject *dataOf(OvQRobotToolkit *toolkit) const = 0;
   /// The new robot's toolkit was found; hasData tells whether it has the
-  /// subject. Called before the subject is connected. Hides the indicator
-  /// when there is no subject, so that nothing of the previous robot stays
-  /// in view.
+  /// subject. Called once the indicator is enabled or disabled for it and
+  /// before the subject is connected, so that what a subclass shows of the
+  /// previous robot can be put aside here. Hides the indicator when there
+  /// is no subject, so that nothing of the previous robot stays in view.
   virtual void handleRobotBound(bool hasData);
 
 private:

@@ -421,6 +421,52 @@ TEST(ProgramTest, AnOrdinarySessionLogsNoAssertion)
   }
 }
 
+// Three robots, the last of which serves its pose and map only and has no
+// link monitoring of its own. The operator clicks each robot's row in turn,
+// twice round: the status bar's link indicator follows every click, greyed
+// for the map-only robot and green again for each monitored one after it,
+// as the robot's own row shows it.
+TEST(ProgramTest, TheStatusBarsLinkIndicatorShowsEachRobotMadeCurrentAfterAMapOnlyOne)
+{
+  constexpr int COUNT = 3;
+  constexpr int MAP_ONLY = COUNT - 1;
+  ClientProgramRun run(ClientProgramRun::builtPaths());
+  run.setServerOptions({QStringLiteral("--full"), QStringLiteral("--plain-from"), QString::number(MAP_ONLY)});
+  ASSERT_TRUE(run.startServers(COUNT, "operator", "secret"));
+  run.setScript("commlink:operator:secret");
+  run.setTypedServers(run.allServersText());
+  run.setEnvironment("TOLVANE_DRIVER_ROBOTS", QString::number(COUNT));
+  run.setEnvironment("TOLVANE_DRIVER_ICONS", QStringLiteral(TOLVANE_ICON_DIR));
+
+  ASSERT_EQ(run.run({}), 0) << run.explain();
+
+  QStringList links;
+  for (const QString &line : run.report())
+    if (line.startsWith("link: "))
+      links << line.mid(6);
+  ASSERT_EQ(links.size(), 2 * COUNT) << run.explain();
+  QStringList monitoredAfterMapOnly;
+  bool isMapOnlySeen = false;
+  for (const QString &link : links)
+  {
+    SCOPED_TRACE(link.toStdString());
+    const QString robot = link.section(QLatin1Char(' '), 0, 0);
+    const QString shown = link.section(QLatin1String(" | "), 0, 0).section(QLatin1Char(' '), 1);
+    if (run.serverIndex(robot) == MAP_ONLY)
+    {
+      isMapOnlySeen = true;
+      EXPECT_TRUE(shown.startsWith("disabled ")) << run.explain();
+      continue;
+    }
+    EXPECT_GE(run.serverIndex(robot), 0) << run.explain();
+    EXPECT_EQ(shown.toStdString(), "enabled good") << run.explain();
+    if (isMapOnlySeen && !monitoredAfterMapOnly.contains(robot))
+      monitoredAfterMapOnly << robot;
+  }
+  EXPECT_EQ(monitoredAfterMapOnly.size(), COUNT - 1) << "each monitored robot made current after the map-only one\n"
+                                                     << run.explain();
+}
+
 namespace {
 /// The operator's Escape at the splash while robots connect: the pass is
 /// cancelled, the prompt comes back and the program keeps running; one more

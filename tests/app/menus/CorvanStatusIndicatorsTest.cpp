@@ -6,6 +6,7 @@
 #include "CorvanStatusComm.h"
 #include "CorvanStatusIdleProcessing.h"
 #include "CorvanStatusJoystick.h"
+#include "CorvanStatusMapping.h"
 #include "CorvanStatusRobotTemperature.h"
 #include "CorvanStatusRobotVoltage.h"
 #include "CorvanStatusSafeDrive.h"
@@ -14,6 +15,7 @@
 #include "OvQCommMonitorData.h"
 #include "OvQEnv.h"
 #include "OvQJoystick.h"
+#include "OvQMappingStatusData.h"
 #include "OvQRobotData.h"
 #include "OvQRobotStatusData.h"
 
@@ -26,6 +28,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -57,16 +60,24 @@ private:
 };
 
 /// A robot in the registry with initialized robot data, status data and a
-/// scripted communication monitor; each of the last two can be left out.
+/// scripted communication monitor; each of the last two can be left out, and
+/// initialized mapping status data can be added.
 class IndicatorRobot
 {
 public:
-  explicit IndicatorRobot(int robotId, bool hasStatusData = true, bool hasCommMonitor = true)
+  explicit IndicatorRobot(int robotId, bool hasStatusData = true, bool hasCommMonitor = true,
+                          bool hasMappingData = false)
     : myToolkit(robotId, this)
   {
     robotData = new OvQRobotData(robotId, nullptr);
     robotData->setInitialized(true);
     myToolkit.stockRobotData(robotData);
+    if (hasMappingData)
+    {
+      mappingData = new OvQMappingStatusData(robotId, nullptr);
+      mappingData->setInitialized(true);
+      myToolkit.stockMappingStatusData(mappingData);
+    }
     if (hasStatusData)
     {
       statusData = std::make_unique<OvQRobotStatusData>(robotId, nullptr);
@@ -82,6 +93,7 @@ public:
   ~IndicatorRobot() { OvQEnv::getIt()->removeToolkit(myToolkit.robotId()); }
 
   OvQRobotData *robotData; // owned by the toolkit
+  OvQMappingStatusData *mappingData = nullptr; // owned by the toolkit
   std::unique_ptr<OvQRobotStatusData> statusData;
   std::unique_ptr<ScriptedCommMonitor> commMonitor;
 
@@ -103,6 +115,7 @@ private:
 
 constexpr int ROBOT_ID = 371;
 constexpr int OTHER_ROBOT_ID = 372;
+constexpr int THIRD_ROBOT_ID = 373;
 
 /// Makes the robot current, as the start-up does after building the window.
 void makeCurrent(int robotId)
@@ -181,6 +194,140 @@ TEST(StatusCommTest, ShowsItselfOnlyForARobotWithAMonitorAndRedrawsOnChangesOnly
   EXPECT_EQ(following.shownStatus(), C::STATUS_FAILED) << "the last icon stays";
   makeCurrent(0);
   EXPECT_TRUE(following.isHidden());
+}
+
+TEST(StatusCommTest, ARobotDrawsItsOwnStatesWhateverTheRobotBeforeShowed)
+{
+  using C = OvQCommMonitorData;
+  struct States
+  {
+    int tcpHeartbeat, tcpCmdRsp, udpHeartbeat, udpCmdRsp;
+  };
+  struct Case
+  {
+    const char *what;
+    States before, after;
+    int shown;
+    const char *tip;
+  };
+  const Case cases[] = {
+      {"the same TCP states, no UDP side", {C::STATUS_GOOD, C::STATUS_GOOD, C::STATUS_GOOD, C::STATUS_GOOD},
+       {C::STATUS_GOOD, C::STATUS_GOOD, C::STATUS_UNAVAILABLE, C::STATUS_UNAVAILABLE}, C::STATUS_GOOD,
+       "TCP: Heartbeat - Good\n         Cmd/Rsp   - Good\n"},
+      {"nothing monitored", {C::STATUS_FAILED, C::STATUS_GOOD, C::STATUS_GOOD, C::STATUS_GOOD},
+       {C::STATUS_UNAVAILABLE, C::STATUS_UNKNOWN, C::STATUS_UNAVAILABLE, C::STATUS_UNKNOWN}, C::STATUS_UNKNOWN, ""},
+      {"states yet unknown", {C::STATUS_DEGRADED, C::STATUS_GOOD, C::STATUS_UNAVAILABLE, C::STATUS_UNAVAILABLE},
+       {C::STATUS_UNKNOWN, C::STATUS_UNKNOWN, C::STATUS_UNKNOWN, C::STATUS_UNKNOWN}, C::STATUS_UNKNOWN, ""},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    IndicatorRobot before(ROBOT_ID);
+    IndicatorRobot after(OTHER_ROBOT_ID);
+    before.commMonitor->setStates(c.before.tcpHeartbeat, c.before.tcpCmdRsp, c.before.udpHeartbeat,
+                                  c.before.udpCmdRsp);
+    after.commMonitor->setStates(c.after.tcpHeartbeat, c.after.tcpCmdRsp, c.after.udpHeartbeat, c.after.udpCmdRsp);
+    QCoreApplication::sendPostedEvents();
+    CorvanStatusComm following(0, nullptr, true);
+    makeCurrent(ROBOT_ID);
+    ASSERT_NE(following.toolTip(), QString());
+
+    makeCurrent(OTHER_ROBOT_ID);
+    EXPECT_EQ(following.shownStatus(), c.shown);
+    EXPECT_EQ(following.toolTip().toStdString(), c.tip);
+    makeCurrent(0);
+  }
+}
+
+TEST(StatusCommTest, ARobotWhoseMonitorIsNotInYetShowsNothingOfTheRobotBefore)
+{
+  using C = OvQCommMonitorData;
+  IndicatorRobot before(ROBOT_ID);
+  IndicatorRobot after(OTHER_ROBOT_ID);
+  before.commMonitor->setStates(C::STATUS_FAILED, C::STATUS_GOOD, C::STATUS_UNAVAILABLE, C::STATUS_UNAVAILABLE);
+  after.commMonitor->setInitialized(false);
+  after.commMonitor->setStates(C::STATUS_GOOD, C::STATUS_DEGRADED, C::STATUS_UNAVAILABLE, C::STATUS_UNAVAILABLE);
+  QCoreApplication::sendPostedEvents();
+  CorvanStatusComm following(0, nullptr, true);
+  makeCurrent(ROBOT_ID);
+  ASSERT_EQ(following.shownStatus(), C::STATUS_FAILED);
+
+  makeCurrent(OTHER_ROBOT_ID);
+  EXPECT_TRUE(following.isEnabled());
+  EXPECT_EQ(following.shownStatus(), C::STATUS_UNKNOWN);
+  EXPECT_EQ(following.toolTip().toStdString(), "");
+
+  after.commMonitor->setInitialized(true);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(following.shownStatus(), C::STATUS_DEGRADED);
+  EXPECT_EQ(following.toolTip().toStdString(), "TCP: Heartbeat - Good\n         Cmd/Rsp   - Degraded\n");
+  makeCurrent(0);
+}
+
+// ---- the indicators of one data subject, from robot to robot --------------
+
+/// A following indicator made current on a robot with its data, then on one
+/// without any, then on another with its data: disabled while the robot has
+/// none, and enabled again, in view with the last robot's state.
+TEST(StatusIndicatorFamilyTest, ARobotWithoutTheDataLeavesNothingBehindForTheNextRobot)
+{
+  using C = OvQCommMonitorData;
+  struct Case
+  {
+    const char *what;
+    std::function<std::unique_ptr<QWidget>()> make;
+    /// A robot's state as the indicator draws it; second: the other state.
+    std::function<void(IndicatorRobot &, bool second)> setState;
+    std::function<void(QWidget *)> expectSecondState;
+  };
+  const Case cases[] = {
+      {"communication", [] { return std::make_unique<CorvanStatusComm>(0, nullptr, true); },
+       [](IndicatorRobot &robot, bool second) {
+         const int status = second ? C::STATUS_DEGRADED : C::STATUS_GOOD;
+         robot.commMonitor->setStates(status, status, C::STATUS_UNAVAILABLE, C::STATUS_UNAVAILABLE);
+       },
+       [](QWidget *indicator) {
+         EXPECT_EQ(static_cast<CorvanStatusComm *>(indicator)->shownStatus(), C::STATUS_DEGRADED);
+         EXPECT_EQ(indicator->toolTip().toStdString(),
+                   "TCP: Heartbeat - Degraded\n         Cmd/Rsp   - Degraded\n");
+       }},
+      {"safe drive", [] { return std::make_unique<CorvanStatusSafeDrive>(0, nullptr, true, true); },
+       [](IndicatorRobot &robot, bool) { robot.statusData->setSafeDriveEnabled(false); },
+       [](QWidget *indicator) { EXPECT_EQ(textLabelOf(indicator)->text(), QStringLiteral(" UNSAFE Drive ")); }},
+      {"scan", [] { return std::make_unique<CorvanStatusMapping>(0, nullptr, true); },
+       [](IndicatorRobot &robot, bool second) {
+         robot.mappingData->setStatus(true, second ? QStringLiteral("second") : QStringLiteral("first"),
+                                      OvQMappingStatusData::MAPPING_STATUS_OK,
+                                      OvQMappingStatusData::MAPPING_STATUS_NONE);
+       },
+       [](QWidget *indicator) {
+         EXPECT_EQ(static_cast<CorvanStatusMapping *>(indicator)->scanText(),
+                   QStringLiteral(" Creating Scan: second "));
+       }},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    IndicatorRobot first(ROBOT_ID, true, true, true);
+    IndicatorRobot without(OTHER_ROBOT_ID, false, false);
+    IndicatorRobot second(THIRD_ROBOT_ID, true, true, true);
+    c.setState(first, false);
+    c.setState(second, true);
+    QCoreApplication::sendPostedEvents();
+    std::unique_ptr<QWidget> indicator = c.make();
+    makeCurrent(ROBOT_ID);
+    ASSERT_TRUE(indicator->isEnabled());
+    ASSERT_FALSE(indicator->isHidden());
+
+    makeCurrent(OTHER_ROBOT_ID);
+    EXPECT_FALSE(indicator->isEnabled()) << "the robot has none of the data";
+
+    makeCurrent(THIRD_ROBOT_ID);
+    EXPECT_TRUE(indicator->isEnabled());
+    EXPECT_FALSE(indicator->isHidden());
+    c.expectSecondState(indicator.get());
+    makeCurrent(0);
+  }
 }
 
 // ---- safe drive -----------------------------------------------------------

@@ -199,6 +199,23 @@
 //                                <way>"). Once the window has closed, the
 //                                mouse comes up over the arrow
 //                                ("released: <arrow down or up before>")
+//   commlink:<user>:<password>  log in; once the robot list holds
+//                                TOLVANE_DRIVER_ROBOTS (1) rows and the link
+//                                icon of every row with link monitoring is
+//                                the good one (or 30 s on), click each row
+//                                in turn, from the first to the last and
+//                                then once more from the first, as the
+//                                operator does. After each click, once the
+//                                window shows the row's robot and the status
+//                                bar's link indicator agrees with the row's
+//                                (both enabled with the same icon, or both
+//                                disabled), or 10 s on: "link: <robot>
+//                                enabled|disabled <icon> | row
+//                                enabled|disabled <icon>", the icon named
+//                                after its file in the folder "comm" of
+//                                TOLVANE_DRIVER_ICONS ("good", "unknown", ...;
+//                                "other" when none is it). Then the window
+//                                closes
 // TOLVANE_DRIVER_SERVERS: when set, the servers typed into the splash
 //   (a comma-separated list) in place of the one it shows.
 // TOLVANE_DRIVER_SCREENSHOT: when set, the main window is saved there (PNG)
@@ -232,6 +249,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -1619,6 +1637,106 @@ private:
     mySessionClock.start();
   }
 
+  /// The link indicator of a row of the robot list, or of the status bar.
+  static QWidget *linkIndicatorIn(QWidget *parent)
+  {
+    if (parent == nullptr)
+      return nullptr;
+    for (QWidget *widget : parent->findChildren<QWidget *>())
+      if (widget->inherits("CorvanStatusComm"))
+        return widget;
+    return nullptr;
+  }
+
+  /// The link icon shown, named after its file in the icon folder given.
+  static QString linkIconName(QWidget *indicator)
+  {
+    auto *label = indicator != nullptr ? indicator->findChild<QLabel *>() : nullptr;
+    if (label == nullptr)
+      return QStringLiteral("none");
+    const QImage shown = label->pixmap().toImage();
+    const QString folder = qEnvironmentVariable("TOLVANE_DRIVER_ICONS") + QStringLiteral("/comm/");
+    for (const char *name : {"good", "degraded", "failed", "unknown"})
+    {
+      if (!shown.isNull() && QPixmap(folder + QLatin1String(name) + QStringLiteral(".png")).toImage() == shown)
+        return QString::fromLatin1(name);
+    }
+    return QStringLiteral("other");
+  }
+
+  static QString linkState(QWidget *indicator)
+  {
+    if (indicator == nullptr)
+      return QStringLiteral("none");
+    return QStringLiteral("%1 %2").arg(QLatin1String(indicator->isEnabled() ? "enabled" : "disabled"),
+                                       linkIconName(indicator));
+  }
+
+  /// The commlink script, once the window shows: every row clicked in
+  /// turn, twice over, and the status bar's link indicator after each.
+  void followLinkIndicator(QWidget *window)
+  {
+    if (myIsDone)
+      return;
+    if (!myLinkClock.isValid())
+      myLinkClock.start();
+    QTableWidget *list = robotListOf(window);
+    QWidget *barIndicator = linkIndicatorIn(window->findChild<QStatusBar *>());
+    const auto rowIndicator = [list](int row) {
+      return list != nullptr ? linkIndicatorIn(list->cellWidget(row, 0)) : nullptr;
+    };
+    if (myLinkRow < 0)
+    {
+      // Every robot in, and each monitored link rated good.
+      bool isNumber = false;
+      const int wanted = qEnvironmentVariableIntValue("TOLVANE_DRIVER_ROBOTS", &isNumber);
+      bool isReady = list != nullptr && list->rowCount() >= (isNumber ? wanted : 1);
+      for (int row = 0; isReady && row < list->rowCount(); ++row)
+      {
+        QWidget *indicator = rowIndicator(row);
+        isReady = indicator != nullptr
+                  && (!indicator->isEnabled() || linkIconName(indicator) == QLatin1String("good"));
+      }
+      if (!isReady && myLinkClock.elapsed() < 30000)
+        return;
+      if (list != nullptr && !list->isVisible())
+        showEverything(window);
+      myLinkRow = 0;
+      myLinkClock.invalidate();
+      return;
+    }
+    const int rowCount = list != nullptr ? list->rowCount() : 0;
+    if (myLinkRow >= 2 * rowCount)
+    {
+      finish(window);
+      return;
+    }
+    const int row = myLinkRow % rowCount;
+    if (!myIsLinkClicked)
+    {
+      // The click lands on the row's item, which hands it to the list.
+      QWidget *item = list->cellWidget(row, 0);
+      myLinkTitle = list->currentRow() == row ? QString() : window->windowTitle();
+      if (item != nullptr)
+        QTest::mouseClick(item, Qt::LeftButton, Qt::NoModifier, QPoint(4, item->height() - 4));
+      else
+        list->setCurrentCell(row, 0);
+      myIsLinkClicked = true;
+      myLinkClock.start();
+      return;
+    }
+    QWidget *inRow = rowIndicator(row);
+    const bool isFollowed = window->windowTitle() != myLinkTitle && barIndicator != nullptr && inRow != nullptr
+                            && barIndicator->isEnabled() == inRow->isEnabled()
+                            && (!inRow->isEnabled() || linkIconName(barIndicator) == linkIconName(inRow));
+    if (!isFollowed && myLinkClock.elapsed() < 10000)
+      return;
+    report(QStringLiteral("link: %1 %2 | row %3")
+               .arg(currentRobotOf(window), linkState(barIndicator), linkState(inRow)));
+    ++myLinkRow;
+    myIsLinkClicked = false;
+  }
+
   /// The script is over: the window closes from the event loop.
   void finish(QWidget *window)
   {
@@ -1656,7 +1774,8 @@ private:
         else if (myAction != QLatin1String("watch") && myAction != QLatin1String("logfile")
             && myAction != QLatin1String("palettes") && myAction != QLatin1String("lostquit")
             && myAction != QLatin1String("session") && myAction != QLatin1String("stay")
-            && myAction != QLatin1String("quitdriving") && myAction != QLatin1String("lostlogin"))
+            && myAction != QLatin1String("quitdriving") && myAction != QLatin1String("lostlogin")
+            && myAction != QLatin1String("commlink"))
         {
           saveScreenshot(window);
           // Closing comes from the event loop, as the operator's click would.
@@ -1677,6 +1796,8 @@ private:
         quitWhileDriving(window);
       else if (myAction == QLatin1String("lostlogin"))
         loginLostRobots(window);
+      else if (myAction == QLatin1String("commlink"))
+        followLinkIndicator(window);
       return;
     }
     if (splash == nullptr)
@@ -1841,6 +1962,12 @@ private:
   };
   QList<ShownDialog> myShownDialogs;
   QString myLastList;
+  /// commlink: the clicks made so far (-1 before the first), the title
+  /// before the last click (null when its row was current already).
+  int myLinkRow = -1;
+  bool myIsLinkClicked = false;
+  QString myLinkTitle;
+  QElapsedTimer myLinkClock;
 };
 
 void startDriver()
