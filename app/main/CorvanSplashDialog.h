@@ -92,6 +92,8 @@ public:
   OvQPushButton *quitButton() const { return myQuitButton; }
   /// The two-line version text; empty when the environment has no version.
   QString versionText() const { return myVersionText; }
+  /// Where the robot picture is drawn.
+  QRect robotRect() const { return myRobotRect; }
 
   /// The prompt reset() shows after a cancel.
   static QString promptText();

@@ -25,6 +25,9 @@ const int PASSWORD_MIN_WIDTH = 100;
 const int COMBO_WIDE = 130;
 const int COMBO_MAX_WIDTH = 150;
 const int COMBO_EXTRA_WIDTH = 20;
+/// The characters a name or server field is sized for, as many as an empty
+/// combo box: the field's width never comes from what it holds.
+const int COMBO_ROOM_CHARS = 7;
 
 void restrictInput(QLineEdit *edit, const QString &pattern, int maxLength)
 {
@@ -69,8 +72,7 @@ OvQLoginInfoBox::OvQLoginInfoBox(OvQUserNameUserPrefs *userNamePrefs,
   if ((rowMask & ROW_USER_NAME) != 0)
   {
     addLabel(tr("User Name:"));
-    myUserNameCombo = new OvQComboBox(true, this, "userNameCombo");
-    myUserNameCombo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    myUserNameCombo = makeCombo("userNameCombo");
     restrictInput(myUserNameCombo->lineEdit(), namePattern, NAME_MAX_LENGTH);
     connect(myUserNameCombo, &QComboBox::editTextChanged, this, &OvQLoginInfoBox::handleTextChanged);
     connect(myUserNameCombo, &QComboBox::editTextChanged, this, &OvQLoginInfoBox::userNameChanged);
@@ -94,8 +96,7 @@ OvQLoginInfoBox::OvQLoginInfoBox(OvQUserNameUserPrefs *userNamePrefs,
   if ((rowMask & ROW_SERVER) != 0)
   {
     addLabel(isSingleServer ? tr("Robot Server:") : tr("Robot Servers:"));
-    myServerCombo = new OvQComboBox(true, this, "serverCombo");
-    myServerCombo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    myServerCombo = makeCombo("serverCombo");
     if (!isSingleServer)
       myServerCombo->setToolTip(tr("Separate multiple robots with commas"));
     restrictInput(myServerCombo->lineEdit(),
@@ -127,6 +128,20 @@ OvQLoginInfoBox::OvQLoginInfoBox(OvQUserNameUserPrefs *userNamePrefs,
 }
 
 OvQLoginInfoBox::~OvQLoginInfoBox() = default;
+
+OvQComboBox *OvQLoginInfoBox::makeCombo(const char *name)
+{
+  OvQComboBox *combo = new OvQComboBox(true, this, name);
+  combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  // The field is as wide whatever it holds: a list of servers, or a long
+  // entry of a history, scrolls within it, where it would otherwise widen
+  // the box and push it, and the dialog around it, out of place.
+  combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  combo->setMinimumContentsLength(COMBO_ROOM_CHARS);
+  // Its entries have no icons: no room for one, across or down.
+  combo->setIconSize(QSize(0, 0));
+  return combo;
+}
 
 OvQLineEdit *OvQLoginInfoBox::makePasswordEdit(const char *name)
 {

@@ -98,7 +98,8 @@ public slots:
   virtual void clearPassword();
 
 public:
-  /// Sizes a combo box to its contents within the box's width rules.
+  /// Sizes a combo box to its size hint within the box's width rules; the
+  /// box's own combo boxes have one hint whatever they hold.
   virtual void adjustComboWidth(QWidget *widget);
   virtual void setConnectable(bool isConnectable);
 
@@ -109,6 +110,8 @@ signals:
   void connectableChanged(bool isConnectable);
 
 private:
+  /// An editable combo box for a row, as wide whatever it holds.
+  OvQComboBox *makeCombo(const char *name);
   OvQLineEdit *makePasswordEdit(const char *name);
   /// The entries of the server text, parsed once for each text: a fleet's
   /// list is read entry by entry, host and port, a thousand times over.

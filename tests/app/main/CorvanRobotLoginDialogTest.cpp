@@ -18,6 +18,7 @@
 #include "OvQPushButton.h"
 #include "OvQRobotServerUserPrefs.h"
 #include "OvQUserNameUserPrefs.h"
+#include "LayoutFaults.h"
 #include "NewRobotsShutdown.h"
 #include "PrefsTestStore.h"
 #include "TestNetworkedRobot.h"
@@ -366,6 +367,47 @@ TEST_F(CorvanRobotLoginDialogTest, ServerTextsAreShownAsPlainTextAndClearEmpties
   EXPECT_TRUE(shown(dialog).isEmpty());
   dialog->reset();
   EXPECT_EQ(CorvanRobotLoginDialog::promptText(), shown(dialog));
+}
+
+TEST_F(CorvanRobotLoginDialogTest, ItKeepsItsUsualWidthWhateverTheHistoriesHold)
+{
+  QStringList fleet;
+  for (int i = 1; i <= 10; ++i)
+    fleet << QStringLiteral("robot-server-%1.fleet.example:%2").arg(i, 2, 10, QLatin1Char('0')).arg(7271 + i);
+  const QString tenServers = fleet.join(QLatin1Char(','));
+
+  // The usual width: one server and one user known.
+  myUserPrefs->setCurrent(USER);
+  myServerPrefs->setCurrent(QStringLiteral("127.0.0.1:39097"));
+  CorvanRobotLoginDialog *usual = makeDialog();
+  usual->show();
+  const QSize usualSize = usual->size();
+  ASSERT_TRUE(layoutFaults(usual).isEmpty()) << layoutFaults(usual).join('\n').toStdString();
+
+  const struct
+  {
+    const char *name;
+    QStringList users, servers;  // oldest first, the last one current
+  } cases[] = {
+      {"ten servers in the history", {USER}, {tenServers, QStringLiteral("127.0.0.1:39097")}},
+      {"ten servers the current entry", {USER}, {QStringLiteral("127.0.0.1:39097"), tenServers}},
+      {"a long user name in the history", {QString(30, QLatin1Char('W')), USER}, {QStringLiteral("127.0.0.1:39097")}},
+  };
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    myUserPrefs = std::make_unique<OvQUserNameUserPrefs>(false);
+    myServerPrefs = std::make_unique<OvQRobotServerUserPrefs>(false);
+    for (const QString &user : c.users)
+      myUserPrefs->setCurrent(user);
+    for (const QString &servers : c.servers)
+      myServerPrefs->setCurrent(servers);
+    CorvanRobotLoginDialog *dialog = makeDialog();
+    dialog->show();
+    EXPECT_EQ(usualSize, dialog->size());
+    const QStringList faults = layoutFaults(dialog);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+  }
 }
 
 } // namespace

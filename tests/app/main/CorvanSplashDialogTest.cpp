@@ -7,6 +7,8 @@
 
 #include "CorvanMainWindow.h"
 #include "CorvanSplashDialog.h"
+#include "CorvanStartupOptions.h"
+#include "CorvanStartupSteps.h"
 #include "CorvanToolkitInitializer.h"
 #include "OvQComboBox.h"
 #include "OvQEnv.h"
@@ -17,6 +19,7 @@
 #include "OvQRobotServerUserPrefs.h"
 #include "OvQUserNameUserPrefs.h"
 #include "HeldKey.h"
+#include "LayoutFaults.h"
 #include "NewRobotsShutdown.h"
 #include "PrefsTestStore.h"
 
@@ -30,6 +33,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSettings>
 #include <QSize>
@@ -837,6 +841,81 @@ TEST_F(CorvanSplashDialogTest, TheFieldsTheStatusLineAndQuitNeverOverlap)
     {
       EXPECT_EQ(390 - 30 - quit.height(), quit.y());
     }
+  }
+}
+
+/// Five robot servers with long names, as an operator's fleet has them.
+const char *const FIVE_SERVERS = "robot-server-01.fleet.example:7272,robot-server-02.fleet.example:7273,"
+                                 "robot-server-03.fleet.example:7274,robot-server-04.fleet.example:7275,"
+                                 "robot-server-05.fleet.example:7276";
+
+/// How the splash's fields come to hold what they hold at start-up: from
+/// the command line or the settings, into the histories given.
+struct FieldsCase
+{
+  const char *name;
+  std::function<void(std::unique_ptr<OvQUserNameUserPrefs> &, std::unique_ptr<OvQRobotServerUserPrefs> &)> fill;
+};
+
+TEST_F(CorvanSplashDialogTest, TheLayoutStaysInPlaceWhateverTheFieldsHoldAtStartUp)
+{
+  auto fromCommandLine = [](const char *servers) {
+    return [servers](std::unique_ptr<OvQUserNameUserPrefs> &, std::unique_ptr<OvQRobotServerUserPrefs> &serverPrefs) {
+      CorvanStartupSteps::applyLoginOptions(
+          CorvanStartupOptions::parse({QStringLiteral("Tolvane"), QString::fromLatin1(servers)}), serverPrefs.get());
+    };
+  };
+  const FieldsCase cases[] = {
+      {"one server on the command line", fromCommandLine("127.0.0.1:39097")},
+      {"three servers on the command line", fromCommandLine("127.0.0.1:39097,127.0.0.1:39098,127.0.0.1:39099")},
+      {"five servers on the command line", fromCommandLine(FIVE_SERVERS)},
+      {"five servers saved from the last session",
+       [](std::unique_ptr<OvQUserNameUserPrefs> &, std::unique_ptr<OvQRobotServerUserPrefs> &serverPrefs) {
+         OvQRobotServerUserPrefs lastSession(false);
+         lastSession.setCurrent(QString::fromLatin1(FIVE_SERVERS));
+         lastSession.saveState();
+         serverPrefs = std::make_unique<OvQRobotServerUserPrefs>(true);
+         ASSERT_EQ(QString::fromLatin1(FIVE_SERVERS), serverPrefs->getCurrent());
+       }},
+      {"a long user name in the history",
+       [](std::unique_ptr<OvQUserNameUserPrefs> &userPrefs, std::unique_ptr<OvQRobotServerUserPrefs> &) {
+         userPrefs->setCurrent(QString(30, QLatin1Char('W')));
+         userPrefs->setCurrent(QStringLiteral("oper"));
+       }},
+  };
+
+  // Where everything stands with empty fields.
+  CorvanSplashDialog *empty = makeSplash();
+  empty->show();
+  const QRect robot = empty->robotRect();
+  const QRect box = empty->loginBox()->geometry();
+  ASSERT_TRUE(layoutFaults(empty).isEmpty()) << layoutFaults(empty).join('\n').toStdString();
+  delete empty;
+
+  for (const FieldsCase &c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    myUserPrefs = std::make_unique<OvQUserNameUserPrefs>(false);
+    myServerPrefs = std::make_unique<OvQRobotServerUserPrefs>(false);
+    c.fill(myUserPrefs, myServerPrefs);
+    CorvanSplashDialog *splash = makeSplash();
+    // A combo box sizes itself anew when it is first shown.
+    splash->show();
+    EXPECT_EQ(robot, splash->robotRect());
+    EXPECT_EQ(box, splash->loginBox()->geometry());
+    const QStringList faults = layoutFaults(splash);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+
+    // End shows the end of the list, within the field and the splash (the
+    // field scrolls to its cursor as it paints).
+    QLineEdit *field = splash->loginBox()->serverCombo()->lineEdit();
+    QTest::keyClick(field, Qt::Key_End);
+    splash->grab();
+    EXPECT_EQ(field->text().size(), field->cursorPosition());
+    const QPoint cursor = field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    EXPECT_TRUE(field->rect().contains(cursor));
+    EXPECT_TRUE(splash->rect().contains(field->mapTo(splash, cursor)));
+    delete splash;
   }
 }
 

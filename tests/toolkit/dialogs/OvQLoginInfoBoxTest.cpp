@@ -256,6 +256,57 @@ TEST(LoginInfoBoxTest, AListOfServersHoldsAThousandWhileOneServerIsCutAt255Chara
   EXPECT_EQ(one->getServerText().size(), 255);
 }
 
+TEST(LoginInfoBoxTest, ItsSizeIsTheSameWhateverItsFieldsHold)
+{
+  QStringList fleet;
+  for (int i = 1; i <= 10; ++i)
+    fleet << QStringLiteral("robot-server-%1.fleet.example:%2").arg(i, 2, 10, QLatin1Char('0')).arg(7271 + i);
+  const QString threeServers = fleet.mid(0, 3).join(QLatin1Char(','));
+  const QString tenServers = fleet.join(QLatin1Char(','));
+
+  // A long user name and a long list of servers in the histories, the
+  // longest list the current entry.
+  OvQUserNameUserPrefs noUsers(false);
+  OvQRobotServerUserPrefs noServers(false);
+  OvQUserNameUserPrefs users(false);
+  users.setCurrent(QString(30, QLatin1Char('W')));
+  users.setCurrent(QStringLiteral("oper"));
+  OvQRobotServerUserPrefs servers(false);
+  servers.setCurrent(threeServers);
+  servers.setCurrent(tenServers);
+
+  const struct
+  {
+    const char *name;
+    int rows;
+    bool isSingleServer;
+    bool isFilledLater;  // the histories loaded after construction
+  } forms[] = {
+      {"start-up fields", LOGIN_ROWS, false, false},
+      {"login fields", Box::ROW_USER_NAME | Box::ROW_PASSWORD | Box::ROW_SERVER, true, false},
+      {"a server field filled later", Box::ROW_SERVER, true, true},
+  };
+  for (const auto &form : forms)
+  {
+    SCOPED_TRACE(form.name);
+    auto make = [&form](OvQUserNameUserPrefs *userNames, OvQRobotServerUserPrefs *serverNames) {
+      if (!form.isFilledLater)
+        return makeBox(form.rows, form.isSingleServer, userNames, serverNames);
+      std::unique_ptr<Box> box = makeBox(form.rows, form.isSingleServer);
+      box->loadUserNamePrefs(userNames);
+      box->loadServerPrefs(serverNames);
+      return box;
+    };
+    // Each box is shown, as a combo box sizes itself anew when first shown.
+    std::unique_ptr<Box> empty = make(&noUsers, &noServers);
+    std::unique_ptr<Box> full = make(&users, &servers);
+    ASSERT_EQ(full->serverCombo()->itemText(0), tenServers);
+    EXPECT_EQ(full->sizeHint(), empty->sizeHint());
+    EXPECT_EQ(full->minimumSizeHint(), empty->minimumSizeHint());
+    EXPECT_EQ(full->serverCombo()->sizeHint(), empty->serverCombo()->sizeHint());
+  }
+}
+
 TEST(LoginInfoBoxTest, ThePasswordIsHiddenAndNeverLoggedEvenWhenUserDetailsAreToBeShown)
 {
   OvQRobotServerUserPrefs servers(false);
