@@ -7,11 +7,13 @@
 #include "OvQRobotServerUserPrefs.h"
 #include "OvQUserNameUserPrefs.h"
 
+#include <QAbstractItemView>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
 
 namespace {
 const int NAME_MAX_LENGTH = 30;
@@ -140,6 +142,18 @@ OvQComboBox *OvQLoginInfoBox::makeCombo(const char *name)
   combo->setMinimumContentsLength(COMBO_ROOM_CHARS);
   // Its entries have no icons: no room for one, across or down.
   combo->setIconSize(QSize(0, 0));
+  // The drop-down of the history shows every entry whole, wider than the
+  // field when an entry is, so that entries differing only at their end
+  // (the port of a server) can be told apart.
+  QAbstractItemView *view = combo->view();
+  auto fitPopup = [view]() {
+    view->setMinimumWidth(view->sizeHintForColumn(0) + view->verticalScrollBar()->sizeHint().width());
+  };
+  QAbstractItemModel *model = combo->model();
+  connect(model, &QAbstractItemModel::rowsInserted, combo, fitPopup);
+  connect(model, &QAbstractItemModel::rowsRemoved, combo, fitPopup);
+  connect(model, &QAbstractItemModel::modelReset, combo, fitPopup);
+  connect(model, &QAbstractItemModel::dataChanged, combo, fitPopup);
   return combo;
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -304,6 +305,42 @@ TEST(LoginInfoBoxTest, ItsSizeIsTheSameWhateverItsFieldsHold)
     EXPECT_EQ(full->sizeHint(), empty->sizeHint());
     EXPECT_EQ(full->minimumSizeHint(), empty->minimumSizeHint());
     EXPECT_EQ(full->serverCombo()->sizeHint(), empty->serverCombo()->sizeHint());
+  }
+}
+
+TEST(LoginInfoBoxTest, TheHistorysDropDownShowsEveryEntryWholeThoughTheFieldIsNarrower)
+{
+  OvQUserNameUserPrefs users(false);
+  users.setCurrent(QString(30, QLatin1Char('W')));
+  OvQRobotServerUserPrefs servers(false);
+  servers.setCurrent(QStringLiteral("robot-server-17.fleet.example:7272"));
+  servers.setCurrent(QStringLiteral("robot-server-17.fleet.example:7276"));
+
+  for (bool isFilledLater : {false, true})
+  {
+    SCOPED_TRACE(isFilledLater ? "histories loaded later" : "histories at construction");
+    std::unique_ptr<Box> box;
+    if (isFilledLater)
+    {
+      box = makeBox(Box::ROW_USER_NAME | Box::ROW_PASSWORD | Box::ROW_SERVER, true);
+      box->loadUserNamePrefs(&users);
+      box->loadServerPrefs(&servers);
+    }
+    else
+    {
+      box = makeBox(Box::ROW_USER_NAME | Box::ROW_PASSWORD | Box::ROW_SERVER, true, &users, &servers);
+    }
+    box->show();
+    for (OvQComboBox *combo : {box->userNameCombo(), box->serverCombo()})
+    {
+      SCOPED_TRACE(combo->objectName().toStdString());
+      QAbstractItemView *view = combo->view();
+      const int longest = view->sizeHintForColumn(0);
+      ASSERT_GT(longest, combo->width());  // the field itself scrolls
+      combo->showPopup();
+      EXPECT_GE(view->viewport()->width(), longest);
+      combo->hidePopup();
+    }
   }
 }
 
