@@ -20,7 +20,9 @@
 #include <QStyle>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -38,6 +40,17 @@ std::unique_ptr<QSettings> openGroup(const QString &group)
   settings->beginGroup(group);
   return settings;
 }
+
+/// Every optional box alive, in the order they were made.
+std::vector<OvQOptionalMessageBox *> &liveOptionalBoxes()
+{
+  static std::vector<OvQOptionalMessageBox *> boxes;
+  return boxes;
+}
+
+/// Set while a choice is handed to boxes (or cleared in them) from outside:
+/// a box changed so passes nothing on.
+bool isSettingChoices = false;
 
 } // namespace
 
@@ -528,7 +541,8 @@ OvQOptionalMessageBox::OvQOptionalMessageBox(const QString &settingsKey, QWidget
   : OvQMessageBox(withCheckBox, parent, name, flags),
     myShowAgainFlag(nullptr),
     mySettingsKey(settingsKey),
-    myRequiredButton(-1)
+    myRequiredButton(-1),
+    myIsChoiceMade(false)
 {
   initCheckBox();
 }
@@ -538,15 +552,21 @@ OvQOptionalMessageBox::OvQOptionalMessageBox(bool *showAgainFlag, QWidget *paren
                                              bool withCheckBox)
   : OvQMessageBox(withCheckBox, parent, name, flags),
     myShowAgainFlag(showAgainFlag),
-    myRequiredButton(-1)
+    myRequiredButton(-1),
+    myIsChoiceMade(false)
 {
   initCheckBox();
 }
 
-OvQOptionalMessageBox::~OvQOptionalMessageBox() = default;
+OvQOptionalMessageBox::~OvQOptionalMessageBox()
+{
+  std::vector<OvQOptionalMessageBox *> &boxes = liveOptionalBoxes();
+  boxes.erase(std::remove(boxes.begin(), boxes.end(), this), boxes.end());
+}
 
 void OvQOptionalMessageBox::initCheckBox()
 {
+  liveOptionalBoxes().push_back(this);
   // A box made without the check box (a message without a settings key)
   // has no choice to remember.
   if (myDoNotShowCheckBox == nullptr)
@@ -554,11 +574,13 @@ void OvQOptionalMessageBox::initCheckBox()
   myDoNotShowCheckBox->setChecked(myShowAgainFlag != nullptr && !*myShowAgainFlag);
   connect(myDoNotShowCheckBox, &QAbstractButton::toggled, this,
           &OvQOptionalMessageBox::handleShowAgainToggled);
+  takeChoice();
 }
 
 void OvQOptionalMessageBox::setKey(const QString &key)
 {
   mySettingsKey = key;
+  takeChoice();
 }
 
 void OvQOptionalMessageBox::setRequiredButton(int button)
@@ -569,6 +591,7 @@ void OvQOptionalMessageBox::setRequiredButton(int button)
 void OvQOptionalMessageBox::handleShowAgainToggled(bool isChecked)
 {
   const bool isShowAgain = !isChecked;
+  myIsChoiceMade = true;
   if (myShowAgainFlag != nullptr)
     *myShowAgainFlag = isShowAgain;
 
@@ -586,7 +609,49 @@ void OvQOptionalMessageBox::handleShowAgainToggled(bool isChecked)
       setButtonsEnabled(true);
     }
   }
+  QPointer<OvQOptionalMessageBox> self(this);
   emit showAgainToggled(isShowAgain);
+  if (!self.isNull())
+    shareChoice(isChecked);
+}
+
+void OvQOptionalMessageBox::shareChoice(bool isChecked)
+{
+  // Each box of the key is reached from here.
+  if (isSettingChoices || mySettingsKey.isEmpty())
+    return;
+  std::vector<QPointer<OvQOptionalMessageBox>> others;
+  for (OvQOptionalMessageBox *box : liveOptionalBoxes())
+    if (box != this && box->mySettingsKey == mySettingsKey && box->myDoNotShowCheckBox != nullptr)
+      others.emplace_back(box);
+  isSettingChoices = true;
+  for (const QPointer<OvQOptionalMessageBox> &box : others)
+  {
+    if (box.isNull())
+      continue;
+    // A box already showing the choice hears nothing of it; it holds the
+    // choice all the same.
+    box->myIsChoiceMade = true;
+    box->myDoNotShowCheckBox->setChecked(isChecked);
+  }
+  isSettingChoices = false;
+}
+
+void OvQOptionalMessageBox::takeChoice()
+{
+  if (myDoNotShowCheckBox == nullptr || mySettingsKey.isEmpty())
+    return;
+  // Made while the user has answered the question in another box of the
+  // key, the box shows that answer.
+  for (OvQOptionalMessageBox *box : liveOptionalBoxes())
+  {
+    if (box == this || box->mySettingsKey != mySettingsKey || box->myDoNotShowCheckBox == nullptr ||
+        !box->myIsChoiceMade)
+      continue;
+    myIsChoiceMade = true;
+    myDoNotShowCheckBox->setChecked(box->myDoNotShowCheckBox->isChecked());
+    return;
+  }
 }
 
 void OvQOptionalMessageBox::hideEvent(QHideEvent *event)
@@ -617,6 +682,19 @@ bool OvQOptionalMessageBox::isShowMessage(const QString &key)
 
 void OvQOptionalMessageBox::resetShowMessages()
 {
+  // The choices the boxes alive hold go too, so that no box hiding later
+  // writes one back and no box made later takes one.
+  const std::vector<QPointer<OvQOptionalMessageBox>> boxes(liveOptionalBoxes().begin(),
+                                                           liveOptionalBoxes().end());
+  isSettingChoices = true;
+  for (const QPointer<OvQOptionalMessageBox> &box : boxes)
+  {
+    if (!box.isNull() && box->myDoNotShowCheckBox != nullptr && !box->mySettingsKey.isEmpty())
+      box->myDoNotShowCheckBox->setChecked(false);
+    if (!box.isNull())
+      box->myIsChoiceMade = false;
+  }
+  isSettingChoices = false;
   std::unique_ptr<QSettings> settings = openGroup(MESSAGES_GROUP);
   if (settings == nullptr)
     return;

@@ -164,6 +164,13 @@ private:
 /// written whenever the box hides, or in a flag the caller owns. The statics
 /// build, fill and run a box in one call and return the default button
 /// without showing anything once the user has asked not to see the message.
+///
+/// Boxes of one settings key that live at once (one per robot lost
+/// together, say) ask one question: a tick or untick in any of them shows
+/// in all of them at once, shown or waiting to be shown, and a box made
+/// while another of them holds a choice takes it. So whichever of them
+/// hides last writes the user's last change, not the empty check box of a
+/// box never touched. resetShowMessages() clears the check boxes too.
 class OvQOptionalMessageBox : public OvQMessageBox
 {
   Q_OBJECT
@@ -248,9 +255,16 @@ protected:
   /// Empty: nothing is stored.
   QString mySettingsKey;
   int myRequiredButton;
+  /// The check box holds the user's choice (made in this box or in another
+  /// box of the key), not the state the box was made with.
+  bool myIsChoiceMade;
 
 private:
   void initCheckBox();
+  /// Gives the check box's state to every other box of the key.
+  void shareChoice(bool isChecked);
+  /// Takes the choice another box of the key holds, if one does.
+  void takeChoice();
 };
 
 #endif // OVQMESSAGEBOX_H

@@ -19,6 +19,7 @@
 #include "QtMessageCapture.h"
 #include "ScriptedRobotServer.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
@@ -550,6 +551,48 @@ protected:
     return isReady;
   }
 
+  /// Whether every server has taken its robot in the given number of times
+  /// and a robot is connected to each of them now.
+  bool isEveryRobotBack(int connections) const
+  {
+    for (const auto &server : servers)
+    {
+      if (server->connections() != connections || !server->clientConnected())
+        return false;
+    }
+    int connected = 0;
+    for (int robotId : OvQEnv::getIt()->getRobotIdList(true))
+    {
+      OvQRobotToolkit *toolkit = OvQEnv::getIt()->getToolkit(robotId);
+      if (toolkit != nullptr && toolkit->isConnected() && !toolkit->isShuttingDown())
+        ++connected;
+    }
+    return connected == static_cast<int>(servers.size());
+  }
+
+  /// The servers' connections and the robots' states, for a failure.
+  std::string robotsSeen() const
+  {
+    QStringList seen;
+    for (const auto &server : servers)
+      seen << QStringLiteral("server %1: %2 connections%3")
+                  .arg(server->port())
+                  .arg(server->connections())
+                  .arg(server->clientConnected() ? QStringLiteral(", connected") : QString());
+    for (int robotId : OvQEnv::getIt()->getRobotIdList())
+    {
+      OvQRobotToolkit *toolkit = OvQEnv::getIt()->getToolkit(robotId);
+      if (toolkit != nullptr)
+        seen << QStringLiteral("robot %1 %2:%3%4%5")
+                    .arg(robotId)
+                    .arg(toolkit->robotName())
+                    .arg(toolkit->isInitialized() ? QStringLiteral(" initialized") : QString())
+                    .arg(toolkit->isConnected() ? QStringLiteral(" connected") : QString())
+                    .arg(toolkit->isShuttingDown() ? QStringLiteral(" going") : QString());
+    }
+    return seen.join(QLatin1Char('\n')).toStdString();
+  }
+
   /// Whether each robot of the list has gone or is going.
   bool isEveryRobotGoing() const
   {
@@ -602,6 +645,61 @@ TEST_F(MainWindowLostOverLoopbackTest, TheWindowKeepsTurningAfterAnyAnswerToALos
     turns.stop();
     EXPECT_LT(turns.longestGap().blockedMs, 300)
         << "the window stood still; longest gap " << turns.longestGap().wallMs << " ms";
+  }
+}
+
+// Robots whose servers drop them at once: a lost-connection box for each,
+// stacked. The operator ticks "Always attempt to reconnect" in the box on
+// top and answers Re-Connect, then answers each box below (the tick shown
+// there too) with Re-Connect without touching its check box. The tick
+// stands: every robot is connected again, and when the links break again
+// they all come back without a box.
+TEST_F(MainWindowLostOverLoopbackTest, ATickInOneOfTheBoxesOfRobotsLostAtOnceStandsWhenTheOthersAreAnswered)
+{
+  const QString key = QStringLiteral("/lostRobotConn");
+  for (int lostCount : {2, 3})
+  {
+    SCOPED_TRACE(lostCount);
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(connectRobots(lostCount));
+    ASSERT_TRUE(OvQOptionalMessageBox::isShowMessage(key));
+    int shownCount = 0;
+    QList<bool> tickedWhenAnswered;
+    OvQMessageBox::setAnswerHook([&](OvQMessageBox *box) {
+      ++shownCount;
+      OvQCheckBox *check = box->doNotShowCheckBox();
+      if (check == nullptr || box->button(0) == nullptr)
+        return;
+      // Each box is answered once every box is up and it is the one on top.
+      if (!waitGui([&] { return shownCount == lostCount && QApplication::activeModalWidget() == box; }))
+        return;
+      if (tickedWhenAnswered.isEmpty())
+        QTest::mouseClick(check, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(2, check->height() / 2));
+      tickedWhenAnswered << check->isChecked();
+      QTest::mouseClick(box->button(0), Qt::LeftButton);
+    });
+
+    for (const auto &server : servers)
+      server->closeClient();
+
+    ASSERT_TRUE(waitGui([&] { return tickedWhenAnswered.size() == lostCount; })) << shownCount << " boxes";
+    EXPECT_EQ(shownCount, lostCount);
+    EXPECT_EQ(tickedWhenAnswered, QList<bool>(lostCount, true));
+    EXPECT_FALSE(OvQOptionalMessageBox::isShowMessage(key));
+    // Back, and the login dialog that brought them back done with them.
+    ASSERT_TRUE(waitGui([this] {
+      return isEveryRobotBack(2) &&
+             (serverActions()->loginDialog() == nullptr || !serverActions()->loginDialog()->isVisible());
+    })) << robotsSeen();
+
+    for (const auto &server : servers)
+      server->closeClient();
+
+    EXPECT_TRUE(waitGui([this] { return isEveryRobotBack(3); })) << robotsSeen();
+    EXPECT_EQ(shownCount, lostCount);
+    EXPECT_FALSE(OvQOptionalMessageBox::isShowMessage(key));
+    OvQMessageBox::setAnswerHook(nullptr);
   }
 }
 

@@ -845,6 +845,127 @@ TEST_F(OvQOptionalMessageBoxTest, RequiredButtonIsTheOnlyOneEnabledWhileChecked)
   EXPECT_TRUE(toggled.at(1).at(0).toBool());
 }
 
+// Boxes of one settings key alive at once ask one question: a tick or an
+// untick in one of them shows in all of them at once (a box still waiting
+// to be shown included), a box made later takes the choice, and the entry
+// written as the last of them hides is the last choice made, whichever box
+// made it and in whatever order they close. Resetting the messages clears
+// the choice in every box. A box of another key is left alone.
+TEST_F(OvQOptionalMessageBoxTest, BoxesOfOneKeyShareTheChoiceAndNoneUndoesItByClosing)
+{
+  enum Kind { MAKE, SHOW, CLICK, HIDE, RESET };
+  struct Step
+  {
+    Kind kind;
+    int box;
+  };
+  struct Case
+  {
+    const char *what;
+    std::vector<Step> steps;
+    bool isShownAgain;
+  };
+  const Case cases[] = {
+      {"two, the ticking box closed first", {{SHOW, 0}, {SHOW, 1}, {CLICK, 1}, {HIDE, 1}, {HIDE, 0}}, false},
+      {"three, the ticking box closed last",
+       {{SHOW, 0}, {SHOW, 1}, {SHOW, 2}, {CLICK, 2}, {HIDE, 0}, {HIDE, 1}, {HIDE, 2}},
+       false},
+      {"a tick undone in another box",
+       {{SHOW, 0}, {SHOW, 1}, {SHOW, 2}, {CLICK, 0}, {CLICK, 1}, {HIDE, 0}, {HIDE, 2}, {HIDE, 1}},
+       true},
+      {"undone after the ticking box closed", {{SHOW, 0}, {SHOW, 1}, {CLICK, 0}, {HIDE, 0}, {CLICK, 1}, {HIDE, 1}}, true},
+      {"ticked again in a third box",
+       {{SHOW, 0}, {SHOW, 1}, {SHOW, 2}, {CLICK, 0}, {CLICK, 1}, {CLICK, 2}, {HIDE, 2}, {HIDE, 1}, {HIDE, 0}},
+       false},
+      {"a box waiting to be shown", {{SHOW, 0}, {MAKE, 1}, {CLICK, 0}, {HIDE, 0}, {SHOW, 1}, {HIDE, 1}}, false},
+      {"a box made after the tick", {{SHOW, 0}, {CLICK, 0}, {SHOW, 1}, {HIDE, 0}, {HIDE, 1}}, false},
+      {"a box made after the ticking box closed", {{SHOW, 0}, {CLICK, 0}, {HIDE, 0}, {SHOW, 1}, {HIDE, 1}}, false},
+      {"a box made after a reset", {{SHOW, 0}, {CLICK, 0}, {HIDE, 0}, {RESET, 0}, {SHOW, 1}, {HIDE, 1}}, true},
+      {"a box shown again after a reset", {{SHOW, 0}, {CLICK, 0}, {HIDE, 0}, {RESET, 0}, {SHOW, 0}, {HIDE, 0}}, true},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OvQOptionalMessageBox::resetShowMessages();
+    std::vector<std::unique_ptr<OvQOptionalMessageBox>> boxes(3);
+    OvQOptionalMessageBox other(QStringLiteral("/other"));
+    other.setButtonText(0, "OK");
+    other.show();
+    bool isTicked = false;
+    int stepIndex = 0;
+    for (const Step &step : c.steps)
+    {
+      SCOPED_TRACE(stepIndex++);
+      std::unique_ptr<OvQOptionalMessageBox> &box = boxes[step.box];
+      if ((step.kind == MAKE || step.kind == SHOW) && box == nullptr)
+      {
+        box = std::make_unique<OvQOptionalMessageBox>(QStringLiteral("/shared"));
+        box->setButtonText(0, "OK");
+      }
+      if (step.kind == SHOW)
+      {
+        box->show();
+        ASSERT_TRUE(processEventsUntil([&box] { return box->isVisible(); }));
+      }
+      else if (step.kind == HIDE)
+      {
+        box->hide();
+      }
+      else if (step.kind == CLICK)
+      {
+        OvQCheckBox *check = box->doNotShowCheckBox();
+        QTest::mouseClick(check, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(2, check->height() / 2));
+        isTicked = !isTicked;
+      }
+      else if (step.kind == RESET)
+      {
+        OvQOptionalMessageBox::resetShowMessages();
+        isTicked = false;
+      }
+      for (size_t i = 0; i < boxes.size(); ++i)
+      {
+        if (boxes[i] != nullptr)
+        {
+          EXPECT_EQ(isTicked, boxes[i]->doNotShowCheckBox()->isChecked()) << "box " << i;
+        }
+      }
+      EXPECT_FALSE(other.doNotShowCheckBox()->isChecked());
+    }
+    bool exists = false;
+    EXPECT_EQ(c.isShownAgain, storedShowEntry("shared", &exists));
+    EXPECT_TRUE(exists);
+    other.hide();
+    EXPECT_TRUE(OvQOptionalMessageBox::isShowMessage(QStringLiteral("/other")));
+  }
+}
+
+// The statics: two questions of one key, the second asked while the first
+// is open (as two robots lost at once ask). The operator ticks the box on
+// top and answers it, then answers the one below without touching it: the
+// choice stands.
+TEST_F(OvQOptionalMessageBoxTest, ATickInANestedBoxOfTheSameKeyStandsWhenTheOuterBoxCloses)
+{
+  QList<bool> tickedWhenAnswered;
+  int asked = 0;
+  AnswerHook hook([&](OvQMessageBox *shown) {
+    if (++asked == 1)
+    {
+      OvQOptionalMessageBox::critical("/lost", nullptr, "c", "Second", "&A", "&B");
+    }
+    else
+    {
+      OvQCheckBox *check = shown->doNotShowCheckBox();
+      QTest::mouseClick(check, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(2, check->height() / 2));
+    }
+    tickedWhenAnswered << shown->doNotShowCheckBox()->isChecked();
+    click(shown, 0);
+  });
+  EXPECT_EQ(0, OvQOptionalMessageBox::critical("/lost", nullptr, "c", "First", "&A", "&B"));
+  EXPECT_EQ(2, hook.calls());
+  EXPECT_EQ(QList<bool>({true, true}), tickedWhenAnswered);
+  EXPECT_FALSE(OvQOptionalMessageBox::isShowMessage("/lost"));
+}
+
 TEST_F(OvQOptionalMessageBoxTest, MessageChoicesAreStoredPerKey)
 {
   EXPECT_EQ(-1, OvQOptionalMessageBox::getMessageChoice("unknown"));
