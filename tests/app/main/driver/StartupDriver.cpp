@@ -156,8 +156,17 @@
 //                                list, "target: map <x> <y>", "target:
 //                                palette <x> <y>", "target: paletteup <x>
 //                                <y>" for its forward arrow, "target:
-//                                stopall <x> <y>"), then "ready". Every
-//                                change of the keyboard focus is reported
+//                                stopall <x> <y>"), and the screen areas
+//                                of the link indicators' icons ("area:
+//                                rowlink <n> <x> <y> <width> <height>" in
+//                                each row of the robot list), then
+//                                "ready". The status bar's link icon,
+//                                which moves as the indicators beside it
+//                                show and hide, is reported at every
+//                                change ("area: link <x> <y> <width>
+//                                <height>", "area: link none" while it
+//                                is hidden). Every change of the keyboard
+//                                focus is reported
 //                                ("focus: <time> <class> [<button text>]",
 //                                the wall-clock time in seconds), and so
 //                                is every dialog or box that shows or
@@ -240,6 +249,7 @@
 #include <QPixmap>
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
@@ -790,6 +800,11 @@ private:
                                                : table->viewport()->mapToGlobal(
                                                      table->visualRect(table->model()->index(row, 0)).center());
           reportTarget(QStringLiteral("row %1").arg(row), point);
+          QWidget *link = nullptr;
+          for (QWidget *child : item != nullptr ? item->findChildren<QWidget *>() : QList<QWidget *>())
+            if (child->inherits("CorvanStatusComm"))
+              link = child;
+          report(QStringLiteral("area: rowlink %1 %2").arg(row).arg(linkArea(link)));
         }
       }
       if (OvQMapView *view = mapViewOf(window))
@@ -814,9 +829,11 @@ private:
       if (auto *stopAll = window->findChild<QWidget *>(QStringLiteral("stopAllButton")))
         if (stopAll->isVisible())
           reportTarget(QStringLiteral("stopall"), stopAll->mapToGlobal(stopAll->rect().center()));
+      reportLinkArea(window);
       report(QStringLiteral("ready"));
       return;
     }
+    reportLinkArea(window);
     if (QFile::exists(myReport.fileName() + QStringLiteral(".close")))
     {
       report(QStringLiteral("closing"));
@@ -827,6 +844,31 @@ private:
   void reportTarget(const QString &name, const QPoint &point)
   {
     report(QStringLiteral("target: %1 %2 %3").arg(name).arg(point.x()).arg(point.y()));
+  }
+
+  /// The screen area of a link indicator's icon: the label inside it.
+  static QString linkArea(QWidget *indicator)
+  {
+    auto *icon = indicator != nullptr ? indicator->findChild<QLabel *>() : nullptr;
+    if (icon == nullptr || !icon->isVisible())
+      return QStringLiteral("none");
+    const QRect area(icon->mapToGlobal(icon->contentsRect().topLeft()), icon->contentsRect().size());
+    return QStringLiteral("%1 %2 %3 %4").arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height());
+  }
+
+  /// The status bar's link indicator, at each change of its place.
+  void reportLinkArea(QWidget *window)
+  {
+    QWidget *indicator = nullptr;
+    for (QStatusBar *bar : window->findChildren<QStatusBar *>())
+      for (QWidget *child : bar->findChildren<QWidget *>())
+        if (child->inherits("CorvanStatusComm"))
+          indicator = child;
+    const QString area = linkArea(indicator);
+    if (area == myLinkArea)
+      return;
+    myLinkArea = area;
+    report(QStringLiteral("area: link %1").arg(area));
   }
 
   /// The drive palette's forward arrow, or null.
@@ -1841,6 +1883,7 @@ private:
   };
   QList<ShownDialog> myShownDialogs;
   QString myLastList;
+  QString myLinkArea;
 };
 
 void startDriver()
