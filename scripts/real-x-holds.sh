@@ -49,30 +49,78 @@
 #      password and Return: the robots never offered back (no box named
 #      them when the operator answered it) and those not back (no login to
 #      their server after the loss; the robot list's rows at the end too)
+#   k  the robot list's lower row clicked (its robot current), Control+Up
+#      held 1 s, then a slip of Control while Up stays down 1.5 s more:
+#      Control let go ("release"), let go for 0.15, 0.3 or 0.6 s and
+#      pressed again ("gap0.15" ...), or Shift pressed as well ("shift");
+#      then Up let go, and Control+Up pressed anew and held 1 s: whether
+#      the new press drove another robot than the one driven before the
+#      slip (the servers' command logs) and how often the current robot
+#      changed in the slip (the client's log: "new current robot is ..."
+#      lines), and whether it changed in the second after the new press
+#      with no key down (when it does, the robots flip by themselves and
+#      the counts are not the slip's). Then, once a run, a bare Up pressed
+#      anew in the lower row: whether it moved the selection, as it must
+#   l  Tab, then Shift+Tab, pressed 14 times in the robot list (the first
+#      row clicked): how many presses changed the current robot (the
+#      client's log; one change a press at most, and whether it changed
+#      with no key down after them, as in k) and whether the focus left
+#      the list (the operator's focus lines); then Tab from the list until Stop All has the focus
+#      (60 presses at most) and Space there: whether Tab reached it and
+#      its question showed (answered No with Escape); the same from the
+#      map with Shift+Tab as the check that the way is seen
+#   m  three robots, the third serving its pose and map only (no link
+#      monitoring); its row clicked, then each other row: the colour of the
+#      status bar's link icon, read from a picture of the screen (xwd) in
+#      the area the operator names, beside the colour of the current
+#      robot's own icon in its row: a check is grey for a healthy robot
+#      when the status bar's icon is grey while the robot's row shows
+#      green (the pictures stay as link-<run>-<step>.png)
+#   n  the splash as it opens, without the scripted operator: with one,
+#      three and five servers on the command line, and with the list of
+#      three and of five that the session before saved (it connected to
+#      that many scripted robots): pictures splash-<case>.png to look at
+#   o  two, then three robots (and one that stays) lost at once without
+#      "Always attempt to reconnect" set: each gets its lost-connection
+#      box; in the top box the operator ticks the check box by the
+#      keyboard (Shift+Tab to it, Space), goes back to Re-Connect and
+#      answers Return, then Return in each box below, typing the password
+#      into each Robot Login box that shows: the setting in the client's
+#      settings file after each box and at the end (the tick undone when
+#      it is not false then), and whether another loss shows a box again
+#      or the robot comes back without one
 #
 #   scripts/real-x-holds.sh [--runs N] [--hold SECONDS] [--robots N]
-#                           [--load [WORKERS]] [--scenarios abcdefghij]
+#                           [--load [WORKERS]] [--scenarios abcdefghijklmno]
 #                           [--escape "SECONDS..."]
 #
 #   --runs N        holds per scenario (4); f runs each of its two lengths N
 #                   times, i each of its two ways N times; h and j start a
-#                   client (and its robots) for each run
+#                   client (and its robots) for each run; k runs its slips
+#                   and bare Up N times, l its presses N times, each in one
+#                   client; m starts a client for each run, o one for each
+#                   run of each of its two losses; n takes each picture once
 #   --hold SECONDS  how long a-e hold the key (2.0; between 1.5 and 3 as an
 #                   operator does)
-#   --robots N      robots for a-e and g-i (3)
+#   --robots N      robots for a-e, g-i, k and l (3)
 #   --load [W]      W busy loops (one per processor by default) load the
 #                   machine while the keys are held, as an operator's busy
 #                   desktop does; the fault shows most under load
-#   --scenarios S   the scenarios to run (abcdefghij)
+#   --scenarios S   the scenarios to run (abcdefghijklmno)
 #   --escape "S..." how long f holds Escape ("0.8 1.5"; 0.1 is a tap,
 #                   which cancels the connecting and must not quit either)
+#
+# SLIP_VARIANTS ("release gap0.15 gap0.3 gap0.6 shift"), TAB_PRESSES (14),
+# SPLASH_CASES ("command-line-1 command-line-3 command-line-5 saved-3
+# saved-5") and TICK_LOSSES ("2 3") narrow k, l, n and o.
 #
 # The command logs, the client's output and the operator's reports stay in
 # BUILD_DIR/real-x-holds/ (build by default; BUILD_DIR is taken from the
 # checkout's top unless absolute, e.g. BUILD_DIR=/work/main/build); the
 # summary is printed and kept there as summary.txt. Builds what is missing
-# first (JOBS jobs, one per processor by default). Installs xdotool, xset
-# and xwd when they are missing; i's window close needs python3.
+# first (JOBS jobs, one per processor by default). Installs xdotool, xset,
+# xwd and netpbm (the pictures' PNGs, m's colours) when they are missing;
+# i's window close needs python3.
 # Everything it starts ends with it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -81,7 +129,7 @@ runs=4
 hold=2.0
 robot_count=3
 load=0
-scenarios=abcdefghij
+scenarios=abcdefghijklmno
 escape_holds="0.8 1.5"
 while [ $# -gt 0 ]; do
   case $1 in
@@ -103,6 +151,7 @@ missing=()
 command -v xdotool >/dev/null 2>&1 || missing+=(xdotool)
 command -v xset >/dev/null 2>&1 || missing+=(x11-xserver-utils)
 command -v xwd >/dev/null 2>&1 || missing+=(x11-apps)
+command -v xwdtopnm >/dev/null 2>&1 && command -v pamcut >/dev/null 2>&1 || missing+=(netpbm)
 if [ ${#missing[@]} -gt 0 ]; then
   SUDO=""
   [ "$(id -u)" -ne 0 ] && SUDO=sudo
@@ -215,6 +264,13 @@ start_client() {
     TOLVANE_DRIVER_SERVERS="$servers" LD_PRELOAD="$build/tests/libtolvane_startup_driver.so" \
     "$build/app/Tolvane" >"$out/$name-client.log" 2>&1 &
   client_pid=$!
+}
+
+# open_client <name> [<user> <password>]: the client <name> on the servers
+# started last (start_client), its main window up.
+open_client() {
+  start_client "$1" "$server_list" "${@:2}"
+  wait_report "$1" '^ready' 60 || fail "the main window did not come up ($1); the client's last lines: $(tail -n 5 "$out/$1-client.log")"
 }
 
 # wait_report <name> <pattern> <seconds>: true once the report has a line
@@ -428,8 +484,7 @@ hold_chord() {
 
 if [[ $scenarios =~ [a-eg] ]]; then
   start_servers fleet --count "$robot_count" --map --full
-  start_client fleet "$server_list"
-  wait_report fleet '^ready' 60 || fail "the main window did not come up; the client's last lines: $(tail -n 5 "$out/fleet-client.log")"
+  open_client fleet
   row0=$(target fleet 'row 0')
   row1=$(target fleet 'row 1')
   map=$(target fleet map)
@@ -496,8 +551,7 @@ if [[ $scenarios == *h* ]]; then
   for ((run = 0; run < runs; ++run)); do
     name="lost-$run"
     start_servers "$name" --count "$robot_count" --map --full
-    start_client "$name" "$server_list"
-    wait_report "$name" '^ready' 60 || fail "the main window did not come up ($name); the client's last lines: $(tail -n 5 "$out/$name-client.log")"
+    open_client "$name"
     row0=$(target "$name" 'row 0')
     [ -n "$row0" ] || fail "the operator named no robot list row ($name)"
     # shellcheck disable=SC2086
@@ -577,8 +631,7 @@ if [[ $scenarios == *i* ]]; then
     for ((run = 0; run < runs; ++run)); do
       name="$way-$run"
       start_servers "$name" --count "$robot_count" --map --full
-      start_client "$name" "$server_list"
-      wait_report "$name" '^ready' 60 || fail "the main window did not come up ($name); the client's last lines: $(tail -n 5 "$out/$name-client.log")"
+      open_client "$name"
       arrow=$(target "$name" paletteup)
       [ -n "$arrow" ] || fail "the operator named no drive palette arrow ($name)"
       t_press=$(now)
@@ -636,8 +689,7 @@ if [[ $scenarios == *j* ]]; then
     name="password-$run"
     start_servers "$name" --count 2 --map --full --user "$j_user" --password "$j_password"
     always_reconnect "$name"
-    start_client "$name" "$server_list" "$j_user" "$j_password"
-    wait_report "$name" '^ready' 60 || fail "the main window did not come up ($name); the client's last lines: $(tail -n 5 "$out/$name-client.log")"
+    open_client "$name" "$j_user" "$j_password"
     sleep 1
     rows_before=$(sed -n 's/^list: [0-9.]* \([0-9]*\).*/\1/p' "$out/$name-report.txt" | tail -n 1)
     t_lose=$(now)
@@ -692,6 +744,540 @@ if [[ $scenarios == *j* ]]; then
     echo "j run $run: login boxes answered: $answered;$servers_line robot list rows before the loss: ${rows_before:--}, at the end: ${rows_after:--}; program running: $alive" >>"$reconnects"
     end_client
     stop_servers
+  done
+  stop_load
+fi
+
+# The robot list's current robot, as the client logs it: the clients of k,
+# l and m log to their output ("Output Log Settings", set before they
+# start), which holds a line for each change of the current robot ("...
+# new current robot is <name> (id = <n>) ...").
+log_current_robot() {
+  mkdir -p "$work/$1/config/tolvane.org"
+  printf '[Logging]\ntype=StdOut\nlevel=Normal\n' >>"$work/$1/config/tolvane.org/Tolvane.conf"
+}
+
+# current_changes <name>: the changes of the current robot logged so far.
+current_changes() { grep -c 'new current robot is' "$out/$1-client.log" || true; }
+
+# current_robot <name>: the robot current last, "<name> (id = <n>)".
+current_robot() {
+  sed -n 's/.*new current robot is \(.* (id = [-0-9]*)\).*/\1/p' "$out/$1-client.log" | tail -n 1
+}
+
+# first_drive <commands log> <from> <to>: the robot (server number) of the
+# first non-zero drive between the times; empty when none came.
+first_drive() {
+  awk -v t0="$2" -v t1="$3" "$awk_drives"'
+    $1 + 0 >= t0 && $1 + 0 <= t1 && isNonZero() { print $2; exit }' "$1"
+}
+
+# drive_servers <commands log> <from> <to>: the robots that got a non-zero
+# drive between the times, comma-separated, in the order of their first.
+drive_servers() {
+  awk -v t0="$2" -v t1="$3" "$awk_drives"'
+    $1 + 0 >= t0 && $1 + 0 <= t1 && isNonZero() && !seen[$2]++ { printf "%s%s", sep, $2; sep = "," }' "$1"
+}
+
+# focus_now <name>: where the keyboard focus is ("<class> [<button text>]").
+focus_now() { sed -n 's/^focus: [0-9.]* //p' "$out/$1-report.txt" | tail -n 1; }
+
+# focus_path <name> <time>: the focus's way since the time, "a > b > c".
+focus_path() {
+  awk -v t="$2" '$1 == "focus:" && $2 + 0 >= t { $1 = ""; $2 = ""; sub(/^ +/, ""); printf "%s%s", sep, $0; sep = " > " }' \
+    "$out/$1-report.txt"
+}
+
+# wait_focus <name> <time> <pattern> <seconds>: true once the focus has
+# gone, since the time, to a widget matching the (extended) pattern and is
+# there still.
+wait_focus() {
+  local tenths=$(($4 * 10))
+  for _ in $(seq "$tenths"); do
+    if awk -v t="$2" '$1 == "focus:" && $2 + 0 >= t { seen = 1 } END { exit !seen }' "$out/$1-report.txt" &&
+      focus_now "$1" | grep -Eq "$3"; then
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# area <name> <what>: the last screen area reported for it ("<x> <y> <w>
+# <h>", or "none").
+area() { sed -n "s/^area: $2 //p" "$out/$1-report.txt" | tail -n 1; }
+
+# colour_of <xwd file> <x> <y> <width> <height>: the colour of an icon in
+# that area of the picture: "green", "yellow" or "red" for the pixels of a
+# clear hue (four at least, the most of them), "grey" when there are none,
+# the count of each after it ("green (57 green, 0 yellow, 0 red)").
+colour_of() {
+  xwdtopnm "$1" 2>/dev/null | pamcut -left "$2" -top "$3" -width "$4" -height "$5" 2>/dev/null |
+    pnmtoplainpnm 2>/dev/null | awk '
+      { for (i = 1; i <= NF; ++i) v[++n] = $i + 0 }
+      END {
+        if (n < 7) { print "unknown (no picture)"; exit }
+        for (i = 5; i + 2 <= n; i += 3) {
+          r = v[i]; g = v[i + 1]; b = v[i + 2]
+          if (g > r + 40 && g > b + 40) ++green
+          else if (r > g + 80 && r > b + 80) ++red
+          else if (r > b + 80 && g > b + 80) ++yellow
+        }
+        colour = "grey"; most = 3
+        if (green > most) { colour = "green"; most = green }
+        if (yellow > most) { colour = "yellow"; most = yellow }
+        if (red > most) { colour = "red"; most = red }
+        printf "%s (%d green, %d yellow, %d red)\n", colour, green, yellow, red
+      }'
+}
+
+# to_png <xwd file>: a PNG beside the picture (the .xwd goes).
+to_png() {
+  xwdtopnm "$1" 2>/dev/null | pnmtopng >"${1%.xwd}.png" 2>/dev/null && rm -f "$1"
+}
+
+# top_window <pid>: the largest window of the process that shows, as
+# "<id> <width>x<height>"; nothing when none shows.
+top_window() {
+  local best="" area=0 id geometry w h
+  for id in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+    geometry=$(xdotool getwindowgeometry "$id" | sed -n 's/.*Geometry: //p')
+    w=${geometry%x*}
+    h=${geometry#*x}
+    if [ -n "$w" ] && [ $((w * h)) -gt "$area" ]; then
+      area=$((w * h))
+      best="$id $geometry"
+    fi
+  done
+  [ -n "$best" ] && echo "$best"
+}
+
+# setting <name> <group> <key>: the value of the key in the client's
+# settings file, as the client left it there ("unset" without one).
+setting() {
+  awk -v g="[$2]" -v k="$3" '
+    /^\[/ { in_group = ($0 == g) }
+    in_group && index($0, k "=") == 1 { value = substr($0, length(k) + 2) }
+    END { print (value == "" ? "unset" : value) }' "$work/$1/config/tolvane.org/Tolvane.conf" 2>/dev/null || echo unset
+}
+
+# k: a client of its own; each slip of Control in turn, N times, from the
+# list's lower row.
+slips="$out/slips.txt"
+: >"$slips"
+slip_variants=${SLIP_VARIANTS:-"release gap0.15 gap0.3 gap0.6 shift"}
+if [[ $scenarios == *k* ]]; then
+  name=slip
+  start_servers "$name" --count "$robot_count" --map --full
+  log_current_robot "$name"
+  open_client "$name"
+  lower=$(target "$name" "row $((robot_count - 1))")
+  [ -n "$lower" ] || fail "the operator named no lower row of the robot list ($name)"
+  start_load
+  for ((run = 0; run < runs; ++run)); do
+    for variant in $slip_variants; do
+      # shellcheck disable=SC2086
+      xdotool mousemove $lower click 1
+      sleep 0.6
+      before=$(current_robot "$name")
+      changes=$(current_changes "$name")
+      t_press=$(now)
+      xdotool keydown ctrl Up
+      sleep 1
+      case $variant in
+      shift)
+        xdotool keydown shift
+        t_slip=$(now)
+        sleep 1.5
+        xdotool keyup Up
+        xdotool keyup shift ctrl
+        ;;
+      gap*)
+        gap=${variant#gap}
+        xdotool keyup ctrl
+        t_slip=$(now)
+        sleep "$gap"
+        xdotool keydown ctrl
+        sleep "$(awk -v g="$gap" 'BEGIN { print 1.5 - g }')"
+        xdotool keyup Up
+        xdotool keyup ctrl
+        ;;
+      *)
+        xdotool keyup ctrl
+        t_slip=$(now)
+        sleep 1.5
+        xdotool keyup Up
+        ;;
+      esac
+      # The list settles; then Control and Up pressed anew, held 1 s.
+      sleep 1
+      after=$(current_robot "$name")
+      moves=$(($(current_changes "$name") - changes))
+      driven=$(first_drive "$out/$name-commands.log" "$t_press" "$t_slip")
+      t_again=$(now)
+      xdotool keydown ctrl Up
+      sleep 1
+      xdotool keyup Up ctrl
+      t_again_up=$(now)
+      # No key is down now: the current robot must stay as it is.
+      sleep 0.4
+      quiet=$(current_changes "$name")
+      sleep 0.6
+      quiet=$(($(current_changes "$name") - quiet))
+      again=$(drive_servers "$out/$name-commands.log" "$t_again" "$t_again_up")
+      if [ -z "$driven" ]; then
+        verdict="unknown (no drive before the slip)"
+      elif [ -z "$again" ]; then
+        verdict="none (no robot drove)"
+      elif [ "$again" = "$driven" ]; then
+        verdict="the same robot"
+      else
+        verdict="another robot"
+      fi
+      [ "$before" = "$after" ] && kept=kept || kept=changed
+      echo "k $variant run $run: robot ${driven:--} driven before the slip, current: ${before:--}; changes of the current robot in the slip: $moves, current after: ${after:--} ($kept); with no key down after the new press: $quiet; the new Control+Up drove robot ${again:--}: $verdict" >>"$slips"
+    done
+    # A bare Up, pressed anew, moves the selection.
+    # shellcheck disable=SC2086
+    xdotool mousemove $lower click 1
+    sleep 0.6
+    before=$(current_robot "$name")
+    changes=$(current_changes "$name")
+    xdotool key Up
+    sleep 1
+    after=$(current_robot "$name")
+    echo "k bare-up run $run: changes of the current robot: $(($(current_changes "$name") - changes)) (${before:--} -> ${after:--})" >>"$slips"
+  done
+  stop_load
+  stop_client "$name"
+  stop_servers
+fi
+
+# l: a client of its own; Tab and Shift+Tab pressed in the robot list, and
+# Tab on from the list to Stop All, N times each.
+tabs="$out/tabs.txt"
+: >"$tabs"
+tab_presses=${TAB_PRESSES:-14}
+
+# reach_stop_all <name> <point> <key> <what>: clicks the point and presses
+# the key until Stop All has had the focus (60 times at most); Space there
+# asks Stop All's question, which Escape answers No. A line in tabs.txt.
+reach_stop_all() {
+  local name=$1 point=$2 key=$3 what=$4 t_first reached="" question="-" t_space i
+  # shellcheck disable=SC2086
+  xdotool mousemove $point click 1
+  sleep 0.6
+  t_first=$(now)
+  for ((i = 1; i <= 60; ++i)); do
+    xdotool key "$key"
+    sleep 0.5
+    if focus_path "$name" "$t_first" | grep -q 'Stop All'; then
+      reached=$i
+      break
+    fi
+  done
+  if [ -n "$reached" ]; then
+    sleep 0.3
+    if focus_now "$name" | grep -q 'Stop All$'; then
+      t_space=$(now)
+      xdotool key space
+      question=no
+      for _ in $(seq 50); do
+        if boxes_since "$name" "$t_space" shown MessageBox | grep -q 'robots?'; then question=yes; break; fi
+        sleep 0.1
+      done
+      [ "$question" = yes ] && xdotool key Escape
+      sleep 0.8
+    else
+      question="not asked (the focus went on past Stop All to $(focus_now "$name"))"
+    fi
+  fi
+  local result="no (60 presses)"
+  [ -n "$reached" ] && result="yes, at press $reached"
+  echo "l $what reached Stop All: $result; Space there asked Stop All's question: $question; the focus's way: $(focus_path "$name" "$t_first" | cut -c1-400)" >>"$tabs"
+}
+if [[ $scenarios == *l* ]]; then
+  name=tab
+  start_servers "$name" --count "$robot_count" --map --full
+  log_current_robot "$name"
+  open_client "$name"
+  row0=$(target "$name" 'row 0')
+  map=$(target "$name" map)
+  [ -n "$row0" ] && [ -n "$map" ] || fail "the operator named no robot list row or map ($name)"
+  start_load
+  for ((run = 0; run < runs; ++run)); do
+    for key in Tab shift+Tab; do
+      # shellcheck disable=SC2086
+      xdotool mousemove $row0 click 1
+      sleep 0.6
+      before=$(current_robot "$name")
+      changes=$(current_changes "$name")
+      t_first=$(now)
+      for ((i = 0; i < tab_presses; ++i)); do
+        xdotool key "$key"
+        sleep 0.4
+      done
+      sleep 1
+      after=$(current_robot "$name")
+      moves=$(($(current_changes "$name") - changes))
+      # No key is down now: the current robot must stay as it is.
+      quiet=$(current_changes "$name")
+      sleep 0.6
+      quiet=$(($(current_changes "$name") - quiet))
+      left=$(awk -v t="$t_first" '$1 == "focus:" && $2 + 0 >= t && $3 != "CorvanRobotList" { found = 1 } END { print found ? "yes" : "no" }' "$out/$name-report.txt")
+      echo "l $key run $run: $tab_presses presses, changes of the current robot: $moves (${before:--} -> ${after:--}), with no key down after them: $quiet; the focus left the list: $left, at the end on: $(focus_now "$name"); its way: $(focus_path "$name" "$t_first" | cut -c1-400)" >>"$tabs"
+    done
+    reach_stop_all "$name" "$row0" Tab "stop-all run $run: Tab from the list"
+    # The check itself: Shift+Tab from the map comes to Stop All.
+    reach_stop_all "$name" "$map" shift+Tab "stop-all control run $run: Shift+Tab from the map"
+  done
+  stop_load
+  stop_client "$name"
+  stop_servers
+fi
+
+# m: a client of its own for each run, its third robot serving its pose and
+# map only (no link monitoring).
+links="$out/links.txt"
+: >"$links"
+if [[ $scenarios == *m* ]]; then
+  start_load
+  for ((run = 0; run < runs; ++run)); do
+    name="link-$run"
+    start_servers "$name" --count 3 --map --full --plain-from 2
+    log_current_robot "$name"
+    open_client "$name"
+    plain=$(echo "$server_list" | cut -d, -f3)
+    # The rows' robots, by name (a robot is named after its server).
+    read -r -a names <<<"$(sed -n 's/^list: [0-9.]* [0-9]* //p' "$out/$name-report.txt" | tail -n 1)"
+    plain_row=-1
+    for i in "${!names[@]}"; do [ "${names[i]}" = "$plain" ] && plain_row=$i; done
+    [ "$plain_row" -ge 0 ] || fail "the map-only robot $plain is in no row of the list ($name)"
+    # The links' heartbeats settle; then the rows in turn: the map-only
+    # robot's first, then each other one.
+    sleep 3
+    order=(-)
+    order+=("$plain_row")
+    for i in "${!names[@]}"; do [ "$i" -ne "$plain_row" ] && order+=("$i"); done
+    step=0
+    for row in "${order[@]}"; do
+      if [ "$row" != - ]; then
+        point=$(target "$name" "row $row")
+        # shellcheck disable=SC2086
+        xdotool mousemove $point click 1
+      fi
+      sleep 2
+      picture="$out/$name-$step.xwd"
+      xwd -root -silent -out "$picture"
+      current=$(current_robot "$name")
+      bar=$(area "$name" link)
+      bar_colour="hidden"
+      # shellcheck disable=SC2086
+      if [ -n "$bar" ] && [ "$bar" != none ]; then bar_colour=$(colour_of "$picture" $bar); fi
+      current_name=${current% (id*}
+      current_row=-1
+      for i in "${!names[@]}"; do [ "${names[i]}" = "$current_name" ] && current_row=$i; done
+      row_colour="-"
+      if [ "$current_row" -ge 0 ]; then
+        row_area=$(area "$name" "rowlink $current_row")
+        # shellcheck disable=SC2086
+        if [ -n "$row_area" ] && [ "$row_area" != none ]; then row_colour=$(colour_of "$picture" $row_area); fi
+      fi
+      kind="with link monitoring"
+      [ "$current_name" = "$plain" ] && kind="map-only"
+      case $row in
+      -) when="at the start" ;;
+      "$plain_row") when="the map-only robot's row clicked" ;;
+      *) when="after the map-only robot" ;;
+      esac
+      to_png "$picture"
+      echo "m run $run step $step ($when): current robot ${current:--} ($kind, row $current_row); the status bar's link icon: $bar_colour; its row's link icon: $row_colour; picture: $(basename "${picture%.xwd}.png")" >>"$links"
+      step=$((step + 1))
+    done
+    stop_client "$name"
+    stop_servers
+  done
+  stop_load
+fi
+
+# n: the splash as it opens, without the scripted operator, given a list of
+# servers on the command line or holding the list saved by the session
+# before.
+splashes="$out/splashes.txt"
+: >"$splashes"
+splash_cases=${SPLASH_CASES:-"command-line-1 command-line-3 command-line-5 saved-3 saved-5"}
+if [[ $scenarios == *n* ]]; then
+  for case_name in $splash_cases; do
+    count=${case_name##*-}
+    name="splash-$case_name"
+    args=()
+    if [[ $case_name == saved-* ]]; then
+      # A session with that many robots, the list typed into the splash,
+      # leaves it in the settings when its window closes.
+      start_servers "$name" --count "$count" --map --full
+      open_client "$name"
+      stop_client "$name"
+      stop_servers
+      mv "$out/$name-client.log" "$out/$name-session-client.log"
+    else
+      list=""
+      for ((i = 0; i < count; ++i)); do list+="${list:+,}127.0.0.1:$((39097 + 11 * i))"; done
+      args=("$list")
+    fi
+    mkdir -p "$work/$name/config" "$work/$name/home" "$work/$name/runtime"
+    chmod 700 "$work/$name/runtime"
+    without_inputs env XDG_CONFIG_HOME="$work/$name/config" HOME="$work/$name/home" XDG_RUNTIME_DIR="$work/$name/runtime" \
+      QT_QPA_PLATFORM=xcb "$build/app/Tolvane" "${args[@]}" >"$out/$name-client.log" 2>&1 &
+    client_pid=$!
+    window=""
+    for _ in $(seq 300); do
+      window=$(top_window "$client_pid") && break
+      kill -0 "$client_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    if [ -z "$window" ]; then
+      echo "n $case_name: no splash showed; the client's last lines: $(tail -n 3 "$out/$name-client.log" | paste -sd' ' -)" >>"$splashes"
+      end_client
+      continue
+    fi
+    # Painted, then taken.
+    sleep 1.5
+    window=$(top_window "$client_pid") || true
+    picture="$out/$name.xwd"
+    xwd -id "${window%% *}" -silent -out "$picture" 2>/dev/null || xwd -root -silent -out "$picture"
+    to_png "$picture"
+    end_client
+    echo "n $case_name: the splash $(echo "$window" | cut -d' ' -f2) with ${args[*]:-the saved list}; picture: $(basename "${picture%.xwd}.png")" >>"$splashes"
+  done
+fi
+
+# open_boxes <name> <time> <class pattern>: how many of the dialogs of that
+# class shown since the time are still up.
+open_boxes() {
+  echo $(($(boxes_since "$1" "$2" shown "$3" | wc -l) - $(boxes_since "$1" "$2" hidden "$3" | wc -l)))
+}
+
+# answer_login <name> <time>: when a Robot Login box shown since the time
+# is up with the focus in a field, the operator types the password ("any",
+# as start_client logs in) and Return, and it goes; false when none is up.
+answer_login() {
+  [ "$(open_boxes "$1" "$2" CorvanRobotLoginDialog)" -gt 0 ] && focus_now "$1" | grep -q 'LineEdit' || return 1
+  local hidden
+  hidden=$(boxes_since "$1" "$2" hidden CorvanRobotLoginDialog | wc -l)
+  sleep 0.3
+  xdotool type --delay 40 any
+  xdotool key Return
+  for _ in $(seq 50); do
+    [ "$(boxes_since "$1" "$2" hidden CorvanRobotLoginDialog | wc -l)" -gt "$hidden" ] && break
+    sleep 0.1
+  done
+  return 0
+}
+
+# o: a client of its own for each run, two or three robots (and one more
+# that stays) lost at once with "Always attempt to reconnect" not set.
+ticks="$out/ticks.txt"
+: >"$ticks"
+tick_losses=${TICK_LOSSES:-"2 3"}
+if [[ $scenarios == *o* ]]; then
+  start_load
+  for lost in $tick_losses; do
+    for ((run = 0; run < runs; ++run)); do
+      name="tick-$lost-$run"
+      start_servers "$name" --count "$((lost + 1))" --map --full
+      open_client "$name"
+      sleep 1
+      t_lose=$(now)
+      for ((i = 0; i < lost; ++i)); do echo "lose $i"; done >&"$server_fd"
+      # Every box up, the last shown on top.
+      boxes=0
+      for _ in $(seq 200); do
+        boxes=$(boxes_since "$name" "$t_lose" shown OptionalMessageBox | grep -c 'disconnected' || true)
+        [ "$boxes" -ge "$lost" ] && break
+        sleep 0.1
+      done
+      sleep 0.5
+      # The tick, in the top box by the keyboard: Shift+Tab from its
+      # Re-Connect to the check box, Space; then Tab back and Return.
+      ticked=no
+      if wait_focus "$name" "$t_lose" 'Re-&Connect$' 5; then
+        for _ in 1 2 3 4; do
+          t_key=$(now)
+          xdotool key shift+Tab
+          wait_focus "$name" "$t_key" '.' 3 || true
+          if focus_now "$name" | grep -q 'Always attempt to reconnect$'; then
+            xdotool key space
+            ticked=yes
+            break
+          fi
+        done
+      fi
+      answered=0
+      values=""
+      if [ "$ticked" = yes ]; then
+        sleep 0.3
+        for _ in 1 2 3 4; do
+          t_key=$(now)
+          xdotool key Tab
+          wait_focus "$name" "$t_key" '.' 3 || true
+          focus_now "$name" | grep -q 'Re-&Connect$' && break
+        done
+      fi
+      # Each box answered Re-Connect with Return, the top one first; a
+      # Robot Login box that shows meanwhile gets the operator's password.
+      t_answer=$(now)
+      last_action=$t_answer
+      logins=0
+      while :; do
+        if [ "$answered" -ge "$lost" ] && [ "$(open_boxes "$name" "$t_lose" CorvanRobotLoginDialog)" -eq 0 ] &&
+          awk -v a="$last_action" -v t="$(now)" 'BEGIN { exit !(t - a > 2) }'; then
+          break
+        fi
+        if awk -v a="$last_action" -v t="$(now)" 'BEGIN { exit !(t - a > 12) }'; then
+          values+=" stuck with the focus on $(focus_now "$name");"
+          break
+        fi
+        if answer_login "$name" "$t_lose"; then
+          logins=$((logins + 1))
+          last_action=$(now)
+        elif [ "$(open_boxes "$name" "$t_lose" OptionalMessageBox)" -gt 0 ] && focus_now "$name" | grep -q 'Re-&Connect$'; then
+          hidden=$(boxes_since "$name" "$t_lose" hidden OptionalMessageBox | wc -l)
+          xdotool key Return
+          for _ in $(seq 50); do
+            [ "$(boxes_since "$name" "$t_lose" hidden OptionalMessageBox | wc -l)" -gt "$hidden" ] && break
+            sleep 0.1
+          done
+          sleep 0.3
+          answered=$((answered + 1))
+          values+=" after box $answered: $(setting "$name" Messages lostRobotConn);"
+          last_action=$(now)
+        else
+          sleep 0.2
+        fi
+      done
+      final=$(setting "$name" Messages lostRobotConn)
+      # The lost robots back, then another loss: a box again, or the robot
+      # reconnected without one.
+      for _ in $(seq 100); do
+        [ "$(sed -n 's/^list: [0-9.]* \([0-9]*\).*/\1/p' "$out/$name-report.txt" | tail -n 1)" = "$((lost + 1))" ] && break
+        sleep 0.1
+      done
+      back=$(awk -v t="$t_answer" -v lost="$lost" '$1 + 0 > t && $2 < lost { seen[$2] = 1 } END { n = 0; for (s in seen) ++n; print n }' "$out/$name-commands.log")
+      sleep 1
+      t_again=$(now)
+      echo "lose 0" >&"$server_fd"
+      again_box=no
+      for _ in $(seq 40); do
+        if boxes_since "$name" "$t_again" shown OptionalMessageBox | grep -q 'disconnected'; then again_box=yes; break; fi
+        answer_login "$name" "$t_again" && logins=$((logins + 1))
+        sleep 0.2
+      done
+      again_back=$(awk -v t="$t_again" '$1 + 0 > t + 0.5 && $2 == 0 { found = 1 } END { print found ? "yes" : "no" }' "$out/$name-commands.log")
+      case $final in false) undone=no ;; *) undone=yes ;; esac
+      echo "o $lost lost run $run: boxes shown: $boxes; ticked in the top box: $ticked; answered Re-Connect: $answered (login boxes answered: $logins);$values at the end: lostRobotConn=$final (tick undone: $undone); lost robots back: $back of $lost; the next loss showed a box: $again_box, robot 0 back without one: $again_back" >>"$ticks"
+      end_client
+      stop_servers
+    done
   done
   stop_load
 fi
@@ -817,5 +1403,78 @@ summary="$out/summary.txt"
     cat "$reconnects"
     awk '{ robots += gsub(/offered: /, "&"); unoffered += gsub(/offered: no/, "&"); gone += gsub(/back: no/, "&") }
       END { printf "j: %d of %d robots not offered back (no login box named them when answered), %d of %d not back\n", unoffered, robots, gone, robots }' "$reconnects"
+  fi
+  if [ -s "$slips" ]; then
+    cat "$slips"
+    awk '
+      $2 == "bare-up" { ++bare; if ($0 !~ /current robot: 0 /) ++moved; if ($0 ~ /current robot: 1 /) ++once; next }
+      {
+        ++n; ++variants[$2]
+        if ($0 ~ /: another robot$/) { ++other; ++strayed[$2] }
+        if ($0 ~ /: none \(no robot drove\)$/) ++none
+        if ($0 ~ /unknown \(no drive before the slip\)$/) ++unknown
+        if ($0 ~ /\(changed\)/) ++changed
+        if ($0 !~ /no key down after the new press: 0;/) ++unsettled
+        if (!(($2) in order)) { order[$2] = ++kinds; kind[kinds] = $2 }
+      }
+      END {
+        if (n > 0) {
+          printf "k: %d of %d re-presses drove another robot than the one driven before the slip (", other, n
+          for (i = 1; i <= kinds; ++i) printf "%s%s %d of %d", (i > 1 ? ", " : ""), kind[i], strayed[kind[i]], variants[kind[i]]
+          printf "); %d drove none, %d had no drive before the slip; the current robot changed in %d of %d slips", none, unknown, changed, n
+          printf "; it changed with no key down in %d of %d (then the counts above are not the slip'"'"'s)\n", unsettled, n
+        }
+        if (bare > 0) printf "k: a bare Up pressed anew moved the selection in %d of %d (by one row in %d)\n", moved, bare, once
+      }' "$slips"
+  fi
+  if [ -s "$tabs" ]; then
+    cat "$tabs"
+    awk '
+      function number(text, word) { sub(".*" word, "", text); return text + 0 }
+      $2 == "Tab" || $2 == "shift+Tab" {
+        # A press changes the current robot once at most.
+        pressed = number($0, "run [0-9]+: "); changed = number($0, "current robot: ")
+        ++runs[$2]; presses[$2] += pressed; changes[$2] += (changed < pressed ? changed : pressed)
+        if ($0 ~ /the focus left the list: yes/) ++left[$2]
+        if ($0 !~ /no key down after them: 0;/) ++unsettled[$2]
+      }
+      $2 == "stop-all" && $3 == "run" { ++stopRuns; if ($0 ~ /reached Stop All: yes/) ++reached; if ($0 ~ /question: yes/) ++asked }
+      $2 == "stop-all" && $3 == "control" { ++controls; if ($0 ~ /question: yes/) ++controlAsked }
+      END {
+        for (k = 1; k <= 2; ++k) {
+          key = (k == 1 ? "Tab" : "shift+Tab")
+          if (runs[key] > 0)
+            printf "l: %s: %d of %d presses changed the current robot; the focus left the list in %d of %d runs; the current robot changed with no key down after the presses in %d\n", key, changes[key], presses[key], left[key], runs[key], unsettled[key]
+        }
+        if (stopRuns > 0)
+          printf "l: Tab from the list reached Stop All in %d of %d runs (its question asked in %d); the check, Shift+Tab from the map, asked it in %d of %d\n", reached, stopRuns, asked, controlAsked, controls
+      }' "$tabs"
+  fi
+  if [ -s "$links" ]; then
+    cat "$links"
+    awk '
+      /\(at the start\)/ { ++starts; if ($0 ~ /status bar.s link icon: green/) ++startGreen }
+      /\(the map-only robot.s row clicked\)/ { ++plains; if ($0 ~ /status bar.s link icon: grey/) ++plainGrey }
+      /\(after the map-only robot\)/ {
+        ++checks
+        if ($0 ~ /its row.s link icon: green/) {
+          ++healthy
+          if ($0 ~ /status bar.s link icon: grey/) ++grey
+          else if ($0 ~ /status bar.s link icon: green/) ++green
+        }
+      }
+      END {
+        printf "m: %d of %d indicator checks grey for a healthy robot (its row green) after the map-only robot was current, %d green; %d of %d checks with the robot'"'"'s row not green; at the start green in %d of %d runs; grey for the map-only robot in %d of %d\n", grey, healthy, green, checks - healthy, checks, startGreen, starts, plainGrey, plains
+      }' "$links"
+  fi
+  if [ -s "$splashes" ]; then
+    cat "$splashes"
+    echo "n: the splash pictures are in $out (splash-*.png)"
+  fi
+  if [ -s "$ticks" ]; then
+    cat "$ticks"
+    awk '
+      { ++n; if ($0 ~ /tick undone: yes/) ++undone; if ($0 ~ /after box 1: false/) ++landed; if ($0 ~ /showed a box: yes/) ++again; if ($0 ~ /without one: yes/) ++back }
+      END { printf "o: %d of %d ticks undone (the setting not false once every box was answered; the tick stood after the top box in %d); the next loss showed a box in %d of %d runs, the robot came back without one in %d\n", undone, n, landed, again, n, back }' "$ticks"
   fi
 } | tee "$summary"

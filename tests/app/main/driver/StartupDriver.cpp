@@ -156,8 +156,17 @@
 //                                list, "target: map <x> <y>", "target:
 //                                palette <x> <y>", "target: paletteup <x>
 //                                <y>" for its forward arrow, "target:
-//                                stopall <x> <y>"), then "ready". Every
-//                                change of the keyboard focus is reported
+//                                stopall <x> <y>"), and the screen areas
+//                                of the link indicators' icons ("area:
+//                                rowlink <n> <x> <y> <width> <height>" in
+//                                each row of the robot list), then
+//                                "ready". The status bar's link icon,
+//                                which moves as the indicators beside it
+//                                show and hide, is reported at every
+//                                change ("area: link <x> <y> <width>
+//                                <height>", "area: link none" while it
+//                                is hidden). Every change of the keyboard
+//                                focus is reported
 //                                ("focus: <time> <class> [<button text>]",
 //                                the wall-clock time in seconds), and so
 //                                is every dialog or box that shows or
@@ -258,6 +267,7 @@
 #include <QPixmap>
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
@@ -808,6 +818,7 @@ private:
                                                : table->viewport()->mapToGlobal(
                                                      table->visualRect(table->model()->index(row, 0)).center());
           reportTarget(QStringLiteral("row %1").arg(row), point);
+          report(QStringLiteral("area: rowlink %1 %2").arg(row).arg(linkArea(linkIndicatorIn(item))));
         }
       }
       if (OvQMapView *view = mapViewOf(window))
@@ -832,9 +843,11 @@ private:
       if (auto *stopAll = window->findChild<QWidget *>(QStringLiteral("stopAllButton")))
         if (stopAll->isVisible())
           reportTarget(QStringLiteral("stopall"), stopAll->mapToGlobal(stopAll->rect().center()));
+      reportLinkArea(window);
       report(QStringLiteral("ready"));
       return;
     }
+    reportLinkArea(window);
     if (QFile::exists(myReport.fileName() + QStringLiteral(".close")))
     {
       report(QStringLiteral("closing"));
@@ -845,6 +858,26 @@ private:
   void reportTarget(const QString &name, const QPoint &point)
   {
     report(QStringLiteral("target: %1 %2 %3").arg(name).arg(point.x()).arg(point.y()));
+  }
+
+  /// The screen area of a link indicator's icon: the label inside it.
+  static QString linkArea(QWidget *indicator)
+  {
+    auto *icon = indicator != nullptr ? indicator->findChild<QLabel *>() : nullptr;
+    if (icon == nullptr || !icon->isVisible())
+      return QStringLiteral("none");
+    const QRect area(icon->mapToGlobal(icon->contentsRect().topLeft()), icon->contentsRect().size());
+    return QStringLiteral("%1 %2 %3 %4").arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height());
+  }
+
+  /// The status bar's link indicator, at each change of its place.
+  void reportLinkArea(QWidget *window)
+  {
+    const QString area = linkArea(linkIndicatorIn(window->findChild<QStatusBar *>()));
+    if (area == myLinkArea)
+      return;
+    myLinkArea = area;
+    report(QStringLiteral("area: link %1").arg(area));
   }
 
   /// The drive palette's forward arrow, or null.
@@ -1968,6 +2001,7 @@ private:
   bool myIsLinkClicked = false;
   QString myLinkTitle;
   QElapsedTimer myLinkClock;
+  QString myLinkArea;
 };
 
 void startDriver()
