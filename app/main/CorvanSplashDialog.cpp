@@ -1,5 +1,6 @@
 #include "CorvanSplashDialog.h"
 
+#include "CorvanCopyrightNotice.h"
 #include "OvQEnv.h"
 #include "OvQKeyRepeats.h"
 #include "OvQLabel.h"
@@ -83,10 +84,7 @@ CorvanSplashDialog::CorvanSplashDialog(OvQUserNameUserPrefs *userNamePrefs,
   const QString version = env->getAppVersion();
   if (!version.isEmpty())
   {
-    const QChar copyright(0x00A9);
-    myVersionText = tr("Version %1   Copyright %2 The Tolvane Authors\n"
-                       "Portions Copyright %3 Earlier Tolvane Contributors")
-                        .arg(version, copyright, copyright);
+    myVersionText = tr("Version %1   %2").arg(version, CorvanCopyrightNotice::text());
   }
 
   myLoginBox = new OvQLoginInfoBox(userNamePrefs, serverPrefs, this, "loginBox", Qt::WindowFlags(),

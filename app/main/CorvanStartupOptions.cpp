@@ -169,7 +169,8 @@ CorvanStartupOptions CorvanStartupOptions::parse(const QStringList &arguments, b
       else
       {
         const QString report = QStringLiteral("%1: unrecognized command line option %2").arg(appName, argument);
-        std::fputs(report.toLocal8Bit().constData(), stdout);
+        // A line of its own: what is written next must not run on after it.
+        std::printf("%s\n", report.toLocal8Bit().constData());
         std::fflush(stdout);
         qDebug("%s", qPrintable(report));
         options.unrecognized.append(argument);

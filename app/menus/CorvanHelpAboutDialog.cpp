@@ -1,11 +1,11 @@
 #include "CorvanHelpAboutDialog.h"
 
+#include "CorvanCopyrightNotice.h"
 #include "OvQEnv.h"
 #include "OvQLabel.h"
 #include "OvQPushButton.h"
 #include "OvQPushButtonBar.h"
 
-#include <QChar>
 #include <QVBoxLayout>
 
 CorvanHelpAboutDialog::CorvanHelpAboutDialog(const QString &caption, QWidget *parent, const char *name)
@@ -26,14 +26,8 @@ CorvanHelpAboutDialog::CorvanHelpAboutDialog(const QString &caption, QWidget *pa
   versionLabel->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
   layout->addWidget(versionLabel);
 
-  // The copyright sign goes in through markers so that the translated text
-  // stays plain ASCII.
-  const QString copyrightSign(QChar(169));
-  auto *noticeLabel = new OvQLabel(tr("Copyright %1 2021-2026 Tolvane Robotics\n"
-                                      "Copyright %2 2014-2020 Corvan Mobile Systems\n"
-                                      "All rights reserved.")
-                                       .arg(copyrightSign, copyrightSign),
-                                   this, "notice");
+  auto *noticeLabel =
+      new OvQLabel(CorvanCopyrightNotice::text() + QLatin1Char('\n') + tr("All rights reserved."), this, "notice");
   noticeLabel->setTextFormat(Qt::PlainText);
   noticeLabel->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
   layout->addWidget(noticeLabel);

@@ -104,7 +104,9 @@ void CorvanMainWindow::setRobotId(int robotId)
     return;
   }
 
-  setWindowTitle(tr("%1 - %2").arg(env->getAppName(), toolkit->robotName()));
+  // With every robot gone the null robot is current, which has no name.
+  const QString robotName = toolkit->robotName();
+  setWindowTitle(robotName.isEmpty() ? env->getAppName() : tr("%1 - %2").arg(env->getAppName(), robotName));
 
   // The camera pane is given the robot once its map is in.
   if (CorvanMainSplitterPane *audioVideoPane = myPanes[AUDIO_VIDEO_PANE])

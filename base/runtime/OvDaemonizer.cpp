@@ -38,7 +38,7 @@ bool OvDaemonizer::forkIntoBackground()
   pid_t pid = fork();
   if (pid == -1)
   {
-    printf("Can't fork");
+    printf("Can't fork\n");
     OvLog::log(OvLog::Terse, "OvDaemonizer: Can't fork");
     return false;
   }

@@ -233,9 +233,10 @@ TEST(CorvanStartupOptionsTest, AnUnknownArgumentIsReportedOnStandardOutputAndAsA
                                          QString(), QStringLiteral("Rover"));
   const std::string out = testing::internal::GetCapturedStdout();
 
-  // No line break is added between the reports.
-  EXPECT_EQ("Rover: unrecognized command line option -bogus"
-            "Rover: unrecognized command line option -FlyMode",
+  // Each report is a line of its own, so that nothing written after it runs
+  // on into it.
+  EXPECT_EQ("Rover: unrecognized command line option -bogus\n"
+            "Rover: unrecognized command line option -FlyMode\n",
             out);
   EXPECT_TRUE(messages.contains("Rover: unrecognized command line option -bogus"));
   EXPECT_TRUE(messages.contains("Rover: unrecognized command line option -FlyMode"));

@@ -1,7 +1,9 @@
 // The About box: the version line shows the text the start-up gave the
-// environment exactly, the notice carries the copyright sign, OK hides it.
+// environment exactly, the notice carries the copyright sign and is the one
+// the splash shows, OK hides it.
 
 #include "CorvanHelpAboutDialog.h"
+#include "CorvanSplashDialog.h"
 #include "OvQEnv.h"
 #include "OvQLabel.h"
 #include "OvQPushButton.h"
@@ -75,4 +77,16 @@ TEST_F(AboutDialogTest, IsModalWithCentredNoticeAndOkHidesIt)
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
   }
+}
+
+TEST_F(AboutDialogTest, TheNoticeIsTheOneTheSplashShowsUnderItsVersion)
+{
+  OvQEnv::getIt()->setAppVersion(QStringLiteral("2.2.4"));
+  CorvanHelpAboutDialog dialog(QStringLiteral("About"));
+  CorvanSplashDialog splash(nullptr, nullptr);
+
+  const QString splashPrefix = QStringLiteral("Version 2.2.4   ");
+  ASSERT_TRUE(splash.versionText().startsWith(splashPrefix)) << splash.versionText().toStdString();
+  const QString splashNotice = splash.versionText().mid(splashPrefix.size());
+  EXPECT_EQ(label(dialog, "notice")->text().toStdString(), (splashNotice + "\nAll rights reserved.").toStdString());
 }

@@ -703,6 +703,31 @@ TEST_F(MainWindowLostOverLoopbackTest, ATickInOneOfTheBoxesOfRobotsLostAtOnceSta
   }
 }
 
+TEST_F(MainWindowLostOverLoopbackTest, TheCaptionNamesTheProgramAloneOnceEveryRobotIsGone)
+{
+  // One server goes away in order, the other's connection is lost: the
+  // caption follows the robot left, then names no robot at all.
+  struct AppNameGiven
+  {
+    const QString before = OvQEnv::getIt()->getAppName();
+    AppNameGiven() { OvQEnv::getIt()->setAppName(QStringLiteral("Tolvane")); }
+    ~AppNameGiven() { OvQEnv::getIt()->setAppName(before); }
+  } appNameGiven;
+  ASSERT_TRUE(connectRobots(2));
+  MessageBoxAnswers answers(2);
+  const int lastId = toolkits.at(1)->robotId();
+  const QString lastName = toolkits.at(1)->robotName();
+
+  servers.at(0)->shutdown();
+  ASSERT_TRUE(waitGui([this, lastId] { return window->robotId() == lastId; }));
+  EXPECT_EQ(window->windowTitle().toStdString(), "Tolvane - " + lastName.toStdString());
+
+  servers.at(1)->closeClient();
+  ASSERT_TRUE(waitGui([this] { return isEveryRobotGoing() && window->robotId() == 0; }));
+  EXPECT_EQ(OvQEnv::getIt()->getCurrentRobotId(), 0);
+  EXPECT_EQ(window->windowTitle().toStdString(), "Tolvane");
+}
+
 // --- Lost robots behind a central server ---
 
 TEST_F(MainWindowRobotTest, LostSubRobotNobodyWantsToHearOfGoesAndIsQueuedAgainWhileListed)

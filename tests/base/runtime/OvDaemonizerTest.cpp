@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -145,4 +146,27 @@ TEST(OvDaemonizerDeathTest, OptionForksAndTheChildWritesToTheNullDevice)
         << option;
     close(report[0]);
   }
+}
+
+TEST(OvDaemonizerDeathTest, AFailedForkIsReportedOnALineOfItsOwn)
+{
+  GTEST_FLAG_SET(death_test_style, "fast");
+  auto child = []() {
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+    // The log writes to standard output too, right after the report.
+    OvLog::init(OvLog::StdOut, OvLog::Terse, "", false, false, false);
+    // No process may be started any more: as another user (root's rights
+    // would pass the limit) with a limit of none, the fork fails.
+    if (geteuid() == 0 && setuid(65534) != 0)
+      _exit(3);
+    struct rlimit none = {0, 0};
+    if (setrlimit(RLIMIT_NPROC, &none) != 0)
+      _exit(4);
+    Arguments args({"prog", "-d"});
+    OvDaemonizer daemonizer(args.argc(), args.argv());
+    const bool result = daemonizer.daemonizeIfAsked();
+    fflush(stdout);
+    _exit(result || daemonizer.isForked() ? 5 : 0);
+  };
+  EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "^Can't fork\nOvDaemonizer: Can't fork\n$");
 }
