@@ -577,13 +577,21 @@ void CorvanRobotList::updateEditorGeometries()
 
 // ---- keys and focus -----------------------------------------------------
 
+bool CorvanRobotList::isTableKey(const QKeyEvent *event)
+{
+  // Control with a key drives the robot; it never moves the selection. A key
+  // pressed with Control stays a drive key while it is held: its repeats and
+  // its release, once Control is let go or another modifier added, move
+  // nothing either, until the key is pressed anew.
+  return OvQInputCodes::keyState(event) != OvQInputCodes::CONTROL_BUTTON &&
+         OvQKeyRepeats::pressState(event) != OvQInputCodes::CONTROL_BUTTON;
+}
+
 void CorvanRobotList::keyPressEvent(QKeyEvent *event)
 {
-  const int state = OvQInputCodes::keyState(event);
-  // Control with a key drives the robot; it never moves the selection. Esc
-  // is no drive key: with any modifiers it goes on to the window, which
+  // Esc is no drive key: with any modifiers it goes on to the window, which
   // stops the robot.
-  if (state != OvQInputCodes::CONTROL_BUTTON)
+  if (isTableKey(event))
     OvQTable::keyPressEvent(event);
   else if (event->key() == Qt::Key_Escape)
     event->ignore();
@@ -592,8 +600,7 @@ void CorvanRobotList::keyPressEvent(QKeyEvent *event)
 
 void CorvanRobotList::keyReleaseEvent(QKeyEvent *event)
 {
-  const int state = OvQInputCodes::keyState(event);
-  if (state != OvQInputCodes::CONTROL_BUTTON)
+  if (isTableKey(event))
     OvQTable::keyReleaseEvent(event);
   else if (event->key() == Qt::Key_Escape)
     event->ignore();
@@ -603,6 +610,11 @@ void CorvanRobotList::keyReleaseEvent(QKeyEvent *event)
 bool CorvanRobotList::isKeyAutoRepeat()
 {
   return myKeyRepeats->isAutoRepeat();
+}
+
+int CorvanRobotList::keyPressState()
+{
+  return myKeyRepeats->pressState();
 }
 
 void CorvanRobotList::focusInEvent(QFocusEvent *event)

@@ -41,7 +41,8 @@ class QTimer;
 /// Keys typed into the list are emitted (keyPressed, keyReleased) to the
 /// list's key drive controller, which drives the current robot with the
 /// robot-control modifier (Ctrl by default); Ctrl with any key never moves
-/// the selection. The list records whether the last key event it passed on
+/// the selection, nor do the repeats of a key pressed with Ctrl while it
+/// stays down, whatever modifiers they carry. The list records whether the last key event it passed on
 /// was an automatic repeat (isKeyAutoRepeat(); marked, or known by its
 /// timestamp, OvQKeyRepeats), so that a held key drives from it as from any
 /// widget: its repeated releases are no releases. An unmarked release is
@@ -106,6 +107,8 @@ public:
   OvQRobotKeyDriveController *keyDriveController() const { return myKeyDriveController; }
   /// Whether the last key event the list passed on was an automatic repeat.
   bool isKeyAutoRepeat() override;
+  /// The modifiers of the real press behind the last key event it passed on.
+  int keyPressState() override;
 
 public slots:
   void setRobotId(int robotId) override;
@@ -175,6 +178,8 @@ protected:
   bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
 
 private:
+  /// Whether the key event goes to the table's own handling.
+  static bool isTableKey(const QKeyEvent *event);
   /// A menu entry with an id of this list's numbering.
   QAction *addPopupEntry(QMenu *menu, const QString &text);
   /// Inserts a submenu into the menu, with an id.

@@ -242,6 +242,11 @@ bool OvQVideoWindow::isKeyAutoRepeat()
   return myKeyRepeats->isAutoRepeat();
 }
 
+int OvQVideoWindow::keyPressState()
+{
+  return myKeyRepeats->pressState();
+}
+
 // ---- sizes --------------------------------------------------------------------
 
 OvQVideoWindow::VideoSize OvQVideoWindow::findVideoSize(int width, int height)

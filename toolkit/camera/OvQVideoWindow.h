@@ -120,6 +120,7 @@ public:
   /// Takes effect at the next paint.
   virtual void setBorderColor(const QColor &color);
   bool isKeyAutoRepeat() override;
+  int keyPressState() override;
 
   /// Adds the size popup to menu as the submenu "&Video Size" before the
   /// item at index (at the end when there is none); returns the popup.

@@ -32,9 +32,17 @@ QHash<int, QPointer<QWidget>> &pressWindows()
   return windows;
 }
 
+/// The modifier state (OvQInputCodes::keyState) each key's last real press
+/// came with, for the whole program.
+QHash<int, int> &pressStates()
+{
+  static QHash<int, int> states;
+  return states;
+}
+
 /// Sees every key event on its way to the widget it goes to, before the
-/// widget and its own filters: notes each release, and the window of each
-/// real press. A key's repeats act only in the window its press went to: a
+/// widget and its own filters: notes each release, and the window and the
+/// modifiers of each real press. A key's repeats act only in the window its press went to: a
 /// repeat that goes to another window (one that opened under the held key,
 /// or took the keyboard meanwhile), the check for a shortcut before it, and
 /// any release of the key there are dropped, until the key is pressed anew.
@@ -64,6 +72,7 @@ public:
       // Noted at the shortcut check too: a press that a shortcut takes never
       // comes as a press.
       pressWindows().insert(keyEvent->key(), window);
+      pressStates().insert(keyEvent->key(), OvQInputCodes::keyState(keyEvent));
       return false;
     }
     const auto found = pressWindows().constFind(keyEvent->key());
@@ -88,11 +97,13 @@ QPointer<QObject> &keyWatcher()
 OvQKeyRepeats::OvQKeyRepeats(QObject *parent)
   : QObject(parent),
     myIsAutoRepeat(false),
+    myPressState(0),
     myIsReleaseWaiting(false),
     myWaitingQtKey(0),
     myWaitingTimestamp(0),
     myWaitingState(0),
     myWaitingKey(0),
+    myWaitingPressState(0),
     myGraceTimer(new QTimer(this))
 {
   myGraceTimer->setSingleShot(true);
@@ -117,6 +128,16 @@ bool OvQKeyRepeats::isRepeatPress(const QKeyEvent *event)
     return false;
   const auto found = lastReleases().constFind(event->key());
   return found != lastReleases().constEnd() && found.value() == event->timestamp();
+}
+
+int OvQKeyRepeats::pressState(const QKeyEvent *event)
+{
+  if (event == nullptr)
+    return 0;
+  const int ownState = OvQInputCodes::keyState(event);
+  if (event->type() == QEvent::KeyPress && !isRepeatPress(event))
+    return ownState;
+  return pressStates().value(event->key(), ownState);
 }
 
 void OvQKeyRepeats::noteRelease(const QKeyEvent *event)
@@ -148,6 +169,7 @@ void OvQKeyRepeats::press(const QKeyEvent *event)
   if (myIsReleaseWaiting)
     passWaitingRelease(isRepeat && event->key() == myWaitingQtKey && event->timestamp() == myWaitingTimestamp);
   myIsAutoRepeat = isRepeat;
+  myPressState = pressState(event);
   emit keyPressed(event->text(), OvQInputCodes::keyState(event), OvQInputCodes::keyCode(event));
 }
 
@@ -167,6 +189,7 @@ void OvQKeyRepeats::release(const QKeyEvent *event)
   if (event->isAutoRepeat() || event->timestamp() == 0)
   {
     myIsAutoRepeat = event->isAutoRepeat();
+    myPressState = pressState(event);
     emit keyReleased(event->text(), OvQInputCodes::keyState(event), OvQInputCodes::keyCode(event));
     return;
   }
@@ -177,6 +200,7 @@ void OvQKeyRepeats::release(const QKeyEvent *event)
   myWaitingText = event->text();
   myWaitingState = OvQInputCodes::keyState(event);
   myWaitingKey = OvQInputCodes::keyCode(event);
+  myWaitingPressState = pressState(event);
   myGraceTimer->start(RELEASE_GRACE_MS);
 }
 
@@ -192,5 +216,6 @@ void OvQKeyRepeats::passWaitingRelease(bool isRepeat)
   myIsReleaseWaiting = false;
   --waitingReleases();
   myIsAutoRepeat = isRepeat;
+  myPressState = myWaitingPressState;
   emit keyReleased(myWaitingText, myWaitingState, myWaitingKey);
 }

@@ -44,6 +44,13 @@ class QTimer;
 /// window system) are never paired. The last release of each key is kept for
 /// the whole program, as there is one keyboard. GUI thread only.
 ///
+/// A held key's repeats and its release belong to its real press: a widget
+/// that does something of its own with a key pressed with certain modifiers
+/// (moves its selection, pans) asks pressState() for the modifiers the press
+/// came with, so that a modifier let go or added while the key stays down
+/// does not turn the repeats into another key's. The watcher below notes the
+/// modifiers of every real press.
+///
 /// The same watcher keeps a held key's repeats in the window its real press
 /// went to. The window system sends every key to the window that has the
 /// keyboard: a box that opens while a key is held would take the key's
@@ -70,6 +77,11 @@ public:
 
   /// Whether the press is the second half of a repeat pair.
   static bool isRepeatPress(const QKeyEvent *event);
+  /// The modifier state (OvQInputCodes::keyState) of the real press the key
+  /// event belongs to: a real press's own; for a repeat press or a release,
+  /// that of the key's last real press the watcher saw (the event's own when
+  /// it saw none).
+  static int pressState(const QKeyEvent *event);
   /// Notes the release's timestamp for the press that may follow it.
   static void noteRelease(const QKeyEvent *event);
   /// Notes every key release the application delivers from now on, whatever
@@ -91,6 +103,8 @@ public:
   void decideWaitingRelease();
   /// Whether the key event passed on last was an automatic repeat.
   bool isAutoRepeat() const { return myIsAutoRepeat; }
+  /// pressState() of the key event passed on last.
+  int pressState() const { return myPressState; }
 
 signals:
   void keyPressed(const QString &text, int state, int key);
@@ -101,12 +115,14 @@ private:
   void passWaitingRelease(bool isRepeat);
 
   bool myIsAutoRepeat;
+  int myPressState;
   bool myIsReleaseWaiting;
   int myWaitingQtKey;
   quint64 myWaitingTimestamp;
   QString myWaitingText;
   int myWaitingState;
   int myWaitingKey;
+  int myWaitingPressState;
   /// Child; fires once the grace of a waiting release is over.
   QTimer *myGraceTimer;
 };

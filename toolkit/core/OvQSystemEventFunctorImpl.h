@@ -31,6 +31,11 @@ public:
   /// repeat, marked or known by its timestamp (OvQKeyRepeats); key handlers
   /// tell a held key from a new press by it.
   virtual bool isKeyAutoRepeat() = 0;
+  /// The modifier state the real press behind the last key event the widget
+  /// passed on came with (OvQKeyRepeats::pressState): a handler that does
+  /// something of its own with a key held with certain modifiers lets its
+  /// repeats do only what its press did.
+  virtual int keyPressState() = 0;
 
   /// A signal with a bool: an OvFunctor2<QObject*, bool> gets (widget,
   /// value), any other functor its plain invoke().

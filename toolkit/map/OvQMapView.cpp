@@ -836,6 +836,11 @@ bool OvQMapView::isKeyAutoRepeat()
   return isAutoRepeat();
 }
 
+int OvQMapView::keyPressState()
+{
+  return myKeyRepeats->pressState();
+}
+
 // ---- input --------------------------------------------------------------------
 
 void OvQMapView::setPaletteBackgroundColor(const QColor &color)

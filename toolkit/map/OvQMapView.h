@@ -183,6 +183,8 @@ public:
 
   /// The auto-repeat query of the event adapter: isAutoRepeat().
   bool isKeyAutoRepeat() override;
+  /// The modifiers of the real press behind the last key event it passed on.
+  int keyPressState() override;
 
 signals:
   void trackingRobotChanged();

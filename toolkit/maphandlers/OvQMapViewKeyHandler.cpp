@@ -2,6 +2,7 @@
 
 #include "OvQAssert.h"
 #include "OvQMapView.h"
+#include "OvQSystemEventFunctorImpl.h"
 
 OvQMapViewKeyHandler::OvQMapViewKeyHandler(QObject *parent, const char *name)
   : OvQMapViewHandler(parent, name)
@@ -31,4 +32,12 @@ void OvQMapViewKeyHandler::handleKeyPressed(const QString &, int, int)
 
 void OvQMapViewKeyHandler::handleKeyReleased(const QString &, int, int)
 {
+}
+
+bool OvQMapViewKeyHandler::isPressedWith(int state, int stateMask, int wantedState) const
+{
+  if ((state & stateMask) != wantedState)
+    return false;
+  auto *source = dynamic_cast<OvQSystemEventFunctorImpl *>(sender());
+  return source == nullptr || (source->keyPressState() & stateMask) == wantedState;
 }

@@ -29,6 +29,15 @@ public slots:
   /// (text, state, key) as the view emits them.
   virtual void handleKeyPressed(const QString &text, int state, int key);
   virtual void handleKeyReleased(const QString &text, int state, int key);
+
+protected:
+  /// Whether the key press being handled has the wanted state in the bits of
+  /// the mask: the press itself and, when it repeats a held key, the key's
+  /// real press as the sending widget reports it
+  /// (OvQSystemEventFunctorImpl::keyPressState). A held key's repeats so do
+  /// only what its press did, also once a modifier is let go or added while
+  /// the key stays down. A sender that is no such widget: the press alone.
+  bool isPressedWith(int state, int stateMask, int wantedState) const;
 };
 
 #endif // OVQMAPVIEWKEYHANDLER_H

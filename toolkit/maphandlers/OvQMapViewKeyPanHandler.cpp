@@ -42,15 +42,14 @@ void OvQMapViewKeyPanHandler::handleKeyPressed(const QString &, int state, int k
 {
   if (!OVQ_ASSERT(myView != NULL))
     return;
-  int maskedState = state & myStateMask;
   int direction;
-  if (key == myUpKey && maskedState == myUpState)
+  if (key == myUpKey && isPressedWith(state, myStateMask, myUpState))
     direction = PAN_UP;
-  else if (key == myDownKey && maskedState == myDownState)
+  else if (key == myDownKey && isPressedWith(state, myStateMask, myDownState))
     direction = PAN_DOWN;
-  else if (key == myLeftKey && maskedState == myLeftState)
+  else if (key == myLeftKey && isPressedWith(state, myStateMask, myLeftState))
     direction = PAN_LEFT;
-  else if (key == myRightKey && maskedState == myRightState)
+  else if (key == myRightKey && isPressedWith(state, myStateMask, myRightState))
     direction = PAN_RIGHT;
   else
     return;

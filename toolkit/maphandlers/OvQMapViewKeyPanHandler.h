@@ -9,7 +9,8 @@ class QObject;
 /// direction keys, automatic repeats included.
 ///
 /// A key matches a direction when its code and its button state, reduced to
-/// the bits of the state mask, equal that direction's pair. The first real
+/// the bits of the state mask, equal that direction's pair; a repeat matches
+/// only when the key's real press matched too. The first real
 /// press of a direction is announced by panDirectionKeyPressed and its real
 /// release by panDirectionKeyReleased; repeats pan but are not announced.
 /// Directions are numbered as the view's pan(): 0 right, 1 up, 2 left,

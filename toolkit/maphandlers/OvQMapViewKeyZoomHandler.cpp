@@ -32,9 +32,8 @@ void OvQMapViewKeyZoomHandler::handleKeyPressed(const QString &, int state, int 
 {
   if (!OVQ_ASSERT(myView != NULL))
     return;
-  int maskedState = state & myStateMask;
-  if (key == myZoomInKey && maskedState == myZoomInState)
+  if (key == myZoomInKey && isPressedWith(state, myStateMask, myZoomInState))
     myView->zoomAbout(myView->center(), ZOOM_IN_FACTOR);
-  else if (key == myZoomOutKey && maskedState == myZoomOutState)
+  else if (key == myZoomOutKey && isPressedWith(state, myStateMask, myZoomOutState))
     myView->zoomAbout(myView->center(), ZOOM_OUT_FACTOR);
 }

@@ -9,7 +9,8 @@ class QObject;
 /// press of the zoom-in or zoom-out key, automatic repeats included.
 ///
 /// A key matches when its code and its button state, reduced to the bits of
-/// the state mask, equal the pair. Releases are ignored. The view is not
+/// the state mask, equal the pair; a repeat matches only when the key's real
+/// press matched too. Releases are ignored. The view is not
 /// owned and must outlive the handler's use.
 class OvQMapViewKeyZoomHandler : public OvQMapViewKeyHandler
 {

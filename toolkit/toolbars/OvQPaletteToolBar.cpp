@@ -29,6 +29,11 @@ bool OvQPaletteToolBar::isKeyAutoRepeat()
   return isAutoRepeat();
 }
 
+int OvQPaletteToolBar::keyPressState()
+{
+  return myKeyRepeats->pressState();
+}
+
 void OvQPaletteToolBar::dock()
 {
 }

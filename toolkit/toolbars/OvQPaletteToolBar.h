@@ -47,6 +47,7 @@ public:
   virtual QWidget *getFocusWidget() = 0;
 
   bool isKeyAutoRepeat() override;
+  int keyPressState() override;
 
 public slots:
   /// Does nothing: a floating palette is docked by dragging it only.

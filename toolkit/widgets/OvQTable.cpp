@@ -73,11 +73,28 @@ bool OvQTable::isEditorKey(const QKeyEvent *event) const
   return event->modifiers() != Qt::ControlModifier;
 }
 
+bool OvQTable::isTabMovingBetweenCells() const
+{
+  return tabKeyNavigation() && !myIsReadOnly && editTriggers() != QAbstractItemView::NoEditTriggers;
+}
+
+bool OvQTable::focusNextPrevChild(bool next)
+{
+  if (!isTabMovingBetweenCells())
+    return QWidget::focusNextPrevChild(next);
+  return QTableWidget::focusNextPrevChild(next);
+}
+
 void OvQTable::keyPressEvent(QKeyEvent *event)
 {
   if (!OVQ_ASSERT(event != NULL))
     return;
   if (isEditorKey(event)) {
+    event->ignore();
+    return;
+  }
+  // Tab with Control or Alt, which the focus chain leaves to the widget.
+  if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) && !isTabMovingBetweenCells()) {
     event->ignore();
     return;
   }

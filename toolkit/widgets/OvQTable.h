@@ -15,7 +15,10 @@ class QResizeEvent;
 /// down to the next visible row; a sort keeps the selection on the same data
 /// rows; a resize keeps a visible current cell in view; gotFocus() and
 /// lostFocus() follow the keyboard focus of the table and its own editors
-/// together, so moving between them emits nothing.
+/// together, so moving between them emits nothing. Tab and Shift+Tab move
+/// from cell to cell only in a table whose cells are edited (one with edit
+/// triggers, not read-only); one that is only read or chosen from passes the
+/// focus on to the next widget, as any widget does.
 ///
 /// Cells that hold an OvQTableEditItem get their editors from the item
 /// (through OvQTableItemDelegate): an item of edit type WhenCurrent is edited
@@ -78,8 +81,13 @@ protected:
   void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
   void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
+  bool focusNextPrevChild(bool next) override;
+
   /// A key that belongs to the cell's editor while a cell is edited.
   virtual bool isEditorKey(const QKeyEvent *event) const;
+  /// Whether Tab and Shift+Tab move from cell to cell: only while cells are
+  /// edited from the keyboard or the mouse.
+  bool isTabMovingBetweenCells() const;
 
 private:
   void init();

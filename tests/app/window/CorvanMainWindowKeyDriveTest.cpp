@@ -415,9 +415,9 @@ TEST_P(HeldKeyWindowTest, ADriveKeyHeldWhileTheFocusGoesAndComesBackDrivesNothin
 }
 
 // Control+Up held in the list on Boreas; Control let go: the plain Up
-// repeats move the list's selection to Ares, which becomes current. Control
-// pressed again (a modifier does not stop the repeats): the Control+Up
-// repeats are no new press, and Ares is never driven.
+// repeats leave the list's selection on Boreas. Control pressed again (a
+// modifier does not stop the repeats): the Control+Up repeats are no new
+// press, and no robot is driven again.
 TEST_P(HeldKeyWindowTest, ControlLetGoAndPressedAgainWhileUpStaysDownDrivesNoRobot)
 {
   makeCurrent(boreasRobot->robotId());
@@ -433,7 +433,7 @@ TEST_P(HeldKeyWindowTest, ControlLetGoAndPressedAgainWhileUpStaysDownDrivesNoRob
   control.release();
   up.setModifiers(Qt::NoModifier);
   up.repeat(3);
-  ASSERT_TRUE(waitGui([this] { return OvQEnv::getIt()->getCurrentRobotId() == aresRobot->robotId(); }));
+  EXPECT_EQ(OvQEnv::getIt()->getCurrentRobotId(), boreasRobot->robotId());
   ASSERT_NO_FATAL_FAILURE(sendKey(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier));
   up.setModifiers(Qt::ControlModifier);
   up.repeat(15);
@@ -596,7 +596,7 @@ struct ModifierLetGoCase
   const char *what;
   KeyPlace place;
   /// Whether Boreas, below Ares in the list, is the robot driven: the plain
-  /// Up's repeats then move the list's selection to Ares.
+  /// Up's repeats would move the list's selection to Ares.
   bool isBoreasDriven;
 };
 
@@ -606,8 +606,7 @@ struct ModifierLetGoCase
 // at 1 s while Up stays down 1.5 s more, the keyboard repeating Up without
 // Control (or repeating nothing). The robot stops within one send interval
 // of Control's release, and after that no robot is driven: not by the
-// drive's own resends, not by Up's repeats, not once they have moved the
-// list's selection to another robot.
+// drive's own resends, not by Up's repeats, not another robot in the list.
 TEST_P(ModifierLetGoWindowTest, LettingGoOfControlWhileUpStaysDownStopsTheRobotAndDrivesNoneAfter)
 {
   static constexpr int HELD_WITH_CONTROL_MS = 1000;
@@ -672,3 +671,140 @@ TEST_P(ModifierLetGoWindowTest, LettingGoOfControlWhileUpStaysDownStopsTheRobotA
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryForm, ModifierLetGoWindowTest, HELD_KEY_EVERY_FORM, HeldKeyFormName());
+
+namespace {
+
+/// How the operator breaks the Control+Up chord while Up stays down.
+enum class ChordBreak
+{
+  CONTROL_LET_GO,
+  SHIFT_ADDED
+};
+
+struct BrokenChordCase
+{
+  const char *what;
+  KeyPlace place;
+  ChordBreak chordBreak;
+};
+
+/// The broken-chord cases, with the keyboard's repeat pairs marked and
+/// unmarked.
+class BrokenChordWindowTest : public MainWindowKeyDriveTest, public ::testing::WithParamInterface<HeldKey::Form>
+{
+protected:
+  BrokenChordWindowTest() { form = GetParam(); }
+
+  /// Where the map view looks, and how near.
+  struct MapSight
+  {
+    double x;
+    double y;
+    double zoom;
+    bool operator==(const MapSight &other) const
+    {
+      return x == other.x && y == other.y && zoom == other.zoom;
+    }
+  };
+  MapSight mapSight() const
+  {
+    const OvQ::DoublePoint centre = mapView->center();
+    return MapSight{centre.x, centre.y, mapView->zoom()};
+  }
+};
+
+} // namespace
+
+// Control+Up held on Boreas, the robot on the list's lower row, in the list
+// or on the map, where a plain arrow moves the list's selection or pans the
+// map. The chord broken at 1 s while Up stays down 1.5 s more:
+// Up's repeats, whatever modifiers they now carry, move neither the list's
+// selection nor the map, so Boreas stays current and the next Control+Up
+// drives Boreas alone. Up pressed anew, on its own, moves them again.
+TEST_P(BrokenChordWindowTest, TheRepeatsOfABrokenDriveChordMoveNothingUntilTheKeyIsPressedAnew)
+{
+  static constexpr int HELD_WITH_CONTROL_MS = 1000;
+  static constexpr int HELD_AFTER_BREAK_MS = 1500;
+  const BrokenChordCase cases[] = {
+      {"in the robot list, Control let go", KeyPlace::ROBOT_LIST, ChordBreak::CONTROL_LET_GO},
+      {"in the robot list, Shift added", KeyPlace::ROBOT_LIST, ChordBreak::SHIFT_ADDED},
+      {"on the map, Control let go", KeyPlace::MAP, ChordBreak::CONTROL_LET_GO},
+  };
+  for (const BrokenChordCase &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    const int boreasId = boreasRobot->robotId();
+    makeCurrent(boreasId);
+    ASSERT_EQ(robotList->findRow(boreasId), 1);
+    ASSERT_TRUE(waitGui([&] { return robotList->currentRow() == 1; }));
+    ares.server.clearPackets();
+    boreas.server.clearPackets();
+    QWidget *place = placeWidget(c.place);
+    giveFocus(place);
+    const MapSight sightBefore = mapSight();
+
+    ManualClock clock;
+    const auto pass = [&clock](int msec) { clock.advance(msec); };
+    HeldKey shift(Qt::Key_Shift, Qt::ControlModifier, nullptr, pass, form);
+    ASSERT_NO_FATAL_FAILURE(pressControl());
+    HeldKey up(Qt::Key_Up, Qt::ControlModifier, nullptr, pass, form);
+    up.press();
+    up.repeat(1 + (HELD_WITH_CONTROL_MS - 1 - HeldKey::REPEAT_DELAY_MS) / HeldKey::REPEAT_INTERVAL_MS);
+    const int repeatsAfterBreak = HELD_AFTER_BREAK_MS / HeldKey::REPEAT_INTERVAL_MS;
+    switch (c.chordBreak)
+    {
+    case ChordBreak::CONTROL_LET_GO:
+      up.letGoOfModifier(control);
+      up.repeat(repeatsAfterBreak);
+      break;
+    case ChordBreak::SHIFT_ADDED:
+      up.holdModifier(shift);
+      up.repeat(repeatsAfterBreak);
+      break;
+    }
+    up.release();
+    if (c.chordBreak == ChordBreak::SHIFT_ADDED)
+    {
+      shift.release();
+      control.release();
+    }
+
+    EXPECT_EQ(OvQEnv::getIt()->getCurrentRobotId(), boreasId);
+    EXPECT_EQ(robotList->currentRow(), 1);
+    EXPECT_TRUE(mapSight() == sightBefore);
+    EXPECT_TRUE(place->hasFocus());
+    const std::vector<DriveRequest> toBoreas = boreas.received();
+    ASSERT_GE(toBoreas.size(), 2u);
+    EXPECT_EQ(toBoreas.front(), KEY_DRIVE_FORWARD);
+    EXPECT_EQ(toBoreas.back(), KEY_DRIVE_STOP);
+    EXPECT_EQ(stopCount(toBoreas), 1u);
+
+    // A new Control+Up drives the robot that stayed current, and no other.
+    ASSERT_NO_FATAL_FAILURE(pressControl());
+    HeldKey upAgain(Qt::Key_Up, Qt::ControlModifier, nullptr, pass, form);
+    upAgain.press();
+    upAgain.release();
+    control.release();
+    const std::vector<DriveRequest> toBoreasAgain = boreas.received();
+    EXPECT_EQ(toBoreasAgain.size(), toBoreas.size() + 2);
+    if (toBoreasAgain.size() == toBoreas.size() + 2)
+    {
+      EXPECT_EQ(toBoreasAgain[toBoreas.size()], KEY_DRIVE_FORWARD);
+      EXPECT_EQ(toBoreasAgain.back(), KEY_DRIVE_STOP);
+    }
+    EXPECT_EQ(ares.received(), std::vector<DriveRequest>{});
+
+    // Up pressed anew on its own moves the list's selection, or pans the
+    // map, as ever.
+    HeldKey plainUp(Qt::Key_Up, Qt::NoModifier, nullptr, pass, form);
+    plainUp.press();
+    plainUp.release();
+    if (c.place == KeyPlace::ROBOT_LIST)
+      EXPECT_TRUE(waitGui([this] { return OvQEnv::getIt()->getCurrentRobotId() == aresRobot->robotId(); }));
+    else
+      EXPECT_FALSE(mapSight() == sightBefore);
+    EXPECT_EQ(ares.received(), std::vector<DriveRequest>{});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothForms, BrokenChordWindowTest, HELD_KEY_BOTH_FORMS, HeldKeyFormName());

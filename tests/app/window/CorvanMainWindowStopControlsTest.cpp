@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -318,6 +319,60 @@ TEST_F(MainWindowStopControlsFocusTest, TabReachesStopAllButAClickLeavesTheFocus
   OvQMessageBox::setAnswerHook(nullptr);
   EXPECT_EQ(questions, std::vector<QString>{QStringLiteral("Stop <b>all</b> robots?")});
   EXPECT_FALSE(control->hasFocus());
+}
+
+// Tab and Shift+Tab take the focus out of the robot list as out of any other
+// widget of the window, whichever robot is current, and the current robot
+// stays; Tab on from the list comes to Stop All.
+TEST_F(MainWindowStopControlsFocusTest, TabAndShiftTabLeaveTheRobotListAndKeepTheCurrentRobot)
+{
+  QWidget *control = stopAllButton();
+  ASSERT_NE(control, nullptr);
+  struct Key
+  {
+    const char *what;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  };
+  const Key keys[] = {{"Tab", Qt::Key_Tab, Qt::NoModifier}, {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier}};
+  const auto isInList = [this] {
+    QWidget *focus = QApplication::focusWidget();
+    return focus != nullptr && (focus == robotList || robotList->isAncestorOf(focus));
+  };
+  const std::pair<const char *, TestFleetRobot *> robots[] = {{"Ares", aresRobot}, {"Boreas", boreasRobot}};
+  for (const auto &robot : robots)
+  {
+    for (const Key &k : keys)
+    {
+      SCOPED_TRACE(std::string(k.what) + " on " + robot.first);
+      const int robotId = robot.second->robotId();
+      const int row = robotList->findRow(robotId);
+      makeCurrent(robotId);
+      ASSERT_TRUE(waitGui([&] { return robotList->currentRow() == row; }));
+      giveFocus(robotList);
+      QTest::keyClick(robotList, k.key, k.modifiers);
+      processPostedEvents();
+      EXPECT_FALSE(isInList());
+      EXPECT_EQ(robotList->currentRow(), row);
+      EXPECT_EQ(OvQEnv::getIt()->getCurrentRobotId(), robotId);
+    }
+  }
+
+  // On from the list, never back into it, to Stop All.
+  giveFocus(robotList);
+  int widgetCount = 0;
+  for (QWidget *w = window->nextInFocusChain(); w != window.get(); w = w->nextInFocusChain())
+    ++widgetCount;
+  for (int i = 0; i < widgetCount && !control->hasFocus(); ++i)
+  {
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, Qt::Key_Tab);
+    processPostedEvents();
+    ASSERT_FALSE(isInList());
+  }
+  EXPECT_TRUE(control->hasFocus());
+  EXPECT_EQ(OvQEnv::getIt()->getCurrentRobotId(), boreasRobot->robotId());
 }
 
 INSTANTIATE_TEST_SUITE_P(BothForms, MainWindowStopControlsTest, HELD_KEY_BOTH_FORMS, HeldKeyFormName());

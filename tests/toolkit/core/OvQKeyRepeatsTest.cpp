@@ -244,3 +244,53 @@ TEST(OvQKeyRepeatsTest, AHeldKeysRepeatsActOnlyInTheWindowOfItsPress)
     }
   }
 }
+
+namespace {
+
+/// A widget that takes the focus and notes, for each key event it gets, the
+/// modifiers of the real press it belongs to.
+class PressStateWidget : public QWidget
+{
+public:
+  PressStateWidget() { setFocusPolicy(Qt::StrongFocus); }
+  std::vector<int> pressStates;
+
+protected:
+  void keyPressEvent(QKeyEvent *event) override { pressStates.push_back(OvQKeyRepeats::pressState(event)); }
+  void keyReleaseEvent(QKeyEvent *event) override { pressStates.push_back(OvQKeyRepeats::pressState(event)); }
+};
+
+} // namespace
+
+// Up pressed with Control, Control let go while Up stays down: every repeat
+// half and the release tell Control, the modifier of Up's press; Up pressed
+// anew alone tells none.
+TEST(OvQKeyRepeatsTest, TheEventsOfAHeldKeyTellTheModifiersOfItsRealPress)
+{
+  const int control = OvQInputCodes::CONTROL_BUTTON;
+  for (HeldKey::Form form : {HeldKey::Form::Marked, HeldKey::Form::Unmarked})
+  {
+    SCOPED_TRACE(form == HeldKey::Form::Marked ? "marked pairs" : "unmarked pairs");
+    OvQKeyRepeats watching;
+    PressStateWidget widget;
+    widget.show();
+    widget.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&widget));
+    widget.setFocus();
+    ASSERT_TRUE(processEventsUntil([&widget] { return widget.hasFocus(); }));
+
+    HeldKey up(Qt::Key_Up, Qt::ControlModifier, &widget, [](int) {}, form);
+    up.press();
+    up.repeat(1);
+    up.setModifiers(Qt::NoModifier);
+    up.repeat(2);
+    up.release();
+    EXPECT_EQ(widget.pressStates, std::vector<int>(8, control));
+
+    widget.pressStates.clear();
+    up.press();
+    up.repeat(1);
+    up.release();
+    EXPECT_EQ(widget.pressStates, std::vector<int>(4, 0));
+  }
+}

@@ -24,6 +24,7 @@ public:
   InputWidget() : QWidget(nullptr), OvQSystemEventFunctorImpl(this) {}
 
   bool isKeyAutoRepeat() override { return myIsAutoRepeat; }
+  int keyPressState() override { return 0; }
   bool myIsAutoRepeat = false;
 
   using OvQFunctorImpl::connect;

@@ -33,6 +33,7 @@ public:
   }
 
   bool isKeyAutoRepeat() override { return false; }
+  int keyPressState() override { return 0; }
 
 signals:
   void focusChanged(bool hasFocus);
@@ -56,6 +57,7 @@ class NotAWidget : public QObject, public OvQSystemEventFunctorImpl
 public:
   explicit NotAWidget(QWidget *widget) : OvQSystemEventFunctorImpl(widget) {}
   bool isKeyAutoRepeat() override { return false; }
+  int keyPressState() override { return 0; }
 };
 
 namespace {

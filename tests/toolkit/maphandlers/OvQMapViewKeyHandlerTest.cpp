@@ -134,6 +134,46 @@ TEST_P(MapViewHeldPanKeyTest, AutoRepeatsPanButOnlyTheRealPressAndReleaseAreSign
   EXPECT_EQ(released.count(), 1);
 }
 
+// Up held with Control, which neither pans nor zooms, then its modifiers
+// changed while it stays down: its repeats pan or zoom nothing, whatever
+// modifiers they now carry, until Up is pressed anew with them.
+TEST_P(MapViewHeldPanKeyTest, RepeatsOfAKeyPressedWithOtherModifiersNeitherPanNorZoom)
+{
+  showView();
+  ApplicationKeyHandlers handlers(myView.get());
+  struct Case
+  {
+    const char *what;
+    Qt::KeyboardModifiers repeatModifiers;
+    double zoomAnew;
+    double centerYAnew;
+  };
+  const double step = 0.05 * worldHeight();
+  const Case cases[] = {
+      {"Control let go: plain Up would pan", Qt::NoModifier, 1, step},
+      {"Shift for Control: Shift+Up would zoom", Qt::ShiftModifier, 1.1, 0},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    myView->setZoom(point(0, 0), 1);
+    HeldKey up(Qt::Key_Up, Qt::ControlModifier, myView.get(), std::function<void(int)>(), GetParam());
+    up.press();
+    up.repeat(2);
+    up.setModifiers(c.repeatModifiers);
+    up.repeat(10);
+    up.release();
+    EXPECT_NEAR(myView->zoom(), 1, 1e-12);
+    EXPECT_NEAR(myView->center().y, 0, 1e-9);
+
+    HeldKey upAnew(Qt::Key_Up, c.repeatModifiers, myView.get(), std::function<void(int)>(), GetParam());
+    upAnew.press();
+    upAnew.release();
+    EXPECT_NEAR(myView->zoom(), c.zoomAnew, 1e-12);
+    EXPECT_NEAR(myView->center().y, c.centerYAnew, 1e-9);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothForms, MapViewHeldPanKeyTest, HELD_KEY_BOTH_FORMS, HeldKeyFormName());
 
 TEST_F(MapViewKeyPanHandlerTest, ReleaseWithoutRecordedPressEmitsNothing)

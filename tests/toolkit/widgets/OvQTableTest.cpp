@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -138,6 +139,52 @@ TEST(OvQTableTest, EditorKeysStayInTheEditorUnlessControlAloneIsHeld)
   QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
   processPostedEvents();
   EXPECT_EQ(shift.table->currentRow(), 10);
+}
+
+// Tab and Shift+Tab move from cell to cell in a table whose cells are
+// edited; one that is only read or chosen from lets them move the focus on
+// to the next widget, its current cell kept.
+TEST(OvQTableTest, TabMovesBetweenCellsOnlyInATableWhoseCellsAreEdited)
+{
+  struct Case
+  {
+    const char *what;
+    std::function<void(OvQTable *)> setUp;
+    bool isMovingBetweenCells;
+  };
+  const Case cases[] = {
+      {"cells edited", [](OvQTable *) {}, true},
+      {"no edit trigger", [](OvQTable *table) { table->setEditTriggers(QAbstractItemView::NoEditTriggers); },
+       false},
+      {"read-only", [](OvQTable *table) { table->setReadOnly(true); }, false},
+  };
+  struct Key
+  {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int column;
+  };
+  const Key keys[] = {{Qt::Key_Tab, Qt::NoModifier, 1}, {Qt::Key_Backtab, Qt::ShiftModifier, 0}};
+  for (const Case &c : cases) {
+    for (const Key &k : keys) {
+      SCOPED_TRACE(::testing::Message() << c.what << ", key " << k.key);
+      TableWindow w;
+      c.setUp(w.table);
+      w.table->setCurrentCell(2, k.column == 1 ? 0 : 1);
+      w.table->setFocus();
+      ASSERT_TRUE(processEventsUntil([&w] { return w.table->hasFocus(); }));
+      QTest::keyClick(w.table, k.key, k.modifiers);
+      processPostedEvents();
+      if (c.isMovingBetweenCells) {
+        EXPECT_TRUE(w.table->hasFocus());
+        EXPECT_EQ(w.table->currentColumn(), k.column);
+      } else {
+        EXPECT_TRUE(w.other->hasFocus());
+        EXPECT_EQ(w.table->currentColumn(), 1 - k.column);
+      }
+      EXPECT_EQ(w.table->currentRow(), 2);
+    }
+  }
 }
 
 TEST(OvQTableTest, FocusSignalsIgnoreMovesBetweenTheTableAndItsEditors)
