@@ -27,6 +27,7 @@
 
 #include "LoopbackClientRun.h"
 #include "ScriptedRobotServer.h"
+#include "WindowKeystroke.h"
 #include "tasktree/TaskTreeWorld.h"
 
 #include <QKeyEvent>
@@ -404,7 +405,7 @@ protected:
 
   /// Esc pressed on the keyboard: Qt hands it to an open popup, else to the
   /// focused widget.
-  void pressEsc() { QTest::keyClick(window->windowHandle(), Qt::Key_Escape); }
+  void pressEsc() { windowKeystroke(window->windowHandle(), Qt::Key_Escape); }
 
   /// The stops the server received, once all the client sent before has
   /// arrived.
@@ -566,7 +567,7 @@ TEST_F(MainWindowEscOverLoopbackTest, EscThatNothingTakesStopsTheRobotWhateverTh
       // The keyboard's press goes to the active window: a palette is one.
       QWindow *active = QGuiApplication::focusWindow();
       ASSERT_EQ(active, place.widget->window()->windowHandle());
-      QTest::keyClick(active, Qt::Key_Escape, modifiers.modifiers);
+      windowKeystroke(active, Qt::Key_Escape, modifiers.modifiers);
       processPostedEvents();
       EXPECT_EQ(stopsReceived() - stopsBefore, 1u);
       EXPECT_EQ(answers.count() - questionsBefore, (modifiers.modifiers & Qt::ShiftModifier) ? 1 : 0);
