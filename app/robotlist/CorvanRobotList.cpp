@@ -472,8 +472,16 @@ void CorvanRobotList::customEvent(QEvent *event)
   }
   if (!OVQ_ASSERT(signalEvent->getSignalParam() != NULL))
     return;
+  const int robotId = signalEvent->getSignalParam()->toInt();
+  // A row chosen since this one was is the operator's choice, and its own
+  // event follows: making this robot current would choose its row again and
+  // post it anew, and two such events would go on choosing each other's
+  // robot for ever.
+  const CorvanRobotListItem *chosen = myItemList.at(currentRow());
+  if (chosen == nullptr || chosen->robotId() != robotId)
+    return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  OvQEnv::getIt()->setCurrentRobotId(signalEvent->getSignalParam()->toInt(), false);
+  OvQEnv::getIt()->setCurrentRobotId(robotId, false);
   QApplication::restoreOverrideCursor();
 }
 

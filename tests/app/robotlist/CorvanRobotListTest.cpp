@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -161,6 +162,45 @@ TEST_F(RobotListTest, ChoosingARowMakesItsRobotCurrentAfterTheSelectionIsShown)
   processPostedEvents();
   ASSERT_EQ(currentChanges.count(), 1);
   EXPECT_EQ(OvQEnv::getIt()->getCurrentRobotId(), second.robotId());
+}
+
+TEST_F(RobotListTest, RowsChosenFasterThanTheRobotChangesEndWithTheLastRowsRobotCurrent)
+{
+  ListTestRobot &first = addRobot(QStringLiteral("first"));
+  ListTestRobot &second = addRobot(QStringLiteral("second"));
+  ListTestRobot &third = addRobot(QStringLiteral("third"));
+  makeList();
+
+  // Rows chosen one after another before the first change of robot is made,
+  // as keys typed faster than a loaded machine turns round choose them.
+  const struct
+  {
+    const char *name;
+    std::vector<const ListTestRobot *> chosen;
+    const ListTestRobot *last;
+  } cases[] = {
+      {"away and back", {&second, &first}, &first},
+      {"on twice", {&second, &third}, &third},
+      {"back and forth", {&second, &first, &second, &first, &third}, &third},
+  };
+  for (const auto &form : cases)
+  {
+    SCOPED_TRACE(form.name);
+    makeCurrent(first);
+    for (const ListTestRobot *robot : form.chosen)
+      list->setCurrentCell(list->findRow(robot->robotId()), 0);
+    processPostedEvents();
+    ASSERT_EQ(OvQEnv::getIt()->getCurrentRobotId(), form.last->robotId());
+
+    // Settled: nothing is left to choose another robot afterwards.
+    QSignalSpy laterChanges(OvQEnv::getIt(), &OvQEnv::currentRobotIdChanged);
+    for (int round = 0; round < 5; ++round)
+      processPostedEvents();
+    EXPECT_EQ(laterChanges.count(), 0);
+    EXPECT_EQ(OvQEnv::getIt()->getCurrentRobotId(), form.last->robotId());
+    EXPECT_EQ(list->currentRow(), list->findRow(form.last->robotId()));
+    EXPECT_TRUE(itemOf(*form.last)->isCurrent());
+  }
 }
 
 TEST_F(RobotListTest, ARobotWithoutARowDoesNotStayCurrentWhileTheListShowsRobots)
