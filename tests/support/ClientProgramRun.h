@@ -65,8 +65,25 @@ public:
   ClientProgramRun(const ClientProgramRun &) = delete;
   ClientProgramRun &operator=(const ClientProgramRun &) = delete;
 
-  /// The run's own folder: settings under "config", the working folder "work".
+  /// The run's own folder: settings under "config" (unless they are kept in
+  /// memory), the working folder "work".
   QString root() const { return QString::fromStdString(myRoot.path()); }
+
+  /// Keeps the program's settings folder on the memory file system, where
+  /// the machine has one, rather than under root(): the program flushes its
+  /// settings file to the disk on its GUI thread whenever it saves them (the
+  /// login as Connect is pressed, for one), which a busy disk stretches to a
+  /// second, so a test that times that thread for something else keeps the
+  /// disk out of it. Before the first run; false (the folder left where it
+  /// was) without a memory file system.
+  bool keepSettingsInMemory()
+  {
+    auto folder = std::make_unique<TempDir>("client-run-config", "/dev/shm");
+    if (!folder->ok())
+      return false;
+    myMemoryConfig = std::move(folder);
+    return true;
+  }
 
   /// Starts count scripted robot servers (one program) that accept only the
   /// user and password when a user is given; false when they do not come up.
@@ -199,7 +216,7 @@ public:
   /// A native settings file of the program, written before the run.
   QString settingsFile(const QString &domain, const QString &appName = QStringLiteral("Tolvane")) const
   {
-    return root() + "/config/" + domain + "/" + appName + ".conf";
+    return configFolder() + "/" + domain + "/" + appName + ".conf";
   }
 
   /// Runs the program with the arguments until it ends; its exit code, or
@@ -229,7 +246,7 @@ public:
       environment.insert(QStringLiteral("LSAN_OPTIONS"),
                          (leakOptions.isEmpty() ? QString() : leakOptions + ":") + "suppressions=" + suppressions);
     }
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root() + "/config");
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configFolder());
     environment.insert(QStringLiteral("HOME"), root() + "/home");
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root() + "/runtime");
     environment.insert(QStringLiteral("LD_PRELOAD"), myPaths.driver);
@@ -304,9 +321,15 @@ public:
 
 private:
   QString reportPath() const { return root() + "/driver-report.txt"; }
+  /// Where the program keeps its settings.
+  QString configFolder() const
+  {
+    return myMemoryConfig != nullptr ? QString::fromStdString(myMemoryConfig->path()) : root() + "/config";
+  }
 
   Paths myPaths;
   TempDir myRoot;
+  std::unique_ptr<TempDir> myMemoryConfig;
   std::unique_ptr<QProcess> myServer;
   QList<int> myPorts;
   QStringList myServerLines;

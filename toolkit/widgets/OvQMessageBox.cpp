@@ -664,7 +664,13 @@ void OvQOptionalMessageBox::hideEvent(QHideEvent *event)
   std::unique_ptr<QSettings> settings = openGroup(MESSAGES_GROUP);
   if (settings == nullptr)
     return;
-  settings->setValue(mySettingsKey, isShowAgain);
+  // Only a change is written: writing flushes the settings file to the disk
+  // on this thread, which also carries the keys and Stop of every robot, and
+  // a busy disk holds it there for half a second and more; each lost robot's
+  // box hides here. A choice already stored, or the default of an entry
+  // never made, is left as it is.
+  if (settings->value(mySettingsKey, true).toBool() != isShowAgain)
+    settings->setValue(mySettingsKey, isShowAgain);
   settings->endGroup();
 }
 

@@ -24,6 +24,15 @@
 class InitializerLoopbackTest : public InitializerTest
 {
 protected:
+  void SetUp() override
+  {
+    InitializerTest::SetUp();
+    // The client preferences every networked robot shares are made with the
+    // process's first robot and saved to the disk at once: made here, that
+    // save is never within the time a test measures the GUI thread.
+    OvQClientRobotToolkit::sharedClientRobotUserPrefs();
+  }
+
   void TearDown() override
   {
     InitializerTest::TearDown();

@@ -190,6 +190,9 @@ TEST(ProgramTest, EscapeDuringAFleetsStartUpAndConnectingAgainOpensTheWindowOnEv
 {
   constexpr int COUNT = 40;
   ClientProgramRun run(ClientProgramRun::builtPaths());
+  // The splash is timed for the robots' goodbyes, not for the disk the login
+  // is saved to as Connect is pressed.
+  run.keepSettingsInMemory();
   ASSERT_TRUE(run.startServers(COUNT, "operator", "secret"));
   run.setScript("cancelreconnect:operator:secret");
   run.setTypedServers(run.allServersText());

@@ -13,12 +13,16 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cstdint>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -680,6 +684,25 @@ protected:
     *exists = settings->contains(key);
     return settings->value(key, true).toBool();
   }
+
+  /// Which file holds the settings, and when it was last changed: saved,
+  /// the settings go into a new file put in the place of the old one.
+  struct FileStamp
+  {
+    ino_t inode = 0;
+    std::int64_t modifiedNs = 0;
+    bool operator==(const FileStamp &other) const
+    {
+      return inode == other.inode && modifiedNs == other.modifiedNs;
+    }
+  };
+  FileStamp settingsFileStamp()
+  {
+    struct stat info = {};
+    if (::stat(QFile::encodeName(openNative()->fileName()).constData(), &info) != 0)
+      return FileStamp();
+    return {info.st_ino, static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+  }
 };
 
 TEST_F(OvQOptionalMessageBoxTest, TickedCheckBoxStoresTheChoiceAndLaterCallsReturnTheDefault)
@@ -769,7 +792,7 @@ TEST_F(OvQOptionalMessageBoxTest, AMessageWithoutASettingsKeyShowsWithoutACheckB
   EXPECT_FALSE(capture.contains(QStringLiteral("ASSERT"))) << capture.messages().join('\n').toStdString();
 }
 
-TEST_F(OvQOptionalMessageBoxTest, HidingWritesTheInverseOfTheCheckBoxEveryTime)
+TEST_F(OvQOptionalMessageBoxTest, HidingStoresTheInverseOfTheCheckBox)
 {
   bool startedChecked = false;
   AnswerHook hook([&](OvQMessageBox *shown) {
@@ -785,13 +808,67 @@ TEST_F(OvQOptionalMessageBoxTest, HidingWritesTheInverseOfTheCheckBoxEveryTime)
   EXPECT_FALSE(storedShowEntry("quiet", &exists));
   EXPECT_TRUE(exists);
 
+  // Shown, the default, which is left unwritten.
   OvQOptionalMessageBox box("loud");
   box.setButtonText(0, "&OK");
   box.show();
   QApplication::processEvents();
   box.hide();
   EXPECT_TRUE(storedShowEntry("loud", &exists));
-  EXPECT_TRUE(exists);
+  EXPECT_FALSE(exists);
+}
+
+// Hiding writes the settings only when the box's choice changes what its key
+// reads: the settings are flushed to the disk as they are written, on the
+// GUI thread, and every lost robot's box hides.
+TEST_F(OvQOptionalMessageBoxTest, HidingWritesTheSettingsOnlyWhenTheChoiceChangesWhatTheKeyReads)
+{
+  enum Stored
+  {
+    NOTHING,
+    SHOWN,
+    NOT_SHOWN
+  };
+  struct Case
+  {
+    const char *what;
+    Stored stored;
+    bool isTicked;
+    bool isWritten;
+  };
+  const Case cases[] = {
+      {"nothing stored, left alone", NOTHING, false, false},
+      {"shown stored, left alone", SHOWN, false, false},
+      {"not shown stored, ticked as well", NOT_SHOWN, true, false},
+      {"nothing stored, ticked", NOTHING, true, true},
+      {"shown stored, ticked", SHOWN, true, true},
+      {"not shown stored, left unticked", NOT_SHOWN, false, true},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    {
+      std::unique_ptr<QSettings> settings = openNative();
+      settings->remove("Messages/lost");
+      // The file is there whatever the case stores.
+      settings->setValue("Messages/other", false);
+      if (c.stored != NOTHING)
+        settings->setValue("Messages/lost", c.stored == SHOWN);
+    }
+    const FileStamp before = settingsFileStamp();
+    ASSERT_NE(before.inode, 0u);
+
+    OvQOptionalMessageBox box(QStringLiteral("/lost"));
+    box.setButtonText(0, "OK");
+    box.doNotShowCheckBox()->setChecked(c.isTicked);
+    box.show();
+    ASSERT_TRUE(processEventsUntil([&box] { return box.isVisible(); }));
+    box.hide();
+
+    EXPECT_EQ(c.isWritten, !(settingsFileStamp() == before)) << "whether the settings file was written";
+    EXPECT_EQ(!c.isTicked, OvQOptionalMessageBox::isShowMessage(QStringLiteral("/lost")));
+    EXPECT_FALSE(OvQOptionalMessageBox::isShowMessage(QStringLiteral("/other")));
+  }
 }
 
 TEST_F(OvQOptionalMessageBoxTest, PointerFormFollowsTheCallersFlag)
@@ -847,9 +924,9 @@ TEST_F(OvQOptionalMessageBoxTest, RequiredButtonIsTheOnlyOneEnabledWhileChecked)
 
 // Boxes of one settings key alive at once ask one question: a tick or an
 // untick in one of them shows in all of them at once (a box still waiting
-// to be shown included), a box made later takes the choice, and the entry
-// written as the last of them hides is the last choice made, whichever box
-// made it and in whatever order they close. Resetting the messages clears
+// to be shown included), a box made later takes the choice, and the choice
+// stored once they have all hidden is the last one made, whichever box made
+// it and in whatever order they close. Resetting the messages clears
 // the choice in every box. A box of another key is left alone.
 TEST_F(OvQOptionalMessageBoxTest, BoxesOfOneKeyShareTheChoiceAndNoneUndoesItByClosing)
 {
@@ -933,7 +1010,7 @@ TEST_F(OvQOptionalMessageBoxTest, BoxesOfOneKeyShareTheChoiceAndNoneUndoesItByCl
     }
     bool exists = false;
     EXPECT_EQ(c.isShownAgain, storedShowEntry("shared", &exists));
-    EXPECT_TRUE(exists);
+    EXPECT_EQ(c.isShownAgain, OvQOptionalMessageBox::isShowMessage(QStringLiteral("/shared")));
     other.hide();
     EXPECT_TRUE(OvQOptionalMessageBox::isShowMessage(QStringLiteral("/other")));
   }
