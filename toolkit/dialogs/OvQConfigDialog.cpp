@@ -20,6 +20,8 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -58,6 +60,35 @@ QString menuText(const QString &name)
   return text.replace(QLatin1Char('&'), QLatin1String("&&"));
 }
 } // namespace
+
+/// Marks the dialog as waiting in a box of its own for as long as it lives:
+/// a change of robot asked for meanwhile is only noted, so that what the
+/// box was about is done on the robot it named. When the last wait ends, a
+/// noted change is taken up from the event loop, if the dialog is still
+/// shown (a hidden dialog follows the current robot anew when shown). A
+/// caller that takes the change up itself clears myIsSwitchRequestedInBox.
+class OvQConfigDialog::BoxWait
+{
+public:
+  explicit BoxWait(OvQConfigDialog *dialog) : myDialog(dialog)
+  {
+    if (myDialog->myBoxWaitDepth++ == 0)
+      myDialog->myIsSwitchRequestedInBox = false;
+  }
+  ~BoxWait()
+  {
+    if (--myDialog->myBoxWaitDepth > 0 || !myDialog->myIsSwitchRequestedInBox)
+      return;
+    myDialog->myIsSwitchRequestedInBox = false;
+    if (myDialog->isVisible())
+      myDialog->putOffSwitch(myDialog->myPendingRobotId);
+  }
+  BoxWait(const BoxWait &) = delete;
+  BoxWait &operator=(const BoxWait &) = delete;
+
+private:
+  OvQConfigDialog *myDialog;
+};
 
 OvQConfigUserPrefs *OvQConfigDialog::getUserPrefs(const QString &groupName)
 {
@@ -106,9 +137,9 @@ OvQConfigDialog::OvQConfigDialog(int robotId, QWidget *parent, const char *name,
     myPendingRobotId(0),
     mySwitchTimer(nullptr),
     myIsHandlingServerChange(false),
-    myIsAskingToSwitch(false),
-    myIsSwitchRequestedWhileAsking(false),
-    myIsKeepingEditsOnShow(false)
+    myIsKeepingEditsOnShow(false),
+    myBoxWaitDepth(0),
+    myIsSwitchRequestedInBox(false)
 {
   if (name != nullptr)
     setObjectName(QString::fromLatin1(name));
@@ -278,11 +309,12 @@ void OvQConfigDialog::setRobotId(int requestedId)
     if (serverData != nullptr)
       id = serverData->robotId();
   }
-  // A change while the question is up is taken up once it is answered.
-  if (myIsAskingToSwitch)
+  // A change while a box of the dialog waits is taken up once the box has
+  // been answered and what it was about is done on the robot it named.
+  if (myBoxWaitDepth > 0)
   {
     myPendingRobotId = requestedId;
-    myIsSwitchRequestedWhileAsking = true;
+    myIsSwitchRequestedInBox = true;
     return;
   }
   if (id == myRobotId)
@@ -292,71 +324,98 @@ void OvQConfigDialog::setRobotId(int requestedId)
     return;
   }
 
-  if (!myConfigDataPtr.isNull())
+  if (!myConfigDataPtr.isNull() && isLinkAlive())
   {
     if (myIsSaving || myIsUpdateFailed)
     {
-      if (isLinkAlive())
-      {
-        putOffSwitch(requestedId);
-        return;
-      }
-      // The robot left can no longer answer: its save is given up.
-      qDebug("OvQConfigDialog::setRobotId() robot %i is gone, the switch goes on", myRobotId);
-      myIsSaving = false;
-      myIsUpdateFailed = false;
-      myIsCloseOnSave = false;
-      unsetCursor();
-      setButtonsEnabled(true);
+      putOffSwitch(requestedId);
+      return;
     }
-    else
+    if (myConfigBox->isModified())
     {
-      OvQRobotToolkit *oldToolkit = OvQRobotToolkit::getIt(myRobotId);
-      if (myConfigBox->isModified() && oldToolkit != nullptr && oldToolkit->isConnected())
+      // The latest robot asked for while the question is up wins.
+      int latestId = requestedId;
+      int answer = 1;
       {
-        myIsAskingToSwitch = true;
-        myIsSwitchRequestedWhileAsking = false;
-        const int answer = OvQOptionalMessageBox::question(
+        BoxWait wait(this);
+        answer = OvQOptionalMessageBox::question(
           QString(), this, appName(),
           tr("The robot configuration has been modified.\n\nDo you want to save the changes on robot %1?")
             .arg(myRobotName),
           tr("Yes"), tr("No"), QString(), 0, 1);
-        myIsAskingToSwitch = false;
-        // The latest robot asked for while the question was up wins.
-        const int latestId = myIsSwitchRequestedWhileAsking ? myPendingRobotId : requestedId;
-        if (!OVQ_ASSERT(myConfigDataPtr))
+        if (myIsSwitchRequestedInBox)
+          latestId = myPendingRobotId;
+        myIsSwitchRequestedInBox = false;
+      }
+      if (!OVQ_ASSERT(myConfigDataPtr))
+        return;
+      if (answer == 0)
+      {
+        if (!myConfigBox->updateConfigFromTable())
+        {
+          myIsUpdateFailed = true;
+          putOffSwitch(latestId);
           return;
-        if (answer == 0)
-        {
-          if (!myConfigBox->updateConfigFromTable())
-          {
-            myIsUpdateFailed = true;
-            putOffSwitch(latestId);
-            return;
-          }
-          myIsSaving = true;
-          myIsUpdateFailed = false;
-          if (myConfigDataPtr->save())
-          {
-            putOffSwitch(latestId);
-            return;
-          }
-          myIsSaving = false;
         }
-        else
-        {
-          myConfigDataPtr->resetToCurrent();
-          myConfigBox->resetConfigModified();
-        }
-        if (latestId != requestedId)
+        myIsSaving = true;
+        myIsUpdateFailed = false;
+        if (isLinkAlive() && myConfigDataPtr->save())
         {
           putOffSwitch(latestId);
           return;
         }
+        myIsSaving = false;
+        // The robot went while the question was up.
+        if (!isLinkAlive())
+        {
+          BoxWait wait(this);
+          offerLostEdits();
+          if (myIsSwitchRequestedInBox)
+            latestId = myPendingRobotId;
+          myIsSwitchRequestedInBox = false;
+        }
       }
-      else if (!myConfigBox->isModified())
+      else
       {
-        myIsUpdateFailed = false;
+        myConfigDataPtr->resetToCurrent();
+        myConfigBox->resetConfigModified();
+      }
+      if (latestId != requestedId)
+      {
+        putOffSwitch(latestId);
+        return;
+      }
+    }
+    else
+    {
+      myIsUpdateFailed = false;
+    }
+  }
+  else if (!myConfigDataPtr.isNull() || myLostEdits != nullptr)
+  {
+    // The robot left can no longer answer: a save of it is given up, and
+    // edits not saved on it are offered to the operator before they go.
+    if (myIsSaving || myIsUpdateFailed)
+      qDebug("OvQConfigDialog::setRobotId() robot %i is gone, the switch goes on", myRobotId);
+    myIsSaving = false;
+    myIsUpdateFailed = false;
+    myIsCloseOnSave = false;
+    unsetCursor();
+    setButtonsEnabled(true);
+    if (myLostEdits != nullptr || myConfigBox->isModified())
+    {
+      int latestId = requestedId;
+      {
+        BoxWait wait(this);
+        offerLostEdits();
+        if (myIsSwitchRequestedInBox)
+          latestId = myPendingRobotId;
+        myIsSwitchRequestedInBox = false;
+      }
+      if (latestId != requestedId)
+      {
+        putOffSwitch(latestId);
+        return;
       }
     }
   }
@@ -375,6 +434,11 @@ void OvQConfigDialog::setRobotId(int requestedId)
     myIsUpdateFailed = false;
     disconnect(myConfigDataPtr, nullptr, this, nullptr);
   }
+  myLostEdits.reset();
+  myLostEditsRobotName.clear();
+  for (const QMetaObject::Connection &connection : myRobotLinkConnections)
+    disconnect(connection);
+  myRobotLinkConnections.clear();
 
   myRobotId = id;
   myConfigDataPtr = nullptr;
@@ -393,6 +457,17 @@ void OvQConfigDialog::setRobotId(int requestedId)
   OvQConfigData *data = myConfigDataPtr;
   if (data != nullptr)
   {
+    // The loss of the robot's connection keeps its edits (the lambdas name
+    // the robot: a signal of a robot left does nothing).
+    myRobotLinkConnections << connect(toolkit, qOverload<bool>(&OvQRobotToolkit::connectionChanged), this,
+                                      [this, id](bool isConnected) {
+                                        if (!isConnected && id == myRobotId)
+                                          handleRobotLinkLost();
+                                      });
+    myRobotLinkConnections << connect(toolkit, &OvQRobotToolkit::aboutToShutdown, this, [this, id](int) {
+      if (id == myRobotId)
+        handleRobotLinkLost();
+    });
     myIsSaving = false;
     data->setEditInProgress(true);
     myResetButton->setVisible(data->isActionAvailable(1));
@@ -422,9 +497,13 @@ void OvQConfigDialog::setRobotId(int requestedId)
 
 void OvQConfigDialog::handleOk()
 {
-  // Nothing to send: a robot without configuration, or none at all.
+  BoxWait wait(this);
+  // Nothing to send: a robot without configuration, or none at all (the
+  // edits of a robot that has gone are offered first).
   if (myConfigBox != nullptr && myConfigDataPtr.isNull())
   {
+    if (myLostEdits != nullptr)
+      offerLostEdits();
     myIsUpdateFailed = false;
     accept();
     return;
@@ -459,8 +538,15 @@ void OvQConfigDialog::handleOk()
     myIsBlocked = false;
     hide();
   }
-  if (!OVQ_ASSERT(myConfigDataPtr))
+  // The robot may have gone while the notice was up: its edits go to no
+  // other robot, and the operator is told.
+  if (!isLinkAlive())
+  {
+    myIsSaving = false;
+    myIsCloseOnSave = false;
+    offerLostEdits();
     return;
+  }
   if (!myConfigDataPtr->save())
   {
     // Nothing went out: nothing will answer.
@@ -482,8 +568,14 @@ void OvQConfigDialog::handleApply()
     myIsUpdateFailed = true;
     return;
   }
-  myIsSaving = true;
   myIsUpdateFailed = false;
+  if (!isLinkAlive())
+  {
+    BoxWait wait(this);
+    offerLostEdits();
+    return;
+  }
+  myIsSaving = true;
   if (!myConfigDataPtr->save())
     myIsSaving = false;
 }
@@ -498,6 +590,10 @@ void OvQConfigDialog::accept()
 
 void OvQConfigDialog::reject()
 {
+  BoxWait wait(this);
+  // Edits kept from a robot that has gone are offered before they go.
+  if (myConfigDataPtr.isNull() && myLostEdits != nullptr && myConfigBox != nullptr)
+    offerLostEdits();
   // Nothing to keep or ask about: a robot without configuration, or none.
   if (myConfigDataPtr.isNull())
   {
@@ -518,15 +614,27 @@ void OvQConfigDialog::reject()
       tr("The robot configuration has been modified.\n\nDo you want to save the changes on robot %1?")
         .arg(myRobotName),
       tr("Yes"), tr("No"), tr("Cancel"), 0, 2);
-    if (!OVQ_ASSERT(myConfigDataPtr))
+    if (answer != 0 && answer != 1)
       return;
+    if (!isLinkAlive())
+    {
+      // The robot went while the question was up: Yes keeps the edits in a
+      // local file if the operator wants, and saves them on no other robot.
+      if (answer == 0)
+        offerLostEdits();
+      myLostEdits.reset();
+      myConfigBox->resetConfigModified();
+      myIsUpdateFailed = false;
+      if (!myConfigDataPtr.isNull())
+        myConfigDataPtr->setEditInProgress(false);
+      QDialog::reject();
+      return;
+    }
     if (answer == 0)
     {
       handleOk();
       return;
     }
-    if (answer != 1)
-      return;
     myConfigDataPtr->resetToCurrent();
     myConfigBox->resetConfigModified();
     myIsUpdateFailed = false;
@@ -651,6 +759,7 @@ void OvQConfigDialog::handleFileActivated(int id)
 
 void OvQConfigDialog::loadFromFile()
 {
+  BoxWait wait(this);
   if (!hasBoxAndData())
     return;
   if (!isEditLossAccepted(tr("The configuration data has been edited.\n\nLoading the data from a file may "
@@ -680,6 +789,7 @@ void OvQConfigDialog::loadFromFile()
 
 void OvQConfigDialog::saveToFile()
 {
+  BoxWait wait(this);
   if (!hasBoxAndData())
     return;
   if (!myConfigBox->updateConfigFromTable())
@@ -761,6 +871,7 @@ void OvQConfigDialog::handleAboutToSaveToFile(const QString &fileName)
 
 void OvQConfigDialog::handleSaveToFileComplete(bool isOk, const QString &message)
 {
+  BoxWait wait(this);
   unsetCursor();
   setButtonsEnabled(true);
   if (isOk)
@@ -782,6 +893,7 @@ void OvQConfigDialog::handleAboutToLoadFromFile(const QString &fileName)
 
 void OvQConfigDialog::handleLoadFromFileComplete(bool isOk, const QString &message)
 {
+  BoxWait wait(this);
   unsetCursor();
   setButtonsEnabled(true);
   if (!isOk)
@@ -823,12 +935,15 @@ void OvQConfigDialog::handleResetAboutToShow()
 
 void OvQConfigDialog::handleResetActivated(int id)
 {
+  BoxWait wait(this);
   if (!hasBoxAndData())
     return;
   if (!isEditLossAccepted(tr("The configuration data has been edited.\n\nResetting the data to default values "
                               "will\noverwrite your changes.\n\nContinue to reset the data?")))
     return;
-  if (!OVQ_ASSERT(myConfigDataPtr))
+  // The robot may have gone while the warning was up: its edits are
+  // offered when the dialog leaves it, and no other robot is asked.
+  if (!isLinkAlive())
     return;
   myResetSection = id == myResetSectionMenuId ? myConfigBox->getSectionName() : QString();
   myConfigDataPtr->resetToDefault(myResetSection);
@@ -846,6 +961,7 @@ void OvQConfigDialog::handleAboutToResetToDefault()
 
 void OvQConfigDialog::handleResetToDefaultComplete(bool isOk, const QString &message)
 {
+  BoxWait wait(this);
   unsetCursor();
   setButtonsEnabled(true);
   if (!isOk)
@@ -890,6 +1006,7 @@ void OvQConfigDialog::handleConfigChanged(int type)
   // the first: the server's copy is copied when they are answered.
   if (type != OvQConfigData::SERVER_CONFIG || myIsSaving || myIsHandlingServerChange)
     return;
+  BoxWait wait(this);
   if (myConfigBox->isModified())
   {
     myIsHandlingServerChange = true;
@@ -913,10 +1030,17 @@ void OvQConfigDialog::saveLocalCopy()
   // The edits still in the table belong in the copy; a value the table
   // refuses has been reported, the others are taken.
   myConfigBox->updateConfigFromTable();
+  writeLocalCopy(nullptr, tr("%1 - Configuration Changed").arg(appName()),
+                 tr("\n\nThe robot's configuration is about to overwrite your changes.  Try again to save a "
+                    "local copy?"));
+}
+
+void OvQConfigDialog::writeLocalCopy(const OvConfig *edits, const QString &caption, const QString &retryText)
+{
   for (;;)
   {
     const QString fileName = getSaveFileName();
-    if (myConfigDataPtr.isNull())
+    if (edits == nullptr && myConfigDataPtr.isNull())
       return;
     QString problem;
     if (fileName.isEmpty())
@@ -925,22 +1049,171 @@ void OvQConfigDialog::saveLocalCopy()
     }
     else
     {
-      myConfigDataPtr->lock("OvQConfigDialog::saveLocalCopy()");
-      OvConfig *user = myConfigDataPtr->getConfig(OvQConfigData::USER_CONFIG);
-      const bool isWritten = user != nullptr && user->writeFile(QFile::encodeName(fileName).constData());
-      myConfigDataPtr->unlock("OvQConfigDialog::saveLocalCopy()");
+      bool isWritten = false;
+      if (edits != nullptr)
+      {
+        // A copy of the dialog's own: written as it is.
+        OvConfig copy(*edits);
+        isWritten = copy.writeFile(QFile::encodeName(fileName).constData());
+      }
+      else
+      {
+        myConfigDataPtr->lock("OvQConfigDialog::writeLocalCopy()");
+        OvConfig *user = myConfigDataPtr->getConfig(OvQConfigData::USER_CONFIG);
+        isWritten = user != nullptr && user->writeFile(QFile::encodeName(fileName).constData());
+        myConfigDataPtr->unlock("OvQConfigDialog::writeLocalCopy()");
+      }
       if (isWritten)
         return;
       problem = tr("The local copy of your changes could not be written to %1.").arg(fileName);
     }
-    const int answer = OvQOptionalMessageBox::warning(
-      QString(), this, tr("%1 - Configuration Changed").arg(appName()),
-      problem + tr("\n\nThe robot's configuration is about to overwrite your changes.  Try again to save a "
-                   "local copy?"),
-      tr("Retry"), tr("Give Up"), QString(), 0, 1);
-    if (answer != 0 || myConfigDataPtr.isNull())
+    const int answer = OvQOptionalMessageBox::warning(QString(), this, caption, problem + retryText, tr("Retry"),
+                                                      tr("Give Up"), QString(), 0, 1);
+    if (answer != 0 || (edits == nullptr && myConfigDataPtr.isNull()))
       return;
   }
+}
+
+// --- A robot lost under edits ---
+
+void OvQConfigDialog::handleRobotLinkLost()
+{
+  if (myConfigDataPtr.isNull() || myConfigBox == nullptr || myLostEdits != nullptr ||
+      !myConfigBox->isModified())
+    return;
+  qDebug("OvQConfigDialog::handleRobotLinkLost() keeping the edits of robot %i", myRobotId);
+  BoxWait wait(this);
+  // The values still in the table belong to the edits; a value the table
+  // refuses has been reported, the others are taken.
+  myConfigBox->updateConfigFromTable();
+  if (myConfigDataPtr.isNull())
+    return;
+  myConfigDataPtr->lock("OvQConfigDialog::handleRobotLinkLost()");
+  OvConfig *user = myConfigDataPtr->getConfig(OvQConfigData::USER_CONFIG);
+  if (user != nullptr)
+    myLostEdits = std::make_unique<OvConfig>(*user);
+  myConfigDataPtr->unlock("OvQConfigDialog::handleRobotLinkLost()");
+  myLostEditsRobotName = myRobotName;
+}
+
+void OvQConfigDialog::offerLostEdits()
+{
+  // The copy is brought up to date while the robot's data is still there.
+  if (!myConfigDataPtr.isNull() && myConfigBox->isModified())
+  {
+    myLostEdits.reset();
+    handleRobotLinkLost();
+  }
+  const QString robotName = myLostEdits != nullptr ? myLostEditsRobotName : myRobotName;
+  std::unique_ptr<OvConfig> edits = std::move(myLostEdits);
+  myLostEditsRobotName.clear();
+  myConfigBox->resetConfigModified();
+  const QString lost =
+    tr("The connection to robot %1 has been lost, so your changes to its configuration have not been saved "
+       "on the robot.")
+      .arg(robotName);
+  if (edits == nullptr)
+  {
+    OvQOptionalMessageBox::warning(QString(), this, appName(), lost, tr("OK"), QString(), QString(), 0, 0);
+    return;
+  }
+  const int answer = OvQOptionalMessageBox::warning(QString(), this, appName(),
+                                                    lost + tr("\n\nSave a local copy of your changes?"), tr("Yes"),
+                                                    tr("No"), QString(), 0, 1);
+  if (answer != 0)
+    return;
+  writeLocalCopy(edits.get(), appName(),
+                 tr("\n\nYour changes are about to be dropped.  Try again to save a local copy?"));
+}
+
+// --- Quitting ---
+
+bool OvQConfigDialog::confirmQuit()
+{
+  if (myConfigBox == nullptr || myConfigDataPtr.isNull() || myIsSaving || !myConfigBox->isModified())
+    return true;
+  BoxWait wait(this);
+  if (!isLinkAlive())
+  {
+    offerLostEdits();
+    return true;
+  }
+  const int answer = OvQOptionalMessageBox::question(
+    QString(), this, appName(),
+    tr("The robot configuration has been modified.\n\nDo you want to save the changes on robot %1?")
+      .arg(myRobotName),
+    tr("Yes"), tr("No"), tr("Cancel"), 0, 2);
+  if (answer != 0 && answer != 1)
+    return false;
+  if (!isLinkAlive())
+  {
+    if (answer == 0)
+      offerLostEdits();
+    return true;
+  }
+  if (answer == 1)
+  {
+    myConfigDataPtr->resetToCurrent();
+    myConfigBox->resetConfigModified();
+    myIsUpdateFailed = false;
+    return true;
+  }
+  if (!myConfigBox->updateConfigFromTable())
+  {
+    // The table has shown why.
+    myIsUpdateFailed = true;
+    return false;
+  }
+  myIsUpdateFailed = false;
+
+  // The save is answered before anything disconnects: the robot's answer,
+  // a failure to send it, the loss of the robot or the dialog closed end
+  // the wait.
+  QPointer<OvQConfigData> data = myConfigDataPtr;
+  OvQRobotToolkit *toolkit = OvQRobotToolkit::getIt(myRobotId);
+  bool isAnswered = false;
+  bool isAccepted = false;
+  QEventLoop loop;
+  connect(data, &OvQConfigData::saveSuccess, &loop, [&] {
+    isAnswered = true;
+    isAccepted = true;
+    loop.quit();
+  });
+  connect(data, &OvQConfigData::saveFailure, &loop, [&] {
+    isAnswered = true;
+    loop.quit();
+  });
+  connect(data, &QObject::destroyed, &loop, &QEventLoop::quit);
+  connect(toolkit, qOverload<bool>(&OvQRobotToolkit::connectionChanged), &loop, [&](bool isConnected) {
+    if (!isConnected)
+      loop.quit();
+  });
+  connect(toolkit, &OvQRobotToolkit::aboutToShutdown, &loop, &QEventLoop::quit);
+  connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+  myIsSaving = true;
+  if (!data->save())
+  {
+    myIsSaving = false;
+    return false;
+  }
+  // A save that could not be sent is told at once.
+  QCoreApplication::sendPostedEvents(data);
+  // A robot that saves on idle takes the edits when it is idle: sent is
+  // what the quit waits for.
+  if (!isAnswered && !myIsSaveOnIdle && isLinkAlive())
+    loop.exec();
+  if (isAccepted || (!isAnswered && myIsSaveOnIdle && isLinkAlive()))
+    return true;
+  if (!isLinkAlive())
+  {
+    myIsSaving = false;
+    offerLostEdits();
+    return true;
+  }
+  // The box shows why the robot refused them; the edits stay, shown.
+  if (!isVisible() && !data.isNull())
+    showAgainWithEdits();
+  return false;
 }
 
 // --- Show, hide, close ---
@@ -950,6 +1223,7 @@ void OvQConfigDialog::setVisible(bool isVisible)
   if (isVisible && !this->isVisible() && myIsSaveOnIdle && !myConfigDataPtr.isNull() &&
       myConfigDataPtr->isSaveInProgress())
   {
+    BoxWait wait(this);
     myIsBlocked = true;
     OvQOptionalMessageBox::information(
       QString::fromLatin1(WAIT_TO_EDIT_KEY), this, appName(),

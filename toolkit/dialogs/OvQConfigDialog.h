@@ -4,9 +4,13 @@
 #include "OvQHasModifiableRobotId.h"
 
 #include <QDialog>
+#include <QList>
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
+class OvConfig;
 class OvQConfigBox;
 class OvQConfigData;
 class OvQConfigUserPrefs;
@@ -43,6 +47,16 @@ class QTimer;
 /// the server's configuration changes under edits, the operator may keep a
 /// local copy of them; a copy that was not written is reported, with the
 /// choice to try again, before the server's configuration replaces them.
+///
+/// Edits go only to the robot they were made on. While the dialog waits in
+/// a box or chooser of its own (OK's notice, a question, a file chooser), a
+/// change of robot is held back (BoxWait) and taken up once the box has been
+/// answered and what it was about is done on the robot it named. Edits of a
+/// robot whose connection is lost are kept in a copy at the loss; before
+/// the dialog leaves that robot, or when a save can no longer reach it, the
+/// operator is told and may keep them in a local file. Before the program
+/// quits, confirmQuit() asks about edits while their robot can still take
+/// them.
 ///
 /// The data is not owned. The preferences are shared by every dialog of
 /// the same kind and live for the rest of the run (getUserPrefs). GUI
@@ -133,6 +147,17 @@ public:
   /// Shows the "/waitToEditConfigMsg" notice first while a save of a robot
   /// that saves on idle is unanswered.
   void setVisible(bool isVisible) override;
+  /// Before the program quits, while the robots are still connected: edits
+  /// not yet sent are asked about ("Do you want to save the changes on
+  /// robot ...?"). Yes sends them and waits for the robot's answer (a robot
+  /// that saves on idle only until they are sent), No drops them, Cancel
+  /// keeps them. False when the quit is to wait: Cancel, values the table
+  /// refuses, or a save that failed or was not answered (reported to the
+  /// operator); the dialog then keeps its edits.
+  bool confirmQuit();
+  /// The edits of the robot whose connection was lost are held, waiting to
+  /// be offered to the operator.
+  bool hasLostEdits() const { return myLostEdits != nullptr; }
 
 protected:
   void closeEvent(QCloseEvent *event) override;
@@ -155,6 +180,17 @@ protected:
   /// Keeps the user's edits in a file the operator chooses; reports a copy
   /// that was not written and offers to try again.
   virtual void saveLocalCopy();
+  /// Writes the configuration (the user copy when null) to a file the
+  /// operator chooses; a copy not written is reported with the text after
+  /// it (retryText), and Retry asks again.
+  void writeLocalCopy(const OvConfig *edits, const QString &caption, const QString &retryText);
+  /// The edited robot's connection went: its edits (with the table's values)
+  /// are copied, so that they outlive the robot's data.
+  void handleRobotLinkLost();
+  /// Tells the operator that the edits of the robot left could not be saved
+  /// on it, offers to keep them in a local file, and drops them from the
+  /// dialog.
+  void offerLostEdits();
   /// The application's name, the caption of every message box.
   static QString appName();
 
@@ -191,12 +227,19 @@ protected:
   QTimer *mySwitchTimer; // child
   /// The server's change is being handled (its questions are up).
   bool myIsHandlingServerChange;
-  /// The question about the edits of the robot left is up, and another
-  /// robot (myPendingRobotId) was asked for meanwhile.
-  bool myIsAskingToSwitch;
-  bool myIsSwitchRequestedWhileAsking;
   /// The dialog is shown again over edits that were not applied.
   bool myIsKeepingEditsOnShow;
+  /// Boxes of the dialog now waiting for the operator (BoxWait), and
+  /// whether another robot (myPendingRobotId) was asked for meanwhile.
+  int myBoxWaitDepth;
+  bool myIsSwitchRequestedInBox;
+  /// The edits of the robot whose connection was lost; owned.
+  std::unique_ptr<OvConfig> myLostEdits;
+  QString myLostEditsRobotName;
+  /// The edited robot's connection and shutdown signals, to the dialog.
+  QList<QMetaObject::Connection> myRobotLinkConnections;
+
+  class BoxWait;
 };
 
 #endif // OVQCONFIGDIALOG_H

@@ -47,6 +47,7 @@ namespace
 {
 const QString CONFIG_DIALOG_APP_NAME = QStringLiteral("Tolvane");
 const QString ROBOT_NAME = QStringLiteral("Robbie");
+const QString LOST_EDITS_OFFER = QStringLiteral("has been lost, so your changes to its configuration");
 const QString SAVE_QUESTION =
   QStringLiteral("The robot configuration has been modified.\n\nDo you want to save the changes on robot Robbie?");
 
@@ -544,22 +545,32 @@ protected:
   std::unique_ptr<TestNetworkedRobot> other;
 };
 
+// The robot left can no longer answer the save: whether it took the edits
+// is unknown, so the operator is told before the switch goes on and may
+// keep them in a local file.
 TEST_F(ConfigDialogUnansweredSaveTest, APutOffSwitchGoesOnOnceTheConnectionIsLost)
 {
   ASSERT_NO_FATAL_FAILURE(startUnansweredSwitch());
+  messages.on(LOST_EDITS_OFFER, 1);
   configServer.closeClient();
   ASSERT_TRUE(waitGui([&] { return dialog->robotId() == ROBOT_ID + 1; }, WAIT_MS));
   EXPECT_FALSE(dialog->isSwitchPending());
   EXPECT_FALSE(dialog->isSaving());
   EXPECT_TRUE(dialog->okButton()->isEnabled());
+  EXPECT_EQ(messages.count(QStringLiteral("The connection to robot Robbie has been lost, so your changes to its "
+                                          "configuration have not been saved on the robot.\n\nSave a local copy "
+                                          "of your changes?")),
+            1);
 }
 
 TEST_F(ConfigDialogUnansweredSaveTest, APutOffSwitchGoesOnOnceTheRobotIsGone)
 {
   ASSERT_NO_FATAL_FAILURE(startUnansweredSwitch());
+  messages.on(LOST_EDITS_OFFER, 1);
   unregisterToolkit();
   ASSERT_TRUE(waitGui([&] { return dialog->robotId() == ROBOT_ID + 1; }, WAIT_MS));
   EXPECT_FALSE(dialog->isSwitchPending());
+  EXPECT_EQ(messages.count(LOST_EDITS_OFFER), 1);
 }
 
 TEST_F(ConfigDialogUnansweredSaveTest, SwitchingBackToTheRobotShownDropsThePutOffSwitch)
