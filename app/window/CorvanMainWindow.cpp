@@ -21,6 +21,7 @@
 #include "OvQAssert.h"
 #include "OvQAudioData.h"
 #include "OvQCameraCollectionData.h"
+#include "OvQConfigDialog.h"
 #include "OvQDownloadStatusDialog.h"
 #include "OvQEnv.h"
 #include "OvQHBox.h"
@@ -40,7 +41,9 @@
 #include <QFile>
 #include <QFrame>
 #include <QHideEvent>
+#include <QList>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QShowEvent>
 #include <QSplitter>
@@ -701,9 +704,49 @@ void CorvanMainWindow::hideEvent(QHideEvent *event)
   QMainWindow::hideEvent(event);
 }
 
+namespace
+{
+/// Asks each configuration editor about its edits not yet sent, while their
+/// robots are still connected; false when the quit is to wait (the operator
+/// cancelled, or a save failed). A close asked for while the questions are
+/// up waits as well.
+bool isQuitConfirmedByConfigEditors()
+{
+  static bool isAsking = false;
+  if (isAsking)
+    return false;
+  isAsking = true;
+  QList<QPointer<OvQConfigDialog>> editors;
+  for (QWidget *widget : QApplication::topLevelWidgets())
+  {
+    if (OvQConfigDialog *editor = qobject_cast<OvQConfigDialog *>(widget))
+      editors << editor;
+  }
+  bool isConfirmed = true;
+  for (const QPointer<OvQConfigDialog> &editor : editors)
+  {
+    if (!editor.isNull() && !editor->confirmQuit())
+    {
+      isConfirmed = false;
+      break;
+    }
+  }
+  isAsking = false;
+  return isConfirmed;
+}
+} // namespace
+
 void CorvanMainWindow::closeEvent(QCloseEvent *event)
 {
   qDebug("CorvanMainWindow::closeEvent()");
+  // Edits in a configuration editor are settled first, while their robots
+  // can still take them; the operator may keep the program running.
+  if (!isQuitConfirmedByConfigEditors())
+  {
+    qDebug("CorvanMainWindow::closeEvent() the configuration editor keeps the program running");
+    event->ignore();
+    return;
+  }
   // Before the robots go: shutting them down may take a palette's robot,
   // and the palette, away.
   keepToolBarStates();
