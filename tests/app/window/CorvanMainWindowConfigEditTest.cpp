@@ -171,6 +171,9 @@ protected:
       texts << box->text();
       if (box->text().contains(CONFIG_EDIT_LOST_OFFER))
       {
+        // A picture of the offer, to look at.
+        box->adjustSize();
+        box->grab().save(QStringLiteral("/tmp/config-lost-offer.png"));
         box->button(offerAnswer) != nullptr ? box->button(offerAnswer)->click() : box->button(0)->click();
         return;
       }
