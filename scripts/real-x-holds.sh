@@ -1811,7 +1811,14 @@ if [[ $scenarios == *u* ]]; then
         else
           detail="robot ${current:-0} lost, no box showed"
         fi
-        sleep 3
+        sleep 2
+        # Re-Connect asks for the password in the Robot Login box: the
+        # operator gives it, and the robot comes back.
+        if answer_login "$name" "$t_lose"; then
+          detail+=", the password given in the Robot Login box"
+          sleep 2
+        fi
+        sleep 1
       fi
       now_current=$(current_index "$name")
       t_click=$(now)
@@ -2186,6 +2193,18 @@ summary="$out/summary.txt"
         if (absent > 0) printf "; %d holds on controls not shown", absent
         printf "\n"
       }' "$controls"
+    # Per control: the holds that changed something, and that moved the focus.
+    awk '
+      / not there / { next }
+      {
+        place = $2; sub(/#[0-9]+$/, "", place)
+        if (!(place in holds)) order[++k] = place
+        ++holds[place]
+        if ($0 ~ /changed: [^n]/ || $0 ~ /changed: n[^o]/) ++changes[place]
+        if ($0 ~ /throttleSlider /) ++speeds[place]
+        if ($0 ~ /focus moved/) ++moves[place]
+      }
+      END { for (i = 1; i <= k; ++i) printf "p: on %s: %d of %d holds changed something (the speed in %d), %d moved the focus\n", order[i], changes[order[i]], holds[order[i]], speeds[order[i]], moves[order[i]] }' "$controls"
   fi
   if [ -s "$localizes" ]; then
     cat "$localizes"
