@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Held keys under a real X server, checked by hand: runs the client on a
-# virtual X display (Xvfb, no window manager) against scripted robot servers
+# virtual X display (Xvfb; a window manager with --wm) against scripted robot servers
 # that log every command they receive with its time, and sends real key and
 # mouse events through XTest (xdotool), the X server repeating a held key
 # itself (xset r rate 500 25: a repeat after 500 ms, then one every 40 ms).
@@ -90,9 +90,54 @@
 #      it is not false then), and whether another loss shows a box again
 #      or the robot comes back without one
 #
+# p-w run under a window manager (openbox; --wm gives it to a-o too) and
+# read what the operator sets from the scripted operator's report ("state:"
+# lines: the speed slider, the goals and pickup lists' choices, the command
+# chosen), which also gives the focus and sets it, chooses and clicks on
+# request (its ".do" file):
+#
+#   p  the focus on the speed slider, on each map tool button, on the goals
+#      list (a goal chosen), on Go To, on the delivery pane's pickup list
+#      and on the Custom Commands tool bar's command box (shown, "dockNow"
+#      chosen): Control+Up and Control+Down held 1.5 s, Control+PageUp and
+#      Control+End pressed, Control let go 1 s into a hold of Control+Up
+#      (Up held 0.5 s more): whether the speed, the goal, the pickup or the
+#      command changed, whether the focus moved, and the drives to a robot
+#      not current (the values set back before each)
+#   q  Control+Shift pressed and let go in the robot list and on the map,
+#      Shift added to a held Control+Up in the list, Control+Shift+Tab in
+#      the list: whether the focus left the main window (the X server's
+#      focus and the client's active window), whether a window the mode
+#      opened was still up a second later, and whether the next Control+Up
+#      (no click first) drove the current robot
+#   r  the Custom Commands tool bar shown with "wander" chosen: Control+S
+#      held 1.3 s on the map, and pressed in the robot list: the custom
+#      commands sent
+#   s  three robots with a password from a list typed into the splash; one
+#      lost, its box answered Re-Connect, the password typed into the Robot
+#      Login box; the window closed, then the next start (the same
+#      settings, Connect pressed with the splash as it is): whether its
+#      splash held the whole list, and the robots it connected
+#   t  four robots; robot 0 lost while the splash still connects the
+#      others (after it initialized, the others holding their data back;
+#      or during its own data wait): whether the splash's texts, the status
+#      bar or a box named it, the window's rows, the ASSERT lines
+#   u  Send Robot on for the current robot, that robot lost, its box
+#      answered OK, Re-Connect, Escape or Return, then a click on the map;
+#      and Send Robot on, Escape on the map, then a click ("stopkey"): the
+#      gotoPose commands the click sent; the check ("check"): Send Robot
+#      on, then a click, which must send it
+#   v  two robots serving a configuration; the current robot's Port edited
+#      in Robot Configuration: "save", OK and the link broken under the box
+#      "... when it is idle", every box answered Return: setConfig to the
+#      robot not edited; "quit", Robot > Quit (Alt+R, Q), Cancel at the
+#      question "... save the changes ...": whether the program ended
+#   w  the Custom Commands dialog, "wander" chosen, the focus on Send:
+#      Return, Space and Control+S each held 2.5 s: the commands sent
+#
 #   scripts/real-x-holds.sh [--runs N] [--hold SECONDS] [--robots N]
 #                           [--load [WORKERS]] [--scenarios abcdefghijklmno]
-#                           [--escape "SECONDS..."]
+#                           [--escape "SECONDS..."] [--wm | --no-wm]
 #
 #   --runs N        holds per scenario (4); f runs each of its two lengths N
 #                   times, i each of its two ways N times; h and j start a
@@ -109,10 +154,17 @@
 #   --scenarios S   the scenarios to run (abcdefghijklmno)
 #   --escape "S..." how long f holds Escape ("0.8 1.5"; 0.1 is a tap,
 #                   which cancels the connecting and must not quit either)
+#   --wm, --no-wm   openbox on the display, or not (the default: with
+#                   any of p-w)
 #
 # SLIP_VARIANTS ("release gap0.15 gap0.3 gap0.6 shift"), TAB_PRESSES (14),
 # SPLASH_CASES ("command-line-1 command-line-3 command-line-5 saved-3
-# saved-5") and TICK_LOSSES ("2 3") narrow k, l, n and o.
+# saved-5") and TICK_LOSSES ("2 3") narrow k, l, n and o; CONTROL_PLACES
+# and CONTROL_CHORDS (their names in p's lines), SEND_ANSWERS ("check
+# ok reconnect escape return stopkey") and DIALOG_KEYS ("Return space
+# ctrl+s") narrow p, u and w. p, q, r and w run N rounds in one client; s,
+# t (each of its two moments), u (each answer) and v (each way) start a
+# client for each run.
 #
 # The command logs, the client's output and the operator's reports stay in
 # BUILD_DIR/real-x-holds/ (build by default; BUILD_DIR is taken from the
@@ -131,6 +183,7 @@ robot_count=3
 load=0
 scenarios=abcdefghijklmno
 escape_holds="0.8 1.5"
+wm=""
 while [ $# -gt 0 ]; do
   case $1 in
   --runs) runs=$2; shift 2 ;;
@@ -140,6 +193,8 @@ while [ $# -gt 0 ]; do
     if [ $# -gt 1 ] && [[ $2 =~ ^[0-9]+$ ]]; then load=$2; shift 2; else load=$(nproc); shift; fi ;;
   --scenarios) scenarios=$2; shift 2 ;;
   --escape) escape_holds=$2; shift 2 ;;
+  --wm) wm=yes; shift ;;
+  --no-wm) wm=no; shift ;;
   *) sed -n '2,/^set -euo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
   esac
 done
@@ -152,6 +207,10 @@ command -v xdotool >/dev/null 2>&1 || missing+=(xdotool)
 command -v xset >/dev/null 2>&1 || missing+=(x11-xserver-utils)
 command -v xwd >/dev/null 2>&1 || missing+=(x11-apps)
 command -v xwdtopnm >/dev/null 2>&1 && command -v pamcut >/dev/null 2>&1 || missing+=(netpbm)
+# A window manager for p-w (and --wm).
+[ -z "$wm" ] && [[ $scenarios =~ [p-w] ]] && wm=yes
+[ "$wm" = yes ] && ! command -v openbox >/dev/null 2>&1 && missing+=(openbox)
+[ "$wm" = yes ] && ! command -v xprop >/dev/null 2>&1 && missing+=(x11-utils)
 if [ ${#missing[@]} -gt 0 ]; then
   SUDO=""
   [ "$(id -u)" -ne 0 ] && SUDO=sudo
@@ -170,6 +229,7 @@ mkdir -p "$out"
 
 work=$(mktemp -d)
 xvfb_pid=""
+wm_pid=""
 client_pid=""
 load_pids=()
 server_pids=()
@@ -184,6 +244,10 @@ cleanup() {
   # A server ends when its standard input closes.
   for fd in "${server_fds[@]}"; do eval "exec $fd>&-"; done
   for pid in "${server_pids[@]}"; do wait "$pid" 2>/dev/null; done
+  if [ -n "$wm_pid" ]; then
+    kill "$wm_pid" 2>/dev/null
+    wait "$wm_pid" 2>/dev/null
+  fi
   if [ -n "$xvfb_pid" ]; then
     kill "$xvfb_pid" 2>/dev/null
     wait "$xvfb_pid" 2>/dev/null
@@ -202,6 +266,16 @@ export DISPLAY=":$display"
 # The X server's own repeat of a held key.
 xset r on
 xset r rate 500 25
+if [ "$wm" = yes ]; then
+  # Its own settings: none of the machine's, no session manager.
+  mkdir -p "$work/openbox"
+  XDG_CONFIG_HOME="$work/openbox" openbox --sm-disable >"$out/openbox.log" 2>&1 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- &
+  wm_pid=$!
+  for _ in $(seq 50); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+  done
+fi
 
 # without_inputs <command...>: runs the command (exec) holding none of the
 # servers' inputs, so that a server's input closes when this script closes
@@ -255,13 +329,20 @@ stop_servers() {
 # display, logged in by the tests' scripted operator (as "operator" with any
 # password by default), which then leaves it to the events sent here. Its
 # settings are in $work/<name>/config, made before it starts.
+# client_env (more VAR=value for the client), client_script (the scripted
+# operator's script, "stay" by default) and client_settings (the client
+# whose settings folder it uses, <name> by default) apply when set.
+client_env=()
+client_script=stay
+client_settings=""
 start_client() {
-  local name=$1 servers=$2 user=${3:-operator} password=${4:-any}
-  mkdir -p "$work/$name/config" "$work/$name/home" "$work/$name/runtime"
-  chmod 700 "$work/$name/runtime"
-  without_inputs env XDG_CONFIG_HOME="$work/$name/config" HOME="$work/$name/home" XDG_RUNTIME_DIR="$work/$name/runtime" \
-    QT_QPA_PLATFORM=xcb TOLVANE_DRIVER_SCRIPT="stay:$user:$password" TOLVANE_DRIVER_REPORT="$out/$name-report.txt" \
-    TOLVANE_DRIVER_SERVERS="$servers" LD_PRELOAD="$build/tests/libtolvane_startup_driver.so" \
+  local name=$1 servers=$2 user=${3:-operator} password=${4:-any} home
+  home=$work/${client_settings:-$name}
+  mkdir -p "$home/config" "$home/home" "$home/runtime"
+  chmod 700 "$home/runtime"
+  without_inputs env XDG_CONFIG_HOME="$home/config" HOME="$home/home" XDG_RUNTIME_DIR="$home/runtime" \
+    QT_QPA_PLATFORM=xcb TOLVANE_DRIVER_SCRIPT="$client_script:$user:$password" TOLVANE_DRIVER_REPORT="$out/$name-report.txt" \
+    TOLVANE_DRIVER_SERVERS="$servers" LD_PRELOAD="$build/tests/libtolvane_startup_driver.so" "${client_env[@]}" \
     "$build/app/Tolvane" >"$out/$name-client.log" 2>&1 &
   client_pid=$!
 }
@@ -1282,6 +1363,619 @@ if [[ $scenarios == *o* ]]; then
   stop_load
 fi
 
+# ---- p-w: the window's controls, the map's modes, boxes and settings ----
+
+# ask <name> <request>: the scripted operator does the request (a line of
+# its ".do" file; see the driver's doRequests) and its reply is printed;
+# false when the reply is "missing: ..." or none came within 5 s.
+ask() {
+  local name=$1 request=$2 before reply
+  local replies='^(focused|target|edited|chosen|selected|clicked|triggered|marked|restored|state now|missing):'
+  before=$(grep -cE "$replies" "$out/$name-report.txt" 2>/dev/null || true)
+  echo "$request" >>"$out/$name-report.txt.do"
+  for _ in $(seq 50); do
+    reply=$(grep -E "$replies" "$out/$name-report.txt" | sed -n "$((before + 1))p")
+    if [ -n "$reply" ]; then
+      echo "$reply"
+      case $reply in missing:*) return 1 ;; esac
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# open_answered <name> [<user> <password>]: open_client, then the box that
+# asks for this installation's goal name (it opens over the map with the
+# window) answered OK, as the operator does first.
+open_answered() {
+  open_client "$@"
+  if wait_shown "$1" 0 OptionalMessageBox 'In order to request pickups' 3; then
+    ask "$1" 'answer|In order to request pickups|OK' >/dev/null || true
+    sleep 0.5
+  fi
+}
+
+# last_state <name>: the operator's values as the client reported them last.
+last_state() { sed -n 's/^state: [0-9.]* //p' "$out/$1-report.txt" | tail -n 1; }
+
+# state_diff <before> <after> <key pattern>: the values of the keys
+# matching the pattern that differ, "key before->after, ...".
+state_diff() {
+  awk -v a="$1" -v b="$2" -v keys="$3" '
+    function parse(text, into,   n, i, part, k) {
+      n = split(text, part, "; ")
+      for (i = 1; i <= n; ++i) { k = part[i]; sub(/=.*/, "", k); into[k] = substr(part[i], length(k) + 2) }
+    }
+    BEGIN {
+      parse(a, A); parse(b, B)
+      for (k in B) if (k ~ keys && (!(k in A) || A[k] != B[k])) { printf "%s%s %s->%s", sep, k, A[k], B[k]; sep = ", " }
+      for (k in A) if (k ~ keys && !(k in B)) { printf "%s%s %s->(gone)", sep, k, A[k]; sep = ", " }
+    }'
+}
+
+# server_index <robot name>: the server (its number from 0 in server_list)
+# of the robot, named after its server; empty when none is.
+server_index() {
+  local i=0 server
+  for server in ${server_list//,/ }; do
+    [ "$server" = "$1" ] && { echo "$i"; return; }
+    i=$((i + 1))
+  done
+}
+
+# current_index <name>: the server of the robot current last.
+current_index() {
+  local robot
+  robot=$(current_robot "$1")
+  server_index "${robot% (id*}"
+}
+
+# drives_to <commands log> <from> <to> <server>: "<n to it> <n to others>",
+# the non-zero drives between the times.
+drives_to() {
+  awk -v t0="$2" -v t1="$3" -v s="$4" "$awk_drives"'
+    $1 + 0 >= t0 && $1 + 0 <= t1 && isNonZero() { if ($2 == s) ++own; else ++other }
+    END { printf "%d %d\n", own, other }' "$1"
+}
+
+# commands_since <commands log> <from> <to> <command>: how many came.
+commands_since() {
+  awk -v t0="$2" -v t1="$3" -v c="$4" '$1 + 0 >= t0 && $1 + 0 <= t1 && $3 == c { ++n } END { print n + 0 }' "$1"
+}
+
+# wait_shown <name> <time> <class pattern> <text pattern> <seconds>: true
+# once such a box has shown since the time.
+wait_shown() {
+  local tenths=$(($5 * 10))
+  for _ in $(seq "$tenths"); do
+    boxes_since "$1" "$2" shown "$3" | grep -Eq "$4" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# p: a client of its own; the focus on each control the issue names, and
+# the chords on it: Control+Up and Control+Down held, Control+PageUp and
+# Control+End pressed, Control let go mid-hold of Control+Up. After each:
+# the speed, the goal, the pickup, the command chosen, the focus, and the
+# drives to a robot not current.
+controls="$out/controls.txt"
+: >"$controls"
+control_places=${CONTROL_PLACES:-"throttleSlider CorvanToolBarMap#0 CorvanToolBarMap#1 CorvanToolBarMap#2 CorvanToolBarMap#3 CorvanToolBarMap#4 routeTaskListView goToButton CorvanPaneDelivery>goalListBox commandCombo"}
+control_chords=${CONTROL_CHORDS:-"up down pageup end slip"}
+operator_keys='^(throttleSlider|routeTaskListView|goalListBox|commandCombo)$'
+if [[ $scenarios == *p* ]]; then
+  name=controls
+  start_servers "$name" --count "$robot_count" --map --full
+  log_current_robot "$name"
+  client_env=(TOLVANE_DRIVER_STAY_SHOW=OvQToolBarRobotCommand)
+  open_answered "$name"
+  client_env=()
+  row0=$(target "$name" 'row 0')
+  # shellcheck disable=SC2086
+  xdotool mousemove $row0 click 1
+  sleep 1
+  ask "$name" 'select|routeTaskListView|leaf' >/dev/null || echo "p: no goal to select" >&2
+  ask "$name" 'select|CorvanPaneDelivery>goalListBox|0' >/dev/null || echo "p: no pickup to select" >&2
+  ask "$name" 'choose|commandCombo|dockNow' >/dev/null || echo "p: no command to choose" >&2
+  sleep 0.5
+  ask "$name" mark >/dev/null || true
+  start_load
+  for ((run = 0; run < runs; ++run)); do
+    for place in $control_places; do
+      for chord in $control_chords; do
+        ask "$name" restore >/dev/null || true
+        if ! ask "$name" "focus|$place" >/dev/null; then
+          echo "p $place $chord run $run: not there (no such control shown)" >>"$controls"
+          continue
+        fi
+        sleep 0.6
+        focus_before=$(focus_now "$name")
+        state_before=$(last_state "$name")
+        current=$(current_index "$name")
+        t_press=$(now)
+        case $chord in
+        up | down)
+          key=Up
+          [ "$chord" = down ] && key=Down
+          xdotool keydown ctrl "$key"
+          sleep 1.5
+          xdotool keyup "$key" ctrl
+          ;;
+        pageup) xdotool key ctrl+Prior ;;
+        end) xdotool key ctrl+End ;;
+        slip)
+          xdotool keydown ctrl Up
+          sleep 1
+          xdotool keyup ctrl
+          sleep 0.5
+          xdotool keyup Up
+          ;;
+        esac
+        t_release=$(now)
+        sleep 1
+        state_after=$(last_state "$name")
+        focus_after=$(focus_now "$name")
+        changed=$(state_diff "$state_before" "$state_after" "$operator_keys")
+        [ "$focus_before" = "$focus_after" ] && moved=kept || moved=moved
+        read -r own other <<<"$(drives_to "$out/$name-commands.log" "$t_press" "$(awk -v t="$t_release" 'BEGIN { print t + 0.5 }')" "${current:--1}")"
+        echo "p $place $chord run $run: changed: ${changed:-nothing}; focus $moved ($focus_before -> $focus_after); drives to the current robot ${current:--}: $own, to others: $other" >>"$controls"
+      done
+    done
+  done
+  stop_load
+  stop_client "$name"
+  stop_servers
+fi
+
+# q: a client of its own; Control+Shift pressed and let go in the list and
+# on the map, Shift added to a held Control+Up in the list, Control+Shift+
+# Tab in the list: whether the focus left the main window (the X server's
+# focus and the client's active window), whether a window the mode opened
+# was still up a second after, and whether the next Control+Up drove the
+# current robot.
+localizes="$out/localizes.txt"
+: >"$localizes"
+if [[ $scenarios == *q* ]]; then
+  name=localize
+  start_servers "$name" --count "$robot_count" --map --full
+  log_current_robot "$name"
+  open_answered "$name"
+  row0=$(target "$name" 'row 0')
+  map=$(target "$name" map)
+  # shellcheck disable=SC2086
+  xdotool mousemove $row0 click 1
+  sleep 1
+  main_window=$(xdotool getwindowfocus)
+  start_load
+  for ((run = 0; run < runs; ++run)); do
+    for way in list map slip tab; do
+      point=$row0
+      [ "$way" = map ] && point=$map
+      # shellcheck disable=SC2086
+      xdotool mousemove $point click 1
+      sleep 0.8
+      current=$(current_index "$name")
+      focus_before=$(focus_now "$name")
+      t_press=$(now)
+      case $way in
+      list | map) xdotool keydown ctrl shift; sleep 0.4; xdotool keyup shift ctrl ;;
+      slip)
+        xdotool keydown ctrl Up
+        sleep 1
+        xdotool keydown shift
+        sleep 0.5
+        xdotool keyup Up shift ctrl
+        ;;
+      tab) xdotool key ctrl+shift+Tab ;;
+      esac
+      sleep 1
+      x_focus=$(xdotool getwindowfocus 2>/dev/null || echo none)
+      active=$(sed -n 's/^active: [0-9.]* //p' "$out/$name-report.txt" | tail -n 1)
+      taken=no
+      { [ "$x_focus" != "$main_window" ] || [[ $active != CorvanMainWindow* ]]; } && taken=yes
+      opened=$(boxes_since "$name" "$t_press" shown . | awk '{ print $3 }' | sort -u | paste -sd, -)
+      left_open=$(open_boxes "$name" "$t_press" .)
+      focus_after=$(focus_now "$name")
+      # The next Control+Up, with no click first.
+      t_next=$(now)
+      xdotool keydown ctrl Up
+      sleep 1
+      xdotool keyup Up ctrl
+      t_next_up=$(now)
+      read -r own other <<<"$(drives_to "$out/$name-commands.log" "$t_next" "$t_next_up" "${current:--1}")"
+      if [ "$own" -gt 0 ] && [ "$other" -eq 0 ]; then next="the current robot"; elif [ "$other" -gt 0 ]; then next="another robot"; else next="nothing"; fi
+      echo "q $way run $run: the focus left the main window: $taken (X focus $x_focus, main $main_window; active: $active); opened: ${opened:-none}, still up: $left_open; focus $focus_before -> $focus_after; the next Control+Up drove: $next (robot ${current:--}: $own, others: $other)" >>"$localizes"
+      # Whatever the mode opened goes, as the operator closes it.
+      for _ in 1 2 3; do
+        [ "$(open_boxes "$name" "$t_press" .)" -gt 0 ] || break
+        ask "$name" 'click|CorvanRobotLostStatusDialog>Done' >/dev/null || xdotool key Escape
+        sleep 0.5
+      done
+      sleep 0.5
+    done
+  done
+  stop_load
+  stop_client "$name"
+  stop_servers
+fi
+
+# r: a client of its own, the Custom Commands tool bar shown with "wander"
+# chosen; Control+S held 1.3 s on the map, and pressed in the list: the
+# custom commands each sent.
+picks="$out/picks.txt"
+: >"$picks"
+if [[ $scenarios == *r* ]]; then
+  name=pick
+  start_servers "$name" --count "$robot_count" --map --full
+  client_env=(TOLVANE_DRIVER_STAY_SHOW=OvQToolBarRobotCommand)
+  open_answered "$name"
+  client_env=()
+  row0=$(target "$name" 'row 0')
+  map=$(target "$name" map)
+  ask "$name" 'choose|commandCombo|wander' >/dev/null || echo "r: no command wander to choose" >&2
+  # The check: the tool bar's Send clicked sends the command.
+  t_check=$(now)
+  ask "$name" 'click|OvQToolBarRobotCommand>sendButton' >/dev/null || true
+  sleep 1.5
+  echo "r check: Send clicked once sent $(commands_since "$out/$name-commands.log" "$t_check" "$(now)" wander) (wander)" >>"$picks"
+  start_load
+  for ((run = 0; run < runs; ++run)); do
+    for way in map list; do
+      point=$row0
+      [ "$way" = map ] && point=$map
+      # shellcheck disable=SC2086
+      xdotool mousemove $point click 1
+      sleep 0.8
+      t_press=$(now)
+      if [ "$way" = map ]; then
+        xdotool keydown ctrl s
+        sleep 1.3
+        xdotool keyup s ctrl
+      else
+        xdotool key ctrl+s
+      fi
+      sleep 1.5
+      sent=$(commands_since "$out/$name-commands.log" "$t_press" "$(now)" wander)
+      echo "r $way run $run: custom commands sent (wander): $sent; focus then: $(focus_now "$name")" >>"$picks"
+      # A box the command left (none is expected) goes.
+      [ "$(open_boxes "$name" "$t_press" .)" -gt 0 ] && xdotool key Escape
+      sleep 0.5
+    done
+  done
+  stop_load
+  stop_client "$name"
+  stop_servers
+fi
+
+# s: a client of its own for each run, three robots with a password from a
+# list typed into the splash; one lost, Re-Connect answered, the password
+# typed into the Robot Login box. Then the window closes, and the next
+# start's splash shows the servers it saved (Connect pressed as it is):
+# whether that is the whole list, and how many robots it connected.
+relogins="$out/relogins.txt"
+: >"$relogins"
+if [[ $scenarios == *s* ]]; then
+  start_load
+  for ((run = 0; run < runs; ++run)); do
+    name="relogin-$run"
+    start_servers "$name" --count 3 --map --full --user "$j_user" --password "$j_password"
+    full_list=$server_list
+    open_answered "$name" "$j_user" "$j_password"
+    sleep 1
+    lost=$((run % 3))
+    t_lose=$(now)
+    echo "lose $lost" >&"$server_fd"
+    box=no
+    wait_shown "$name" "$t_lose" . 'disconnected' 10 && box=yes
+    sleep 0.5
+    ask "$name" 'answer|disconnected|Re-Connect' >/dev/null || true
+    login=no
+    if wait_shown "$name" "$t_lose" CorvanRobotLoginDialog . 10; then
+      login=yes
+      sleep 0.8
+      xdotool type --delay 40 "$j_password"
+      xdotool key Return
+    fi
+    back=no
+    for _ in $(seq 100); do
+      awk -v t="$t_lose" -v s="$lost" '$1 + 0 > t + 0.3 && $2 == s { found = 1 } END { exit !found }' "$out/$name-commands.log" && { back=yes; break; }
+      sleep 0.1
+    done
+    sleep 1
+    stop_client "$name"
+    # The next start, the splash as it is, Connect pressed.
+    client_settings=$name
+    t_next=$(now)
+    start_client "$name-next" "" "$j_user" "$j_password"
+    client_settings=""
+    wait_report "$name-next" '^ready' 40 && sleep 2
+    next_rows=$(awk -v t="$t_next" '$1 + 0 > t && !seen[$2]++ { ++n } END { print n + 0 }' "$out/$name-commands.log")
+    shown_list=$(sed -n 's/^connect: //p' "$out/$name-next-report.txt" | head -n 1)
+    end_client
+    same=no
+    [ "$(echo "$shown_list" | tr -d ' ' | tr , '\n' | sort | paste -sd, -)" = "$(echo "$full_list" | tr , '\n' | sort | paste -sd, -)" ] && same=yes
+    echo "s run $run: robot $lost lost (box: $box, login box: $login, back: $back); the next start's splash: ${shown_list:-(empty)}; the whole list: $same; robots it connected: ${next_rows:--} of 3" >>"$relogins"
+    stop_servers
+  done
+  stop_load
+fi
+
+# t: a client of its own for each run, four robots; robot 0 lost while the
+# splash still connects the others: after it initialized (the others hold
+# their data back 8 s) or during its own data wait (all hold it back).
+# Whether anything names it (the splash's status texts, the status bar's
+# messages, a box), the rows of the window, the ASSERT lines.
+startup_losses="$out/startup-losses.txt"
+: >"$startup_losses"
+if [[ $scenarios == *t* ]]; then
+  start_load
+  for ((run = 0; run < runs; ++run)); do
+    for when in initialized data-wait; do
+      name="startloss-$when-$run"
+      from=1
+      [ "$when" = data-wait ] && from=0
+      start_servers "$name" --count 4 --map --full --data-delay 8000 --delay-from "$from"
+      lost_server=$(echo "$server_list" | cut -d, -f1)
+      port=${lost_server##*:}
+      start_client "$name" "$server_list"
+      wait_report "$name" '^connect:' 60 || fail "the splash did not connect ($name)"
+      # Robot 0 at work: its first requests in.
+      for _ in $(seq 100); do
+        awk '$2 == 0 { found = 1 } END { exit !found }' "$out/$name-commands.log" 2>/dev/null && break
+        sleep 0.1
+      done
+      sleep 2
+      t_lose=$(now)
+      splash_up=no
+      grep -q '^window:' "$out/$name-report.txt" || splash_up=yes
+      echo "lose 0" >&"$server_fd"
+      window=no
+      wait_report "$name" '^ready' 60 && window=yes
+      sleep 3
+      # Named: a splash text that stayed 1.5 s at least (how long each
+      # stayed: until the next text or the splash's close), a status bar
+      # message or a box.
+      named=$(awk -v t="$t_lose" -v p=":$port" '
+          $1 == "splash" && $2 == "status:" { if (open) { print text " (" sprintf("%.1f", $3 - since) " s)"; open = 0 }
+            if ($3 + 0 >= t && index($0, p) > 0) { open = 1; since = $3; text = $0 } }
+          $1 == "hidden:" && $3 == "CorvanSplashDialog" && open { print text " (" sprintf("%.1f", $2 - since) " s)"; open = 0 }
+          $1 == "status" && $2 == "bar:" && $3 + 0 >= t && index($0, p) > 0 { print $0 " (status bar)" }
+          $1 == "shown:" && $2 + 0 >= t && index($0, p) > 0 { print $0 " (box)" }' "$out/$name-report.txt" | cut -c1-200)
+      read_long=$(echo "$named" | awk '/\((status bar|box)\)$/ { ok = 1 } match($0, /\(([0-9.]+) s\)$/) { d = substr($0, RSTART + 1, RLENGTH - 4) + 0; if (d >= 1.5) ok = 1 } END { print ok ? "yes" : "no" }')
+      named=$(echo "$named" | head -n 4 | paste -sd'|' -)
+      texts=$(awk -v t="$t_lose" '$1 == "splash" && $3 + 0 >= t { $1 = $2 = $3 = ""; sub(/^ +/, ""); printf "%s%s", sep, $0; sep = " / " }' "$out/$name-report.txt" | cut -c1-300)
+      rows=$(sed -n 's/^list: [0-9.]* \([0-9]*\).*/\1/p' "$out/$name-report.txt" | tail -n 1)
+      asserts=$(grep -c 'ASSERT' "$out/$name-client.log" || true)
+      [ "$read_long" = yes ] && verdict=named || verdict=unnamed
+      echo "t $when run $run: lost with the splash up: $splash_up; $verdict (texts naming it: ${named:-none}); splash texts after the loss: ${texts:-none}; window: $window with ${rows:--} rows; ASSERT lines: $asserts" >>"$startup_losses"
+      end_client
+      stop_servers
+    done
+  done
+  stop_load
+fi
+
+# u: a client of its own for each run: Send Robot turned on for the current
+# robot, that robot lost, its box answered (OK, Re-Connect, Escape or
+# Return), then a click on the map: the gotoPose commands it sent. And
+# Send Robot on, Escape on the map, then a click.
+sends="$out/sends.txt"
+: >"$sends"
+send_answers=${SEND_ANSWERS:-"check ok reconnect escape return stopkey"}
+if [[ $scenarios == *u* ]]; then
+  start_load
+  for ((run = 0; run < runs; ++run)); do
+    for answer in $send_answers; do
+      name="send-$answer-$run"
+      start_servers "$name" --count "$robot_count" --map --full
+      log_current_robot "$name"
+      open_answered "$name"
+      row0=$(target "$name" 'row 0')
+      map=$(target "$name" map)
+      # shellcheck disable=SC2086
+      xdotool mousemove $row0 click 1
+      sleep 1
+      current=$(current_index "$name")
+      # Send Robot clicked with the mouse.
+      send_button=$(ask "$name" 'target|CorvanToolBarMap>Send Robot' | awk '{ print $(NF - 1), $NF }') || true
+      [ -n "$send_button" ] || echo "u: no Send Robot button ($name)" >&2
+      # shellcheck disable=SC2086
+      xdotool mousemove $send_button click 1
+      sleep 0.5
+      xwd -root -silent -out "$out/$name-armed.xwd" 2>/dev/null && to_png "$out/$name-armed.xwd"
+      detail=""
+      if [ "$answer" = check ]; then
+        detail="the check: nothing between (the click must send gotoPose to robot ${current:--})"
+      elif [ "$answer" = stopkey ]; then
+        ask "$name" 'focus|OvQMapView' >/dev/null || true
+        sleep 0.4
+        t_key=$(now)
+        xdotool key Escape
+        sleep 0.8
+        stops=$(commands_since "$out/$name-commands.log" "$t_key" "$(now)" stop)
+        detail="Escape sent $stops stop"
+      else
+        t_lose=$(now)
+        echo "lose ${current:-0}" >&"$server_fd"
+        if wait_shown "$name" "$t_lose" . 'disconnected' 10; then
+          sleep 0.6
+          case $answer in
+          ok) ask "$name" 'answer|disconnected|OK' >/dev/null || true ;;
+          reconnect) ask "$name" 'answer|disconnected|Re-Connect' >/dev/null || true ;;
+          escape) xdotool key Escape ;;
+          return) xdotool key Return ;;
+          esac
+          detail="robot ${current:-0} lost, its box answered $answer"
+        else
+          detail="robot ${current:-0} lost, no box showed"
+        fi
+        sleep 2
+        # Re-Connect asks for the password in the Robot Login box: the
+        # operator gives it, and the robot comes back.
+        if answer_login "$name" "$t_lose"; then
+          detail+=", the password given in the Robot Login box"
+          sleep 2
+        fi
+        sleep 1
+      fi
+      now_current=$(current_index "$name")
+      t_click=$(now)
+      # shellcheck disable=SC2086
+      xdotool mousemove $map click 1
+      sleep 1.5
+      sent=$(awk -v t="$t_click" '$1 + 0 >= t && $3 == "gotoPose" { printf "%s%s", sep, $2; sep = "," }' "$out/$name-commands.log")
+      echo "u $answer run $run: $detail; current then: ${now_current:--}; the click sent gotoPose to: ${sent:-none}" >>"$sends"
+      end_client
+      stop_servers
+    done
+  done
+  stop_load
+fi
+
+# v: a client of its own for each run, two robots serving a configuration.
+# "save": the current robot's Port edited in Robot Configuration, OK, and
+# its link broken while the box "... when it is idle" is up; every box
+# answered: the setConfig commands to the robot not edited. "quit": the
+# same edit, then Robot > Quit (Alt+R, Q): a question while the program
+# still runs, Cancel on it: whether the program ended (the edits lost).
+configs="$out/configs.txt"
+: >"$configs"
+
+# edit_port <name>: the configuration editor opened and its Port edited.
+edit_port() {
+  local t
+  t=$(now)
+  ask "$1" 'trigger|Robot &Configuration' >/dev/null || return 1
+  wait_shown "$1" "$t" OvQConfigDialog . 10 || return 1
+  sleep 1.5
+  # Every priority shown, Port among them.
+  ask "$1" 'choose|OvQConfigDialog>priorityBox>QComboBox|#last' >/dev/null || true
+  sleep 0.5
+  ask "$1" 'edit|OvQConfigDialog>OvQArgTable|3|Port|4' >/dev/null || return 1
+  sleep 0.6
+  xdotool key ctrl+a
+  xdotool type --delay 40 8123
+  xdotool key Tab
+  sleep 0.6
+  local window
+  window=$(xdotool getwindowfocus 2>/dev/null) || window=""
+  [ -n "$window" ] && xwd -id "$window" -silent -out "$out/$1-edited.xwd" 2>/dev/null && to_png "$out/$1-edited.xwd"
+  return 0
+}
+
+if [[ $scenarios == *v* ]]; then
+  start_load
+  for ((run = 0; run < runs; ++run)); do
+    for way in ${CONFIG_WAYS:-save quit}; do
+      name="config-$way-$run"
+      start_servers "$name" --count 2 --map --full --config 2
+      log_current_robot "$name"
+      open_answered "$name"
+      row0=$(target "$name" 'row 0')
+      # shellcheck disable=SC2086
+      xdotool mousemove $row0 click 1
+      sleep 1
+      edited=$(current_index "$name")
+      t_start=$(now)
+      if ! edit_port "$name"; then
+        echo "v $way run $run: the editor or its Port did not show" >>"$configs"
+        end_client
+        stop_servers
+        continue
+      fi
+      if [ "$way" = save ]; then
+        t_ok=$(now)
+        ask "$name" 'click|OvQConfigDialog>OK' >/dev/null || true
+        idle_box=no
+        wait_shown "$name" "$t_ok" . 'when it is idle' 8 && idle_box=yes
+        sleep 0.5
+        t_lose=$(now)
+        echo "lose ${edited:-0}" >&"$server_fd"
+        sleep 2
+        # Every box answered, the top one first, as the operator does.
+        for _ in $(seq 8); do
+          [ "$(open_boxes "$name" "$t_start" MessageBox)" -gt 0 ] || break
+          xdotool key Return
+          sleep 1
+        done
+        sleep 2
+        to_other=$(awk -v t="$t_start" -v s="${edited:-0}" '$1 + 0 >= t && $3 == "setConfig" && $2 != s { ++n } END { print n + 0 }' "$out/$name-commands.log")
+        to_edited=$(awk -v t="$t_start" -v s="${edited:-0}" '$1 + 0 >= t && $3 == "setConfig" && $2 == s { ++n } END { print n + 0 }' "$out/$name-commands.log")
+        echo "v save run $run: robot ${edited:--} edited; the idle box showed: $idle_box; setConfig to the robot not edited: $to_other, to the edited one: $to_edited" >>"$configs"
+        end_client
+      else
+        # The main window's menu, from its robot list.
+        ask "$name" 'focus|CorvanRobotList' >/dev/null || true
+        sleep 0.5
+        t_quit=$(now)
+        xdotool key alt+r
+        sleep 0.5
+        xdotool key q
+        asked=no
+        wait_shown "$name" "$t_quit" . 'save the changes' 10 && asked=yes
+        window_then=$(boxes_since "$name" "$t_quit" shown . | head -n 1 | cut -c1-120)
+        running_at_question=yes
+        kill -0 "$client_pid" 2>/dev/null || running_at_question=no
+        # Was the robot let go before the question? Its last command.
+        sleep 0.6
+        ask "$name" 'answer|save the changes|Cancel' >/dev/null || true
+        if wait_gone 6; then kept="no: the program ended (exit $client_status)"; else kept="yes: the program runs"; end_client; fi
+        echo "v quit run $run: robot ${edited:--} edited; the question asked: $asked (program running then: $running_at_question; first box: ${window_then:-none}); Cancel kept the program and the edits: $kept" >>"$configs"
+      fi
+      stop_servers
+    done
+  done
+  stop_load
+fi
+
+# w: a client of its own; Custom Commands (the dialog) with "wander"
+# chosen, the focus on its Send; Return, Space, then Control+S held 2.5 s:
+# the commands sent each time.
+dialog_sends="$out/dialog-sends.txt"
+: >"$dialog_sends"
+dialog_keys=${DIALOG_KEYS:-"Return space ctrl+s"}
+if [[ $scenarios == *w* ]]; then
+  name=command-dialog
+  start_servers "$name" --count "$robot_count" --map --full
+  open_answered "$name"
+  t=$(now)
+  ask "$name" 'trigger|C&ustom Commands' >/dev/null || echo "w: no Custom Commands action" >&2
+  wait_shown "$name" "$t" OvQRobotCommandDialog . 10 || echo "w: the command dialog did not show" >&2
+  sleep 1
+  ask "$name" 'choose|OvQRobotCommandDialog>commandCombo|wander' >/dev/null || echo "w: no command wander to choose" >&2
+  start_load
+  for ((run = 0; run < runs; ++run)); do
+    for key in $dialog_keys; do
+      ask "$name" 'focus|OvQRobotCommandDialog>Send' >/dev/null || echo "w: no Send button" >&2
+      sleep 0.6
+      t_press=$(now)
+      if [ "$key" = ctrl+s ]; then
+        xdotool keydown ctrl s
+        sleep 2.5
+        xdotool keyup s ctrl
+      else
+        xdotool keydown "$key"
+        sleep 2.5
+        xdotool keyup "$key"
+      fi
+      sleep 1.5
+      sent=$(commands_since "$out/$name-commands.log" "$t_press" "$(now)" wander)
+      echo "w $key run $run: commands sent (wander) by one held press: $sent" >>"$dialog_sends"
+      # A box that a send left goes.
+      for _ in 1 2 3; do
+        [ "$(open_boxes "$name" "$t_press" MessageBox)" -gt 0 ] || break
+        xdotool key Escape
+        sleep 0.5
+      done
+    done
+  done
+  stop_load
+  stop_client "$name"
+  stop_servers
+fi
+
 # The analysis: each hold against the command log of its client's robots.
 # A drive is "ratioDrive" or "driveJoystick"; a zero drive has neither
 # translation, rotation nor lateral motion; "stop" is a stop.
@@ -1476,5 +2170,82 @@ summary="$out/summary.txt"
     awk '
       { ++n; if ($0 ~ /tick undone: yes/) ++undone; if ($0 ~ /after box 1: false/) ++landed; if ($0 ~ /showed a box: yes/) ++again; if ($0 ~ /without one: yes/) ++back }
       END { printf "o: %d of %d ticks undone (the setting not false once every box was answered; the tick stood after the top box in %d); the next loss showed a box in %d of %d runs, the robot came back without one in %d\n", undone, n, landed, again, n, back }' "$ticks"
+  fi
+  if [ -s "$controls" ]; then
+    cat "$controls"
+    awk '
+      / not there / { ++absent; next }
+      {
+        ++n
+        if ($0 ~ /changed: [^n]/ || $0 ~ /changed: n[^o]/) {
+          ++changed
+          if ($0 ~ /throttleSlider /) ++speed
+          if ($0 ~ /routeTaskListView /) ++goal
+          if ($0 ~ /goalListBox /) ++pickup
+          if ($0 ~ /commandCombo /) ++command
+        }
+        if ($0 ~ /focus moved/) ++moved
+        other = $0; sub(/.*to others: /, "", other); if (other + 0 > 0) ++strayed
+      }
+      END {
+        if (n == 0) exit
+        printf "p: %d of %d holds changed what the operator set (the speed in %d, the goal in %d, the pickup in %d, the command in %d); %d moved the focus; %d drove a robot not current", changed, n, speed, goal, pickup, command, moved, strayed
+        if (absent > 0) printf "; %d holds on controls not shown", absent
+        printf "\n"
+      }' "$controls"
+    # Per control: the holds that changed something, and that moved the focus.
+    awk '
+      / not there / { next }
+      {
+        place = $2; sub(/#[0-9]+$/, "", place)
+        if (!(place in holds)) order[++k] = place
+        ++holds[place]
+        if ($0 ~ /changed: [^n]/ || $0 ~ /changed: n[^o]/) ++changes[place]
+        if ($0 ~ /throttleSlider /) ++speeds[place]
+        if ($0 ~ /focus moved/) ++moves[place]
+      }
+      END { for (i = 1; i <= k; ++i) printf "p: on %s: %d of %d holds changed something (the speed in %d), %d moved the focus\n", order[i], changes[order[i]], holds[order[i]], speeds[order[i]], moves[order[i]] }' "$controls"
+  fi
+  if [ -s "$localizes" ]; then
+    cat "$localizes"
+    awk '
+      { ++n; if ($0 ~ /left the main window: yes/) ++taken; if ($0 !~ /still up: 0;/) ++open; if ($0 !~ /drove: the current robot/) ++missed }
+      END { printf "q: %d of %d Control+Shift presses took the focus from the main window; %d left a window up; after %d the next Control+Up did not drive the current robot\n", taken, n, open, missed }' "$localizes"
+  fi
+  if [ -s "$picks" ]; then
+    cat "$picks"
+    awk '
+      $2 == "check:" { print "r: " $0; next }
+      { sent = $0; sub(/.*\(wander\): /, "", sent); sent += 0; total += sent; if ($2 == "map") { mapSent += sent; ++maps } else { listSent += sent; ++lists } }
+      END { printf "r: Control+S sent %d custom commands: %d in %d holds on the map, %d in %d presses in the list\n", total, mapSent, maps, listSent, lists }' "$picks"
+  fi
+  if [ -s "$relogins" ]; then
+    cat "$relogins"
+    awk '{ ++n; if ($0 ~ /the whole list: no/) ++lost; if ($0 ~ /back: yes/) ++back }
+      END { printf "s: %d of %d reconnects through the Robot Login box lost the saved list (the robot back in %d)\n", lost, n, back }' "$relogins"
+  fi
+  if [ -s "$startup_losses" ]; then
+    cat "$startup_losses"
+    awk '{ ++n; if ($0 ~ /; unnamed/) ++unnamed; a = $0; sub(/.*ASSERT lines: /, "", a); if (a + 0 > 0) ++asserting }
+      END { printf "t: %d of %d robots lost while the splash connected went unnamed (no splash text naming it for 1.5 s, no status bar message, no box); %d runs printed ASSERT lines\n", unnamed, n, asserting }' "$startup_losses"
+  fi
+  if [ -s "$sends" ]; then
+    cat "$sends"
+    awk '
+      $2 == "check" { ++checks; if ($0 !~ /gotoPose to: none$/) ++checked; next }
+      { ++n; if ($0 !~ /gotoPose to: none$/) { ++sent; if ($2 == "stopkey") ++stopkey; else ++lost } if ($2 == "stopkey") ++stopkeys; else ++losses }
+      END { printf "u: %d of %d clicks after a loss sent gotoPose; %d of %d clicks after Escape did; the check (no loss, no Escape) sent it in %d of %d\n", lost, losses, stopkey, stopkeys, checked, checks }' "$sends"
+  fi
+  if [ -s "$configs" ]; then
+    cat "$configs"
+    awk '
+      $2 == "save" { ++saves; o = $0; sub(/.*not edited: /, "", o); if (o + 0 > 0) ++wrong }
+      $2 == "quit" { ++quits; if ($0 ~ /edits: no/) ++lostEdits }
+      END { printf "v: %d of %d configuration saves went to a robot nobody edited; %d of %d quits lost the edits\n", wrong, saves, lostEdits, quits }' "$configs"
+  fi
+  if [ -s "$dialog_sends" ]; then
+    cat "$dialog_sends"
+    awk '{ s = $0; sub(/.*one held press: /, "", s); sum[$2] += s; ++n[$2]; if (!($2 in seen)) { seen[$2] = 1; order[++k] = $2 } }
+      END { printf "w: commands sent by one held press:"; for (i = 1; i <= k; ++i) printf "%s %s %d in %d", (i > 1 ? "," : ""), order[i], sum[order[i]], n[order[i]]; printf "\n" }' "$dialog_sends"
   fi
 } | tee "$summary"

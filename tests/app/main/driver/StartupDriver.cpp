@@ -238,6 +238,16 @@
 // TOLVANE_DRIVER_WINDOW_SIZE: with TOLVANE_DRIVER_SHOW_ALL, the window is
 //   resized to this size (<width>x<height>) once everything shows, before
 //   its picture ("window size: <width>x<height>", the size it took).
+// TOLVANE_DRIVER_STAY_SHOW: with stay, every pane and the tool bars of the
+//   classes named (comma-separated) are shown, in a window of 1280 x 960,
+//   before the points to click are reported. With stay the report also
+//   gives, at every change, the values an operator sets ("state: <time>
+//   <name>=<value>; ...": sliders, combo boxes' texts, item views' current
+//   items), the active window ("active: <time> <class> <title>"), the
+//   splash's status text ("splash status: <time> <text>") and the status
+//   bar's messages ("status bar: <time> <text>"), and it does the requests
+//   the harness writes, a line each, into a file named as the report with
+//   ".do" added (StartupDriver::doRequests()).
 // TOLVANE_DRIVER_REPORT: the report file.
 #include "HeldKey.h"
 #include "LoopGapMeter.h"
@@ -247,6 +257,9 @@
 #include "OvQRobotMapMgr.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -268,6 +281,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
@@ -797,6 +811,22 @@ private:
         myDrivePalette = bar;
         bar->show();
         bar->move(window->frameGeometry().topRight() + QPoint(20, 120));
+      }
+      // TOLVANE_DRIVER_STAY_SHOW: every pane, and the tool bars of the
+      // classes named (comma-separated), in a window of 1280 x 960.
+      const QString shown = qEnvironmentVariable("TOLVANE_DRIVER_STAY_SHOW");
+      if (!shown.isEmpty())
+      {
+        window->resize(1280, 960);
+        for (QWidget *pane : window->findChildren<QWidget *>())
+          if (pane->inherits("CorvanMainSplitterPane"))
+            pane->show();
+        for (const QString &name : shown.split(QLatin1Char(','), Qt::SkipEmptyParts))
+          for (QToolBar *bar : window->findChildren<QToolBar *>())
+            if (bar->inherits(name.toLatin1().constData()))
+              bar->show();
+        if (myDrivePalette != nullptr)
+          myDrivePalette->move(window->frameGeometry().topRight() + QPoint(20, 120));
       }
       return;
     }
@@ -1777,12 +1807,376 @@ private:
     QTimer::singleShot(200, window, &QWidget::close);
   }
 
+  // ---- stay: the harness's requests and the window's state --------------
+
+  /// A widget by a name the harness gives: "<container>><name>" looks in
+  /// the visible container for the name; "<container>#<n>" is the n-th
+  /// shown button of the container that takes the focus by Tab (from 0). A
+  /// name is an object name, a class name (inherited too) or a button's
+  /// text without its ampersand, spaces trimmed. Visible widgets only.
+  static QWidget *findNamed(const QString &spec, QWidget *within = nullptr)
+  {
+    const int inside = spec.indexOf(QLatin1Char('>'));
+    if (inside > 0)
+    {
+      QWidget *container = findNamed(spec.left(inside), within);
+      return container != nullptr ? findNamed(spec.mid(inside + 1), container) : nullptr;
+    }
+    const int hash = spec.lastIndexOf(QLatin1Char('#'));
+    if (hash > 0)
+    {
+      QWidget *container = findNamed(spec.left(hash), within);
+      if (container == nullptr)
+        return nullptr;
+      int wanted = spec.mid(hash + 1).toInt();
+      for (QAbstractButton *button : container->findChildren<QAbstractButton *>())
+      {
+        if (!button->isVisible() || (button->focusPolicy() & Qt::TabFocus) == 0)
+          continue;
+        if (wanted-- == 0)
+          return button;
+      }
+      return nullptr;
+    }
+    QList<QWidget *> candidates;
+    if (within != nullptr)
+      candidates = within->findChildren<QWidget *>();
+    else
+      for (QWidget *top : QApplication::topLevelWidgets())
+      {
+        if (!top->isVisible())
+          continue;
+        candidates.append(top);
+        candidates.append(top->findChildren<QWidget *>());
+      }
+    const QByteArray className = spec.toLatin1();
+    for (QWidget *widget : std::as_const(candidates))
+    {
+      if (!widget->isVisible())
+        continue;
+      if (widget->objectName() == spec || widget->inherits(className.constData()))
+        return widget;
+      if (auto *button = qobject_cast<QAbstractButton *>(widget))
+        if (QString(button->text()).remove(QLatin1Char('&')).trimmed() == spec.trimmed())
+          return button;
+    }
+    return nullptr;
+  }
+
+  /// The first index of the model with no children (a leaf), depth first.
+  static QModelIndex firstLeaf(QAbstractItemModel *model, const QModelIndex &parent = QModelIndex())
+  {
+    for (int row = 0; row < model->rowCount(parent); ++row)
+    {
+      const QModelIndex index = model->index(row, 0, parent);
+      if (model->rowCount(index) == 0)
+        return index;
+      const QModelIndex leaf = firstLeaf(model, index);
+      if (leaf.isValid())
+        return leaf;
+    }
+    return QModelIndex();
+  }
+
+  /// The values an operator sets in the window and its dialogs: each
+  /// slider (not a scroll bar), each item view's current item and each
+  /// combo box's text, by object name (or class), in the order found.
+  static QMap<QString, QString> stateNow()
+  {
+    QMap<QString, QString> state;
+    for (QWidget *top : QApplication::topLevelWidgets())
+    {
+      if (!top->isVisible() || top->inherits("CorvanSplashDialog"))
+        continue;
+      const QString prefix = top->inherits("CorvanMainWindow") ? QString()
+                                                                : QString::fromLatin1(top->metaObject()->className()) + QLatin1Char('>');
+      for (QWidget *widget : top->findChildren<QWidget *>())
+      {
+        if (!widget->isVisible())
+          continue;
+        const QString name = prefix + (widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
+                                                                      : widget->objectName());
+        if (auto *slider = qobject_cast<QAbstractSlider *>(widget))
+        {
+          if (qobject_cast<QScrollBar *>(widget) == nullptr)
+            state.insert(name, QString::number(slider->value()));
+        }
+        else if (auto *combo = qobject_cast<QComboBox *>(widget))
+          state.insert(name, combo->currentText());
+        else if (auto *view = qobject_cast<QAbstractItemView *>(widget))
+        {
+          if (widget->inherits("CorvanRobotList") || widget->inherits("QComboBoxListView") || view->model() == nullptr)
+            continue;
+          const QModelIndex index = view->currentIndex();
+          state.insert(name, index.isValid() ? index.data().toString().simplified() : QStringLiteral("(none)"));
+        }
+      }
+    }
+    return state;
+  }
+
+  static QString stateText(const QMap<QString, QString> &state)
+  {
+    QStringList parts;
+    for (auto it = state.cbegin(); it != state.cend(); ++it)
+      parts << it.key() + QLatin1Char('=') + it.value();
+    return parts.join(QStringLiteral("; "));
+  }
+
+  /// stay: the state at every change ("state: <time> <name>=<value>; ..."),
+  /// the active window at every change ("active: <time> <class> <title>"),
+  /// the splash's status text ("splash status: <time> <text>").
+  void reportStayState()
+  {
+    const QString state = stateText(stateNow());
+    if (state != myLastState)
+    {
+      myLastState = state;
+      report(QStringLiteral("state: %1 %2").arg(wallClock(), state));
+    }
+    QWidget *active = QApplication::activeWindow();
+    const QString activeText = active != nullptr ? QString::fromLatin1(active->metaObject()->className()) + QLatin1Char(' ')
+                                                         + active->windowTitle()
+                                                 : QStringLiteral("none");
+    if (activeText != myLastActive)
+    {
+      myLastActive = activeText;
+      report(QStringLiteral("active: %1 %2").arg(wallClock(), activeText));
+    }
+    const QString splashText = splashStatus();
+    if (!splashText.isEmpty() && splashText != myLastSplashText)
+    {
+      myLastSplashText = splashText;
+      report(QStringLiteral("splash status: %1 %2").arg(wallClock(), splashText));
+    }
+    if (QWidget *window = visibleTopLevel("CorvanMainWindow"))
+      if (auto *bar = window->findChild<QStatusBar *>())
+        if (!myIsStatusBarWatched)
+        {
+          myIsStatusBarWatched = true;
+          connect(bar, &QStatusBar::messageChanged, this, [this](const QString &text) {
+            if (!text.isEmpty())
+              report(QStringLiteral("status bar: %1 %2").arg(wallClock(), text.simplified()));
+          });
+        }
+  }
+
+  /// stay: the lines of the request file (the report's name with ".do"
+  /// added) not done yet, one a tick, fields separated by "|":
+  ///   focus|<name>           the widget takes the keyboard focus, its
+  ///                          window made active ("focused: <name> <class>")
+  ///   target|<name>          "target: <name> <x> <y>", its middle
+  ///   cell|<table>|<key column>|<text>|<column>
+  ///                          "target: cell <text> <x> <y>": the cell in
+  ///                          that column of the row whose key column
+  ///                          holds the text
+  ///   edit|<table>|<key column>|<text>|<column>
+  ///                          that cell made current, its editor given
+  ///                          the focus ("edited: <text> <editor class>")
+  ///   choose|<name>|<text>   a combo box's entry of that text ("#<n>":
+  ///                          the nth, "#last"), chosen as from its list
+  ///                          (activated)
+  ///   select|<name>|<row>    an item view's current item: that row, or
+  ///                          "leaf", its first item without children
+  ///   click|<name>           the button clicked (from the event loop)
+  ///   answer|<words>|<text>  the button of that text clicked, in the
+  ///                          dialog whose label holds the words
+  ///   trigger|<text>         the main window's action of that text
+  ///                          (as written, else without its ampersand)
+  ///   mark / restore         the state kept, and set back as kept
+  ///   state                  "state now: <state>"
+  /// A request whose widget is missing reports "missing: <request>".
+  void doRequests()
+  {
+    QFile file(myReport.fileName() + QStringLiteral(".do"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+      return;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (myRequestsDone >= lines.size())
+      return;
+    const QString request = lines.at(myRequestsDone++);
+    const QStringList field = request.split(QLatin1Char('|'));
+    const QString what = field.value(0);
+    QWidget *widget = field.size() > 1 && what != QLatin1String("trigger") ? findNamed(field.value(1)) : nullptr;
+    const auto missing = [this, &request] { report(QStringLiteral("missing: %1").arg(request)); };
+    if (what == QLatin1String("focus"))
+    {
+      if (widget == nullptr)
+        return missing();
+      widget->window()->activateWindow();
+      widget->setFocus(Qt::OtherFocusReason);
+      report(QStringLiteral("focused: %1 %2").arg(field.value(1), QString::fromLatin1(widget->metaObject()->className())));
+    }
+    else if (what == QLatin1String("target"))
+    {
+      if (widget == nullptr)
+        return missing();
+      reportTarget(field.value(1), widget->mapToGlobal(widget->rect().center()));
+    }
+    else if (what == QLatin1String("cell"))
+    {
+      // The cell in that column of the row whose cell in the key column
+      // holds the text: "cell|<table>|<key column>|<text>|<column>".
+      auto *table = qobject_cast<QTableWidget *>(widget);
+      const int keyColumn = field.value(2).toInt();
+      const int column = field.value(4).toInt();
+      for (int row = 0; table != nullptr && row < table->rowCount(); ++row)
+      {
+        QTableWidgetItem *key = table->item(row, keyColumn);
+        if (key == nullptr || key->text().trimmed() != field.value(3))
+          continue;
+        const QRect cell = table->visualRect(table->model()->index(row, column));
+        reportTarget(QStringLiteral("cell %1").arg(field.value(3)), table->viewport()->mapToGlobal(cell.center()));
+        return;
+      }
+      return missing();
+    }
+    else if (what == QLatin1String("edit"))
+    {
+      // "edit|<table>|<key column>|<text>|<column>": that cell made
+      // current and its editor given the focus, for the harness to type
+      // into ("edited: <text> <editor class>").
+      auto *table = qobject_cast<QTableWidget *>(widget);
+      const int keyColumn = field.value(2).toInt();
+      const int column = field.value(4).toInt();
+      for (int row = 0; table != nullptr && row < table->rowCount(); ++row)
+      {
+        QTableWidgetItem *key = table->item(row, keyColumn);
+        if (key == nullptr || key->text().trimmed() != field.value(3) || table->isRowHidden(row))
+          continue;
+        table->window()->activateWindow();
+        table->setFocus(Qt::OtherFocusReason);
+        table->setCurrentCell(row, column);
+        table->scrollToItem(key);
+        QWidget *editor = table->cellWidget(row, column);
+        if (editor != nullptr)
+          editor->setFocus(Qt::OtherFocusReason);
+        else if (QTableWidgetItem *cell = table->item(row, column))
+          table->editItem(cell);
+        report(QStringLiteral("edited: %1 %2")
+                   .arg(field.value(3), editor != nullptr ? QString::fromLatin1(editor->metaObject()->className())
+                                                          : QStringLiteral("item")));
+        return;
+      }
+      return missing();
+    }
+    else if (what == QLatin1String("choose"))
+    {
+      // "#<n>" is the nth entry (from 0), "#last" the last.
+      auto *combo = qobject_cast<QComboBox *>(widget);
+      const QString wanted = field.value(2);
+      const int index = combo == nullptr                     ? -1
+                        : wanted == QLatin1String("#last")   ? combo->count() - 1
+                        : wanted.startsWith(QLatin1Char('#')) ? wanted.mid(1).toInt()
+                                                             : combo->findText(wanted);
+      if (combo == nullptr || index < 0 || index >= combo->count())
+        return missing();
+      // As the operator's choice from its list: the activation signals too.
+      combo->setCurrentIndex(index);
+      emit combo->activated(index);
+      emit combo->textActivated(combo->currentText());
+      report(QStringLiteral("chosen: %1 %2").arg(field.value(1), combo->currentText()));
+    }
+    else if (what == QLatin1String("select"))
+    {
+      auto *view = qobject_cast<QAbstractItemView *>(widget);
+      if (view == nullptr || view->model() == nullptr)
+        return missing();
+      const QModelIndex index = field.value(2) == QLatin1String("leaf") ? firstLeaf(view->model())
+                                                                        : view->model()->index(field.value(2).toInt(), 0);
+      if (!index.isValid())
+        return missing();
+      view->setCurrentIndex(index);
+      report(QStringLiteral("selected: %1 %2").arg(field.value(1), index.data().toString().simplified()));
+    }
+    else if (what == QLatin1String("click"))
+    {
+      auto *button = qobject_cast<QAbstractButton *>(widget);
+      if (button == nullptr)
+        return missing();
+      report(QStringLiteral("clicked: %1").arg(field.value(1)));
+      QTimer::singleShot(0, button, &QAbstractButton::click);
+    }
+    else if (what == QLatin1String("answer"))
+    {
+      // "answer|<words of its text>|<button>": the button of the dialog
+      // whose label holds the words (the last such dialog found).
+      QAbstractButton *found = nullptr;
+      for (QWidget *top : QApplication::topLevelWidgets())
+      {
+        if (!top->isVisible() || qobject_cast<QDialog *>(top) == nullptr)
+          continue;
+        bool isIt = false;
+        for (QLabel *label : top->findChildren<QLabel *>())
+          isIt = isIt || label->text().contains(field.value(1));
+        if (!isIt)
+          continue;
+        for (QAbstractButton *button : top->findChildren<QAbstractButton *>())
+          if (button->isVisible() && QString(button->text()).remove(QLatin1Char('&')).trimmed() == field.value(2))
+            found = button;
+      }
+      if (found == nullptr)
+        return missing();
+      report(QStringLiteral("clicked: %1").arg(request));
+      QTimer::singleShot(0, found, &QAbstractButton::click);
+    }
+    else if (what == QLatin1String("trigger"))
+    {
+      QWidget *window = visibleTopLevel("CorvanMainWindow");
+      QAction *found = nullptr;
+      // The text as written (with its ampersand) first.
+      for (QAction *action : window != nullptr ? window->findChildren<QAction *>() : QList<QAction *>())
+        if (action->text() == field.value(1) && action->isEnabled() && found == nullptr)
+          found = action;
+      for (QAction *action : window != nullptr ? window->findChildren<QAction *>() : QList<QAction *>())
+        if (QString(action->text()).remove(QLatin1Char('&')) == field.value(1) && action->isEnabled() && found == nullptr)
+          found = action;
+      if (found == nullptr)
+        return missing();
+      report(QStringLiteral("triggered: %1").arg(field.value(1)));
+      QTimer::singleShot(0, found, &QAction::trigger);
+    }
+    else if (what == QLatin1String("mark"))
+    {
+      myMarkedState = stateNow();
+      report(QStringLiteral("marked: %1").arg(stateText(myMarkedState)));
+    }
+    else if (what == QLatin1String("restore"))
+    {
+      for (auto it = myMarkedState.cbegin(); it != myMarkedState.cend(); ++it)
+      {
+        QWidget *named = findNamed(it.key());
+        if (auto *slider = qobject_cast<QAbstractSlider *>(named))
+          slider->setValue(it.value().toInt());
+        else if (auto *combo = qobject_cast<QComboBox *>(named))
+          combo->setCurrentIndex(combo->findText(it.value()));
+        else if (auto *view = qobject_cast<QAbstractItemView *>(named))
+        {
+          if (view->model() == nullptr)
+            continue;
+          const QModelIndexList found =
+              view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, it.value(), 1,
+                                   Qt::MatchFixedString | Qt::MatchRecursive);
+          if (!found.isEmpty())
+            view->setCurrentIndex(found.front());
+          else
+            view->setCurrentIndex(QModelIndex());
+        }
+      }
+      report(QStringLiteral("restored: %1").arg(stateText(stateNow())));
+    }
+    else if (what == QLatin1String("state"))
+      report(QStringLiteral("state now: %1").arg(stateText(stateNow())));
+  }
+
   void tick()
   {
     if (myAction == QLatin1String("stay"))
     {
       reportFocus();
       reportWindowsAndList();
+      reportStayState();
+      doRequests();
     }
     if (myAction == QLatin1String("lostquit") && myIsWindowReported)
     {
@@ -2002,6 +2396,14 @@ private:
   QString myLinkTitle;
   QElapsedTimer myLinkClock;
   QString myLinkArea;
+  /// stay: the state, active window and splash text reported last, the
+  /// requests done, and the state kept by "mark".
+  QString myLastState;
+  QString myLastActive;
+  QString myLastSplashText;
+  bool myIsStatusBarWatched = false;
+  int myRequestsDone = 0;
+  QMap<QString, QString> myMarkedState;
 };
 
 void startDriver()
