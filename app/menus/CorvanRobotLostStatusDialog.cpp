@@ -66,6 +66,9 @@ CorvanRobotLostStatusDialog::CorvanRobotLostStatusDialog(const QString &caption,
   myLocalizeButton->setText(tr("Localize to Point"));
   myLocalizeButton->setToolTip(tr("Localize to Point"));
   myLocalizeButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  // Only a click turns the localize mode on: with the focus, a key meant
+  // for another window (a held Space, Return) would.
+  myLocalizeButton->setFocusPolicy(Qt::NoFocus);
   connect(myLocalizeButton, &QToolButton::toggled, this, &CorvanRobotLostStatusDialog::handleLocalizeToggled);
   myDoneButton = new QToolButton(myLocalizePage);
   myDoneButton->setIcon(QIcon(env->getPixmap(QStringLiteral("robot_localize_done.png"), QStringLiteral("robot/"))));
@@ -330,7 +333,12 @@ void CorvanRobotLostStatusDialog::handleMapViewModeActiveChanged(int mode, bool 
 {
   if (mode != CorvanMapViewModeManager::LOCALIZE_MODE)
     return;
-  if (isActive && !isVisible())
+  // The mode held on by modifier keys opens nothing: the dialog would take
+  // the focus from where the operator works, the keys still held would act
+  // in it, and it would stay over the window once they are let go.
+  auto *modeMgr = qobject_cast<CorvanMapViewModeManager *>(sender());
+  const bool isHeldByKeys = modeMgr != nullptr && modeMgr->isHeldByKeys(CorvanMapViewModeManager::LOCALIZE_MODE);
+  if (isActive && !isVisible() && !isHeldByKeys)
   {
     myIsShownForLost = false;
     show();

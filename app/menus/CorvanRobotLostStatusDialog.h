@@ -21,8 +21,10 @@ class QToolButton;
 /// when the robot reports that it is lost, and guides the operator to mark
 /// the robot's position on the map: the "Localize to Point" toggle switches
 /// the map view's localize mode on and off, and the dialog opens whenever
-/// that mode is switched on elsewhere. Every way of closing it switches the
-/// mode off. A robot whose server cannot be localized from here gets an OK
+/// that mode is switched on elsewhere, but not for a mode that modifier keys
+/// hold on (CorvanMapViewModeManager::isHeldByKeys()). Every way of closing
+/// it switches the mode off. The toggle takes no focus: only a click turns
+/// the mode on. A robot whose server cannot be localized from here gets an OK
 /// button instead of the toggle.
 ///
 /// The main window makes the single instance; the dialog follows the current

@@ -26,12 +26,14 @@ bool isModifierKey(int key)
          key == OvQInputCodes::KEY_CONTROL;
 }
 
-/// Activates the mode when it is enabled.
+/// Activates the mode when it is enabled, as held by the keys: a window
+/// that opens for the mode stays shut, so that the keys still held never
+/// land in it.
 void enter(Modes *modes, int mode)
 {
   const Modes::ModeType type = static_cast<Modes::ModeType>(mode);
   if (modes->isEnabled(type))
-    modes->activate(type);
+    modes->activateWhileHeld(type);
 }
 
 /// Leaves every mode a held key may have entered.

@@ -10,6 +10,9 @@ class OvQKeyRepeats;
 /// robot-control key (Control) to drive the robot, the zoom key (Shift) to
 /// zoom, both to localize, and Control-S to pick a robot. Releasing a key
 /// goes back to the mode of the key still held, or clears the key modes.
+/// The modes it enters are held by the keys
+/// (CorvanMapViewModeManager::activateWhileHeld()): they take nothing from
+/// the keyboard, and nothing opens for them.
 ///
 /// The program makes it after the main window and installs it on the
 /// application object; it acts through CorvanMapViewModeManager::getIt() and

@@ -89,6 +89,7 @@ CorvanMapViewModeManager::CorvanMapViewModeManager(int robotId, OvQMapView *mapV
     myIsSupported[mode] = false;
     myIsUserEnabled[mode] = true;
     myIsCommandEnabled[mode] = true;
+    myIsHeldByKeys[mode] = false;
   }
 
   OvQRobotCommander *commander = OvQRobotCommander::getIt(myRobotId);
@@ -124,7 +125,10 @@ CorvanMapViewModeManager::CorvanMapViewModeManager(int robotId, OvQMapView *mapV
   else
     activate(PAN_MODE);
 
-  OvQEnv::getIt()->addRobotIdListener(this);
+  OvQEnv *env = OvQEnv::getIt();
+  connect(env, &OvQEnv::robotConnectionChanged, this, &CorvanMapViewModeManager::handleRobotConnectionChanged);
+  connect(env, &OvQEnv::robotToolkitShutdown, this, &CorvanMapViewModeManager::handleRobotToolkitShutdown);
+  env->addRobotIdListener(this);
 }
 
 CorvanMapViewModeManager::~CorvanMapViewModeManager()
@@ -224,6 +228,45 @@ bool CorvanMapViewModeManager::isEnabled(ModeType mode)
 int CorvanMapViewModeManager::robotId() const
 {
   return myRobotId;
+}
+
+bool CorvanMapViewModeManager::isHeldByKeys(ModeType mode) const
+{
+  return isModeIdValid(mode) && myIsHeldByKeys[mode];
+}
+
+void CorvanMapViewModeManager::activateWhileHeld(ModeType mode)
+{
+  if (!isModeIdValid(mode) || isActive(mode))
+    return;
+  // Set before the switch, so that whoever follows activeChanged() sees it.
+  myIsHeldByKeys[mode] = true;
+  activate(mode);
+  if (!isActive(mode))
+    myIsHeldByKeys[mode] = false;
+}
+
+void CorvanMapViewModeManager::deactivateSendModes()
+{
+  deactivate(GO_TO_POINT_MODE);
+  deactivate(LOCALIZE_ONCE_MODE);
+  deactivate(LOCALIZE_MODE);
+}
+
+void CorvanMapViewModeManager::handleRobotConnectionChanged(int robotId, bool isConnected)
+{
+  // The robot the modes were armed for is gone; whichever robot becomes
+  // current next was not chosen by the operator, so nothing stays armed.
+  if (isConnected || robotId == 0 || robotId != myRobotId || OvQEnv::getIt()->isShuttingDown())
+    return;
+  deactivateSendModes();
+}
+
+void CorvanMapViewModeManager::handleRobotToolkitShutdown(int robotId, const QString &)
+{
+  if (robotId == 0 || robotId != myRobotId || OvQEnv::getIt()->isShuttingDown())
+    return;
+  deactivateSendModes();
 }
 
 void CorvanMapViewModeManager::activate(CorvanMapViewModeManager::ModeType mode)
@@ -437,6 +480,8 @@ void CorvanMapViewModeManager::setActive(int mode, bool isActive)
   if (!isModeIdValid(mode) || myIsActive[mode] == isActive)
     return;
   myIsActive[mode] = isActive;
+  if (!isActive)
+    myIsHeldByKeys[mode] = false;
   qDebug("CorvanMapViewModeManager::setActive(%i, %i)", mode, static_cast<int>(isActive));
   emit activeChanged(mode, isActive);
 }

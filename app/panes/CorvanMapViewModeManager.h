@@ -43,6 +43,16 @@ class OvQRobotKeyDriveController;
 /// is active, except that GO_TO_POINT_MODE and ROBOT_CONTROL_MODE may be
 /// active together; DEFAULT_MODE is active exactly when none of them is.
 ///
+/// A mode armed to send the robot somewhere on the next click
+/// (GO_TO_POINT_MODE and the two localize modes) belongs to the robot it was
+/// armed for: it ends when that robot's connection is lost or its toolkit
+/// goes while it is current, and with the stop key (deactivateSendModes());
+/// a robot the operator chooses meanwhile keeps it.
+///
+/// A mode that the modifier key filter holds on only while its keys are down
+/// (activateWhileHeld()) says so through isHeldByKeys(): windows that open
+/// for a mode stay shut for it, so that held keys never land in them.
+///
 /// Every mode change ends by handing the arrow keys to the router's owner 1
 /// (robot control just began) or 3, so the view is registered with the
 /// router under 3 before the manager is made.
@@ -101,6 +111,9 @@ public:
   /// Supported, and enabled by the user and by the robot's commands.
   virtual bool isEnabled(ModeType mode);
   int robotId() const override;
+  /// The mode was switched on by activateWhileHeld() and has stayed on
+  /// since; false for ids outside 0 to 10.
+  bool isHeldByKeys(ModeType mode) const;
 
 public slots:
   /// switchMode(mode, true): nothing when the mode is active already or not
@@ -116,8 +129,21 @@ public slots:
   /// The construction robot's commands DRIVE, GO_TO_POINT and
   /// LOCALIZE_TO_POINT enable and disable the modes that need them.
   virtual void handleCommandEnabledChanged(int robotId, int commandId, bool isEnabled);
+  /// The environment's robotConnectionChanged(int,bool): a lost connection
+  /// of the manager's robot ends the send modes.
+  void handleRobotConnectionChanged(int robotId, bool isConnected);
+  /// The environment's robotToolkitShutdown(int,const QString&): the
+  /// manager's robot going ends the send modes.
+  void handleRobotToolkitShutdown(int robotId, const QString &robotName);
 
 public:
+  /// activate() for a mode that the modifier key filter holds on while its
+  /// keys are down; isHeldByKeys() answers true until the mode goes off. A
+  /// mode that is on already stays as it was switched on.
+  virtual void activateWhileHeld(ModeType mode);
+  /// Ends the modes armed to send the robot on the next click:
+  /// GO_TO_POINT_MODE, LOCALIZE_ONCE_MODE and LOCALIZE_MODE.
+  virtual void deactivateSendModes();
   /// Turns the mode on or off with everything that goes with it: the
   /// exclusions, the handlers, DEFAULT_MODE when no other mode is left, the
   /// cursor and the owner of the arrow keys.
@@ -158,6 +184,8 @@ protected:
   bool myIsSupported[MODE_COUNT];
   bool myIsUserEnabled[MODE_COUNT];
   bool myIsCommandEnabled[MODE_COUNT];
+  /// Switched on by activateWhileHeld() and on ever since.
+  bool myIsHeldByKeys[MODE_COUNT];
 
   // The handlers, null when not made; none has a Qt parent but the go-to-goal
   // handler, whose parent is the manager.

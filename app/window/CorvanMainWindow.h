@@ -393,7 +393,8 @@ private:
   void keepToolBarStates();
   /// Whether the widget belongs to this window or to one of its palettes.
   bool isWindowWidget(const QWidget *widget) const;
-  /// The Esc keys; Shift-Esc with isShift.
+  /// The Esc keys; Shift-Esc with isShift. Either also ends the map's
+  /// modes armed to send the robot on the next click.
   void handleEscape(bool isShift);
   /// Shows the palette with the keyboard focus, or hides it; nothing
   /// without one.

@@ -6,6 +6,7 @@
 
 #include "CorvanActionsRobotServer.h"
 #include "CorvanActionsRobotTools.h"
+#include "CorvanMapViewModeManager.h"
 #include "CorvanMenuCamera.h"
 #include "CorvanMenuHelp.h"
 #include "CorvanMenuMap.h"
@@ -409,6 +410,11 @@ bool CorvanMainWindow::eventFilter(QObject *watched, QEvent *event)
 
 void CorvanMainWindow::handleEscape(bool isShift)
 {
+  // The stop key also disarms a mode that would send the robot off again
+  // at the next click on the map.
+  if (auto *mapPane = qobject_cast<CorvanPaneMap *>(myPanes[MAP_PANE]))
+    if (CorvanMapViewModeManager *modes = mapPane->modeManager())
+      modes->deactivateSendModes();
   OvQRobotCommander *commander = OvQRobotCommander::getIt(myRobotId);
   if (commander == nullptr)
   {

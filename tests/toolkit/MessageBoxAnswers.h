@@ -23,6 +23,8 @@ public:
   static constexpr int CLOSE = -2;
   /// The answer of the Escape key pressed on the box.
   static constexpr int ESCAPE = -3;
+  /// The answer of the Return key pressed on the box: its default button.
+  static constexpr int RETURN = -4;
 
   /// Answers each box by clicking the button of the index, or with CLOSE;
   /// -1 (or a button the box lacks) leaves the box open, which rejects it.
@@ -44,6 +46,8 @@ public:
         closeWindow(box);
       else if (button == ESCAPE)
         pressEscape(box);
+      else if (button == RETURN)
+        pressReturn(box);
       else if (button >= 0 && box->button(button) != nullptr)
         box->button(button)->click();
     });
@@ -63,6 +67,15 @@ public:
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(box, &press);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(box, &release);
+  }
+
+  /// Return pressed while the box has the keyboard.
+  static void pressReturn(OvQMessageBox *box)
+  {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(box, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(box, &release);
   }
 

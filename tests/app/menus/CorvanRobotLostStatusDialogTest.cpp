@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTest>
@@ -324,6 +325,44 @@ TEST_F(RobotLostDialogTest, TheModeOpensItWithTheToggleOnAndEveryWayOutEndsTheMo
   QTest::mouseClick(dialog->localizeButton(), Qt::LeftButton);
   EXPECT_FALSE(modes().isActive(M::LOCALIZE_MODE));
   EXPECT_TRUE(dialog->isVisible());
+}
+
+// The localize mode held on by modifier keys leaves the dialog shut (the
+// toggle follows the mode all the same), and the toggle never takes the
+// keyboard: only a click turns the mode on, never a key meant elsewhere.
+TEST_F(RobotLostDialogTest, AModeHeldByKeysLeavesItShutAndOnlyAClickWorksTheToggle)
+{
+  TestFleetRobot &rover = addLocalizingRobot(QStringLiteral("Rover"), true);
+  rover.getRobotStatusData()->setLocalizationState(0);
+  openWindowFor(rover.robotId());
+  makeDialog(rover.robotId());
+  ASSERT_FALSE(dialog->isVisible());
+
+  modes().activateWhileHeld(M::LOCALIZE_MODE);
+  processPostedEvents();
+  EXPECT_TRUE(modes().isActive(M::LOCALIZE_MODE));
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_TRUE(dialog->localizeButton()->isChecked());
+  modes().deactivate(M::LOCALIZE_MODE);
+  processPostedEvents();
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_FALSE(dialog->localizeButton()->isChecked());
+
+  // Opened for the lost robot and given the keyboard: the keys that work a
+  // button go to another one, and Tab never reaches the toggle.
+  setState(rover, 2);
+  ASSERT_TRUE(dialog->isVisible());
+  dialog->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.data()));
+  EXPECT_EQ(dialog->localizeButton()->focusPolicy(), Qt::NoFocus);
+  for (int step = 0; step < 4; ++step)
+  {
+    EXPECT_NE(QApplication::focusWidget(), dialog->localizeButton());
+    QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : dialog.data(), Qt::Key_Tab);
+  }
+  QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : dialog.data(), Qt::Key_Space);
+  processPostedEvents();
+  EXPECT_FALSE(modes().isActive(M::LOCALIZE_MODE));
 }
 
 TEST_F(RobotLostDialogTest, WithoutAMainWindowALostStateOnlyReportsIt)

@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <set>
@@ -153,6 +154,12 @@ TEST_F(ModeFilterTest, ModifierKeysSwitchTheModesAsTheirTableSays)
     EXPECT_FALSE(key(c.type, c.qtKey, c.modifiers));
     EXPECT_EQ(activeKeyModes(), c.after);
     EXPECT_EQ(moves.count(), c.isRefreshed ? 1 : 0);
+    // What the keys entered, they hold: nothing opens for it.
+    for (int mode : c.after)
+    {
+      const bool isEnteredNow = std::find(c.before.begin(), c.before.end(), mode) == c.before.end();
+      EXPECT_TRUE(!isEnteredNow || modes->isHeldByKeys(static_cast<M::ModeType>(mode))) << mode;
+    }
   }
 }
 

@@ -485,6 +485,112 @@ TEST_F(ModeManagerTest, FollowingTheCurrentRobotChangesOnlyTrackingSupportAndIgn
   EXPECT_TRUE(modes->isSupported(M::TRACK_ROBOT_MODE));
 }
 
+// A mode armed to send the robot on the next click belongs to the robot it
+// was armed for: the robot's loss ends it, the current robot the operator
+// chooses, or another robot's loss, keep it.
+TEST_F(ModeManagerTest, AModeArmedToSendTheRobotEndsWithItsRobotsLossOnly)
+{
+  struct Case
+  {
+    const char *what;
+    std::function<void(TestCommandedRobot &)> happen;
+    bool staysArmed;
+  };
+  const Case cases[] = {
+      {"its connection lost", [](TestCommandedRobot &lost) { lost.toolkit().setConnected(false); }, false},
+      {"its toolkit gone", [](TestCommandedRobot &lost) { OvQEnv::getIt()->removeToolkit(lost.toolkit().robotId()); },
+       false},
+      {"another robot chosen", [](TestCommandedRobot &) { OvQEnv::getIt()->setCurrentRobotId(OTHER_ROBOT_ID); },
+       true},
+      {"another robot's connection lost",
+       [](TestCommandedRobot &) {
+         OvQRobotToolkit *other = OvQEnv::getIt()->getToolkit(OTHER_ROBOT_ID);
+         ASSERT_NE(other, nullptr);
+         other->setConnected(false);
+       },
+       true},
+  };
+  for (M::ModeType armed : {M::GO_TO_POINT_MODE, M::LOCALIZE_ONCE_MODE, M::LOCALIZE_MODE})
+  {
+    for (const Case &c : cases)
+    {
+      SCOPED_TRACE(std::string(c.what) + ", mode " + std::to_string(armed));
+      modes.reset();
+      robot.reset();
+      robot = std::make_unique<TestCommandedRobot>(ROBOT_ID);
+      TestCommandedRobot other(OTHER_ROBOT_ID);
+      offer({C::GO_TO_POINT, C::LOCALIZE_TO_POINT});
+      robot->toolkit().setConnected(true);
+      other.toolkit().setConnected(true);
+      OvQEnv::getIt()->setCurrentRobotId(ROBOT_ID);
+      processPostedEvents();
+      make();
+      modes->activate(armed);
+      ASSERT_TRUE(modes->isActive(armed));
+
+      c.happen(*robot);
+      processPostedEvents();
+
+      EXPECT_EQ(modes->isActive(armed), c.staysArmed);
+      EXPECT_EQ(modes->isActive(M::DEFAULT_MODE), !c.staysArmed);
+      OvQEnv::getIt()->setCurrentRobotId(0);
+    }
+  }
+}
+
+// The stop key's disarming ends the modes that send the robot on a click
+// and leaves the others.
+TEST_F(ModeManagerTest, DeactivatingTheSendModesLeavesDrivingAndPickingAlone)
+{
+  offer({C::GO_TO_POINT, C::LOCALIZE_TO_POINT, C::DRIVE});
+  make();
+  for (M::ModeType armed : {M::GO_TO_POINT_MODE, M::LOCALIZE_ONCE_MODE, M::LOCALIZE_MODE})
+  {
+    modes->activate(armed);
+    modes->deactivateSendModes();
+    EXPECT_EQ(activeModes(*modes), (std::set<int>{M::PAN_MODE, M::DEFAULT_MODE})) << armed;
+  }
+  modes->activate(M::GO_TO_POINT_MODE);
+  modes->activate(M::ROBOT_CONTROL_MODE);
+  modes->deactivateSendModes();
+  EXPECT_EQ(activeModes(*modes), (std::set<int>{M::PAN_MODE, M::ROBOT_CONTROL_MODE}));
+  modes->deactivate(M::ROBOT_CONTROL_MODE);
+  modes->activate(M::PICK_ROBOT_MODE);
+  modes->deactivateSendModes();
+  EXPECT_EQ(activeModes(*modes), (std::set<int>{M::PAN_MODE, M::PICK_ROBOT_MODE}));
+}
+
+// A mode switched on while keys hold it says so for as long as it stays on,
+// and a mode on already stays as it was switched on.
+TEST_F(ModeManagerTest, AModeHeldByKeysSaysSoUntilItGoesOff)
+{
+  offer({C::LOCALIZE_TO_POINT});
+  make();
+  bool wasHeldWhenAnnounced = false;
+  QObject context;
+  QObject::connect(modes.get(), &M::activeChanged, &context, [&](int mode, bool isActive) {
+    if (mode == M::LOCALIZE_MODE && isActive)
+      wasHeldWhenAnnounced = modes->isHeldByKeys(M::LOCALIZE_MODE);
+  });
+
+  modes->activateWhileHeld(M::LOCALIZE_MODE);
+  EXPECT_TRUE(modes->isActive(M::LOCALIZE_MODE));
+  EXPECT_TRUE(wasHeldWhenAnnounced);
+  EXPECT_TRUE(modes->isHeldByKeys(M::LOCALIZE_MODE));
+  modes->deactivate(M::LOCALIZE_MODE);
+  EXPECT_FALSE(modes->isHeldByKeys(M::LOCALIZE_MODE));
+
+  modes->activate(M::LOCALIZE_MODE);
+  EXPECT_FALSE(wasHeldWhenAnnounced);
+  modes->activateWhileHeld(M::LOCALIZE_MODE);
+  EXPECT_FALSE(modes->isHeldByKeys(M::LOCALIZE_MODE)) << "turned on by the operator before";
+  modes->deactivate(M::LOCALIZE_MODE);
+
+  modes->activateWhileHeld(M::GO_TO_POINT_MODE);
+  EXPECT_FALSE(modes->isActive(M::GO_TO_POINT_MODE)) << "not supported";
+  EXPECT_FALSE(modes->isHeldByKeys(M::GO_TO_POINT_MODE));
+}
+
 TEST_F(ModeManagerTest, ArrowKeysGoToTheRobotWhenDrivingBeginsAndToTheMapOnEveryOtherChange)
 {
   offer({C::DRIVE});
