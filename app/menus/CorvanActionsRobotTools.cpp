@@ -155,6 +155,8 @@ void CorvanActionsRobotTools::handleLocalizeToPoint(bool isOn)
     activateLocalizeMode(modeManager);
     return;
   }
+  if (answer == ANSWER_YES && robot.isGone())
+    robot.tellNotSent(getDialogParent(), tr("Localize to Point"));
   if (myLocalizeToPointAction != nullptr && myLocalizeToPointAction->isOn())
     myLocalizeToPointAction->setOn(false);
   modeManager->deactivate(Modes::LOCALIZE_ONCE_MODE);

@@ -49,8 +49,10 @@ void CorvanStatusComm::handleRobotBound(bool hasData)
         status = OvQCommMonitorData::STATUS_UNKNOWN;
     myShownStatus = OvQCommMonitorData::STATUS_UNKNOWN;
     myIconLabel->setPixmap(myPixmaps[myShownStatus]);
-    setToolTip(QString());
   }
+  // Without a monitor the icon stays greyed on what was shown last, but the
+  // robot has no link states to list: the robot before's are not its own.
+  setToolTip(QString());
   show();
 }
 

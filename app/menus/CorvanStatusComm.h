@@ -18,7 +18,8 @@ class QLabel;
 /// timers). With the follow flag it instead follows the current robot from
 /// the next change of the current robot on and redraws on every change of
 /// the monitor's data. Hidden without a robot; disabled for a robot whose
-/// toolkit has no communication monitor, keeping the last icon greyed. A
+/// toolkit has no communication monitor, keeping the last icon greyed but
+/// no tool tip: that robot has no link states to list. A
 /// robot with a monitor starts from nothing read, as a new indicator does,
 /// so that its first refresh draws its own states whatever the robot before
 /// showed. GUI thread only.
@@ -43,8 +44,9 @@ public slots:
 
 protected:
   OvQDataSubject *dataOf(OvQRobotToolkit *toolkit) const override;
-  /// Shown for every robot with a toolkit; with a monitor, the states read
-  /// from the robot before are forgotten.
+  /// Shown for every robot with a toolkit, without the robot before's tool
+  /// tip; with a monitor, the states read from the robot before are
+  /// forgotten.
   void handleRobotBound(bool hasData) override;
 
 private:

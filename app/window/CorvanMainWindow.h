@@ -409,6 +409,12 @@ private:
   void quitFromLostConnection();
   /// The critical box of a reconnection the window cannot offer.
   void showCannotReconnectMessage();
+  /// Places a lost-connection box about to run over the one opened before
+  /// it that is still up, down and to the right of it by more than its
+  /// title bar, so that every box waiting shows; a box that would leave the
+  /// screen starts again at its top left corner. The first box keeps the
+  /// place a box takes over the window.
+  void placeLostConnectionBox(QWidget *box);
   /// The dock layout file of the preferences, for reading or writing.
   QString dockLayoutFileName(bool isForWriting);
 
@@ -439,6 +445,9 @@ private:
   CorvanLocationPrefsDialog *myLocationPrefsDialog = nullptr;
   QTimer *myMessageTimer = nullptr;
   CorvanRobotMessages *myMessages = nullptr; // a child
+  /// The lost-connection boxes up, in the order they opened (each runs
+  /// inside the one before); a box gone leaves a null entry.
+  QList<QPointer<QWidget>> myLostConnectionBoxes;
   bool myIsFirstMapInit = true;
   bool myIsEmptyMapShown = false;
   bool myIsFirstShow = true;

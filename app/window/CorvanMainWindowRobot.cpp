@@ -33,12 +33,15 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QScreen>
 #include <QStatusBar>
 
 namespace {
 /// The key of the lost-connection box whose check box makes the reconnection
 /// the answer for good.
 const char *const LOST_ROBOT_CONN_KEY = "/lostRobotConn";
+/// The least a lost-connection box moves down and right from the one before.
+const int LOST_BOX_MIN_STEP = 32;
 
 /// The parent's sub-robot list when the parent is a networked toolkit that
 /// holds one; null otherwise.
@@ -375,13 +378,18 @@ void CorvanMainWindow::handleRobotConnectionLost(int robotId)
   QPointer<OvQRobotToolkit> lostToolkit(toolkit);
   int answer = 0;
   const QString key = QString::fromLatin1(LOST_ROBOT_CONN_KEY);
-  if (OvQOptionalMessageBox::isShowMessage(key))
+  // The text names a robot and may carry the server's error text: plain
+  // text, never markup.
+  if (OvQOptionalMessageBox *box = OvQOptionalMessageBox::makeMessageBox(
+          CorvanRobotMessages::ICON_CRITICAL, key, this, env->getAppName(), text, tr("Re-&Connect"), tr("&Quit"), tr("OK"), 0, 0,
+          Qt::PlainText, true, tr("Always attempt to reconnect"), -1))
   {
-    // The text names a robot and may carry the server's error text: plain
-    // text, never markup.
-    answer = OvQOptionalMessageBox::critical(key, this, env->getAppName(), text, tr("Re-&Connect"), tr("&Quit"),
-                                             tr("OK"), 0, 0, Qt::PlainText, true, tr("Always attempt to reconnect"),
-                                             -1);
+    // Robots lost together each have a box, each opening inside the one
+    // before: every box shows from under the next.
+    placeLostConnectionBox(box);
+    myLostConnectionBoxes.append(box);
+    answer = box->exec();
+    myLostConnectionBoxes.removeAll(nullptr);
   }
   // The box's loop may have seen the program quit: another robot's box
   // answered Quit, and hiding the windows ended this box too. Everything
@@ -403,6 +411,34 @@ void CorvanMainWindow::handleRobotConnectionLost(int robotId)
     else
       showCannotReconnectMessage();
   }
+}
+
+void CorvanMainWindow::placeLostConnectionBox(QWidget *box)
+{
+  QWidget *before = nullptr;
+  for (const QPointer<QWidget> &open : std::as_const(myLostConnectionBoxes))
+  {
+    if (!open.isNull() && open->isVisible())
+      before = open.data();
+  }
+  if (before == nullptr)
+    return;
+  // The frame the window system draws around a box (none offscreen) is that
+  // of the box before; the step clears its title bar.
+  const QRect beforeFrame = before->frameGeometry();
+  const QSize frameExtra = beforeFrame.size() - before->size();
+  const int titleHeight = before->geometry().top() - beforeFrame.top();
+  const int step = qMax(LOST_BOX_MIN_STEP, titleHeight + LOST_BOX_MIN_STEP / 4);
+  const QSize frameSize = box->size() + frameExtra;
+  QPoint place = beforeFrame.topLeft() + QPoint(step, step);
+  QScreen *screen = before->screen();
+  if (screen != nullptr)
+  {
+    const QRect area = screen->availableGeometry();
+    if (!area.contains(QRect(place, frameSize)))
+      place = area.topLeft();
+  }
+  box->move(place);
 }
 
 void CorvanMainWindow::showCannotReconnectMessage()

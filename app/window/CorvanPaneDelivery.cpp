@@ -620,6 +620,8 @@ void CorvanPaneDelivery::handleChangeButtonClicked()
   {
     qDebug("CorvanPaneDelivery::handleChangeButtonClicked() robot ID = %i is gone, the change was not sent",
            robot.robotId());
+    if (robot.isGone())
+      robot.tellNotSent(this, tr("Change Delivery"));
     return;
   }
   // The box may have let events run: the list is read again.
@@ -654,6 +656,8 @@ void CorvanPaneDelivery::handleCancelButtonClicked()
   {
     qDebug("CorvanPaneDelivery::handleCancelButtonClicked() robot ID = %i is gone, the cancel was not sent",
            robot.robotId());
+    if (robot.isGone())
+      robot.tellNotSent(this, tr("Cancel Delivery"));
     return;
   }
   commander->sendCommand(OvQRobotCommands::CANCEL_DELIVERY, pickup, destination);

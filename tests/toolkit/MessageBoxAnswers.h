@@ -79,6 +79,24 @@ public:
     QApplication::sendEvent(box, &release);
   }
 
+  /// The texts of the boxes of the object name shown now that run no loop
+  /// of their own (a notice after an answer), which it closes, so that a
+  /// later look sees only the boxes shown after it.
+  static QStringList takeShownNotices(const QString &objectName)
+  {
+    QStringList texts;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows)
+    {
+      auto *box = qobject_cast<OvQMessageBox *>(window);
+      if (box == nullptr || box->objectName() != objectName || !box->isVisible() || box->isModal())
+        continue;
+      texts << box->text();
+      box->close();
+    }
+    return texts;
+  }
+
   /// Boxes seen so far.
   int count() const { return myTexts.size(); }
   QStringList texts() const { return myTexts; }

@@ -538,13 +538,14 @@ int OvQActionsRobotTools::askConfirmation(bool isByKey, const QString &key, int 
   return answer;
 }
 
-int OvQActionsRobotTools::sendConfirmed(const OvQNamedRobot &robot, int commandId, int argument,
-                                        bool isWithArgument)
+int OvQActionsRobotTools::sendConfirmed(const OvQNamedRobot &robot, int commandId, const QString &title,
+                                        int argument, bool isWithArgument)
 {
   if (robot.isGone())
   {
     qDebug("OvQActionsRobotTools::sendConfirmed(%i) robot ID = %i is gone, the command was not sent", commandId,
            robot.robotId());
+    robot.tellNotSent(getDialogParent(), title);
     return ANSWER_NOT_SENT;
   }
   OvQRobotCommander *commander = robot.commander();
@@ -571,7 +572,7 @@ int OvQActionsRobotTools::confirmAndSendCommand(int commandId, const QString &ti
   const int answer = askConfirmation(false, QString(), commandId, title, text);
   if (answer != ANSWER_YES)
     return answer;
-  return sendConfirmed(robot, commandId, argument, isWithArgument);
+  return sendConfirmed(robot, commandId, title, argument, isWithArgument);
 }
 
 int OvQActionsRobotTools::confirmAndSendCommandWithKey(const QString &key, int commandId,
@@ -585,7 +586,7 @@ int OvQActionsRobotTools::confirmAndSendCommandWithKey(const QString &key, int c
   const int answer = askConfirmation(true, key, commandId, title, text);
   if (answer != ANSWER_YES)
     return answer;
-  return sendConfirmed(robot, commandId, argument, isWithArgument);
+  return sendConfirmed(robot, commandId, title, argument, isWithArgument);
 }
 
 // --- Commands ---
@@ -682,7 +683,7 @@ void OvQActionsRobotTools::handleShutdownRobot()
   const OvQNamedRobot robot(myImpl->myRobotId);
   if (askYesNo(tr("%1 - Shutdown Robot").arg(appName), text, Qt::PlainText) != ANSWER_YES)
     return;
-  sendConfirmed(robot, C::SHUTDOWN, 0, false);
+  sendConfirmed(robot, C::SHUTDOWN, tr("Shutdown Robot"), 0, false);
 }
 
 void OvQActionsRobotTools::handleShutdownAllRobots()
@@ -834,6 +835,7 @@ void OvQActionsRobotTools::handleStartMapping()
   {
     qDebug("OvQActionsRobotTools::handleStartMapping() robot ID = %i is gone, scan %s not started",
            robot.robotId(), qPrintable(scanName));
+    robot.tellNotSent(getDialogParent(), tr("Start Scan"));
     return;
   }
   OvQRobotCommander *commander = robot.commander();

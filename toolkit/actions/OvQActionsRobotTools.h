@@ -170,8 +170,10 @@ private:
   int askConfirmation(bool isByKey, const QString &key, int commandId, const QString &title,
                       const QString &text);
   /// Sends a confirmed command to the robot its question named; nothing
-  /// when that robot is gone.
-  int sendConfirmed(const OvQNamedRobot &robot, int commandId, int argument, bool isWithArgument);
+  /// when that robot is gone, which the operator is told, the command named
+  /// by its title.
+  int sendConfirmed(const OvQNamedRobot &robot, int commandId, const QString &title, int argument,
+                    bool isWithArgument);
   /// Puts a toggle whose switch-off was not made back as it was.
   void restoreToggle(OvQAction *toggle, int askedRobotId);
   /// Whether the toolkit's configuration data (server's with isServer) is

@@ -317,14 +317,19 @@ void OvQLoginInfoBox::adjustComboWidth(QWidget *widget)
   if (widget == nullptr)
     return;
   widget->adjustSize();
-  if (widget->minimumWidth() > 0)
-    return;
-  if (widget->width() >= COMBO_WIDE)
-    widget->setMaximumWidth(COMBO_MAX_WIDTH);
-  else
-    widget->setMinimumWidth((myServerCombo != nullptr ? myServerCombo->width() : widget->width()) +
-                            COMBO_EXTRA_WIDTH);
-  widget->adjustSize();
+  if (widget->minimumWidth() <= 0)
+  {
+    if (widget->width() >= COMBO_WIDE)
+      widget->setMaximumWidth(COMBO_MAX_WIDTH);
+    else
+      widget->setMinimumWidth((myServerCombo != nullptr ? myServerCombo->width() : widget->width()) +
+                              COMBO_EXTRA_WIDTH);
+    widget->adjustSize();
+  }
+  // Sized to its contents, the field of a box already laid out would keep
+  // that size where the grid gives it more room, and shrink with every
+  // reload (a Cancel, a second showing): the grid places it again.
+  widget->updateGeometry();
 }
 
 void OvQLoginInfoBox::setConnectable(bool isConnectable)

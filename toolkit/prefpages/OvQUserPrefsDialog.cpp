@@ -218,16 +218,12 @@ QString OvQUserPrefsDialog::getResetCaption()
 
 void OvQUserPrefsDialog::resetToDefault()
 {
-  OvQMessageBox box(this, "resetPrefsBox");
-  box.setWindowTitle(getResetCaption());
-  box.setIcon(4);
-  box.setText(getResetText());
-  box.setButtonText(0, tr("Yes"));
-  box.setButtonText(1, tr("No"));
-  box.setDefaultButton(1);
-  box.setEscapeButton(1);
-  // A box closed without a click answers "No".
-  if (box.exec() != 0)
+  // Built, sized and run as every other question of the program is: on the
+  // heap, sized to its text before it shows, gone once it closes. A box
+  // closed without a click answers "No".
+  const int answer = OvQOptionalMessageBox::question(QString(), this, getResetCaption(), getResetText(), tr("Yes"),
+                                                     tr("No"), QString(), 1, 1, Qt::PlainText);
+  if (answer != 0)
     return;
 
   // The dialog's text promises that nothing is kept before OK.

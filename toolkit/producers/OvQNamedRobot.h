@@ -2,10 +2,14 @@
 #define OVQNAMEDROBOT_H
 
 #include "OvQEnv.h"
+#include "OvQMessageBox.h"
 #include "OvQRobotCommander.h"
 #include "OvQRobotToolkit.h"
 
+#include <QApplication>
+#include <QCoreApplication>
 #include <QPointer>
+#include <QString>
 
 /// The robot a question to the operator is about, taken before the question
 /// is shown. A modal box runs an event loop of its own, in which the current
@@ -21,17 +25,28 @@
 ///     if (OvQRobotCommander *commander = robot.commander())
 ///       commander->sendCommand(...);
 ///
+/// A command confirmed for a robot that has gone is not sent, and the
+/// operator, who answered Yes, is told so: tellNotSent() names the robot and
+/// the command.
+///
+///   else if (robot.isGone())
+///     robot.tellNotSent(parent, tr("Reset to Home"));
+///
 /// GUI thread only, as the environment's registry of toolkits it reads.
 class OvQNamedRobot
 {
+  Q_DECLARE_TR_FUNCTIONS(OvQNamedRobot)
+
 public:
   explicit OvQNamedRobot(int robotId)
     : myRobotId(robotId), myToolkit(robotId != 0 ? OvQEnv::getIt()->getToolkit(robotId) : nullptr),
-      myHadToolkit(!myToolkit.isNull())
+      myHadToolkit(!myToolkit.isNull()), myRobotName(myHadToolkit ? myToolkit->robotName() : QString())
   {
   }
 
   int robotId() const { return myRobotId; }
+  /// The robot's name when it was named; empty for a robot without one.
+  QString robotName() const { return myRobotName; }
   /// Whether the toolkit taken at construction is still the environment's
   /// toolkit for the robot id and is not shutting down.
   bool isStillThere() const
@@ -53,10 +68,50 @@ public:
     return named != nullptr ? named->getRobotCommander() : nullptr;
   }
 
+  /// Tells the operator, in a box over the parent that waits for no answer
+  /// (deleted once closed), that the command, named as its question named
+  /// it, was not sent because the robot has gone since it was asked about.
+  /// The box, or null when there is no application to show it in.
+  QWidget *tellNotSent(QWidget *parent, const QString &command) const
+  {
+    qDebug("OvQNamedRobot::tellNotSent() robot ID = %i (%s) is gone, %s was not sent", myRobotId,
+           qPrintable(myRobotName), qPrintable(command));
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()) == nullptr)
+      return nullptr;
+    // Not modal: the operator has answered already, and the box runs no
+    // loop of its own in which the robots could change again.
+    auto *box = new OvQMessageBox(parent, "commandNotSentBox");
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowTitle(OvQEnv::getIt()->getAppName());
+    // The robot's name is the server's text: plain text, never markup.
+    box->setTextFormat(Qt::PlainText);
+    box->setText(myRobotName.isEmpty()
+                     ? tr("The robot was disconnected after the question was asked.\n\n"
+                          "\"%1\" was not sent.")
+                           .arg(command)
+                     : tr("Robot %1 was disconnected after the question was asked.\n\n"
+                          "\"%2\" was not sent to robot %1.")
+                           .arg(myRobotName, command));
+    box->setIcon(ICON_WARNING);
+    box->setButtonText(0, tr("OK"));
+    box->setDefaultButton(0);
+    box->setEscapeButton(0);
+    box->adjustSize();
+    box->show();
+    box->raise();
+    return box;
+  }
+
 private:
+  /// The warning icon of the toolkit's message box.
+  static constexpr int ICON_WARNING = 2;
+
   int myRobotId;
   QPointer<OvQRobotToolkit> myToolkit;
   bool myHadToolkit;
+  /// Taken while the robot is there: a robot gone may have no toolkit left
+  /// to ask.
+  QString myRobotName;
 };
 
 #endif // OVQNAMEDROBOT_H

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QSettings>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTimer>
 
@@ -820,14 +821,51 @@ int OvQOptionalMessageBox::showMessageBox(int iconKind, bool *showAgainFlag, QWi
 {
   if ((showAgainFlag != nullptr && !*showAgainFlag) || !isShowMessage(settingsKey))
     return defaultButton;
-
-  const bool withCheckBox = !settingsKey.isEmpty();
   if (showAgainFlag != nullptr)
     *showAgainFlag = showAgain;
+  return buildMessageBox(iconKind, showAgainFlag, parent, caption, text, button0Text, button1Text, button2Text,
+                         defaultButton, escapeButton, settingsKey, textFormat, doNotShowText, requiredButton,
+                         showAgain)
+    ->exec();
+}
 
+OvQOptionalMessageBox *OvQOptionalMessageBox::makeMessageBox(int iconKind, const QString &settingsKey,
+                                                             QWidget *parent, const QString &caption,
+                                                             const QString &text, const QString &button0Text,
+                                                             const QString &button1Text,
+                                                             const QString &button2Text, int defaultButton,
+                                                             int escapeButton, Qt::TextFormat textFormat,
+                                                             bool showAgain, const QString &doNotShowText,
+                                                             int requiredButton)
+{
+  if (!isShowMessage(settingsKey))
+    return nullptr;
+  return buildMessageBox(iconKind, nullptr, parent, caption, text, button0Text, button1Text, button2Text,
+                         defaultButton, escapeButton, settingsKey, textFormat, doNotShowText, requiredButton,
+                         showAgain);
+}
+
+OvQOptionalMessageBox *OvQOptionalMessageBox::buildMessageBox(int iconKind, bool *showAgainFlag, QWidget *parent,
+                                                              const QString &caption, const QString &text,
+                                                              const QString &button0Text,
+                                                              const QString &button1Text,
+                                                              const QString &button2Text, int defaultButton,
+                                                              int escapeButton, const QString &settingsKey,
+                                                              Qt::TextFormat textFormat,
+                                                              const QString &doNotShowText, int requiredButton,
+                                                              bool showAgain)
+{
+  const bool withCheckBox = !settingsKey.isEmpty();
   OvQOptionalMessageBox *box =
     new OvQOptionalMessageBox(showAgainFlag, parent, "OvQOptionalInfoBox", Qt::WindowFlags(),
                               withCheckBox);
+  // Without a flag of the caller's the check box starts from the wish
+  // itself; starting from it is no choice of the user's.
+  if (showAgainFlag == nullptr && box->myDoNotShowCheckBox != nullptr)
+  {
+    const QSignalBlocker quiet(box->myDoNotShowCheckBox);
+    box->myDoNotShowCheckBox->setChecked(!showAgain);
+  }
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowTitle(caption);
   box->setTextFormat(textFormat);
@@ -849,5 +887,5 @@ int OvQOptionalMessageBox::showMessageBox(int iconKind, bool *showAgainFlag, QWi
   box->setMinimumSize(box->size());
 
   box->setModal(true);
-  return box->exec();
+  return box;
 }

@@ -233,6 +233,18 @@ public:
                       Qt::TextFormat textFormat = Qt::PlainText, bool showAgain = true,
                       const QString &doNotShowText = QString(), int requiredButton = -1);
 
+  /// The box the statics of a settings key show, built and not yet shown,
+  /// for a caller that places it before it runs it with exec(): modal, and
+  /// deleted once it closes. Null when the user asked not to see the
+  /// message again; the caller then takes the default button as the answer,
+  /// as the statics do.
+  static OvQOptionalMessageBox *makeMessageBox(int iconKind, const QString &settingsKey, QWidget *parent,
+                                               const QString &caption, const QString &text,
+                                               const QString &button0Text, const QString &button1Text,
+                                               const QString &button2Text, int defaultButton,
+                                               int escapeButton, Qt::TextFormat textFormat, bool showAgain,
+                                               const QString &doNotShowText, int requiredButton);
+
 public slots:
   virtual void handleShowAgainToggled(bool isChecked);
 
@@ -249,6 +261,14 @@ protected:
                             const QString &button2Text, int defaultButton, int escapeButton,
                             const QString &settingsKey, Qt::TextFormat textFormat,
                             const QString &doNotShowText, int requiredButton, bool showAgain);
+  /// Builds the box the worker runs; a null flag starts the check box from
+  /// showAgain.
+  static OvQOptionalMessageBox *buildMessageBox(int iconKind, bool *showAgainFlag, QWidget *parent,
+                                                const QString &caption, const QString &text,
+                                                const QString &button0Text, const QString &button1Text,
+                                                const QString &button2Text, int defaultButton, int escapeButton,
+                                                const QString &settingsKey, Qt::TextFormat textFormat,
+                                                const QString &doNotShowText, int requiredButton, bool showAgain);
 
   /// Not owned; null in the key form.
   bool *myShowAgainFlag;

@@ -273,6 +273,19 @@ TEST_F(ActionsRobotToolsTest, AYesAfterTheRobotChangedOrWentOpensNoLocalizeMode)
     EXPECT_EQ(boxCount, 1);
     EXPECT_FALSE(modes->isActive(M::LOCALIZE_ONCE_MODE));
     EXPECT_FALSE(localize()->isOn());
+    // A Yes for a robot that went is told; one for a robot still there
+    // but no longer followed is no command lost.
+    const QStringList notices = MessageBoxAnswers::takeShownNotices(QStringLiteral("commandNotSentBox"));
+    if (c.isRobotGone)
+    {
+      ASSERT_EQ(notices.size(), 1);
+      EXPECT_TRUE(notices.first().contains(QStringLiteral("\"Localize to Point\" was not sent")))
+          << notices.first().toStdString();
+    }
+    else
+    {
+      EXPECT_TRUE(notices.isEmpty());
+    }
     delete tools;
     tools = nullptr;
   }

@@ -268,7 +268,9 @@ TEST(StatusCommTest, ARobotWhoseMonitorIsNotInYetShowsNothingOfTheRobotBefore)
 
 /// A following indicator made current on a robot with its data, then on one
 /// without any, then on another with its data: disabled while the robot has
-/// none, and enabled again, in view with the last robot's state.
+/// none, showing nothing of the robot before that would read as its own (no
+/// tool tip where it stays in view), and enabled again, in view with the
+/// last robot's state.
 TEST(StatusIndicatorFamilyTest, ARobotWithoutTheDataLeavesNothingBehindForTheNextRobot)
 {
   using C = OvQCommMonitorData;
@@ -294,6 +296,9 @@ TEST(StatusIndicatorFamilyTest, ARobotWithoutTheDataLeavesNothingBehindForTheNex
       {"safe drive", [] { return std::make_unique<CorvanStatusSafeDrive>(0, nullptr, true, true); },
        [](IndicatorRobot &robot, bool) { robot.statusData->setSafeDriveEnabled(false); },
        [](QWidget *indicator) { EXPECT_EQ(textLabelOf(indicator)->text(), QStringLiteral(" UNSAFE Drive ")); }},
+      {"safe drive in its tool tip", [] { return std::make_unique<CorvanStatusSafeDrive>(0, nullptr, true, false); },
+       [](IndicatorRobot &robot, bool) { robot.statusData->setSafeDriveEnabled(false); },
+       [](QWidget *indicator) { EXPECT_EQ(indicator->toolTip(), QStringLiteral(" UNSAFE Drive ")); }},
       {"scan", [] { return std::make_unique<CorvanStatusMapping>(0, nullptr, true); },
        [](IndicatorRobot &robot, bool second) {
          robot.mappingData->setStatus(true, second ? QStringLiteral("second") : QStringLiteral("first"),
@@ -321,6 +326,8 @@ TEST(StatusIndicatorFamilyTest, ARobotWithoutTheDataLeavesNothingBehindForTheNex
 
     makeCurrent(OTHER_ROBOT_ID);
     EXPECT_FALSE(indicator->isEnabled()) << "the robot has none of the data";
+    if (!indicator->isHidden())
+      EXPECT_EQ(indicator->toolTip().toStdString(), "") << "the robot before's state, told of a robot without any";
 
     makeCurrent(THIRD_ROBOT_ID);
     EXPECT_TRUE(indicator->isEnabled());

@@ -5,6 +5,7 @@
 // is simply chosen), and the servers show which robot the answer reached.
 
 #include "MainWindowTestSupport.h"
+#include "MessageBoxAnswers.h"
 
 #include "OvClientBase.h"
 #include "OvQActionsRobotTools.h"
@@ -45,6 +46,8 @@ enum class QuestionChange
 struct ConfirmedPath
 {
   const char *name;
+  /// The command as its question names it.
+  const char *title;
   const char *request;
   std::function<void(OvQActionsRobotTools &)> run;
   /// The robot runs a scan (Stop Scan asks only then).
@@ -52,14 +55,17 @@ struct ConfirmedPath
 };
 
 const ConfirmedPath CONFIRMED_PATHS[] = {
-    {"ResetToHome", "resetToHome", [](OvQActionsRobotTools &tools) { tools.handleResetToHome(); }},
-    {"ReloadConfiguration", "reloadConfig", [](OvQActionsRobotTools &tools) { tools.handleReloadConfig(); }},
-    {"DisableSafeDriving", "setSafeDrive",
+    {"ResetToHome", "Reset to Home", "resetToHome", [](OvQActionsRobotTools &tools) { tools.handleResetToHome(); }},
+    {"ReloadConfiguration", "Reload Configuration", "reloadConfig",
+     [](OvQActionsRobotTools &tools) { tools.handleReloadConfig(); }},
+    {"DisableSafeDriving", "Disable Safe Driving", "setSafeDrive",
      [](OvQActionsRobotTools &tools) { tools.handleSafeDrivePlusStatus(false); }},
-    {"DisableAutoDocking", "setAutoDock", [](OvQActionsRobotTools &tools) { tools.handleAutoDockPlusStatus(false); }},
-    {"ShutdownRobot", "shutdownRobot", [](OvQActionsRobotTools &tools) { tools.handleShutdownRobot(); }},
-    {"StartScan", "mappingStart", [](OvQActionsRobotTools &tools) { tools.handleStartMapping(); }},
-    {"StopScan", "mappingEnd", [](OvQActionsRobotTools &tools) { tools.handleStopMapping(); }, true},
+    {"DisableAutoDocking", "Disable Auto-Docking", "setAutoDock",
+     [](OvQActionsRobotTools &tools) { tools.handleAutoDockPlusStatus(false); }},
+    {"ShutdownRobot", "Shutdown Robot", "shutdownRobot",
+     [](OvQActionsRobotTools &tools) { tools.handleShutdownRobot(); }},
+    {"StartScan", "Start Scan", "mappingStart", [](OvQActionsRobotTools &tools) { tools.handleStartMapping(); }},
+    {"StopScan", "Stop Scan", "mappingEnd", [](OvQActionsRobotTools &tools) { tools.handleStopMapping(); }, true},
 };
 
 struct ConfirmedCase
@@ -246,6 +252,8 @@ protected:
 TEST_P(ConfirmedCommandTest, GoesToTheRobotTheQuestionNamedOrNowhere)
 {
   const ConfirmedCase &c = GetParam();
+  const QString askedName = OvQEnv::getIt()->getToolkit(robotIds[A])->robotName();
+  ASSERT_FALSE(askedName.isEmpty());
   answerAfterChanging(c.change);
 
   c.path->run(*tools);
@@ -256,6 +264,20 @@ TEST_P(ConfirmedCommandTest, GoesToTheRobotTheQuestionNamedOrNowhere)
   EXPECT_EQ(received(B, c.path->request), 0u);
   EXPECT_EQ(received(C_ROBOT, c.path->request), 0u);
   EXPECT_EQ(lostBoxCount, isAskedRobotThere ? 0 : 1);
+  // The operator answered Yes: a command that went nowhere is told, with
+  // the robot it was for and the command as its question named it.
+  const QStringList notices = MessageBoxAnswers::takeShownNotices(QStringLiteral("commandNotSentBox"));
+  if (isAskedRobotThere)
+  {
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(QLatin1Char('|')).toStdString();
+  }
+  else
+  {
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices.first().contains(QStringLiteral("Robot %1 ").arg(askedName))) << notices.first().toStdString();
+    EXPECT_TRUE(notices.first().contains(QStringLiteral("\"%1\" was not sent").arg(c.path->title)))
+        << notices.first().toStdString();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(RobotTools, ConfirmedCommandTest, ::testing::ValuesIn(confirmedCases()), confirmedCaseName);

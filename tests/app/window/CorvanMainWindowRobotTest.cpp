@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStatusBar>
 
@@ -700,6 +701,66 @@ TEST_F(MainWindowLostOverLoopbackTest, ATickInOneOfTheBoxesOfRobotsLostAtOnceSta
     EXPECT_EQ(shownCount, lostCount);
     EXPECT_FALSE(OvQOptionalMessageBox::isShowMessage(key));
     OvQMessageBox::setAnswerHook(nullptr);
+  }
+}
+
+// Robots whose servers drop them at once: a lost-connection box for each,
+// each opening over the one before. Once every box is up, each shows from
+// under the next: no box lies within a title bar's height (and a left edge's
+// width) of another's corner, and every box lies whole on the screen. The
+// boxes are then answered from the top.
+TEST_F(MainWindowLostOverLoopbackTest, TheBoxesOfRobotsLostAtOnceEachShowFromUnderTheNextOnTheScreen)
+{
+  // The least a box shows of the one under it, down and across: more than a
+  // window system's title bar.
+  constexpr int SHOWN_MIN = 24;
+  for (int lostCount : {2, 3})
+  {
+    SCOPED_TRACE(lostCount);
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(connectRobots(lostCount));
+    QList<QPointer<OvQMessageBox>> boxes;
+    QList<QRect> frames;
+    QRect screenArea;
+    int answeredCount = 0;
+    OvQMessageBox::setAnswerHook([&](OvQMessageBox *box) {
+      boxes << box;
+      if (box->buttonText(0) != QStringLiteral("Re-&Connect"))
+        return;
+      // Each box is answered (OK) once every box is up and it is on top.
+      if (!waitGui([&] { return boxes.size() == lostCount && QApplication::activeModalWidget() == box; }))
+        return;
+      if (frames.isEmpty())
+      {
+        for (const QPointer<OvQMessageBox> &shown : std::as_const(boxes))
+          frames << (shown.isNull() || !shown->isVisible() ? QRect() : shown->frameGeometry());
+        screenArea = box->screen()->availableGeometry();
+      }
+      ++answeredCount;
+      box->button(2)->click();
+    });
+
+    for (const auto &server : servers)
+      server->closeClient();
+
+    ASSERT_TRUE(waitGui([&] { return answeredCount == lostCount && isEveryRobotGoing(); }))
+        << boxes.size() << " boxes, " << answeredCount << " answered";
+    OvQMessageBox::setAnswerHook(nullptr);
+    ASSERT_EQ(frames.size(), lostCount);
+    for (int i = 0; i < lostCount; ++i)
+    {
+      SCOPED_TRACE(i);
+      ASSERT_FALSE(frames[i].isNull()) << "the box was not up with the others";
+      EXPECT_TRUE(screenArea.contains(frames[i])) << "off the screen";
+      for (int j = 0; j < i; ++j)
+      {
+        const QPoint apart = frames[i].topLeft() - frames[j].topLeft();
+        EXPECT_TRUE(qAbs(apart.x()) >= SHOWN_MIN && qAbs(apart.y()) >= SHOWN_MIN)
+            << "box " << i << " at " << frames[i].x() << "," << frames[i].y() << " hides box " << j << " at "
+            << frames[j].x() << "," << frames[j].y();
+      }
+    }
   }
 }
 

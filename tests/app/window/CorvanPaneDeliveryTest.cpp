@@ -860,6 +860,21 @@ TEST_F(DeliveryPaneTest, ChangeAndCancelGoToTheRobotAskedOnOrNowhereOnceItIsGone
     const QStringList sent = asked->deliveries().mid(sentBefore);
     EXPECT_EQ(sent, c.sent != nullptr ? QStringList{QString::fromLatin1(c.sent)} : QStringList());
     EXPECT_TRUE(other->deliveries().isEmpty());
+    // A Yes that went nowhere is told, naming the robot asked on.
+    const QStringList notices = MessageBoxAnswers::takeShownNotices(QStringLiteral("commandNotSentBox"));
+    if (!c.isAskedRobotGone)
+    {
+      EXPECT_TRUE(notices.isEmpty());
+    }
+    else
+    {
+      ASSERT_EQ(notices.size(), 1);
+      EXPECT_TRUE(notices.first().startsWith(QStringLiteral("Robot %1 ").arg(asked->robotName())))
+          << notices.first().toStdString();
+      EXPECT_TRUE(notices.first().contains(c.isChange ? QStringLiteral("\"Change Delivery\" was not sent")
+                                                      : QStringLiteral("\"Cancel Delivery\" was not sent")))
+          << notices.first().toStdString();
+    }
   }
 }
 

@@ -16,6 +16,7 @@
 #include "TestNetworkedRobot.h"
 #include "TestPrefsPage.h"
 
+#include "LayoutFaults.h"
 #include "QtMessageCapture.h"
 #include "QtWaitFor.h"
 
@@ -25,7 +26,10 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 #include <memory>
 
@@ -271,6 +275,36 @@ TEST_F(UserPrefsDialogTest, ResetAnsweredNoChangesNothing)
   EXPECT_FALSE(dialog.isGlobalResetPending());
 }
 
+// The question of Reset..., asked over the shown dialog from its button:
+// up on the screen whole, its text and both answers in sight, as the
+// program's other questions are.
+TEST_F(UserPrefsDialogTest, TheResetQuestionIsShownWholeOverTheDialog)
+{
+  OvQUserPrefsDialog dialog(QString(), nullptr, nullptr, false, Qt::WindowFlags(), 8);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  QStringList faults;
+  bool isShown = false;
+  QSize shownSize;
+  QSize wantedSize;
+  OvQMessageBox::setAnswerHook([&](OvQMessageBox *box) {
+    isShown = box->isVisible() && QTest::qWaitForWindowExposed(box);
+    faults = layoutFaults(box);
+    shownSize = box->size();
+    wantedSize = box->sizeHint();
+    box->button(1)->click();
+  });
+  dialog.resetButton()->click();
+  OvQMessageBox::setAnswerHook(nullptr);
+
+  EXPECT_TRUE(isShown);
+  EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+  EXPECT_GE(shownSize.width(), wantedSize.width());
+  EXPECT_GE(shownSize.height(), wantedSize.height());
+  EXPECT_FALSE(dialog.isGlobalResetPending());
+  dialog.hide();
+}
+
 TEST_F(UserPrefsDialogTest, ResetShowsDefaultsAndCancelKeepsEverySetting)
 {
   live()->setTcpOnly(true);
@@ -338,6 +372,50 @@ TEST_F(UserPrefsDialogTest, ResetTakesEffectWhenOkIsPressed)
   EXPECT_TRUE(currentServer().isEmpty());
   EXPECT_FALSE(live()->isTcpOnly());
   EXPECT_EQ(100, live()->getRequestInterval(QStringLiteral("robotData")));
+}
+
+// The dialog as the Tools menu keeps it: made once, shown, left with Cancel
+// or OK and shown again. The "Robot Server" field keeps the width the page
+// gives it at the first showing, whatever way the dialog was left and
+// however often it comes back.
+TEST_F(UserPrefsDialogTest, TheRobotServerFieldKeepsItsWidthAcrossShowingsCancelAndOk)
+{
+  struct Leaving
+  {
+    const char *what;
+    std::function<void(OvQUserPrefsDialog &)> leave;
+  };
+  const Leaving leavings[] = {
+      {"Cancel", [](OvQUserPrefsDialog &dialog) { dialog.cancelButton()->click(); }},
+      {"OK", [](OvQUserPrefsDialog &dialog) { dialog.okButton()->click(); }},
+      {"hidden", [](OvQUserPrefsDialog &dialog) { dialog.hide(); }},
+  };
+  OvQUserPrefsDialog dialog(QString(), nullptr, nullptr, false, Qt::WindowFlags(), 8);
+  dialog.resize(300, 300);
+  OvQClientRobotPrefsBox *comm = commPage(dialog);
+  ASSERT_NE(comm, nullptr);
+  QWidget *field = comm->loginInfoBox()->serverCombo();
+  ASSERT_NE(field, nullptr);
+  const auto shownWidth = [&dialog, field]() {
+    dialog.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    return field->width();
+  };
+  const int firstWidth = shownWidth();
+  // The page gives the field the row's room: more than its contents need.
+  ASSERT_GT(firstWidth, field->sizeHint().width());
+  for (int round = 0; round < 2; ++round)
+  {
+    for (const Leaving &leaving : leavings)
+    {
+      SCOPED_TRACE(leaving.what);
+      leaving.leave(dialog);
+      EXPECT_EQ(shownWidth(), firstWidth) << "round " << round;
+    }
+  }
+  dialog.hide();
 }
 
 TEST_F(UserPrefsDialogTest, DialogWithoutFlagPagesNeverResetsTheGlobalPreferences)
