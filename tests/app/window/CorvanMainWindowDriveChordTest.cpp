@@ -158,7 +158,10 @@ protected:
     return map;
   }
 
-  QAbstractSlider *speedSlider() const { return window->findChild<QAbstractSlider *>(QStringLiteral("throttleSlider")); }
+  QAbstractSlider *speedSlider() const
+  {
+    return window->findChild<QAbstractSlider *>(QStringLiteral("throttleSlider"));
+  }
   QTreeWidget *goalsList() const
   {
     auto *box = window->findChild<CorvanRoutesGoalsBox2 *>();
