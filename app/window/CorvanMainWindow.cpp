@@ -6,6 +6,7 @@
 #include "CorvanMainWindow.h"
 
 #include "CorvanActionsRobotServer.h"
+#include "CorvanDriveChordFilter.h"
 #include "CorvanMainSplitterPane.h"
 #include "CorvanMainWindowUserPrefs.h"
 #include "CorvanMultiRobotUserPrefs.h"
@@ -305,6 +306,9 @@ void CorvanMainWindow::init()
   addStatusWhatsThis();
   // Esc reaches the window from wherever the keyboard focus is in it.
   qApp->installEventFilter(this);
+  // So does the drive chord, which drives the current robot from every
+  // control and changes none.
+  new CorvanDriveChordFilter(this);
 
   // The dock layout of the last save.
   QFile layoutFile(dockLayoutFileName(false));

@@ -331,6 +331,10 @@ public slots:
   /// the window accepts screenshot requests.
   virtual void handleScreenshotRequested(const QString &filePath);
 
+public:
+  /// Whether the widget belongs to this window or to one of its palettes.
+  bool isWindowWidget(const QWidget *widget) const;
+
 signals:
   /// Emitted at the start of every show.
   void aboutToShow();
@@ -391,8 +395,6 @@ private:
   /// stays hidden (the one at the application's quit) writes those. Once
   /// per hiding; showing the window again ends it.
   void keepToolBarStates();
-  /// Whether the widget belongs to this window or to one of its palettes.
-  bool isWindowWidget(const QWidget *widget) const;
   /// The Esc keys; Shift-Esc with isShift. Either also ends the map's
   /// modes armed to send the robot on the next click.
   void handleEscape(bool isShift);

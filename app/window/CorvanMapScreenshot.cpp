@@ -33,7 +33,7 @@ const int PICTURE_DETAIL_LEVEL = 1;
 /// The largest side a picture may have; beyond it the size reads as empty.
 const double MAX_PICTURE_SIDE = std::numeric_limits<int>::max() / 4;
 
-QString windowText(const char *text)
+QString screenshotText(const char *text)
 {
   return QCoreApplication::translate("CorvanMainWindow", text);
 }
@@ -233,14 +233,14 @@ void CorvanMapScreenshot::report(const Result &result, QStatusBar *statusBar)
   if (result.outcome == WRITTEN)
   {
     if (statusBar != nullptr)
-      statusBar->showMessage(windowText("Saved file %1").arg(result.fileName), SAVED_MESSAGE_MSECS);
+      statusBar->showMessage(screenshotText("Saved file %1").arg(result.fileName), SAVED_MESSAGE_MSECS);
     return;
   }
   if (result.outcome != WRITE_FAILED)
     return;
   OvQOptionalMessageBox::warning(QString(), nullptr, OvQEnv::getIt()->getAppName(),
-                                 windowText("An error occurred while attempting to take a "
+                                 screenshotText("An error occurred while attempting to take a "
                                             "screenshot.  The file %1 could not be written.")
                                    .arg(result.fileName),
-                                 windowText("&OK"));
+                                 screenshotText("&OK"));
 }

@@ -56,32 +56,7 @@ public:
 
   bool eventFilter(QObject *receiver, QEvent *event) override
   {
-    const QEvent::Type type = event->type();
-    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
-      return false;
-    auto *keyEvent = static_cast<QKeyEvent *>(event);
-    if (type == QEvent::KeyRelease)
-      OvQKeyRepeats::noteRelease(keyEvent);
-    // The window system's event goes to a window first and then, through the
-    // application again, to its widget with the focus: decided there.
-    if (!receiver->isWidgetType())
-      return false;
-    QWidget *window = static_cast<QWidget *>(receiver)->window();
-    if (type != QEvent::KeyRelease && !OvQKeyRepeats::isRepeatPress(keyEvent))
-    {
-      // Noted at the shortcut check too: a press that a shortcut takes never
-      // comes as a press.
-      pressWindows().insert(keyEvent->key(), window);
-      pressStates().insert(keyEvent->key(), OvQInputCodes::keyState(keyEvent));
-      return false;
-    }
-    const auto found = pressWindows().constFind(keyEvent->key());
-    if (found == pressWindows().constEnd() || found.value() == window)
-      return false;
-    // Taken from the shortcuts too: the press that follows is dropped here.
-    if (type == QEvent::ShortcutOverride)
-      event->accept();
-    return true;
+    return OvQKeyRepeats::watchKeyEvent(receiver, event);
   }
 };
 
@@ -144,6 +119,38 @@ void OvQKeyRepeats::noteRelease(const QKeyEvent *event)
 {
   if (event != nullptr && event->timestamp() != 0)
     lastReleases().insert(event->key(), event->timestamp());
+}
+
+bool OvQKeyRepeats::watchKeyEvent(QObject *receiver, QEvent *event)
+{
+  if (receiver == nullptr || event == nullptr)
+    return false;
+  const QEvent::Type type = event->type();
+  if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+    return false;
+  auto *keyEvent = static_cast<QKeyEvent *>(event);
+  if (type == QEvent::KeyRelease)
+    noteRelease(keyEvent);
+  // The window system's event goes to a window first and then, through the
+  // application again, to its widget with the focus: decided there.
+  if (!receiver->isWidgetType())
+    return false;
+  QWidget *window = static_cast<QWidget *>(receiver)->window();
+  if (type != QEvent::KeyRelease && !isRepeatPress(keyEvent))
+  {
+    // Noted at the shortcut check too: a press that a shortcut takes never
+    // comes as a press.
+    pressWindows().insert(keyEvent->key(), window);
+    pressStates().insert(keyEvent->key(), OvQInputCodes::keyState(keyEvent));
+    return false;
+  }
+  const auto found = pressWindows().constFind(keyEvent->key());
+  if (found == pressWindows().constEnd() || found.value() == window)
+    return false;
+  // Taken from the shortcuts too: the press that follows is dropped here.
+  if (type == QEvent::ShortcutOverride)
+    event->accept();
+  return true;
 }
 
 void OvQKeyRepeats::watchReleases()

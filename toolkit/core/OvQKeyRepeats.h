@@ -5,6 +5,7 @@
 #include <QString>
 #include <QtGlobal>
 
+class QEvent;
 class QKeyEvent;
 class QTimer;
 
@@ -60,7 +61,8 @@ class QTimer;
 /// key there (a repeat pair's first half cannot be told from a real release
 /// until the event after it) are dropped before any widget of that window
 /// sees them, until the key is pressed anew. Filters installed on the
-/// application after the watcher see these events before it does.
+/// application after the watcher see these events before it does: one that
+/// takes key events asks watchKeyEvent() first.
 class OvQKeyRepeats : public QObject
 {
   Q_OBJECT
@@ -89,6 +91,13 @@ public:
   /// window of its real press. Once per application; the application calls
   /// it at its start, every instance calls it.
   static void watchReleases();
+  /// What the watcher does with a key event on its way to the receiver:
+  /// notes it, and tells whether it is to be dropped (a repeat or release
+  /// going to another window than its press). An application filter that
+  /// takes key events before the watcher sees them (one installed after it)
+  /// asks this first, so that the presses it takes are noted all the same;
+  /// seeing an event twice notes nothing new.
+  static bool watchKeyEvent(QObject *receiver, QEvent *event);
   /// How many releases wait for their decision, in every instance.
   static int waitingReleaseCount();
 

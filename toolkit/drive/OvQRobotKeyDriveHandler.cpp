@@ -3,6 +3,7 @@
 #include "OvQAssert.h"
 #include "OvQEnv.h"
 #include "OvQInputCodes.h"
+#include "OvQKeyRepeats.h"
 #include "OvQRobotCommander.h"
 #include "OvQRobotCommanderUserPrefs.h"
 #include "OvQRobotCommands.h"
@@ -398,6 +399,10 @@ void OvQRobotKeyDriveHandler::handleResendTimeout()
 
 bool OvQRobotKeyDriveHandler::isAutoRepeatFrom(const QObject *sender)
 {
+  // Keys passed on straight from a repeat watcher (a window's key filter)
+  // are told apart by it.
+  if (const auto *repeats = qobject_cast<const OvQKeyRepeats *>(sender))
+    return repeats->isAutoRepeat();
   OvQSystemEventFunctorImpl *source =
       dynamic_cast<OvQSystemEventFunctorImpl *>(const_cast<QObject *>(sender));
   return source != nullptr && source->isKeyAutoRepeat();

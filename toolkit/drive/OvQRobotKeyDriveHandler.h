@@ -140,10 +140,12 @@ protected:
   /// The preferences' key drive send interval; 0 without a commander or
   /// preferences.
   int sendInterval();
-  /// Whether the sender reports its last key event as an automatic repeat.
+  /// Whether the sender reports its last key event as an automatic repeat:
+  /// a widget that re-emits its keys (OvQSystemEventFunctorImpl) or a
+  /// repeat watcher (OvQKeyRepeats).
   static bool isAutoRepeatFrom(const QObject *sender);
   /// Forgets which keys went down here: their repeats start nothing.
-  void forgetKeysDown();
+  virtual void forgetKeysDown();
   /// The modifiers held changed to these (a modifier key went down or came
   /// up): every key whose own modifiers they no longer are ends its
   /// direction, as its release would, and drives nothing more until it is

@@ -18,7 +18,8 @@ const double KEY_FULL_RATIO = 100.0;
 OvQRobotKeyRatioDriveHandler::OvQRobotKeyRatioDriveHandler(int robotId, bool isFollowingCurrentRobot)
   : OvQRobotKeyDriveHandler(robotId, isFollowingCurrentRobot),
     myThrottleKeys{KEY_F, KEY_B},
-    myThrottleKeyModifiers{OvQInputCodes::CONTROL_BUTTON, OvQInputCodes::CONTROL_BUTTON}
+    myThrottleKeyModifiers{OvQInputCodes::CONTROL_BUTTON, OvQInputCodes::CONTROL_BUTTON},
+    myAreThrottleKeysDown{false, false}
 {
 }
 
@@ -44,19 +45,34 @@ void OvQRobotKeyRatioDriveHandler::doKeyPressed(const QObject *sender, QString t
   if (!isActive())
     return;
 
-  int step;
-  if (key == myThrottleKeys[THROTTLE_UP] && state == myThrottleKeyModifiers[THROTTLE_UP])
-    step = THROTTLE_STEP;
-  else if (key == myThrottleKeys[THROTTLE_DOWN] && state == myThrottleKeyModifiers[THROTTLE_DOWN])
-    step = -THROTTLE_STEP;
-  else
+  int index = -1;
+  for (int throttle = 0; throttle < THROTTLE_KEY_COUNT; ++throttle)
   {
+    if (key == myThrottleKeys[throttle] && state == myThrottleKeyModifiers[throttle])
+      index = throttle;
+    else if (key == myThrottleKeys[throttle])
+      // Pressed, or repeated, with other modifiers than its own: its chord
+      // is broken, and its repeats wait for a new press.
+      myAreThrottleKeysDown[throttle] = false;
+  }
+  if (index < 0)
+  {
+    // A modifier going down breaks the chord of a held throttle key.
+    if (OvQInputCodes::modifierOfKey(key) != 0)
+      forgetThrottleKeysDown();
     // The drive keys' step paces their repeats itself, and lets no change
     // of chord wait for the send interval.
     OvQRobotKeyDriveHandler::doKeyPressed(sender, text, state, key);
     return;
   }
+  const int step = index == THROTTLE_UP ? THROTTLE_STEP : -THROTTLE_STEP;
   if (!isKeyEventAccepted(QEvent::KeyPress, sender, text, state, key))
+    return;
+  // As a drive key's, a throttle key's repeats step only while the chord of
+  // its own press holds: never after a modifier let go and pressed again.
+  if (!isAutoRepeatFrom(sender))
+    myAreThrottleKeysDown[index] = true;
+  else if (!myAreThrottleKeysDown[index])
     return;
 
   if (OvQRobotCommander::getIt(myRobotId) == nullptr)
@@ -69,6 +85,35 @@ void OvQRobotKeyRatioDriveHandler::doKeyPressed(const QObject *sender, QString t
   prefs->setKeyThrottleRatio(throttle);
   markSendTime();
   driveRobot();
+}
+
+void OvQRobotKeyRatioDriveHandler::doKeyReleased(const QObject *sender, QString text, int state, int key)
+{
+  // A modifier let go breaks the chord of a held throttle key; the key's own
+  // real release ends it.
+  if (OvQInputCodes::modifierOfKey(key) != 0)
+    forgetThrottleKeysDown();
+  else if (isActive() && !isAutoRepeatFrom(sender))
+  {
+    for (int throttle = 0; throttle < THROTTLE_KEY_COUNT; ++throttle)
+    {
+      if (key == myThrottleKeys[throttle])
+        myAreThrottleKeysDown[throttle] = false;
+    }
+  }
+  OvQRobotKeyDriveHandler::doKeyReleased(sender, text, state, key);
+}
+
+void OvQRobotKeyRatioDriveHandler::forgetKeysDown()
+{
+  OvQRobotKeyDriveHandler::forgetKeysDown();
+  forgetThrottleKeysDown();
+}
+
+void OvQRobotKeyRatioDriveHandler::forgetThrottleKeysDown()
+{
+  for (bool &isDown : myAreThrottleKeysDown)
+    isDown = false;
 }
 
 void OvQRobotKeyRatioDriveHandler::driveRobot()
