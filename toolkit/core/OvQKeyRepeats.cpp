@@ -32,6 +32,13 @@ QHash<int, QPointer<QWidget>> &pressWindows()
   return windows;
 }
 
+/// Whether the key press checked for shortcuts last was a repeat.
+bool &lastShortcutCheckIsRepeat()
+{
+  static bool isRepeat = false;
+  return isRepeat;
+}
+
 /// The modifier state (OvQInputCodes::keyState) each key's last real press
 /// came with, for the whole program.
 QHash<int, int> &pressStates()
@@ -62,6 +69,10 @@ public:
     auto *keyEvent = static_cast<QKeyEvent *>(event);
     if (type == QEvent::KeyRelease)
       OvQKeyRepeats::noteRelease(keyEvent);
+    // The check goes to the window, and through it to its widget with the
+    // focus, before any shortcut is set off.
+    if (type == QEvent::ShortcutOverride)
+      lastShortcutCheckIsRepeat() = OvQKeyRepeats::isRepeatPress(keyEvent);
     // The window system's event goes to a window first and then, through the
     // application again, to its widget with the focus: decided there.
     if (!receiver->isWidgetType())
@@ -144,6 +155,11 @@ void OvQKeyRepeats::noteRelease(const QKeyEvent *event)
 {
   if (event != nullptr && event->timestamp() != 0)
     lastReleases().insert(event->key(), event->timestamp());
+}
+
+bool OvQKeyRepeats::isShortcutRepeat()
+{
+  return lastShortcutCheckIsRepeat();
 }
 
 void OvQKeyRepeats::watchReleases()

@@ -8,6 +8,7 @@
 
 #include "CorvanPaneRouteSchedule.h"
 #include "CorvanRobotList.h"
+#include "OvQAction.h"
 #include "OvQActionsRobot.h"
 #include "OvQMessageBox.h"
 #include "OvQHBox.h"
