@@ -93,10 +93,25 @@ public:
   /// client sent so far has arrived.
   std::vector<DriveRequest> received()
   {
+    waitForAllSent();
+    return arrived();
+  }
+
+  /// How many requests of the name (a custom command goes out under its
+  /// own name) the server received, once everything the client sent so far
+  /// has arrived.
+  size_t receivedCount(const std::string &name)
+  {
+    waitForAllSent();
+    return server.onceCount(name);
+  }
+
+  /// Waits until everything the client sent so far has arrived.
+  void waitForAllSent()
+  {
     const size_t before = server.countCommand(server.commandOf("marker"));
     client.requestOnce("marker", nullptr, true);
     EXPECT_TRUE(server.waitForCommand(server.commandOf("marker"), before + 1));
-    return arrived();
   }
 
   /// The drive and stop requests that have arrived so far.

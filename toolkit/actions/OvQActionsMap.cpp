@@ -35,7 +35,7 @@
 
 namespace
 {
-const char *const ICON_FOLDER = "map/";
+const char *const MAP_ACTIONS_ICON_FOLDER = "map/";
 
 /// Line types of the view.
 const int ORIGIN_LINE_TYPE = 0;
@@ -305,7 +305,7 @@ OvQAction *OvQActionsMap::fitInWindowAction()
   OvQActionsMapPrivate &d = *myImpl;
   if (d.myFitInWindowAction.isNull())
   {
-    d.myFitInWindowAction = createAction("map_fit_in_window.png", ICON_FOLDER, tr("Fit in &Window"),
+    d.myFitInWindowAction = createAction("map_fit_in_window.png", MAP_ACTIONS_ICON_FOLDER, tr("Fit in &Window"),
                                          tr("Fit map in window"), SLOT(handleFitInWindow()), "/fitInWindow");
     d.myFitInWindowAction->setWhatsThis(
         tr("<p>Click this button to view the entire map. </p><p>Note that when this button is "
@@ -319,7 +319,7 @@ OvQAction *OvQActionsMap::centerRobotAction()
   OvQActionsMapPrivate &d = *myImpl;
   if (d.myCenterRobotAction.isNull())
   {
-    OvQAction *action = createToggleAction("map_center_robot.png", ICON_FOLDER, tr("Center on &Robot"),
+    OvQAction *action = createToggleAction("map_center_robot.png", MAP_ACTIONS_ICON_FOLDER, tr("Center on &Robot"),
                                            tr("Center robot in map"), SLOT(handleCenterRobot(bool)),
                                            "/centerRobot");
     d.myCenterRobotAction = action;
@@ -344,7 +344,7 @@ OvQAction *OvQActionsMap::showGridAction()
   OvQActionsMapPrivate &d = *myImpl;
   if (d.myShowGridAction.isNull())
   {
-    OvQAction *action = createToggleAction("map_show_grid.png", ICON_FOLDER, tr("&Grid"),
+    OvQAction *action = createToggleAction("map_show_grid.png", MAP_ACTIONS_ICON_FOLDER, tr("&Grid"),
                                            tr("Show map grid"), SLOT(handleShowGrid(bool)), "/showGrid");
     d.myShowGridAction = action;
     if (OvQMapViewUserPrefs *prefs = d.prefs())
@@ -365,7 +365,7 @@ OvQAction *OvQActionsMap::showOriginAction()
   OvQActionsMapPrivate &d = *myImpl;
   if (d.myShowOriginAction.isNull())
   {
-    OvQAction *action = createToggleAction("map_show_origin.png", ICON_FOLDER, tr("Or&igin"),
+    OvQAction *action = createToggleAction("map_show_origin.png", MAP_ACTIONS_ICON_FOLDER, tr("Or&igin"),
                                            tr("Show map origin"), SLOT(handleShowOrigin(bool)),
                                            "/showOrigin");
     d.myShowOriginAction = action;
@@ -387,7 +387,7 @@ OvQAction *OvQActionsMap::rotateRightAction()
   OvQActionsMapPrivate &d = *myImpl;
   if (d.myRotateRightAction.isNull())
     d.myRotateRightAction =
-        createAction("map_rotate_right.png", ICON_FOLDER, tr("Rotate &Right"),
+        createAction("map_rotate_right.png", MAP_ACTIONS_ICON_FOLDER, tr("Rotate &Right"),
                      tr("Rotate map 90%1 right").arg(QChar(176)), SLOT(handleRotateRight()), "/rotateRight");
   return d.myRotateRightAction;
 }
@@ -397,7 +397,7 @@ OvQAction *OvQActionsMap::rotateLeftAction()
   OvQActionsMapPrivate &d = *myImpl;
   if (d.myRotateLeftAction.isNull())
     d.myRotateLeftAction =
-        createAction("map_rotate_left.png", ICON_FOLDER, tr("Rotate &Left"),
+        createAction("map_rotate_left.png", MAP_ACTIONS_ICON_FOLDER, tr("Rotate &Left"),
                      tr("Rotate map 90%1 left").arg(QChar(176)), SLOT(handleRotateLeft()), "/rotateLeft");
   return d.myRotateLeftAction;
 }
@@ -406,7 +406,7 @@ OvQAction *OvQActionsMap::rotate180Action()
 {
   OvQActionsMapPrivate &d = *myImpl;
   if (d.myRotate180Action.isNull())
-    d.myRotate180Action = createAction("map_rotate_180.png", ICON_FOLDER,
+    d.myRotate180Action = createAction("map_rotate_180.png", MAP_ACTIONS_ICON_FOLDER,
                                        tr("Rotate &Full 180%1").arg(QChar(176)),
                                        tr("Rotate map 180%1").arg(QChar(176)), SLOT(handleRotate180()),
                                        "/rotate180");
@@ -418,7 +418,7 @@ OvQAction *OvQActionsMap::resetRotationAction()
   OvQActionsMapPrivate &d = *myImpl;
   if (d.myResetRotationAction.isNull())
     d.myResetRotationAction =
-        createAction("map_reset_rotation.png", ICON_FOLDER, tr("Reset to &None"),
+        createAction("map_reset_rotation.png", MAP_ACTIONS_ICON_FOLDER, tr("Reset to &None"),
                      tr("Reset map so it is not rotated"), SLOT(handleResetRotation()), "/resetRotation");
   return d.myResetRotationAction;
 }
@@ -431,7 +431,7 @@ OvQAction *OvQActionsMap::rotateAroundRobotAction()
     // The settings key is the reset action's: both stand for the rotation
     // choice in stored tool bar settings. The set keeps its own pointer to
     // each, so the shared key never confuses the two.
-    OvQAction *action = createToggleAction("map_rotate_around.png", ICON_FOLDER,
+    OvQAction *action = createToggleAction("map_rotate_around.png", MAP_ACTIONS_ICON_FOLDER,
                                            tr("&Around Centered Robot"),
                                            tr("Rotate map around robot when centered"),
                                            SLOT(handleRotateAroundRobot(bool)), "/resetRotation");
@@ -451,7 +451,7 @@ OvQAction *OvQActionsMap::showLegendAction()
 {
   OvQActionsMapPrivate &d = *myImpl;
   if (d.myShowLegendAction.isNull())
-    d.myShowLegendAction = createAction(QString(), ICON_FOLDER, tr("Legend..."), tr("Show map legend"),
+    d.myShowLegendAction = createAction(QString(), MAP_ACTIONS_ICON_FOLDER, tr("Legend..."), tr("Show map legend"),
                                         SLOT(handleShowLegend()), "/showLegend");
   return d.myShowLegendAction;
 }
@@ -490,7 +490,7 @@ OvQActionPlusString *OvQActionsMap::showRobotItemAction(const QString &layerName
   }
 
   OvQActionPlusString *action = createToggleActionPlusString(
-      layerName, layerIconFile(display), ICON_FOLDER, menuText,
+      layerName, layerIconFile(display), MAP_ACTIONS_ICON_FOLDER, menuText,
       OvQTextUtil::plainToolTip(tr("Hide %1").arg(lowerDisplay)),
       SLOT(handleShowRobotItem(bool, const QString &)), QStringLiteral("/show") + layerName);
   d.myRobotItemActions[layerName] = action;
@@ -522,7 +522,7 @@ OvQActionPlusString *OvQActionsMap::showCentralServerItemAction(const QString &l
       tr("&%1: %2").arg(QString::number(d.myCentralServerItemCount), OvQTextUtil::menuText(display));
 
   OvQActionPlusString *action = createToggleActionPlusString(
-      layerName, layerIconFile(display), ICON_FOLDER, menuText,
+      layerName, layerIconFile(display), MAP_ACTIONS_ICON_FOLDER, menuText,
       OvQTextUtil::plainToolTip(tr("Hide %1").arg(lowerDisplay)),
       SLOT(handleShowCentralServerItem(bool, const QString &)), QStringLiteral("/show") + layerName);
   d.myCentralServerItemActions[layerName] = action;
@@ -545,7 +545,7 @@ OvQActionPlusString *OvQActionsMap::showScanTypeAction(const QString &scanType)
   const QByteArray scanTypeText = scanType.toLatin1();
   const QString display = mapData->toScanTypeDisplay(scanTypeText.constData());
   OvQActionPlusString *action = createToggleActionPlusString(
-      scanType, QString(), ICON_FOLDER, tr("%1 Data").arg(OvQTextUtil::menuText(display)),
+      scanType, QString(), MAP_ACTIONS_ICON_FOLDER, tr("%1 Data").arg(OvQTextUtil::menuText(display)),
       OvQTextUtil::plainToolTip(tr("Hide %1 data").arg(display)), SLOT(handleShowScanType(bool, const QString &)),
       QStringLiteral("/show") + scanType);
   d.myScanTypeActions[scanType] = action;
@@ -586,7 +586,7 @@ OvQActionPlusInt *OvQActionsMap::showDataAction(MapDataType type)
     menuText = tr("Unknown");
     break;
   }
-  OvQActionPlusInt *action = createToggleActionPlusInt(type, QString(), ICON_FOLDER, menuText, QString(),
+  OvQActionPlusInt *action = createToggleActionPlusInt(type, QString(), MAP_ACTIONS_ICON_FOLDER, menuText, QString(),
                                                        SLOT(handleShowData(bool, int)), QString());
   d.myDataActions[type] = action;
   d.myDataActionGroup->addAction(action);
@@ -609,7 +609,7 @@ OvQActionPlusString *OvQActionsMap::showDataItemAction(const QString &itemType)
     display = itemType;
   const QString lowerDisplay = display.toLower();
   OvQActionPlusString *action = createToggleActionPlusString(
-      itemType, QString(), ICON_FOLDER, tr("%1 Items").arg(OvQTextUtil::menuText(display)),
+      itemType, QString(), MAP_ACTIONS_ICON_FOLDER, tr("%1 Items").arg(OvQTextUtil::menuText(display)),
       OvQTextUtil::plainToolTip(tr("Hide %1 items").arg(lowerDisplay)), SLOT(handleShowDataItem(bool, const QString &)),
       QStringLiteral("/show") + itemType);
   d.myDataItemActions[itemType] = action;

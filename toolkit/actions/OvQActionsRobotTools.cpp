@@ -29,7 +29,7 @@ namespace
 {
 typedef OvQRobotCommands C;
 
-const char *const ICON_FOLDER = "robot/";
+const char *const ROBOT_TOOLS_ICON_FOLDER = "robot/";
 const char *const RELOAD_ON_IDLE_MESSAGE_KEY = "/reloadConfigOnIdle";
 
 /// The answers of the set's Yes/No boxes.
@@ -143,7 +143,7 @@ OvQAction *OvQActionsRobotTools::getResetToHomeAction()
   if (myImpl->myResetToHomeAction == nullptr)
   {
     myImpl->myResetToHomeAction =
-        createAction("robot_reset_to_home.png", ICON_FOLDER, tr("Reset to &Home"),
+        createAction("robot_reset_to_home.png", ROBOT_TOOLS_ICON_FOLDER, tr("Reset to &Home"),
                      tr("Reset the robot to its home location"), SLOT(handleResetToHome()),
                      "/ResetToHome");
     myImpl->myResetToHomeAction->setWhatsThis(
@@ -157,7 +157,7 @@ OvQAction *OvQActionsRobotTools::getReloadConfigAction()
   if (myImpl->myReloadConfigAction == nullptr)
   {
     myImpl->myReloadConfigAction =
-        createAction("robot_reload_config.png", ICON_FOLDER, tr("&Reload Configuration"),
+        createAction("robot_reload_config.png", ROBOT_TOOLS_ICON_FOLDER, tr("&Reload Configuration"),
                      tr("Reload the robot's configuration"), SLOT(handleReloadConfig()),
                      "/ReloadConfig");
     myImpl->myReloadConfigAction->setWhatsThis(
@@ -171,7 +171,7 @@ OvQAction *OvQActionsRobotTools::getSafeDrivePlusStatusAction()
   if (myImpl->mySafeDrivePlusStatusAction == nullptr)
   {
     myImpl->mySafeDrivePlusStatusAction =
-        createToggleAction("robot_safe_drive.png", ICON_FOLDER, tr("Sa&fe Drive"),
+        createToggleAction("robot_safe_drive.png", ROBOT_TOOLS_ICON_FOLDER, tr("Sa&fe Drive"),
                            tr("Enable safe drive mode"), SLOT(handleSafeDrivePlusStatus(bool)),
                            "/SafeDrivePlusStatus");
     myImpl->mySafeDrivePlusStatusAction->setWhatsThis(
@@ -188,7 +188,7 @@ OvQAction *OvQActionsRobotTools::getAutoDockPlusStatusAction()
   if (myImpl->myAutoDockPlusStatusAction == nullptr)
   {
     myImpl->myAutoDockPlusStatusAction =
-        createToggleAction("robot_auto_dock.png", ICON_FOLDER, tr("Auto &Dock"),
+        createToggleAction("robot_auto_dock.png", ROBOT_TOOLS_ICON_FOLDER, tr("Auto &Dock"),
                            tr("Enable auto docking"), SLOT(handleAutoDockPlusStatus(bool)),
                            "/AutoDockPlusStatus");
     myImpl->myAutoDockPlusStatusAction->setWhatsThis(
@@ -205,7 +205,7 @@ OvQAction *OvQActionsRobotTools::getShutdownRobotAction()
   if (myImpl->myShutdownRobotAction == nullptr)
   {
     myImpl->myShutdownRobotAction =
-        createAction("robot_shutdown.png", ICON_FOLDER, tr("&Shutdown Robot"),
+        createAction("robot_shutdown.png", ROBOT_TOOLS_ICON_FOLDER, tr("&Shutdown Robot"),
                      tr("Shutdown the robot"), SLOT(handleShutdownRobot()), "/Shutdown");
     myImpl->myShutdownRobotAction->setWhatsThis(
         tr("<p>Click this button to shutdown the robot.</p>"));
@@ -219,7 +219,7 @@ OvQAction *OvQActionsRobotTools::getShutdownAllRobotsAction()
   {
     // The same settings key as the shutdown action.
     myImpl->myShutdownAllRobotsAction =
-        createAction(QString(), ICON_FOLDER, tr("Shutdown &All Robots"), tr("Shutdown all robots"),
+        createAction(QString(), ROBOT_TOOLS_ICON_FOLDER, tr("Shutdown &All Robots"), tr("Shutdown all robots"),
                      SLOT(handleShutdownAllRobots()), "/Shutdown");
     myImpl->myShutdownAllRobotsAction->setWhatsThis(
         tr("<p>Click this button to shutdown all connected robots.</p>"));
@@ -232,7 +232,7 @@ OvQAction *OvQActionsRobotTools::getEditConfigAction()
   if (myImpl->myEditConfigAction == nullptr)
   {
     myImpl->myEditConfigAction =
-        createAction(QString(), ICON_FOLDER, tr("Robot &Configuration"),
+        createAction(QString(), ROBOT_TOOLS_ICON_FOLDER, tr("Robot &Configuration"),
                      tr("Edit the robot's configuration"), SLOT(handleEditConfig()), "/EditConfig");
     myImpl->myEditConfigAction->setWhatsThis(
         tr("<p>Click this button to edit the robot's configuration.</p>"));
@@ -245,7 +245,7 @@ OvQAction *OvQActionsRobotTools::getEditServerConfigAction()
   if (myImpl->myEditServerConfigAction == nullptr)
   {
     myImpl->myEditServerConfigAction =
-        createAction(QString(), ICON_FOLDER, tr("C&entral Configuration"),
+        createAction(QString(), ROBOT_TOOLS_ICON_FOLDER, tr("C&entral Configuration"),
                      tr("Edit the central server's configuration"), SLOT(handleEditServerConfig()),
                      "/EditServerConfig");
     myImpl->myEditServerConfigAction->setWhatsThis(
@@ -259,7 +259,7 @@ OvQAction *OvQActionsRobotTools::getEditMessageOfTheDayAction()
   if (myImpl->myEditMessageOfTheDayAction == nullptr)
   {
     myImpl->myEditMessageOfTheDayAction =
-        createAction(QString(), ICON_FOLDER, tr("Robot Message of the Day"),
+        createAction(QString(), ROBOT_TOOLS_ICON_FOLDER, tr("Robot Message of the Day"),
                      tr("Edit the robot's Message of the Day"), SLOT(handleEditMessageOfTheDay()),
                      "/EditMessageOfTheDay");
     myImpl->myEditMessageOfTheDayAction->setWhatsThis(
@@ -273,7 +273,7 @@ OvQAction *OvQActionsRobotTools::getEditServerMessageOfTheDayAction()
   if (myImpl->myEditServerMessageOfTheDayAction == nullptr)
   {
     myImpl->myEditServerMessageOfTheDayAction =
-        createAction(QString(), ICON_FOLDER, tr("Central Message Of The Day"),
+        createAction(QString(), ROBOT_TOOLS_ICON_FOLDER, tr("Central Message Of The Day"),
                      tr("Edit the central server's Message of the Day"),
                      SLOT(handleEditServerMessageOfTheDay()), "/EditServerMessageOfTheDay");
     myImpl->myEditServerMessageOfTheDayAction->setWhatsThis(
@@ -287,7 +287,7 @@ OvQAction *OvQActionsRobotTools::getShowTasksAction()
   if (myImpl->myShowTasksAction == nullptr)
   {
     myImpl->myShowTasksAction =
-        createAction(QString(), ICON_FOLDER, tr("Robot &Tasks"), tr("View the robot's task list"),
+        createAction(QString(), ROBOT_TOOLS_ICON_FOLDER, tr("Robot &Tasks"), tr("View the robot's task list"),
                      SLOT(handleShowTasks()), "/ShowTasks");
     myImpl->myShowTasksAction->setWhatsThis(
         tr("<p>Click this button to view the tasks supported by the robot.</p>"));
@@ -300,7 +300,7 @@ OvQAction *OvQActionsRobotTools::getCustomCommandsAction()
   if (myImpl->myCustomCommandsAction == nullptr)
   {
     myImpl->myCustomCommandsAction =
-        createAction("robot_command.png", ICON_FOLDER, tr("C&ustom Commands"),
+        createAction("robot_command.png", ROBOT_TOOLS_ICON_FOLDER, tr("C&ustom Commands"),
                      tr("Send custom commands to the robot"), SLOT(handleCustomCommands()),
                      "/CustomCommands");
     myImpl->myCustomCommandsAction->setWhatsThis(
@@ -315,7 +315,7 @@ OvQAction *OvQActionsRobotTools::getStartMappingAction()
   if (myImpl->myStartMappingAction == nullptr)
   {
     myImpl->myStartMappingAction =
-        createAction("robot_start_mapping.png", ICON_FOLDER, tr("Start &Scan"),
+        createAction("robot_start_mapping.png", ROBOT_TOOLS_ICON_FOLDER, tr("Start &Scan"),
                      tr("Begin creating a new map scan"), SLOT(handleStartMapping()),
                      "/StartMapping");
     handleMappingChanged();
@@ -328,7 +328,7 @@ OvQAction *OvQActionsRobotTools::getStopMappingAction()
   if (myImpl->myStopMappingAction == nullptr)
   {
     myImpl->myStopMappingAction =
-        createAction("robot_stop_mapping.png", ICON_FOLDER, tr("Sto&p Scan"),
+        createAction("robot_stop_mapping.png", ROBOT_TOOLS_ICON_FOLDER, tr("Sto&p Scan"),
                      tr("End map scan creation"), SLOT(handleStopMapping()), "/StopMapping");
   }
   return myImpl->myStopMappingAction;
@@ -806,9 +806,9 @@ void OvQActionsRobotTools::handleCustomCommands()
   {
     OvQEnv *env = OvQEnv::getIt();
     myImpl->myCustomCommandsDialog = new OvQRobotCommandDialog(
-        myImpl->myRobotId, env->getIconSet("robot_command.png", ICON_FOLDER),
-        env->getPixmap("robot_command_plain.png", ICON_FOLDER),
-        env->getPixmap("robot_command_param.png", ICON_FOLDER),
+        myImpl->myRobotId, env->getIconSet("robot_command.png", ROBOT_TOOLS_ICON_FOLDER),
+        env->getPixmap("robot_command_plain.png", ROBOT_TOOLS_ICON_FOLDER),
+        env->getPixmap("robot_command_param.png", ROBOT_TOOLS_ICON_FOLDER),
         QStringLiteral("%1 - %2").arg(env->getAppName(), getRobotName()), getDialogParent(), nullptr, false,
         Qt::WindowFlags(), true);
   }

@@ -20,7 +20,7 @@ namespace
 {
 typedef OvQRobotCommands C;
 
-const char *const ICON_FOLDER = "camera/";
+const char *const VIDEO_BAR_ICON_FOLDER = "camera/";
 
 /// The settings group of a camera's bar. The camera name comes from the
 /// robot's server: escaped, it can never reach another group.
@@ -54,30 +54,30 @@ OvQMiniToolBarVideo::OvQMiniToolBarVideo(int robotId, const QString &cameraName,
   if (isButtonAvailable(LOOK_AT_GOAL_BUTTON))
   {
     myLookAtGoalButton =
-        addToggleButton(QStringLiteral("small_camera_goal.png"), ICON_FOLDER, QStringLiteral("Goal"),
+        addToggleButton(QStringLiteral("small_camera_goal.png"), VIDEO_BAR_ICON_FOLDER, QStringLiteral("Goal"),
                         tr("Automatically look at destination goal"), this, SLOT(handleLookAtGoalButtonToggled(bool)));
     addSeparator();
   }
   if (isButtonAvailable(POINT_BUTTON))
-    myPointButton = addToggleButton(QStringLiteral("small_camera_point.png"), ICON_FOLDER, QStringLiteral("Point"),
+    myPointButton = addToggleButton(QStringLiteral("small_camera_point.png"), VIDEO_BAR_ICON_FOLDER, QStringLiteral("Point"),
                                     tr("Point camera with mouse click"), this, SLOT(handlePointButtonToggled(bool)));
   if (isButtonAvailable(JOYSTICK_BUTTON))
     myJoystickButton =
-        addToggleButton(QStringLiteral("small_camera_joystick.png"), ICON_FOLDER, QStringLiteral("Joystick"),
+        addToggleButton(QStringLiteral("small_camera_joystick.png"), VIDEO_BAR_ICON_FOLDER, QStringLiteral("Joystick"),
                         tr("Point camera with joystick"), this, SLOT(handleJoystickButtonToggled(bool)));
   if (isButtonAvailable(RESET_BUTTON))
-    myResetButton = addButton(QStringLiteral("small_camera_reset.png"), ICON_FOLDER, QStringLiteral("Reset"),
+    myResetButton = addButton(QStringLiteral("small_camera_reset.png"), VIDEO_BAR_ICON_FOLDER, QStringLiteral("Reset"),
                               tr("Reset camera"), this, SLOT(handleResetButtonClicked()));
   addSeparator();
   if (isButtonAvailable(SHOW_CONTROLS_BUTTON))
   {
     myShowControlsButton =
-        addToggleButton(QStringLiteral("small_camera_controls.png"), ICON_FOLDER, QStringLiteral("ShowControls"),
+        addToggleButton(QStringLiteral("small_camera_controls.png"), VIDEO_BAR_ICON_FOLDER, QStringLiteral("ShowControls"),
                         tr("Show camera controls"), this, SLOT(handleShowControlsButtonToggled(bool)));
     myShowControlsButton->setChecked(true);
   }
   if (isButtonAvailable(SETTINGS_BUTTON))
-    mySettingsButton = addButton(QStringLiteral("small_camera_params.png"), ICON_FOLDER, QStringLiteral("Settings"),
+    mySettingsButton = addButton(QStringLiteral("small_camera_params.png"), VIDEO_BAR_ICON_FOLDER, QStringLiteral("Settings"),
                                  tr("Edit camera settings"), this, SLOT(handleParamButtonClicked()));
 
   if (myCameraDataPtr != nullptr)

@@ -32,6 +32,13 @@ QHash<int, QPointer<QWidget>> &pressWindows()
   return windows;
 }
 
+/// Whether the key press checked for shortcuts last was a repeat.
+bool &lastShortcutCheckIsRepeat()
+{
+  static bool isRepeat = false;
+  return isRepeat;
+}
+
 /// The modifier state (OvQInputCodes::keyState) each key's last real press
 /// came with, for the whole program.
 QHash<int, int> &pressStates()
@@ -131,6 +138,10 @@ bool OvQKeyRepeats::watchKeyEvent(QObject *receiver, QEvent *event)
   auto *keyEvent = static_cast<QKeyEvent *>(event);
   if (type == QEvent::KeyRelease)
     noteRelease(keyEvent);
+  // The check goes to the window, and through it to its widget with the
+  // focus, before any shortcut is set off.
+  if (type == QEvent::ShortcutOverride)
+    lastShortcutCheckIsRepeat() = isRepeatPress(keyEvent);
   // The window system's event goes to a window first and then, through the
   // application again, to its widget with the focus: decided there.
   if (!receiver->isWidgetType())
@@ -151,6 +162,11 @@ bool OvQKeyRepeats::watchKeyEvent(QObject *receiver, QEvent *event)
   if (type == QEvent::ShortcutOverride)
     event->accept();
   return true;
+}
+
+bool OvQKeyRepeats::isShortcutRepeat()
+{
+  return lastShortcutCheckIsRepeat();
 }
 
 void OvQKeyRepeats::watchReleases()

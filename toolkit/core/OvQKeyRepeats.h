@@ -86,6 +86,12 @@ public:
   static int pressState(const QKeyEvent *event);
   /// Notes the release's timestamp for the press that may follow it.
   static void noteRelease(const QKeyEvent *event);
+  /// Whether the key press that the application checked for shortcuts last
+  /// is a repeat (isRepeatPress). Qt hands a shortcut's receiver a
+  /// QShortcutEvent without the key event, right after that check; Qt keeps
+  /// a shortcut that does not repeat from a marked repeat only, so what a
+  /// shortcut sets off asks this. Needs watchReleases().
+  static bool isShortcutRepeat();
   /// Notes every key release the application delivers from now on, whatever
   /// widget it goes to, and keeps each key's repeats and releases in the
   /// window of its real press. Once per application; the application calls

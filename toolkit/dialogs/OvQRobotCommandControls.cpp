@@ -28,7 +28,8 @@ OvQRobotCommandControls::OvQRobotCommandControls(QObject *parent, const QPixmap 
                                                  const QPixmap &paramCommandPixmap,
                                                  bool isEmptyCommandShown, const char *name)
   : QObject(parent), myRobotId(0), myIsEmptyCommandShown(isEmptyCommandShown),
-    myCommandPixmaps{commandPixmap, paramCommandPixmap}, myIsSendEnabled(true)
+    myCommandPixmaps{commandPixmap, paramCommandPixmap}, myIsSendEnabled(true),
+    myHasChosenCommand(false), myIsDescriptionStale(false)
 {
   if (name != nullptr)
     setObjectName(QString::fromLatin1(name));
@@ -55,6 +56,11 @@ OvQComboBox *OvQRobotCommandControls::getCommandCombo()
     // Every refill sizes it to its names again, also once it is shown.
     myCommandCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     myCommandCombo->setToolTip(tr("Command name"));
+    // The operator's choice, by mouse, wheel or keys, before its effects.
+    connect(myCommandCombo, &QComboBox::textActivated, this, [this](const QString &command) {
+      myChosenCommand = command.trimmed();
+      myHasChosenCommand = true;
+    });
     connect(myCommandCombo, &QComboBox::textActivated, this,
             &OvQRobotCommandControls::handleCombo);
     connect(myCommandCombo, &QComboBox::editTextChanged, this,
@@ -116,9 +122,21 @@ void OvQRobotCommandControls::setRobotId(int robotId)
       else
         myCommandCombo->addItem(QIcon(pixmap), name);
     }
+    // The command chosen stays chosen where this robot offers it too;
+    // elsewhere nothing is (never another command). Until a command has
+    // been shown or chosen, the list shows its first entry.
+    if (myHasChosenCommand)
+      myCommandCombo->setCurrentIndex(myCommandCombo->findText(myChosenCommand));
+    else if (!myCommandCombo->currentText().trimmed().isEmpty())
+    {
+      myChosenCommand = myCommandCombo->currentText().trimmed();
+      myHasChosenCommand = true;
+    }
     myCommandCombo->adjustSize();
     myCommandCombo->setEnabled(!names.isEmpty());
     blocker.unblock();
+    // The description shown is the new robot's, also for a command kept.
+    myIsDescriptionStale = !myCommandCombo->currentText().trimmed().isEmpty();
     handleCombo();
   }
   else
@@ -185,8 +203,9 @@ void OvQRobotCommandControls::handleCombo()
     }
   }
 
-  if (command != myLastCommand)
+  if (command != myLastCommand || myIsDescriptionStale)
   {
+    myIsDescriptionStale = false;
     myLastCommand = command;
     emit descriptionChanged(commander->commandDescription(command));
   }

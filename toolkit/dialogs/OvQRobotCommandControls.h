@@ -52,8 +52,10 @@ public:
   bool isSendEnabled() const { return myIsSendEnabled; }
 
 public slots:
-  /// Refills the command list from the robot's commander; without one, or
-  /// for robot 0, both combo boxes are disabled.
+  /// Refills the command list from the robot's commander, keeping the
+  /// command chosen where the robot offers it and choosing none where it
+  /// does not; without a commander, or for robot 0, both combo boxes are
+  /// disabled.
   void setRobotId(int robotId) override;
   /// Sends the chosen command, with its parameter when the parameter box is
   /// enabled, through the robot's commander; a command that does not go
@@ -88,6 +90,13 @@ private:
   QString myLastCommand;
   QString myLastParam;
   QStringList myParamHistory;
+  /// The command the operator chose last (empty: none), or the one shown
+  /// first; kept through every robot change.
+  QString myChosenCommand;
+  bool myHasChosenCommand;
+  /// Set by a refill that shows a command: its description goes out again,
+  /// the new robot's.
+  bool myIsDescriptionStale;
 };
 
 #endif // OVQROBOTCOMMANDCONTROLS_H

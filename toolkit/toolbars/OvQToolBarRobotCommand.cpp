@@ -1,11 +1,14 @@
 #include "OvQToolBarRobotCommand.h"
 
 #include "OvQAssert.h"
+#include "OvQButtonRepeatFilter.h"
 #include "OvQComboBox.h"
 #include "OvQEnv.h"
+#include "OvQKeyRepeats.h"
 #include "OvQRobotCommandControls.h"
 
 #include <QKeySequence>
+#include <QShortcut>
 #include <QToolButton>
 
 OvQToolBarRobotCommand::OvQToolBarRobotCommand(int, const QIcon &sendIconSet, const QPixmap *commandPixmaps,
@@ -34,8 +37,17 @@ OvQToolBarRobotCommand::OvQToolBarRobotCommand(int, const QIcon &sendIconSet, co
           &QToolButton::setEnabled);
   connect(mySendButton.data(), &QToolButton::clicked, myControls.data(), &OvQRobotCommandControls::handleSend);
 
+  // A held key sends once.
+  OvQButtonRepeatFilter::watch(mySendButton);
+
+  // Control+S is also the map's pick-robot mode, which the operator holds
+  // anywhere in the window: Send takes it only from within the bar.
   const QKeySequence sendKey(QStringLiteral("Ctrl+S"));
-  mySendButton->setShortcut(sendKey);
+  mySendShortcut = new QShortcut(sendKey, this);
+  mySendShortcut->setObjectName(QStringLiteral("sendShortcut"));
+  mySendShortcut->setContext(Qt::WidgetWithChildrenShortcut);
+  mySendShortcut->setAutoRepeat(false);
+  connect(mySendShortcut.data(), &QShortcut::activated, this, [this] { handleSendShortcut(); });
   mySendButton->setToolTip(tr("Send command to robot (%1)").arg(sendKey.toString(QKeySequence::PortableText)));
 
   if (isFollowingCurrentRobot)
@@ -47,6 +59,19 @@ OvQToolBarRobotCommand::~OvQToolBarRobotCommand() = default;
 QToolButton *OvQToolBarRobotCommand::getSendButton() const
 {
   return mySendButton;
+}
+
+QShortcut *OvQToolBarRobotCommand::getSendShortcut() const
+{
+  return mySendShortcut;
+}
+
+void OvQToolBarRobotCommand::handleSendShortcut()
+{
+  // Qt lets a held key's unmarked repeats set the shortcut off.
+  if (OvQKeyRepeats::isShortcutRepeat() || mySendButton.isNull() || !mySendButton->isEnabled())
+    return;
+  mySendButton->animateClick();
 }
 
 OvQRobotCommandControls *OvQToolBarRobotCommand::getControls() const

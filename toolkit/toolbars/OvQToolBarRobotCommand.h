@@ -11,13 +11,16 @@
 
 class OvQRobotCommandControls;
 class QMainWindow;
+class QShortcut;
 class QToolButton;
 
 /// The "Custom Commands" tool bar: a Send button, the box of the custom
 /// command names the robot server announces and the box of the command's
-/// parameter (the robot command controls). Send, or Ctrl+S, sends the
-/// chosen command; the button is enabled only while the controls allow a
-/// send.
+/// parameter (the robot command controls). Send, or Ctrl+S while the focus
+/// is within the bar, sends the chosen command, once for each press of the
+/// key however long it is held; the button is enabled only while the
+/// controls allow a send. Ctrl+S elsewhere in the window is the map's
+/// pick-robot mode, which the operator holds while picking a robot.
 ///
 /// The Send button is a plain tool button, not one of the bar's entries, so
 /// that the user can never hide it. The bar starts without a robot: it
@@ -40,6 +43,8 @@ public:
   int robotId() const override;
   /// The Send button (a child of the bar).
   QToolButton *getSendButton() const;
+  /// Ctrl+S within the bar (a child of the bar).
+  QShortcut *getSendShortcut() const;
   /// The controls (a child of the bar).
   OvQRobotCommandControls *getControls() const;
 
@@ -50,6 +55,11 @@ public slots:
 protected:
   QPointer<OvQRobotCommandControls> myControls;
   QPointer<QToolButton> mySendButton;
+  QPointer<QShortcut> mySendShortcut;
+
+private:
+  /// Ctrl+S within the bar: clicks Send, but not for a held key's repeat.
+  void handleSendShortcut();
 };
 
 #endif // OVQTOOLBARROBOTCOMMAND_H

@@ -1,10 +1,12 @@
 #include "OvQAction.h"
 
+#include "OvQButtonRepeatFilter.h"
 #include "OvQHBox.h"
 #include "OvQRobotCommander.h"
 #include "OvQToolButton.h"
 #include "OvQToolButtonRegistrar.h"
 
+#include <QAbstractButton>
 #include <QLayout>
 #include <QMenu>
 #include <QToolBar>
@@ -152,7 +154,12 @@ bool OvQAction::addToBar(QWidget *container)
   {
     toolBar->addAction(this);
     if (QWidget *widget = toolBar->widgetForAction(this))
+    {
+      // The bar's own tool button: a held key triggers the action once.
+      if (auto *button = qobject_cast<QAbstractButton *>(widget))
+        OvQButtonRepeatFilter::watch(button);
       addedTo(widget, toolBar);
+    }
     return true;
   }
   if (auto *menu = qobject_cast<QMenu *>(container))

@@ -1,5 +1,6 @@
 #include "OvQPushButton.h"
 
+#include "OvQButtonRepeatFilter.h"
 #include "OvQRefreshableIconInfo.h"
 #include "OvQRobotCommander.h"
 
@@ -7,6 +8,8 @@ OvQPushButton::OvQPushButton(QWidget *parent, const char *name)
   : QPushButton(parent)
 {
   setObjectName(QString::fromLatin1(name));
+  // A held key clicks it once, however it repeats.
+  OvQButtonRepeatFilter::watch(this);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

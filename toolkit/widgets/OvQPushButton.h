@@ -17,8 +17,8 @@ class OvQRefreshableIconInfo;
 /// name and folder, loading them again when the icon folder changes.
 ///
 /// Binding to robot 0, or to a robot without a commander, keeps the last
-/// command state (unlike the tool button, which then disables itself).
-/// GUI thread only.
+/// command state (unlike the tool button, which then disables itself). A
+/// held key clicks it once a press (OvQButtonRepeatFilter). GUI thread only.
 class OvQPushButton : public QPushButton, public OvQRobotCommandBindable
 {
   Q_OBJECT

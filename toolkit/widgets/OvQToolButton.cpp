@@ -1,5 +1,6 @@
 #include "OvQToolButton.h"
 
+#include "OvQButtonRepeatFilter.h"
 #include "OvQRefreshableIconInfo.h"
 #include "OvQRobotCommander.h"
 
@@ -9,6 +10,8 @@ OvQToolButton::OvQToolButton(QWidget *parent, const char *name)
   : QToolButton(parent)
 {
   setObjectName(QString::fromLatin1(name));
+  // A held key clicks it once, however it repeats.
+  OvQButtonRepeatFilter::watch(this);
 }
 
 OvQToolButton::OvQToolButton(const QIcon &iconSet, const QString &textLabel,

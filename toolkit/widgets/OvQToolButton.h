@@ -16,8 +16,8 @@ class OvQRefreshableIconInfo;
 /// OvQRobotCommandBindable) and takes its pixmap and icon set by icon file
 /// name and folder, loading them again when the icon folder changes.
 ///
-/// Binding to robot 0, or to a robot without a commander, disables it.
-/// GUI thread only.
+/// Binding to robot 0, or to a robot without a commander, disables it. A
+/// held key clicks it once a press (OvQButtonRepeatFilter). GUI thread only.
 class OvQToolButton : public QToolButton, public OvQRobotCommandBindable
 {
   Q_OBJECT

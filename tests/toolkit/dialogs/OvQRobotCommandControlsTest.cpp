@@ -383,4 +383,53 @@ TEST_F(RobotCommandControlsTest, ServerTextsStayPlainText)
   EXPECT_EQ(paramCombo->currentText(), QStringLiteral("<b>x</b>"));
 }
 
+// A change of robot keeps the command chosen where the new robot lists it
+// too and chooses none where it does not: never another command, in the
+// dialog's list and in the tool bar's (whose empty entry stands for none).
+// The operator's choice outlives a robot without it and no robot at all;
+// the description and Send follow the new robot.
+TEST_F(RobotCommandControlsTest, ARobotChangeKeepsTheChosenCommandOrChoosesNone)
+{
+  CustomCommandRobot same(ROBOT_COMMAND_CONTROLS_ROBOT_ID + 4, QStringLiteral("Same"));
+  same.commander().addCustomCommand(QStringLiteral("beep"), QStringLiteral("Beeps loudly"), false);
+  same.commander().addCustomCommand(QStringLiteral("wave"), QStringLiteral("Waves both hands"), false);
+  CustomCommandRobot without(ROBOT_COMMAND_CONTROLS_ROBOT_ID + 5, QStringLiteral("Without"));
+  without.commander().addCustomCommand(QStringLiteral("beep"), QStringLiteral("Beeps"), false);
+  struct Step
+  {
+    int robotId;
+    const char *shown;
+    const char *description;
+    bool isSendEnabled;
+  };
+  const int rover = ROBOT_COMMAND_CONTROLS_ROBOT_ID;
+  for (bool isEmptyCommandShown : {false, true})
+  {
+    SCOPED_TRACE(isEmptyCommandShown ? "tool bar" : "dialog");
+    makeControls(isEmptyCommandShown);
+    controls->setRobotId(rover);
+    choose(QStringLiteral("wave"));
+    for (const Step &step : {Step{same.robotId(), "wave", "Waves both hands", true},
+                             Step{without.robotId(), "", "", false}, Step{0, "", "", false},
+                             Step{rover, "wave", "Waves a hand", true}})
+    {
+      SCOPED_TRACE(step.robotId);
+      controls->setRobotId(step.robotId);
+      EXPECT_EQ(commandCombo->currentText(), QString::fromLatin1(step.shown));
+      if (step.robotId != 0)
+      {
+        EXPECT_EQ(controls->isSendEnabled(), step.isSendEnabled);
+        EXPECT_EQ(description->at(description->count() - 1).at(0).toString(), QString::fromLatin1(step.description));
+      }
+      controls->handleSend();
+    }
+    EXPECT_EQ(robot->commander().sent, QStringList({"wave"}));
+    EXPECT_EQ(same.commander().sent, QStringList({"wave"}));
+    EXPECT_TRUE(without.commander().sent.isEmpty());
+    robot->commander().sent.clear();
+    same.commander().sent.clear();
+    delete controls;
+  }
+}
+
 } // namespace

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPixmap>
+#include <QShortcut>
 #include <QTest>
 #include <QToolButton>
 
@@ -107,7 +108,12 @@ TEST_F(RobotCommandBarTest, SendStandsFirstThenTheCommandBoxThenTheParameterBox)
   EXPECT_EQ(bar->windowTitle(), QStringLiteral("Custom Commands"));
   EXPECT_EQ(bar->getSendButton()->text(), QStringLiteral("Send"));
   EXPECT_EQ(bar->getSendButton()->toolTip(), QStringLiteral("Send command to robot (Ctrl+S)"));
-  EXPECT_EQ(bar->getSendButton()->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+  // Ctrl+S is the bar's while the focus is within it: elsewhere in the
+  // window it picks a robot on the map.
+  ASSERT_NE(bar->getSendShortcut(), nullptr);
+  EXPECT_EQ(bar->getSendShortcut()->key(), QKeySequence(QStringLiteral("Ctrl+S")));
+  EXPECT_EQ(bar->getSendShortcut()->context(), Qt::WidgetWithChildrenShortcut);
+  EXPECT_TRUE(bar->getSendButton()->shortcut().isEmpty());
   EXPECT_EQ(bar->getSendButton()->focusPolicy(), Qt::StrongFocus);
   // The Send button is no entry: the user can never hide it.
   EXPECT_EQ(bar->getButtonCount(), 0);
