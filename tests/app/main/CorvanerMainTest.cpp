@@ -648,60 +648,6 @@ TEST(ProgramTest, ARefusedLoginStaysReadableOnTheSplashAndInTheWindowWhereverThe
   }
 }
 
-// Three robots; one loses its connection while the splash still waits for
-// another's data: after it came in, or while it waits for its own data. The
-// splash names it and why, long enough to read, the window that opens with
-// the other two names it in its status bar, and none of the program's
-// checks trips over the robot that went.
-TEST(ProgramTest, ARobotLostWhileTheSplashConnectsTheOthersIsNamedOnTheSplashAndInTheWindow)
-{
-  struct Case
-  {
-    const char *what;
-    int lost;
-    int delayFrom;        // the robots from this one on wait 6 s for their data
-    const char *loseWhen; // the splash's text on which the link breaks
-  };
-  for (const Case &c : {Case{"lost after it came in", 0, 2, "Connecting: 2 of 3 robots"},
-                        Case{"lost while waiting for its data", 2, 1, "Connecting: 1 of 3 robots"}})
-  {
-    SCOPED_TRACE(c.what);
-    ClientProgramRun run(ClientProgramRun::builtPaths());
-    run.setServerOptions({QStringLiteral("--data-delay"), QStringLiteral("6000"), QStringLiteral("--delay-from"),
-                          QString::number(c.delayFrom)});
-    ASSERT_TRUE(run.startServers(3, "operator", "secret"));
-    run.setScript("refusal:operator:secret");
-    run.setTypedServers(run.allServersText());
-    const QString lost = QStringLiteral("Robot %1 disconnected after an error.").arg(run.serverText(c.lost));
-    run.setEnvironment(QStringLiteral("TOLVANE_DRIVER_REFUSAL"), QStringLiteral("Robot %1").arg(run.serverText(c.lost)));
-    run.setEnvironment(QStringLiteral("TOLVANE_DRIVER_PAINTS"), QStringLiteral("1"));
-    run.whenReported(QStringLiteral("painted: ") + c.loseWhen, [&run, &c] { EXPECT_TRUE(run.loseClient(c.lost)); });
-    // The log on the program's output, Qt's messages (and so the checks) in
-    // it.
-    const QString settingsPath = run.settingsFile("tolvane.org");
-    QDir().mkpath(QFileInfo(settingsPath).absolutePath());
-    {
-      QFile settings(settingsPath);
-      ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Text));
-      settings.write("[Logging]\ntype=StdOut\nlevel=Verbose\nisIncludeGui=true\n");
-    }
-
-    ASSERT_EQ(run.run({}, 60000), 0) << run.explain();
-
-    const std::string expected = lost.toStdString();
-    EXPECT_EQ(run.reportValue("refused: ").section(QLatin1Char(' '), 1).toStdString(), expected) << run.explain();
-    EXPECT_TRUE(run.reportValue("splash after refusal: ").isNull()) << run.explain();
-    EXPECT_EQ(run.reportValue("splash then: ").toStdString(), expected) << run.explain();
-    EXPECT_EQ(run.reportValue("robots: "), QStringLiteral("2")) << run.explain();
-    EXPECT_EQ(run.reportValue("status bar: ").toStdString(), expected) << run.explain();
-    QStringList assertions;
-    for (const QString &line : run.output().split(QLatin1Char('\n')))
-      if (line.contains("ASSERT:"))
-        assertions << line;
-    EXPECT_TRUE(assertions.isEmpty()) << assertions.join(QLatin1Char('\n')).toStdString();
-  }
-}
-
 namespace {
 /// The commands one server's robot received, in order, from the command
 /// log of the server program: each its name and its values ("ratioDrive

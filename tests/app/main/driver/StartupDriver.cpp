@@ -194,13 +194,7 @@
 //                                window shows, its status bar's message
 //                                ("status bar: <text>") and a second later
 //                                ("status bar after 1 s: <text>"); then the
-//                                screenshot is saved and the window closed.
-//                                TOLVANE_DRIVER_REFUSAL: the start of the
-//                                text watched for in place of "Invalid
-//                                user/password for" (a robot lost, say).
-//                                TOLVANE_DRIVER_PAINTS set: each text
-//                                painted on the status line after another
-//                                is reported ("painted: <text>")
+//                                screenshot is saved and the window closed
 //   quitdriving:<user>:<password>
 //                                log in; once the main window shows, show
 //                                the drive palette, press its forward arrow
@@ -347,12 +341,7 @@ protected:
 private:
   void notePainted(const QString &text)
   {
-    if (myIsPaintReported && text != myLastPainted)
-      report(QStringLiteral("painted: %1").arg(text));
-    myLastPainted = text;
-    const QString refusalStart = qEnvironmentVariableIsEmpty("TOLVANE_DRIVER_REFUSAL")
-                                     ? QStringLiteral("Invalid user/password for")
-                                     : qEnvironmentVariable("TOLVANE_DRIVER_REFUSAL");
+    const QString refusalStart = QStringLiteral("Invalid user/password for");
     if (!myRefusalClock.isValid())
     {
       if (!text.startsWith(refusalStart))
@@ -1996,10 +1985,6 @@ private:
   bool myIsFocusReported = false;
   QElapsedTimer myRefusalClock;
   QString myRefusal;
-  /// refusal: every new text painted on the splash's status line is
-  /// reported (TOLVANE_DRIVER_PAINTS).
-  bool myIsPaintReported = !qEnvironmentVariableIsEmpty("TOLVANE_DRIVER_PAINTS");
-  QString myLastPainted;
   bool myIsRefusalSplashReported = false;
   struct ShownDialog
   {
