@@ -351,6 +351,7 @@ TEST_F(InitializerLoopbackTest, ARobotLostWhileTheSplashConnectsTheOthersIsNamed
     const QString lost = lostText(servers[c.lost]);
     bool isLost = false;
     bool isAnswered = false;
+    QElapsedTimer sinceLoss;
     QTimer operatorTimer;
     operatorTimer.setInterval(10);
     QObject::connect(&operatorTimer, &QTimer::timeout, [&] {
@@ -363,10 +364,13 @@ TEST_F(InitializerLoopbackTest, ARobotLostWhileTheSplashConnectsTheOthersIsNamed
         if (isReady)
         {
           isLost = true;
+          sinceLoss.start();
           robots[c.lost].closeClient();
         }
       }
-      if (isLost && !isAnswered && window->shown.contains(lost))
+      // The others answer once the loss is named, or after a while when it
+      // never is (the pass then ends, and the checks below say what failed).
+      if (isLost && !isAnswered && (window->shown.contains(lost) || sinceLoss.elapsed() > 5000))
       {
         isAnswered = true;
         for (int i : c.heldBack)
