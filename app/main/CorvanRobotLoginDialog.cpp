@@ -69,6 +69,9 @@ CorvanRobotLoginDialog::CorvanRobotLoginDialog(const QString &caption, OvQAction
                                    OvQLoginInfoBox::ROW_USER_NAME | OvQLoginInfoBox::ROW_PASSWORD |
                                        OvQLoginInfoBox::ROW_SERVER,
                                    true);
+  // It connects one server: a list of the shared history is offered server
+  // by server, each as it was written, never as one server.
+  myLoginBox->loadSingleServers(serverPrefs);
   loginRow->addWidget(myLoginBox, 2, Qt::AlignVCenter);
   loginRow->addSpacing(15);
 
@@ -108,6 +111,17 @@ CorvanRobotLoginDialog::~CorvanRobotLoginDialog() = default;
 QString CorvanRobotLoginDialog::promptText()
 {
   return tr("Please enter the user and robot information, and then press Connect.");
+}
+
+bool CorvanRobotLoginDialog::isServerOf(const QString &serverList, const OvQRobotServerInfo &server)
+{
+  const QString host = QString::fromLatin1(server.serverHostName());
+  for (const QString &entry : OvQRobotServerInfo::parseServerList(serverList))
+  {
+    if (OvQRobotServerInfo::parseHost(entry) == host && OvQRobotServerInfo::parsePort(entry) == server.serverPort())
+      return true;
+  }
+  return false;
 }
 
 OvQClientRobotToolkit *CorvanRobotLoginDialog::connectedClientToolkit(int robotId)
@@ -244,7 +258,11 @@ void CorvanRobotLoginDialog::handleInitialized()
   const QString hostText = QString::fromLatin1(server.hostText());
   if (myServerPrefsPtr != nullptr)
   {
-    myServerPrefsPtr->setCurrent(hostText);
+    // The splash shares these preferences: a robot of its saved list (a
+    // fleet reconnected one robot at a time) leaves that list to the next
+    // start; any other server becomes the newest.
+    if (!isServerOf(myServerPrefsPtr->getCurrent(), server))
+      myServerPrefsPtr->setCurrent(hostText);
     myServerPrefsPtr->saveState();
   }
   if (myUserNamePrefsPtr != nullptr)

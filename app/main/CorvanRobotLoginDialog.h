@@ -13,6 +13,7 @@ class OvQClientRobotToolkit;
 class OvQLabel;
 class OvQLoginInfoBox;
 class OvQPushButton;
+class OvQRobotServerInfo;
 class OvQRobotServerUserPrefs;
 class OvQUserNameUserPrefs;
 class QCloseEvent;
@@ -26,7 +27,8 @@ class QShowEvent;
 /// makes this dialog the initializer's status display, so the new robot's
 /// progress and error texts appear in the message line (as plain text).
 /// When the robot reports itself initialized and connected, the server and
-/// user become the newest history entries, the add-robot action is
+/// user become the newest history entries (a server of the saved list keeps
+/// that list as the next start's servers), the add-robot action is
 /// activated with the server's host text and the dialog closes accepted. A
 /// refused login, or Cancel while connecting, shuts the attempt down and
 /// leaves the dialog for another try.
@@ -91,6 +93,8 @@ protected:
 private:
   /// The registered networked toolkit of the robot when it is connected.
   static OvQClientRobotToolkit *connectedClientToolkit(int robotId);
+  /// Whether the server (host and port) is one of those the text names.
+  static bool isServerOf(const QString &serverList, const OvQRobotServerInfo &server);
   void showMessage(const QString &text);
   void followConnectable();
 

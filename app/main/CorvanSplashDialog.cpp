@@ -198,8 +198,14 @@ void CorvanSplashDialog::saveLoginPrefs()
       myServerPrefs->setCurrent(myLoginBox->getServerText());
     myServerPrefs->saveState();
   }
-  if (myUserNamePrefs != nullptr && myLoginBox != nullptr)
-    myUserNamePrefs->setCurrent(myLoginBox->getUserName());
+  // Saved alike: the operator may leave from here (Quit, Escape) before any
+  // window could save them on its way out.
+  if (myUserNamePrefs != nullptr)
+  {
+    if (myLoginBox != nullptr)
+      myUserNamePrefs->setCurrent(myLoginBox->getUserName());
+    myUserNamePrefs->saveState();
+  }
 }
 
 void CorvanSplashDialog::showText(const QString &text, bool isPaintedAtOnce)

@@ -82,8 +82,8 @@ public:
   /// The entered user name and password; both empty without a login box.
   OvQUserInfo getUserInfo() override;
 
-  /// Stores the entered server text (and saves the server history) and makes
-  /// the entered user name the newest of its history. Never the password.
+  /// Stores the entered server text and user name as the newest of their
+  /// histories and saves both. Never the password.
   virtual void saveLoginPrefs();
 
   /// The login fields; null only if they could not be made.

@@ -146,7 +146,10 @@ CorvanStartupOptions CorvanStartupOptions::parse(const QStringList &arguments, b
     const int id = findOption(argument);
     if (id < 0)
     {
-      if (i == 1)
+      // An argument that looks like an option is never a server, wherever it
+      // stands: it would otherwise be connected to and saved as one.
+      const bool isOptionLike = argument.startsWith(QLatin1Char('-'));
+      if (i == 1 && isOptionLike)
       {
         const HelpKind help = findHelp(argument);
         if (help != HELP_NONE)
@@ -154,6 +157,9 @@ CorvanStartupOptions CorvanStartupOptions::parse(const QStringList &arguments, b
           options.helpKind = help;
           return options;
         }
+      }
+      if (i == 1 && !isOptionLike)
+      {
         if (argument.contains(QLatin1Char(',')))
         {
           // A list of servers passes whole, hosts and ports: the splash's

@@ -375,12 +375,47 @@ bool CorvanToolkitInitializer::isFailureHeld() const
 void CorvanToolkitInitializer::holdFailure()
 {
   // The pass ends with the window replacing the splash: a failure it has
-  // just shown stays as long as the postponing text does.
+  // just shown stays as long as it would against the pass's own texts, the
+  // robot that failed answering last as much as one that answered first.
   if (!myFailureClock.isValid() || mySplashPtr.isNull())
     return;
-  while (myFailureClock.elapsed() < POSTPONE_SHOW_MS && !mySplashPtr.isNull() && !isSplashClosed() &&
+  while (myFailureClock.elapsed() < FAILURE_HOLD_MS && !mySplashPtr.isNull() && !isSplashClosed() &&
          !isWaitInterrupted())
-    waitForEvents(static_cast<int>(POSTPONE_SHOW_MS - myFailureClock.elapsed()));
+    waitForEvents(static_cast<int>(
+        std::clamp<qint64>(FAILURE_HOLD_MS - myFailureClock.elapsed(), 1, WAIT_WAKE_MS)));
+}
+
+void CorvanToolkitInitializer::reportLostAtStartup(OvQRobotToolkit *toolkit)
+{
+  if (toolkit == nullptr)
+    return;
+  // The toolkit says why ("Robot ... disconnected after an error."); a loss
+  // without a reason still names the robot.
+  QString text = toolkit->getErrorMessage();
+  if (text.isEmpty())
+    text = tr("Robot %1 has been disconnected.").arg(toolkit->robotName());
+  qDebug("CorvanToolkitInitializer::reportLostAtStartup() %s", qPrintable(text));
+  // What the going toolkit says from now on is not the pass's news.
+  disconnectStatusWidget(toolkit);
+  showFailure(text);
+  // The count goes on over the robots still on their way in or in: the
+  // one lost is named, not counted down.
+  myPassStarted.removeAll(QPointer<OvQRobotToolkit>(toolkit));
+  myShownProgress = -1;
+  const QString name = toolkit->robotName();
+  const bool isKnown = std::any_of(myLostAtStartup.cbegin(), myLostAtStartup.cend(),
+                                   [&name](const LostRobot &lost) { return lost.name == name; });
+  if (!isKnown)
+    myLostAtStartup.append(LostRobot{name, toolkit->hasPassword()});
+}
+
+QStringList CorvanToolkitInitializer::getLostAtStartupNames()
+{
+  InitializerLocker locker(this, "CorvanToolkitInitializer::getLostAtStartupNames()");
+  QStringList names;
+  for (const LostRobot &lost : std::as_const(myLostAtStartup))
+    names << lost.name;
+  return names;
 }
 
 // --- Start-up ---
@@ -814,6 +849,7 @@ void CorvanToolkitInitializer::startQueuedServers(const OvQUserInfo &user)
   myProgressClock.invalidate();
   myFailureClock.invalidate();
   myFailureText.clear();
+  myLostAtStartup.clear();
   // A server already known to the environment, or named twice, is left to
   // its turn: connecting it then replaces or skips a robot as it always did.
   QSet<QString> taken;
@@ -979,8 +1015,15 @@ int CorvanToolkitInitializer::finishConnect(QPointer<OvQRobotToolkit> toolkit, i
     // postponed; it goes on in the background.
     if (parent != nullptr && !isRefused)
       return robotId;
-    if (isRefused)
-      showFailure(toolkit->getErrorMessage());
+    // One let go already was lost before its turn, and named then; one
+    // whose loss is only now seen is named now, and kept to come back.
+    if (isRefused && !toolkit->isShuttingDown())
+    {
+      if (parent == nullptr && toolkit->hasBeenConnected())
+        reportLostAtStartup(toolkit.data());
+      else
+        showFailure(toolkit->getErrorMessage());
+    }
     // Once the operator cancelled, every robot of the pass goes at once:
     // none waits for another's pause.
     discardFailedToolkit(toolkit.data(), !isWaitInterrupted());
@@ -1191,6 +1234,24 @@ void CorvanToolkitInitializer::setStartupComplete()
   if (!myFailureText.isEmpty() && !myStatusMonitorPtr.isNull())
     myStatusMonitorPtr->showHeldMessage(myFailureText, WINDOW_FAILURE_HOLD_MS);
   myFailureText.clear();
+  // Robots lost while the splash was up come back as those lost later do,
+  // once the window that offers them again is up; none that another path
+  // connected meanwhile.
+  const QList<LostRobot> lost = myLostAtStartup;
+  myLostAtStartup.clear();
+  if (!lost.isEmpty())
+  {
+    QTimer::singleShot(0, this, [lost] {
+      CorvanMainWindow *window = CorvanMainWindow::findIt();
+      if (window == nullptr || OvQEnv::getIt()->isShuttingDown())
+        return;
+      for (const LostRobot &robot : lost)
+      {
+        if (OvQEnv::getIt()->getRobotIdByName(robot.name) == 0)
+          window->reconnectLostAtStartup(robot.name, robot.hasPassword);
+      }
+    });
+  }
   for (const QPointer<OvQRobotToolkit> &toolkit : QList<QPointer<OvQRobotToolkit>>(myToolkitList))
   {
     if (!OVQ_ASSERT(toolkit != NULL))

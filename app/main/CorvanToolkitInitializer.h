@@ -106,8 +106,8 @@ public:
   static constexpr int POSTPONE_SHOW_MS = 400;
   static constexpr int POSTPONE_SLEEP_MS = 50;
   /// How long why a robot of the pass failed stays shown before the count
-  /// of connected robots replaces it; a pass that ends sooner keeps it for
-  /// POSTPONE_SHOW_MS at least.
+  /// of connected robots replaces it; a pass that ends sooner keeps the
+  /// splash up until it has stood that long, wherever the robot stood.
   static constexpr int FAILURE_HOLD_MS = 2000;
   /// How long the main window's status bar keeps why a robot of the
   /// start-up pass failed once the window shows, against every other text:
@@ -150,8 +150,14 @@ public:
   /// let go, and every toolkit of the last pass (and each of its
   /// sub-robots) is told that start-up is complete. Why a robot of that
   /// pass failed, when one did, goes to the main window's status bar for
-  /// WINDOW_FAILURE_HOLD_MS.
+  /// WINDOW_FAILURE_HOLD_MS. Robots of the pass that lost their connection
+  /// while the splash was up are handed to the main window, which connects
+  /// them again as it does a robot lost later (when the operator chose to
+  /// always reconnect).
   void setStartupComplete();
+  /// The server texts of the robots of the start-up pass that lost their
+  /// connection while the splash was up, in the order lost.
+  QStringList getLostAtStartupNames();
   bool isStartupComplete();
 
   // --- Status display ---
@@ -384,8 +390,12 @@ protected:
   void showFailure(const QString &text);
   bool isFailureHeld() const;
   /// At the end of a successful pass: lets a failure shown just before it
-  /// stay POSTPONE_SHOW_MS on the splash, processing events.
+  /// stay FAILURE_HOLD_MS on the splash, processing events.
   void holdFailure();
+  /// A robot of the start-up pass reached directly lost its connection:
+  /// the splash names it and why (held as a refusal is), it leaves the
+  /// pass's count, and it is kept for the main window to connect again.
+  void reportLostAtStartup(OvQRobotToolkit *toolkit);
   /// Whether a robot of the pass's list is connected and not going.
   bool hasConnectedRobot();
 
@@ -446,6 +456,13 @@ protected:
   /// The last failure of the start-up pass shown on the splash; empty when
   /// none was.
   QString myFailureText;
+  /// A robot of the start-up pass lost while the splash was up.
+  struct LostRobot
+  {
+    QString name;
+    bool hasPassword = false;
+  };
+  QList<LostRobot> myLostAtStartup;
 
   static CorvanToolkitInitializer *ourInstance;
   static QRecursiveMutex ourInstanceMutex;

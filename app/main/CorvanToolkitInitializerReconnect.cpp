@@ -125,6 +125,10 @@ void CorvanToolkitInitializer::handleRobotConnectionChanged(int robotId, bool is
   }
 
   QPointer<OvQRobotToolkit> toolkitPtr(toolkit);
+  // A robot reached directly has nobody to bring it back during start-up:
+  // the operator is told, as for a refused login.
+  if (parentRobotId == 0)
+    reportLostAtStartup(toolkit);
   myToolkitList.removeAll(toolkitPtr);
   removeFromPending(toolkit);
   shutdownToolkit(toolkit);

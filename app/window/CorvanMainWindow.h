@@ -262,6 +262,11 @@ public:
   virtual QString getDisconnectedText(const QString &robotName, bool isServer);
   /// The name of the robot's toolkit; empty without one.
   virtual QString getRobotName(int robotId);
+  /// A robot (its server text) that lost its connection while the splash
+  /// was still connecting the others: connected again as a robot lost later
+  /// is when the operator chose to always reconnect, else left gone (the
+  /// splash and the status bar named it).
+  virtual void reconnectLostAtStartup(const QString &robotName, bool hasPassword);
 
 public slots:
   /// Shows another robot (the environment's current robot).
@@ -356,6 +361,9 @@ protected:
   virtual void doSubRobotShutdown(QObject *senderObj, int button, bool isReconnect);
   virtual void startMessageTimer();
   virtual void handleRobotConnectionLost(int robotId);
+  /// Offers the robot again through the robot-server actions (the login
+  /// dialog, connecting at once without a password).
+  virtual void reconnectRobot(const QString &robotName, bool hasPassword);
   virtual void showSubRobotShutdownMessage(int robotId, const QString &text, const char *slot);
 
   // Status dialogs of the robot; made once each, after the first show.

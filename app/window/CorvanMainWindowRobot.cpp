@@ -405,11 +405,7 @@ void CorvanMainWindow::handleRobotConnectionLost(int robotId)
   }
   else if (answer == 0)
   {
-    auto *serverActions = dynamic_cast<CorvanActionsRobotServer *>(myActionSets[ROBOT_SERVER_ACTIONS]);
-    if (serverActions != nullptr)
-      serverActions->handleReconnect(robotName, hasPassword);
-    else
-      showCannotReconnectMessage();
+    reconnectRobot(robotName, hasPassword);
   }
 }
 
@@ -439,6 +435,27 @@ void CorvanMainWindow::placeLostConnectionBox(QWidget *box)
       place = area.topLeft();
   }
   box->move(place);
+}
+
+void CorvanMainWindow::reconnectRobot(const QString &robotName, bool hasPassword)
+{
+  auto *serverActions = dynamic_cast<CorvanActionsRobotServer *>(myActionSets[ROBOT_SERVER_ACTIONS]);
+  if (serverActions != nullptr)
+    serverActions->handleReconnect(robotName, hasPassword);
+  else
+    showCannotReconnectMessage();
+}
+
+void CorvanMainWindow::reconnectLostAtStartup(const QString &robotName, bool hasPassword)
+{
+  if (OvQEnv::getIt()->isShuttingDown() || robotName.isEmpty())
+    return;
+  // The lost-connection box's "Always attempt to reconnect" stands for every
+  // loss; without it the robot stays gone, as the operator was told.
+  if (OvQOptionalMessageBox::isShowMessage(QString::fromLatin1(LOST_ROBOT_CONN_KEY)))
+    return;
+  qDebug("CorvanMainWindow::reconnectLostAtStartup() %s", qPrintable(robotName));
+  reconnectRobot(robotName, hasPassword);
 }
 
 void CorvanMainWindow::showCannotReconnectMessage()

@@ -268,6 +268,25 @@ void OvQLoginInfoBox::loadServerPrefs(OvQRobotServerUserPrefs *prefs)
   adjustComboWidth(myServerCombo);
 }
 
+void OvQLoginInfoBox::loadSingleServers(OvQRobotServerUserPrefs *prefs)
+{
+  if (prefs == nullptr || myServerCombo == nullptr)
+    return;
+  QStringList servers;
+  for (const QString &entry : QStringList{prefs->getCurrent()} + prefs->getHistory())
+  {
+    for (const QString &server : OvQRobotServerInfo::parseServerList(entry))
+    {
+      if (!server.isEmpty() && !servers.contains(server))
+        servers << server;
+    }
+  }
+  myServerCombo->clear();
+  myServerCombo->addItems(servers);
+  myServerCombo->setCurrentIndex(myServerCombo->count() > 0 ? 0 : -1);
+  adjustComboWidth(myServerCombo);
+}
+
 void OvQLoginInfoBox::setSelectedRobotServer(const QString &text)
 {
   if (myServerCombo != nullptr)
@@ -291,7 +310,13 @@ void OvQLoginInfoBox::setInitialFocus()
 
 void OvQLoginInfoBox::handleTextChanged(const QString &)
 {
-  setConnectable(myServerCombo == nullptr || !myServerCombo->currentText().isEmpty());
+  if (myServerCombo == nullptr)
+  {
+    setConnectable(true);
+    return;
+  }
+  const QString text = myServerCombo->currentText();
+  setConnectable(!text.isEmpty() && (!myIsSingleServer || !text.contains(QLatin1Char(','))));
 }
 
 void OvQLoginInfoBox::clear()

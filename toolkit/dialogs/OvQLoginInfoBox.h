@@ -21,7 +21,9 @@ class OvQUserNameUserPrefs;
 /// histories; validators restrict what can be typed. The box reports edits
 /// (userNameChanged, serverNameChanged), a wish to connect (the Connect
 /// button or Return in a password field) and whether a connection can be
-/// tried: as soon as the server text is not empty (connectableChanged).
+/// tried: as soon as the server text is not empty, and in the single-server
+/// form only while it names one server (connectableChanged): a list read as
+/// one server would lose its ports.
 /// getServerCount/Host/Port parse the server text.
 ///
 /// The password fields always hide their text, and the box never writes a
@@ -73,6 +75,11 @@ public:
   /// Refills the server combo: the current text when not empty, then the
   /// history entries that are not empty, first to last. Null is ignored.
   virtual void loadServerPrefs(OvQRobotServerUserPrefs *prefs);
+  /// Refills the server combo for a box that connects one server: every
+  /// server the current text and the history entries name, each on its own
+  /// (a list's entries one by one, each with its own port), in that order,
+  /// each once. Null is ignored.
+  virtual void loadSingleServers(OvQRobotServerUserPrefs *prefs);
   /// Makes the text the server combo's current text.
   virtual void setSelectedRobotServer(const QString &text);
   /// Puts the focus on the password when a user name is known, else on the

@@ -477,6 +477,11 @@ void OvQClientRobotToolkit::handleDataRequestIntervalChanged(const QString &data
   const std::string prefix = clientLogPrefix();
   qDebug("%shandleDataRequestIntervalChanged() type %s interval = %i", prefix.c_str(),
          qPrintable(dataTypeName), interval);
+  // The preferences are shared: another robot's start changes them while
+  // this one is going (lost, refused, let go). A producer restarted now
+  // would ask a robot that is dropped for data again.
+  if (isShuttingDown())
+    return;
 
   // Each producer reads its interval again when it restarts.
   OvQDataProducer *producer = nullptr;

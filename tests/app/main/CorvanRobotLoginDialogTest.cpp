@@ -33,6 +33,7 @@
 #include <QSignalSpy>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -206,6 +207,105 @@ TEST_F(CorvanRobotLoginDialogTest, AConnectedAndInitializedRobotClosesItAccepted
   std::unique_ptr<QSettings> settings = openNative();
   for (const QString &key : settings->allKeys())
     EXPECT_FALSE(settings->value(key).toString().contains(PASSWORD)) << key.toStdString();
+}
+
+// Robots started from a saved list of servers (the splash's, or the command
+// line's), lost and connected again one at a time through the dialog, as
+// Re-Connect offers each: the list stays the next start's servers, and the
+// history keeps what it held, however many of them come back.
+TEST_F(CorvanRobotLoginDialogTest, ReconnectingRobotsOfTheSavedListKeepsTheListForTheNextStart)
+{
+  for (const int count : {2, 3})
+  {
+    SCOPED_TRACE(count);
+    std::vector<std::unique_ptr<ScriptedRobotServer>> robots;
+    QStringList servers;
+    for (int i = 0; i < count; ++i)
+    {
+      robots.push_back(std::make_unique<ScriptedRobotServer>());
+      robots.back()->offerRobotProfile();
+      robots.back()->setCredentials(USER.toStdString(), PASSWORD.toStdString());
+      ASSERT_TRUE(robots.back()->start());
+      servers << QStringLiteral("127.0.0.1:%1").arg(robots.back()->port());
+    }
+    // Typed with a blank after each comma, as an operator may.
+    const QString list = servers.join(QStringLiteral(", "));
+    myServerPrefs = std::make_unique<OvQRobotServerUserPrefs>(false);
+    myServerPrefs->setCurrent(QStringLiteral("old-fleet-a,old-fleet-b"));
+    myServerPrefs->setCurrent(QStringLiteral("robot9"));
+    myServerPrefs->setCurrent(list);
+    myServerPrefs->saveState();
+    const QStringList history = myServerPrefs->getHistory();
+
+    for (const QString &lost : servers)
+    {
+      SCOPED_TRACE(lost.toStdString());
+      CorvanRobotLoginDialog *dialog = showFilled(QString());
+      dialog->setSelectedRobotServer(lost);
+      dialog->connectButton()->click();
+      ASSERT_TRUE(waitAccepted(dialog)) << shown(dialog).toStdString();
+      EXPECT_EQ(list.toStdString(), myServerPrefs->getCurrent().toStdString());
+      EXPECT_EQ(history, myServerPrefs->getHistory());
+    }
+    EXPECT_EQ(QStringList{servers}, activatedTexts().mid(activatedTexts().size() - count));
+
+    // What the next start's splash reads: the whole list, each server with
+    // its port.
+    OvQRobotServerUserPrefs next(true);
+    EXPECT_EQ(list.toStdString(), next.getCurrent().toStdString());
+    EXPECT_EQ(history, next.getHistory());
+    myRobots->shutDown();
+  }
+  // A server that is not of the list still becomes the newest.
+  ASSERT_TRUE(server.start());
+  CorvanRobotLoginDialog *dialog = showFilled(serverText());
+  const QString list = myServerPrefs->getCurrent();
+  dialog->connectButton()->click();
+  ASSERT_TRUE(waitAccepted(dialog)) << shown(dialog).toStdString();
+  EXPECT_EQ(serverText(), myServerPrefs->getCurrent());
+  EXPECT_EQ(list, myServerPrefs->getHistory().value(0));
+}
+
+// The splash saves lists of servers in the history the dialog shares. The
+// dialog connects one server: it offers each server of every list on its
+// own, with its port, and connects the one chosen as it was written; a list
+// put into its field is never connected as one server (that would drop the
+// list's ports and reach a server nobody named).
+TEST_F(CorvanRobotLoginDialogTest, ItOffersTheServersOfTheSavedListsOneByOneAndConnectsEachAsWritten)
+{
+  ASSERT_TRUE(server.start());
+  const QString other = QStringLiteral("127.0.0.1:%1").arg(server.port() == 7301 ? 7302 : 7301);
+  myServerPrefs->setCurrent(QStringLiteral("robot9"));
+  myServerPrefs->setCurrent(QStringLiteral("%1,%2").arg(other, serverText()));
+  myServerPrefs->setCurrent(QStringLiteral("%1, robot9:7400").arg(serverText()));
+
+  myUserPrefs->setCurrent(USER);
+  CorvanRobotLoginDialog *dialog = makeDialog();
+  dialog->show();
+  OvQComboBox *combo = dialog->loginBox()->serverCombo();
+  QStringList offered;
+  for (int i = 0; i < combo->count(); ++i)
+    offered << combo->itemText(i);
+  EXPECT_EQ((QStringList{serverText(), QStringLiteral("robot9:7400"), other, QStringLiteral("robot9")}), offered);
+  EXPECT_EQ(serverText(), combo->currentText());
+
+  // A list in the field cannot be connected.
+  for (const QString &text : {QStringLiteral("%1,%2").arg(other, serverText()), QStringLiteral("a, b")})
+  {
+    SCOPED_TRACE(text.toStdString());
+    dialog->setSelectedRobotServer(text);
+    EXPECT_FALSE(dialog->connectButton()->isEnabled());
+  }
+
+  // The server chosen from what is offered is the one connected.
+  combo->setCurrentIndex(0);
+  dialog->loginBox()->passwordEdit()->setText(PASSWORD);
+  ASSERT_TRUE(dialog->connectButton()->isEnabled());
+  dialog->connectButton()->click();
+  ASSERT_TRUE(waitAccepted(dialog)) << shown(dialog).toStdString();
+  EXPECT_TRUE(server.loginAccepted());
+  EXPECT_EQ(QStringList{serverText()}, activatedTexts());
+  EXPECT_EQ(0, OvQEnv::getIt()->getRobotIdByName(QStringLiteral("127.0.0.1")));
 }
 
 TEST_F(CorvanRobotLoginDialogTest, AWrongPasswordLeavesItOpenWithTheErrorAndTheAttemptShutDown)

@@ -273,6 +273,49 @@ TEST_F(CorvanSplashDialogTest, EscapeWhileIdleActsAsQuit)
   EXPECT_TRUE(splash->isClosed());
 }
 
+// However the operator leaves from the splash (Escape, Quit, or Quit after
+// a Connect that failed), the user name is saved as the servers are: the
+// next start offers both, though no main window ever saved anything.
+TEST_F(CorvanSplashDialogTest, LeavingFromTheSplashSavesTheUserNameWithTheServers)
+{
+  struct Case
+  {
+    const char *what;
+    std::function<void(CorvanSplashDialog *)> leave;
+  };
+  const Case cases[] = {
+      {"Escape", [](CorvanSplashDialog *splash) { QTest::keyClick(splash->loginBox()->passwordEdit(), Qt::Key_Escape); }},
+      {"Quit", [](CorvanSplashDialog *splash) { splash->quitButton()->click(); }},
+      {"Quit after a failed Connect",
+       [](CorvanSplashDialog *splash) {
+         splash->loginBox()->connectButton()->click();
+         splash->handleErrorMessageChanged(QStringLiteral("Invalid user/password for robot1"));
+         splash->reset();
+         // The operator corrects the user name before leaving.
+         splash->loginBox()->userNameCombo()->setEditText(QStringLiteral("other"));
+         splash->quitButton()->click();
+       }},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    myUserPrefs = std::make_unique<OvQUserNameUserPrefs>(false);
+    myServerPrefs = std::make_unique<OvQRobotServerUserPrefs>(false);
+    CorvanSplashDialog *splash = makeSplash();
+    enter(splash, QStringLiteral("oper"), PASSWORD, QStringLiteral("robot1, robot2:7300"));
+    c.leave(splash);
+    ASSERT_TRUE(splash->isClosed());
+    const QString user = QString::fromLatin1(c.what).contains("failed") ? QStringLiteral("other") : QStringLiteral("oper");
+
+    // What the next start reads.
+    OvQUserNameUserPrefs userNames(true);
+    OvQRobotServerUserPrefs servers(true);
+    EXPECT_EQ(user.toStdString(), userNames.getCurrent().toStdString());
+    EXPECT_EQ("robot1, robot2:7300", servers.getCurrent().toStdString());
+    delete mySplash.data();
+  }
+}
+
 TEST_F(CorvanSplashDialogTest, EscapeTwiceWhileConnectingThenResetShowsThePromptAndClearsThePassword)
 {
   CorvanSplashDialog *splash = makeSplash();
@@ -491,7 +534,12 @@ TEST_F(CorvanSplashDialogTest, AtStartUpAWrongPasswordShowsTheServersErrorAndThe
 // names the robot, in its status bar.
 TEST_F(CorvanSplashDialogTest, ARefusalStaysOnTheSplashAndTheMainWindowShowsItWhereverTheRobotStands)
 {
-  constexpr qint64 READ_MS = 1000;
+  // Long enough to read, whatever the order the robots answer in: the
+  // splash stays up with the refusal that long even when the refused robot
+  // answers last and the window could open at once.
+  constexpr qint64 READ_MS = CorvanToolkitInitializer::FAILURE_HOLD_MS;
+  // The refusal is painted a little after its hold began.
+  constexpr qint64 PAINT_LAG_MS = 100;
   const int previousRobotId = OvQEnv::getIt()->getCurrentRobotId();
   for (const int refusing : {0, 1, 2})
   {
@@ -527,10 +575,11 @@ TEST_F(CorvanSplashDialogTest, ARefusalStaysOnTheSplashAndTheMainWindowShowsItWh
     ASSERT_GE(refusalPaint, 0) << "never painted: " << refusal.toStdString();
     const qint64 refusedAt = painted.painted[refusalPaint].first;
     // Painted over it within that time: a text the operator saw instead.
-    EXPECT_EQ(painted.othersPaintedAfter(refusalPaint, std::min(refusedAt + READ_MS, windowOpensAt))
+    EXPECT_EQ(painted.othersPaintedAfter(refusalPaint, std::min(refusedAt + READ_MS - PAINT_LAG_MS, windowOpensAt))
                   .join(QLatin1Char('|'))
                   .toStdString(),
               "");
+    EXPECT_GE(windowOpensAt, refusedAt + READ_MS - PAINT_LAG_MS) << "the splash closed early";
     if (windowOpensAt < refusedAt + READ_MS)
     {
       EXPECT_EQ(refusal.toStdString(), shownThen.toStdString());

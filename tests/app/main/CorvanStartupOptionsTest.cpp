@@ -220,9 +220,49 @@ TEST(CorvanStartupOptionsTest, AHelpOptionCountsOnlyAsTheFirstArgumentAndStopsPa
     EXPECT_EQ(QString("robot1"), options.serverHost);
     EXPECT_TRUE(options.isFlyMode);
   }
-  // Help texts compare exactly.
+  // Help texts compare exactly: another spelling is an unknown option.
   EXPECT_EQ(Options::HELP_NONE, parseQuietly({"-Help"}).helpKind);
-  EXPECT_EQ(QString("-Help"), parseQuietly({"-Help"}).serverHost);
+  EXPECT_TRUE(parseQuietly({"-Help"}).serverHost.isEmpty());
+  EXPECT_EQ(QStringList{"-Help"}, parseQuietly({"-Help"}).unrecognized);
+}
+
+struct UnknownFirstCase
+{
+  QStringList arguments;
+  std::string report;
+  QStringList unrecognized;
+};
+
+TEST(CorvanStartupOptionsTest, AnUnknownOptionGivenFirstIsReportedAndNeverNamesTheServer)
+{
+  const std::vector<UnknownFirstCase> cases = {
+    {{"--bogus"}, "Rover: unrecognized command line option --bogus\n", {"--bogus"}},
+    {{"-bogus"}, "Rover: unrecognized command line option -bogus\n", {"-bogus"}},
+    {{"-"}, "Rover: unrecognized command line option -\n", {"-"}},
+    // Only the first argument can name the server, so one after an unknown
+    // option is reported too.
+    {{"--bogus", "robot1:8000"},
+     "Rover: unrecognized command line option --bogus\n"
+     "Rover: unrecognized command line option robot1:8000\n",
+     {"--bogus", "robot1:8000"}},
+    // Options after it are still read.
+    {{"--bogus", "-flymode"}, "Rover: unrecognized command line option --bogus\n", {"--bogus"}},
+  };
+  for (const UnknownFirstCase &c : cases)
+  {
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    QtMessageCapture messages;
+    testing::internal::CaptureStdout();
+    const Options options =
+        Options::parse(commandLine(c.arguments), false, QString(), QStringLiteral("Rover"));
+    EXPECT_EQ(c.report, testing::internal::GetCapturedStdout());
+    EXPECT_TRUE(messages.contains(QString::fromStdString(c.report).section('\n', 0, 0)));
+    EXPECT_TRUE(options.serverHost.isEmpty());
+    EXPECT_EQ(7272, options.serverPort);
+    EXPECT_EQ(c.unrecognized, options.unrecognized);
+    EXPECT_EQ(Options::HELP_NONE, options.helpKind);
+    EXPECT_EQ(c.arguments.contains("-flymode"), options.isFlyMode);
+  }
 }
 
 TEST(CorvanStartupOptionsTest, AnUnknownArgumentIsReportedOnStandardOutputAndAsADebugLine)

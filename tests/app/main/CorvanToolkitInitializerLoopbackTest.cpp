@@ -9,6 +9,7 @@
 #include "OvQClientRobotUserPrefs.h"
 #include "OvQEnv.h"
 #include "OvQRobotUnionStartupToolkit.h"
+#include "QtMessageCapture.h"
 #include "ScriptedRobotServer.h"
 
 #include <gtest/gtest.h>
@@ -305,6 +306,123 @@ TEST_F(InitializerLoopbackTest, ThreeRobotsOneFailingOpenWithTheOtherTwoWherever
     EXPECT_LT(turns.longestGap().blockedMs, 300)
         << "the splash stood still; longest gap " << turns.longestGap().wallMs << " ms";
     // The two robots go before their servers stop.
+    initializer->shutdownAll();
+    for (ScriptedRobotServer &robot : robots)
+      robot.stop();
+  }
+}
+
+// Three robots; while the splash still waits for one of them, another one
+// loses its connection: after it initialized (it is in), or while it waits
+// for its data itself. The splash names it and why, and holds that as it
+// holds a refusal; the count of robots in never drops without it; the
+// window opens with the other two, the lost one kept for the window to
+// connect again; and nothing asks the robot that went for anything (no
+// check of the program trips over it).
+TEST_F(InitializerLoopbackTest, ARobotLostWhileTheSplashConnectsTheOthersIsNamedAndKeptForReconnecting)
+{
+  struct Case
+  {
+    const char *what;
+    int lost;
+    QList<int> heldBack; // robots whose first data waits until the loss is shown
+  };
+  const Case cases[] = {
+      {"lost after it initialized", 0, {1}},
+      {"lost in the middle after it initialized", 1, {2}},
+      {"lost while waiting for its data", 2, {1, 2}},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    ScriptedRobotServer robots[3];
+    QStringList servers;
+    for (int i = 0; i < 3; ++i)
+    {
+      robots[i].offerRobotProfile();
+      if (c.heldBack.contains(i))
+        robots[i].noReplyTo("update");
+      ASSERT_TRUE(robots[i].start());
+      servers << QStringLiteral("127.0.0.1:%1").arg(robots[i].port());
+    }
+    FakeStartupSplash *window = makeSplash(servers);
+    const QString lost = lostText(servers[c.lost]);
+    bool isLost = false;
+    bool isAnswered = false;
+    QElapsedTimer sinceLoss;
+    QTimer operatorTimer;
+    operatorTimer.setInterval(10);
+    QObject::connect(&operatorTimer, &QTimer::timeout, [&] {
+      if (!isLost && initializer->made.size() == 3)
+      {
+        OvQRobotToolkit *toolkit = initializer->made[c.lost].toolkit.data();
+        const bool isReady = toolkit != nullptr && toolkit->isConnected() &&
+                             (c.heldBack.contains(c.lost) ? !robots[c.lost].requestsFor("update").empty()
+                                                          : toolkit->isInitialized());
+        if (isReady)
+        {
+          isLost = true;
+          sinceLoss.start();
+          robots[c.lost].closeClient();
+        }
+      }
+      // The others answer once the loss is named, or after a while when it
+      // never is (the pass then ends, and the checks below say what failed).
+      if (isLost && !isAnswered && (window->shown.contains(lost) || sinceLoss.elapsed() > 5000))
+      {
+        isAnswered = true;
+        for (int i : c.heldBack)
+        {
+          if (i != c.lost)
+          {
+            // Its request was held back: the data is sent now, and later
+            // requests are answered.
+            answerAgain(robots[i]);
+            robots[i].send("update", ScriptedRobotServer::knownUpdate().encode());
+          }
+        }
+      }
+    });
+    QtMessageCapture messages;
+    operatorTimer.start();
+
+    const bool isStarted = initializer->startup(window, nullptr);
+    const qint64 endMs = window->clock().elapsed();
+    operatorTimer.stop();
+
+    const std::string shown = window->shown.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(isStarted) << shown;
+    EXPECT_GE(window->shown.count(lost), 1) << shown;
+    EXPECT_TRUE(failureStayed(window, lost, endMs)) << shown;
+    // The count of robots in goes down only where the loss is named.
+    int lastIn = -1;
+    bool isNamed = false;
+    for (const QString &text : window->shown)
+    {
+      isNamed = isNamed || text == lost;
+      const QRegularExpressionMatch count =
+          QRegularExpression(QStringLiteral("^status: Connecting: (\\d+) of (\\d+) robots$")).match(text);
+      if (!count.hasMatch())
+        continue;
+      const int in = count.captured(1).toInt();
+      EXPECT_TRUE(in >= lastIn || isNamed) << text.toStdString() << " in " << shown;
+      lastIn = in;
+    }
+    QList<int> others;
+    for (int i = 0; i < 3; ++i)
+    {
+      if (i != c.lost)
+        others << initializer->made[i].robotId;
+    }
+    auto *startup =
+        dynamic_cast<OvQRobotUnionStartupToolkit *>(OvQEnv::getIt()->getToolkit(initializer->startupRobotId()));
+    ASSERT_NE(startup, nullptr);
+    EXPECT_EQ(startup->getMemberIds(), others);
+    EXPECT_FALSE(isRegisteredId(initializer->made[c.lost].robotId));
+    EXPECT_EQ(initializer->getLostAtStartupNames(), QStringList{servers[c.lost]});
+    EXPECT_EQ(messages.count(QStringLiteral("ASSERT")), 0) << messages.messages().join('\n').toStdString();
     initializer->shutdownAll();
     for (ScriptedRobotServer &robot : robots)
       robot.stop();

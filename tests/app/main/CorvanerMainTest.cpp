@@ -68,6 +68,43 @@ TEST(ProgramTest, QuittingAtTheSplashExitsZeroWithoutAWindow)
   EXPECT_TRUE(run.stopServers().contains("login 0 none"));
 }
 
+// An unknown option given first ("--bogus", alone or before a server) is
+// reported on a line of its own and is never a server: the splash offers the
+// saved list, and leaving saves that list again, the history as it was.
+TEST(ProgramTest, AnUnknownOptionFirstIsReportedAndTheSavedServersStay)
+{
+  ClientProgramRun run(ClientProgramRun::builtPaths());
+  ASSERT_TRUE(run.startServers(2));
+  const QString saved = run.allServersText();
+  for (const QStringList &arguments : {QStringList{"--bogus"}, QStringList{"--bogus", run.serverText(0)}})
+  {
+    SCOPED_TRACE(arguments.join(' ').toStdString());
+    const QString settingsPath = run.settingsFile("tolvane.org");
+    QDir().mkpath(QFileInfo(settingsPath).absolutePath());
+    {
+      QSettings settings(settingsPath, QSettings::IniFormat);
+      settings.clear();
+      settings.setValue("Robots/isAutoConnect", false);
+      settings.setValue("Robots/current", saved);
+      settings.setValue("Robots/History/count", 1);
+      settings.setValue("Robots/History/maxCount", 5);
+      settings.setValue("Robots/History/history_0", "robot9");
+    }
+    run.setScript("quit");
+
+    ASSERT_EQ(run.run(arguments), 0) << run.explain();
+
+    EXPECT_EQ(run.reportValue("splash server: ").toStdString(), saved.toStdString()) << run.explain();
+    const QStringList lines = run.output().split(QLatin1Char('\n'));
+    for (const QString &argument : arguments)
+      EXPECT_TRUE(lines.contains("Tolvane: unrecognized command line option " + argument)) << run.explain();
+    QSettings settings(settingsPath, QSettings::IniFormat);
+    EXPECT_EQ(settings.value("Robots/current").toString().toStdString(), saved.toStdString());
+    EXPECT_EQ(settings.value("Robots/History/count").toInt(), 1);
+    EXPECT_EQ(settings.value("Robots/History/history_0").toString().toStdString(), "robot9");
+  }
+}
+
 // The server argument reaches the splash's server field as the operator
 // would type it there: a host alone, a host and port, and a list of servers
 // each with its port, whole. Connecting to that list logs in to every one
@@ -304,6 +341,44 @@ TEST(ProgramTest, RobotsWithPasswordsLostAtOnceAreEachOfferedAgainAndOnlyACancel
     back.removeAll(cancelled);
     EXPECT_EQ(run.reportValue("robots after: ").toStdString(), back.join(QLatin1Char(' ')).toStdString())
         << run.explain();
+  }
+}
+
+// Robots started from the splash's list, lost at once and each connected
+// again through the login dialog, as Re-Connect offers them: the next start
+// offers the whole list again, and Connect with the fields untouched logs in
+// to every robot of it.
+TEST(ProgramTest, RobotsOfTheListReconnectedThroughTheLoginDialogLeaveTheListToTheNextStart)
+{
+  for (const int count : {2, 3})
+  {
+    SCOPED_TRACE(count);
+    ClientProgramRun run(ClientProgramRun::builtPaths());
+    ASSERT_TRUE(run.startServers(count, "operator", "secret"));
+    run.setScript("lostlogin:operator:secret");
+    run.setTypedServers(run.allServersText());
+    run.setEnvironment("TOLVANE_DRIVER_LOGINS", QString::number(count));
+    run.setEnvironment("TOLVANE_DRIVER_CANCEL_LOGIN", "0");
+    const QString settingsPath = run.settingsFile("tolvane.org");
+    QDir().mkpath(QFileInfo(settingsPath).absolutePath());
+    {
+      QFile settings(settingsPath);
+      ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Text));
+      settings.write("[Messages]\nlostRobotConn=false\n");
+    }
+    run.whenReported("lose all", [&run, count] {
+      for (int i = 0; i < count; ++i)
+        EXPECT_TRUE(run.loseClient(i));
+    });
+    ASSERT_EQ(run.run({}, 120000), 0) << run.explain();
+    ASSERT_FALSE(run.reportValue("robots after: ").isNull()) << run.explain();
+
+    // The next start: the splash's own servers, Connect pressed as they are.
+    run.setTypedServers(QString());
+    run.setScript("login:operator:secret");
+    ASSERT_EQ(run.run({}), 0) << run.explain();
+    EXPECT_EQ(run.reportValue("connect: ").toStdString(), run.allServersText().toStdString()) << run.explain();
+    EXPECT_EQ(run.reportValue("robots: "), QString::number(count)) << run.explain();
   }
 }
 

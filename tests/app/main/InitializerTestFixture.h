@@ -106,8 +106,8 @@ protected:
   /// stayed readable: from its last showing on, the pass's own progress
   /// texts (the count of connected robots, a robot's initialization
   /// complete) replace it only once it has been held for its time; and when
-  /// the pass ended on it (endMs, of the splash's clock), it stood at least
-  /// as long as a postponed robot's text does.
+  /// the pass ended on it (endMs, of the splash's clock), it stood that long
+  /// all the same.
   static ::testing::AssertionResult failureStayed(const FakeStartupSplash *window, const QString &failure,
                                                   qint64 endMs)
   {
@@ -124,7 +124,7 @@ protected:
         return ::testing::AssertionFailure() << "replaced after " << window->shownAt[i] - shownAt << " ms by "
                                              << later.toStdString();
     }
-    if (at == window->shown.size() - 1 && endMs - shownAt < CorvanToolkitInitializer::POSTPONE_SHOW_MS)
+    if (at == window->shown.size() - 1 && endMs - shownAt < CorvanToolkitInitializer::FAILURE_HOLD_MS)
       return ::testing::AssertionFailure() << "the pass ended " << endMs - shownAt << " ms after it";
     return ::testing::AssertionSuccess();
   }

@@ -606,6 +606,47 @@ TEST_F(ClientToolkitDataTest, AnIntervalChangeRestartsTheProducerOfItsType)
   toolkit->myFakeRobotProducer = nullptr;
 }
 
+// The client preferences are shared by every robot: another robot starting
+// sets the interval of a type of its own while this one is going (lost
+// during the start-up, refused, let go) and no longer registered. Nothing of
+// a going robot is restarted, whether the change is told directly or
+// through the preferences' signal: a restart would ask the robot's server
+// for data again and look up a toolkit that is gone.
+TEST_F(ClientToolkitDataTest, AnIntervalChangeRestartsNothingOfARobotThatIsGoing)
+{
+  ASSERT_NE(makeToolkit(), nullptr);
+  RecordingAuxProducer drawing;
+  CountingProducer<OvQRobotProducer> robot;
+  TestCameras cameras(ROBOT_ID);
+  ASSERT_TRUE(cameras.addCamera(QStringLiteral("front"), QStringLiteral("VCC4"), QString(), QString()));
+  CameraProducer camera;
+  cameras.myMadeCameraProducer = &camera;
+  toolkit->myAuxProducer = &drawing;
+  toolkit->myFakeRobotProducer = &robot;
+  toolkit->myCameras = &cameras;
+  // Connected to the preferences' signal, as every networked robot is.
+  ASSERT_NE(toolkit->getClientRobotUserPrefs(), nullptr);
+  toolkit->startNonBlockingShutdown();
+  OvQEnv::getIt()->removeToolkit(ROBOT_ID);
+
+  QtMessageCapture capture;
+  for (const char *type : {"robotData", "laserCurrent", "front_CameraData"})
+  {
+    SCOPED_TRACE(type);
+    toolkit->handleDataRequestIntervalChanged(QString::fromLatin1(type), 300);
+    clientPrefs()->setRequestInterval(QString::fromLatin1(type), 350);
+    processPostedEvents();
+  }
+
+  EXPECT_TRUE(drawing.myCalls.isEmpty()) << drawing.myCalls.join(' ').toStdString();
+  EXPECT_EQ(robot.myRestarts, 0);
+  EXPECT_EQ(camera.myRestarts, 0);
+  EXPECT_EQ(capture.count(QStringLiteral("ASSERT")), 0) << capture.messages().join('\n').toStdString();
+  toolkit->myAuxProducer = nullptr;
+  toolkit->myFakeRobotProducer = nullptr;
+  toolkit->myCameras = nullptr;
+}
+
 TEST_F(ClientToolkitDataTest, IntervalsOfTheAudioLevelsCannotBeSet)
 {
   ASSERT_NE(makeToolkit(), nullptr);
