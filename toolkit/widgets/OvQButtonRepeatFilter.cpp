@@ -68,8 +68,11 @@ bool OvQButtonRepeatFilter::eventFilter(QObject *watched, QEvent *event)
 {
   if (myButton.isNull())
     return false;
-  if (watched == myButton.data())
-    return filterButton(event);
+  // The filter is the button's child. While the button is destroyed its
+  // last events (the focus it gives up) come from what is left of it, a
+  // plain widget: asked as an object, never taken for a button.
+  if (watched == parent())
+    return qobject_cast<QAbstractButton *>(watched) != nullptr && filterButton(event);
   if (watched == myWindow.data())
     return filterWindow(event);
   return false;
