@@ -501,6 +501,14 @@ stop_load() {
   load_pids=()
 }
 
+# stop_run <name>: the load, the client and its servers stop, as a run of
+# one client ends.
+stop_run() {
+  stop_load
+  stop_client "$1"
+  stop_servers
+}
+
 # The holds: one line each in holds.txt, "<scenario> <press time> <release
 # time> <time the keys were up> <click time or ->", read back by the
 # analysis.
@@ -583,9 +591,7 @@ if [[ $scenarios =~ [a-eg] ]]; then
     [[ $scenarios == *e* ]] && hold e "$row0" "$row1" ctrl Up
     [[ $scenarios == *g* ]] && hold_chord "$row0"
   done
-  stop_load
-  stop_client fleet
-  stop_servers
+  stop_run fleet
 fi
 
 # f: a client of its own for each hold, three slow robots each time.
@@ -1029,9 +1035,7 @@ if [[ $scenarios == *k* ]]; then
     after=$(current_robot "$name")
     echo "k bare-up run $run: changes of the current robot: $(($(current_changes "$name") - changes)) (${before:--} -> ${after:--})" >>"$slips"
   done
-  stop_load
-  stop_client "$name"
-  stop_servers
+  stop_run "$name"
 fi
 
 # l: a client of its own; Tab and Shift+Tab pressed in the robot list, and
@@ -1112,9 +1116,7 @@ if [[ $scenarios == *l* ]]; then
     # The check itself: Shift+Tab from the map comes to Stop All.
     reach_stop_all "$name" "$map" shift+Tab "stop-all control run $run: Shift+Tab from the map"
   done
-  stop_load
-  stop_client "$name"
-  stop_servers
+  stop_run "$name"
 fi
 
 # m: a client of its own for each run, its third robot serving its pose and
@@ -1524,9 +1526,7 @@ if [[ $scenarios == *p* ]]; then
       done
     done
   done
-  stop_load
-  stop_client "$name"
-  stop_servers
+  stop_run "$name"
 fi
 
 # q: a client of its own; Control+Shift pressed and let go in the list and
@@ -1596,9 +1596,7 @@ if [[ $scenarios == *q* ]]; then
       sleep 0.5
     done
   done
-  stop_load
-  stop_client "$name"
-  stop_servers
+  stop_run "$name"
 fi
 
 # r: a client of its own, the Custom Commands tool bar shown with "wander"
@@ -1644,9 +1642,7 @@ if [[ $scenarios == *r* ]]; then
       sleep 0.5
     done
   done
-  stop_load
-  stop_client "$name"
-  stop_servers
+  stop_run "$name"
 fi
 
 # s: a client of its own for each run, three robots with a password from a
@@ -1971,9 +1967,7 @@ if [[ $scenarios == *w* ]]; then
       done
     done
   done
-  stop_load
-  stop_client "$name"
-  stop_servers
+  stop_run "$name"
 fi
 
 # The analysis: each hold against the command log of its client's robots.
@@ -2049,6 +2043,14 @@ analyse_chords() {
     }' "$@"
 }
 
+# The scenario's lines, then what the awk program makes of them; nothing
+# when the scenario wrote no line.
+sum_up() {
+  [ -s "$1" ] || return 0
+  cat "$1"
+  awk "$2" "$1"
+}
+
 summary="$out/summary.txt"
 {
   echo "real X holds: $(date -u +%FT%TZ), load: $load busy loops, hold ${hold}s, $runs runs per scenario"
@@ -2066,10 +2068,7 @@ summary="$out/summary.txt"
         }' "$work/holds-result.txt"
     done
   fi
-  if [ -s "$quits" ]; then
-    cat "$quits"
-    awk '{ ++n; if ($NF == "quit") ++q } END { printf "f: the program quit in %d of %d runs\n", q, n }' "$quits"
-  fi
+  sum_up "$quits" '{ ++n; if ($NF == "quit") ++q } END { printf "f: the program quit in %d of %d runs\n", q, n }'
   if [ -s "$chords" ] && [ -f "$out/fleet-commands.log" ]; then
     echo "scenario drives-after-control-release stop-after-control-release-ms stop-before-up-release last-drive-before-up-release-ms"
     analyse_chords "$out/fleet-commands.log" | tee "$work/chords-result.txt"
@@ -2083,24 +2082,13 @@ summary="$out/summary.txt"
         printf "\n"
       }' "$work/chords-result.txt"
   fi
-  if [ -s "$returns" ]; then
-    cat "$returns"
-    awk '{ ++n; if ($0 !~ /answered: re-connect/) ++other; if ($0 ~ /answered: quit/) ++quit }
-      END { printf "h: Return answered something other than Re-Connect in %d of %d runs (the program quit in %d)\n", other, n, quit }' "$returns"
-  fi
-  if [ -s "$drive_quits" ]; then
-    cat "$drive_quits"
-    awk '{ ++n; if ($0 ~ /stopped: no;/) ++left; if ($0 !~ /ASSERT lines: 0$/) ++asserting; if ($0 ~ /still running/) ++running }
-      END { printf "i: %d of %d quits left the driven robot without a stop before its disconnect; %d printed ASSERT lines; %d did not end the program\n", left, n, asserting, running }' "$drive_quits"
-  fi
-  if [ -s "$reconnects" ]; then
-    cat "$reconnects"
-    awk '{ robots += gsub(/offered: /, "&"); unoffered += gsub(/offered: no/, "&"); gone += gsub(/back: no/, "&") }
-      END { printf "j: %d of %d robots not offered back (no login box named them when answered), %d of %d not back\n", unoffered, robots, gone, robots }' "$reconnects"
-  fi
-  if [ -s "$slips" ]; then
-    cat "$slips"
-    awk '
+  sum_up "$returns" '{ ++n; if ($0 !~ /answered: re-connect/) ++other; if ($0 ~ /answered: quit/) ++quit }
+      END { printf "h: Return answered something other than Re-Connect in %d of %d runs (the program quit in %d)\n", other, n, quit }'
+  sum_up "$drive_quits" '{ ++n; if ($0 ~ /stopped: no;/) ++left; if ($0 !~ /ASSERT lines: 0$/) ++asserting; if ($0 ~ /still running/) ++running }
+      END { printf "i: %d of %d quits left the driven robot without a stop before its disconnect; %d printed ASSERT lines; %d did not end the program\n", left, n, asserting, running }'
+  sum_up "$reconnects" '{ robots += gsub(/offered: /, "&"); unoffered += gsub(/offered: no/, "&"); gone += gsub(/back: no/, "&") }
+      END { printf "j: %d of %d robots not offered back (no login box named them when answered), %d of %d not back\n", unoffered, robots, gone, robots }'
+  sum_up "$slips" '
       $2 == "bare-up" { ++bare; if ($0 !~ /current robot: 0 /) ++moved; if ($0 ~ /current robot: 1 /) ++once; next }
       {
         ++n; ++variants[$2]
@@ -2119,11 +2107,8 @@ summary="$out/summary.txt"
           printf "; it changed with no key down in %d of %d (then the counts above are not the slip'"'"'s)\n", unsettled, n
         }
         if (bare > 0) printf "k: a bare Up pressed anew moved the selection in %d of %d (by one row in %d)\n", moved, bare, once
-      }' "$slips"
-  fi
-  if [ -s "$tabs" ]; then
-    cat "$tabs"
-    awk '
+      }'
+  sum_up "$tabs" '
       function number(text, word) { sub(".*" word, "", text); return text + 0 }
       $2 == "Tab" || $2 == "shift+Tab" {
         # A press changes the current robot once at most.
@@ -2142,11 +2127,8 @@ summary="$out/summary.txt"
         }
         if (stopRuns > 0)
           printf "l: Tab from the list reached Stop All in %d of %d runs (its question asked in %d); the check, Shift+Tab from the map, asked it in %d of %d\n", reached, stopRuns, asked, controlAsked, controls
-      }' "$tabs"
-  fi
-  if [ -s "$links" ]; then
-    cat "$links"
-    awk '
+      }'
+  sum_up "$links" '
       /\(at the start\)/ { ++starts; if ($0 ~ /status bar.s link icon: green/) ++startGreen }
       /\(the map-only robot.s row clicked\)/ { ++plains; if ($0 ~ /status bar.s link icon: grey/) ++plainGrey }
       /\(after the map-only robot\)/ {
@@ -2159,18 +2141,14 @@ summary="$out/summary.txt"
       }
       END {
         printf "m: %d of %d indicator checks grey for a healthy robot (its row green) after the map-only robot was current, %d green; %d of %d checks with the robot'"'"'s row not green; at the start green in %d of %d runs; grey for the map-only robot in %d of %d\n", grey, healthy, green, checks - healthy, checks, startGreen, starts, plainGrey, plains
-      }' "$links"
-  fi
+      }'
   if [ -s "$splashes" ]; then
     cat "$splashes"
     echo "n: the splash pictures are in $out (splash-*.png)"
   fi
-  if [ -s "$ticks" ]; then
-    cat "$ticks"
-    awk '
+  sum_up "$ticks" '
       { ++n; if ($0 ~ /tick undone: yes/) ++undone; if ($0 ~ /after box 1: false/) ++landed; if ($0 ~ /showed a box: yes/) ++again; if ($0 ~ /without one: yes/) ++back }
-      END { printf "o: %d of %d ticks undone (the setting not false once every box was answered; the tick stood after the top box in %d); the next loss showed a box in %d of %d runs, the robot came back without one in %d\n", undone, n, landed, again, n, back }' "$ticks"
-  fi
+      END { printf "o: %d of %d ticks undone (the setting not false once every box was answered; the tick stood after the top box in %d); the next loss showed a box in %d of %d runs, the robot came back without one in %d\n", undone, n, landed, again, n, back }'
   if [ -s "$controls" ]; then
     cat "$controls"
     awk '
@@ -2206,46 +2184,25 @@ summary="$out/summary.txt"
       }
       END { for (i = 1; i <= k; ++i) printf "p: on %s: %d of %d holds changed something (the speed in %d), %d moved the focus\n", order[i], changes[order[i]], holds[order[i]], speeds[order[i]], moves[order[i]] }' "$controls"
   fi
-  if [ -s "$localizes" ]; then
-    cat "$localizes"
-    awk '
+  sum_up "$localizes" '
       { ++n; if ($0 ~ /left the main window: yes/) ++taken; if ($0 !~ /still up: 0;/) ++open; if ($0 !~ /drove: the current robot/) ++missed }
-      END { printf "q: %d of %d Control+Shift presses took the focus from the main window; %d left a window up; after %d the next Control+Up did not drive the current robot\n", taken, n, open, missed }' "$localizes"
-  fi
-  if [ -s "$picks" ]; then
-    cat "$picks"
-    awk '
+      END { printf "q: %d of %d Control+Shift presses took the focus from the main window; %d left a window up; after %d the next Control+Up did not drive the current robot\n", taken, n, open, missed }'
+  sum_up "$picks" '
       $2 == "check:" { print "r: " $0; next }
       { sent = $0; sub(/.*\(wander\): /, "", sent); sent += 0; total += sent; if ($2 == "map") { mapSent += sent; ++maps } else { listSent += sent; ++lists } }
-      END { printf "r: Control+S sent %d custom commands: %d in %d holds on the map, %d in %d presses in the list\n", total, mapSent, maps, listSent, lists }' "$picks"
-  fi
-  if [ -s "$relogins" ]; then
-    cat "$relogins"
-    awk '{ ++n; if ($0 ~ /the whole list: no/) ++lost; if ($0 ~ /back: yes/) ++back }
-      END { printf "s: %d of %d reconnects through the Robot Login box lost the saved list (the robot back in %d)\n", lost, n, back }' "$relogins"
-  fi
-  if [ -s "$startup_losses" ]; then
-    cat "$startup_losses"
-    awk '{ ++n; if ($0 ~ /; unnamed/) ++unnamed; a = $0; sub(/.*ASSERT lines: /, "", a); if (a + 0 > 0) ++asserting }
-      END { printf "t: %d of %d robots lost while the splash connected went unnamed (no splash text naming it for 1.5 s, no status bar message, no box); %d runs printed ASSERT lines\n", unnamed, n, asserting }' "$startup_losses"
-  fi
-  if [ -s "$sends" ]; then
-    cat "$sends"
-    awk '
+      END { printf "r: Control+S sent %d custom commands: %d in %d holds on the map, %d in %d presses in the list\n", total, mapSent, maps, listSent, lists }'
+  sum_up "$relogins" '{ ++n; if ($0 ~ /the whole list: no/) ++lost; if ($0 ~ /back: yes/) ++back }
+      END { printf "s: %d of %d reconnects through the Robot Login box lost the saved list (the robot back in %d)\n", lost, n, back }'
+  sum_up "$startup_losses" '{ ++n; if ($0 ~ /; unnamed/) ++unnamed; a = $0; sub(/.*ASSERT lines: /, "", a); if (a + 0 > 0) ++asserting }
+      END { printf "t: %d of %d robots lost while the splash connected went unnamed (no splash text naming it for 1.5 s, no status bar message, no box); %d runs printed ASSERT lines\n", unnamed, n, asserting }'
+  sum_up "$sends" '
       $2 == "check" { ++checks; if ($0 !~ /gotoPose to: none$/) ++checked; next }
       { ++n; if ($0 !~ /gotoPose to: none$/) { ++sent; if ($2 == "stopkey") ++stopkey; else ++lost } if ($2 == "stopkey") ++stopkeys; else ++losses }
-      END { printf "u: %d of %d clicks after a loss sent gotoPose; %d of %d clicks after Escape did; the check (no loss, no Escape) sent it in %d of %d\n", lost, losses, stopkey, stopkeys, checked, checks }' "$sends"
-  fi
-  if [ -s "$configs" ]; then
-    cat "$configs"
-    awk '
+      END { printf "u: %d of %d clicks after a loss sent gotoPose; %d of %d clicks after Escape did; the check (no loss, no Escape) sent it in %d of %d\n", lost, losses, stopkey, stopkeys, checked, checks }'
+  sum_up "$configs" '
       $2 == "save" { ++saves; o = $0; sub(/.*not edited: /, "", o); if (o + 0 > 0) ++wrong }
       $2 == "quit" { ++quits; if ($0 ~ /edits: no/) ++lostEdits }
-      END { printf "v: %d of %d configuration saves went to a robot nobody edited; %d of %d quits lost the edits\n", wrong, saves, lostEdits, quits }' "$configs"
-  fi
-  if [ -s "$dialog_sends" ]; then
-    cat "$dialog_sends"
-    awk '{ s = $0; sub(/.*one held press: /, "", s); sum[$2] += s; ++n[$2]; if (!($2 in seen)) { seen[$2] = 1; order[++k] = $2 } }
-      END { printf "w: commands sent by one held press:"; for (i = 1; i <= k; ++i) printf "%s %s %d in %d", (i > 1 ? "," : ""), order[i], sum[order[i]], n[order[i]]; printf "\n" }' "$dialog_sends"
-  fi
+      END { printf "v: %d of %d configuration saves went to a robot nobody edited; %d of %d quits lost the edits\n", wrong, saves, lostEdits, quits }'
+  sum_up "$dialog_sends" '{ s = $0; sub(/.*one held press: /, "", s); sum[$2] += s; ++n[$2]; if (!($2 in seen)) { seen[$2] = 1; order[++k] = $2 } }
+      END { printf "w: commands sent by one held press:"; for (i = 1; i <= k; ++i) printf "%s %s %d in %d", (i > 1 ? "," : ""), order[i], sum[order[i]], n[order[i]]; printf "\n" }'
 } | tee "$summary"

@@ -272,6 +272,15 @@ QString OvQConfigDialog::appName()
   return OvQEnv::getIt()->getAppName();
 }
 
+int OvQConfigDialog::askToSaveEdits(bool isCancelOffered)
+{
+  return OvQOptionalMessageBox::question(
+    QString(), this, appName(),
+    tr("The robot configuration has been modified.\n\nDo you want to save the changes on robot %1?")
+      .arg(myRobotName),
+    tr("Yes"), tr("No"), isCancelOffered ? tr("Cancel") : QString(), 0, isCancelOffered ? 2 : 1);
+}
+
 // --- Robot switch ---
 
 bool OvQConfigDialog::isSwitchPending() const
@@ -338,11 +347,7 @@ void OvQConfigDialog::setRobotId(int requestedId)
       int answer = 1;
       {
         BoxWait wait(this);
-        answer = OvQOptionalMessageBox::question(
-          QString(), this, appName(),
-          tr("The robot configuration has been modified.\n\nDo you want to save the changes on robot %1?")
-            .arg(myRobotName),
-          tr("Yes"), tr("No"), QString(), 0, 1);
+        answer = askToSaveEdits(false);
         if (myIsSwitchRequestedInBox)
           latestId = myPendingRobotId;
         myIsSwitchRequestedInBox = false;
@@ -609,11 +614,7 @@ void OvQConfigDialog::reject()
   myIsCloseOnSave = false;
   if (!myIsSaving && myConfigBox->isModified())
   {
-    const int answer = OvQOptionalMessageBox::question(
-      QString(), this, appName(),
-      tr("The robot configuration has been modified.\n\nDo you want to save the changes on robot %1?")
-        .arg(myRobotName),
-      tr("Yes"), tr("No"), tr("Cancel"), 0, 2);
+    const int answer = askToSaveEdits(true);
     if (answer != 0 && answer != 1)
       return;
     if (!isLinkAlive())
@@ -1138,11 +1139,7 @@ bool OvQConfigDialog::confirmQuit()
     offerLostEdits();
     return true;
   }
-  const int answer = OvQOptionalMessageBox::question(
-    QString(), this, appName(),
-    tr("The robot configuration has been modified.\n\nDo you want to save the changes on robot %1?")
-      .arg(myRobotName),
-    tr("Yes"), tr("No"), tr("Cancel"), 0, 2);
+  const int answer = askToSaveEdits(true);
   if (answer != 0 && answer != 1)
     return false;
   if (!isLinkAlive())

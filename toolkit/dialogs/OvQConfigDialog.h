@@ -193,6 +193,10 @@ protected:
   void offerLostEdits();
   /// The application's name, the caption of every message box.
   static QString appName();
+  /// Asks whether the edits go to the robot: 0 for Yes, 1 for No, and 2
+  /// for Cancel (or Escape) when a Cancel is offered; without it Escape
+  /// answers No.
+  int askToSaveEdits(bool isCancelOffered);
 
   int myRobotId;
   bool myIsFollowingCurrentRobot;

@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -41,6 +42,36 @@ protected:
   }
 
   QString serverText() const { return QStringLiteral("127.0.0.1:%1").arg(server.port()); }
+
+  /// Starts the three robots, each offering a robot profile and then made
+  /// ready by prepare; their servers' texts, fewer when one did not start.
+  static QStringList startRobots(ScriptedRobotServer (&robots)[3],
+                                 const std::function<void(int, ScriptedRobotServer &)> &prepare)
+  {
+    QStringList servers;
+    for (int i = 0; i < 3; ++i)
+    {
+      robots[i].offerRobotProfile();
+      prepare(i, robots[i]);
+      if (!robots[i].start())
+        return servers;
+      servers << QStringLiteral("127.0.0.1:%1").arg(robots[i].port());
+    }
+    return servers;
+  }
+
+  /// The startup robot's members: the ids of the three robots made, but the
+  /// one at the index.
+  QList<int> madeIdsBut(int index) const
+  {
+    QList<int> ids;
+    for (int i = 0; i < 3; ++i)
+    {
+      if (i != index)
+        ids << initializer->made[i].robotId;
+    }
+    return ids;
+  }
 
   ScriptedRobotServer server;
 };
@@ -262,17 +293,13 @@ TEST_F(InitializerLoopbackTest, ThreeRobotsOneFailingOpenWithTheOtherTwoWherever
     TearDown();
     SetUp();
     ScriptedRobotServer robots[3];
-    QStringList servers;
-    for (int i = 0; i < 3; ++i)
-    {
-      robots[i].offerRobotProfile();
+    const QStringList servers = startRobots(robots, [&c](int i, ScriptedRobotServer &robot) {
       if (i == c.failing && c.isRefused)
-        robots[i].setCredentials("operator", "another password");
+        robot.setCredentials("operator", "another password");
       else if (i == c.failing)
-        dropWhileInitializing(robots[i]);
-      ASSERT_TRUE(robots[i].start());
-      servers << QStringLiteral("127.0.0.1:%1").arg(robots[i].port());
-    }
+        dropWhileInitializing(robot);
+    });
+    ASSERT_EQ(servers.size(), 3);
     FakeStartupSplash *window = makeSplash(servers);
     LoopTurns turns;
     turns.start();
@@ -289,17 +316,11 @@ TEST_F(InitializerLoopbackTest, ThreeRobotsOneFailingOpenWithTheOtherTwoWherever
     ASSERT_TRUE(isStarted) << shown.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(window->resetCount, 0);
     ASSERT_EQ(initializer->made.size(), 3);
-    QList<int> others;
-    for (int i = 0; i < 3; ++i)
-    {
-      if (i != c.failing)
-        others << initializer->made[i].robotId;
-    }
     EXPECT_FALSE(isRegisteredId(initializer->made[c.failing].robotId));
     auto *startup =
         dynamic_cast<OvQRobotUnionStartupToolkit *>(OvQEnv::getIt()->getToolkit(initializer->startupRobotId()));
     ASSERT_NE(startup, nullptr);
-    EXPECT_EQ(startup->getMemberIds(), others);
+    EXPECT_EQ(startup->getMemberIds(), madeIdsBut(c.failing));
     EXPECT_EQ(robots[c.failing].loginAccepted(), !c.isRefused);
     EXPECT_FALSE(failure.isEmpty()) << shown.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(failureStayed(window, failure, endMs));
@@ -338,15 +359,11 @@ TEST_F(InitializerLoopbackTest, ARobotLostWhileTheSplashConnectsTheOthersIsNamed
     TearDown();
     SetUp();
     ScriptedRobotServer robots[3];
-    QStringList servers;
-    for (int i = 0; i < 3; ++i)
-    {
-      robots[i].offerRobotProfile();
+    const QStringList servers = startRobots(robots, [&c](int i, ScriptedRobotServer &robot) {
       if (c.heldBack.contains(i))
-        robots[i].noReplyTo("update");
-      ASSERT_TRUE(robots[i].start());
-      servers << QStringLiteral("127.0.0.1:%1").arg(robots[i].port());
-    }
+        robot.noReplyTo("update");
+    });
+    ASSERT_EQ(servers.size(), 3);
     FakeStartupSplash *window = makeSplash(servers);
     const QString lost = lostText(servers[c.lost]);
     bool isLost = false;
@@ -410,16 +427,10 @@ TEST_F(InitializerLoopbackTest, ARobotLostWhileTheSplashConnectsTheOthersIsNamed
       EXPECT_TRUE(in >= lastIn || isNamed) << text.toStdString() << " in " << shown;
       lastIn = in;
     }
-    QList<int> others;
-    for (int i = 0; i < 3; ++i)
-    {
-      if (i != c.lost)
-        others << initializer->made[i].robotId;
-    }
     auto *startup =
         dynamic_cast<OvQRobotUnionStartupToolkit *>(OvQEnv::getIt()->getToolkit(initializer->startupRobotId()));
     ASSERT_NE(startup, nullptr);
-    EXPECT_EQ(startup->getMemberIds(), others);
+    EXPECT_EQ(startup->getMemberIds(), madeIdsBut(c.lost));
     EXPECT_FALSE(isRegisteredId(initializer->made[c.lost].robotId));
     EXPECT_EQ(initializer->getLostAtStartupNames(), QStringList{servers[c.lost]});
     EXPECT_EQ(messages.count(QStringLiteral("ASSERT")), 0) << messages.messages().join('\n').toStdString();

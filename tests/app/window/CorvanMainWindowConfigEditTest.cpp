@@ -309,27 +309,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace
 {
-/// The value a configuration file's text gives the parameter: the word
-/// after its name at the start of a line; empty when none does.
-std::string configEditFileValue(const std::string &text, const std::string &name)
-{
-  size_t start = 0;
-  while (start < text.size())
-  {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos)
-      end = text.size();
-    const std::string line = text.substr(start, end - start);
-    if (line.compare(0, name.size() + 1, name + " ") == 0)
-    {
-      const size_t value = line.find_first_not_of(' ', name.size());
-      return value == std::string::npos ? std::string() : line.substr(value, line.find(' ', value) - value);
-    }
-    start = end + 1;
-  }
-  return std::string();
-}
-
 /// The editor idle over A's edits when A's link breaks.
 class ConfigEditLostRobotTest : public ConfigEditWindowTest, public ::testing::WithParamInterface<int>
 {
@@ -359,8 +338,8 @@ TEST_P(ConfigEditLostRobotTest, EditsOfALostRobotAreOfferedBeforeTheEditorShowsA
   if (offerAnswer == 0)
   {
     const std::string kept = readFileText(keptFile.toStdString());
-    EXPECT_EQ(configEditFileValue(kept, "Port"), "8000") << kept;
-    EXPECT_EQ(configEditFileValue(kept, "Name"), "alpha") << kept;
+    EXPECT_EQ(ConfigEditorTest::fileValue(kept, "Port"), "8000") << kept;
+    EXPECT_EQ(ConfigEditorTest::fileValue(kept, "Name"), "alpha") << kept;
   }
   // B's own configuration, unedited, and nothing written anywhere.
   ASSERT_TRUE(waitGui([&] {
@@ -379,13 +358,6 @@ INSTANTIATE_TEST_SUITE_P(MainWindow, ConfigEditLostRobotTest, ::testing::Values(
 
 namespace
 {
-/// How the operator leaves the program.
-enum class QuitWay
-{
-  QUIT_ENTRY,  ///< Alt+R, then Q in the Robot menu
-  WINDOW_CLOSE ///< the window system's close of the window
-};
-
 class ConfigEditQuitTest : public ConfigEditWindowTest
 {
 protected:
@@ -424,16 +396,8 @@ protected:
     {
       window->activateWindow();
       CHILD_CHECK(failures, QTest::qWaitForWindowActive(window.get()));
-      QTest::keyClick(window.get(), Qt::Key_R, Qt::AltModifier);
-      CHILD_CHECK(failures, waitGui([] { return QApplication::activePopupWidget() != nullptr; }));
-      if (QWidget *menu = QApplication::activePopupWidget())
-        QTest::keyClick(menu, Qt::Key_Q);
     }
-    else
-    {
-      QCloseEvent close;
-      QCoreApplication::sendEvent(window->windowHandle(), &close);
-    }
+    CHILD_CHECK(failures, quitAsOperator(way));
 
     CHILD_CHECK(failures, questions == 1);
     CHILD_CHECK(failures, isAskedWhileConnected);
@@ -465,9 +429,7 @@ protected:
     }
     CHILD_CHECK(failures, servers[B]->saveCount() == 0u);
     CHILD_CHECK(failures, count(CONFIG_EDIT_LOST_OFFER) == 0);
-    for (const QString &message : messages.messages())
-      if (message.contains(QLatin1String("ASSERT:")))
-        failures += "logged: " + message.toStdString() + "\n";
+    failures += loggedAssertions(messages);
     return failures;
   }
 };

@@ -42,13 +42,6 @@ enum class Control
   JOYSTICK       ///< button 1 held, the stick forward
 };
 
-/// How the operator leaves.
-enum class Way
-{
-  QUIT_ENTRY,  ///< Alt+R, then Q in the Robot menu
-  WINDOW_CLOSE ///< the window system's close of the window
-};
-
 bool isStop(const DriveRequest &request)
 {
   return request == ratioRequest("0", "0", "0", "0") || request == driveRequest(0, 0) || request.first == "stop";
@@ -62,7 +55,7 @@ class QuitWhileDrivingTest : public TwoDrivenRobotsWindowFixture
 protected:
   /// Drives Ares with the control, leaves the window the way, then lets
   /// go of the control; the failures, one a line.
-  std::string leaveWhileDriving(Control control, Way way)
+  std::string leaveWhileDriving(Control control, QuitWay way)
   {
     std::string failures;
     // The joystick's plain drive serves a robot that offers no ratio drive.
@@ -117,18 +110,7 @@ protected:
       atAnnouncement = ares.received();
     });
     QtMessageCapture messages;
-    if (way == Way::QUIT_ENTRY)
-    {
-      QTest::keyClick(window.get(), Qt::Key_R, Qt::AltModifier);
-      CHILD_CHECK(failures, waitGui([] { return QApplication::activePopupWidget() != nullptr; }));
-      if (QWidget *menu = QApplication::activePopupWidget())
-        QTest::keyClick(menu, Qt::Key_Q);
-    }
-    else
-    {
-      QCloseEvent close;
-      QCoreApplication::sendEvent(window->windowHandle(), &close);
-    }
+    CHILD_CHECK(failures, quitAsOperator(way));
     CHILD_CHECK(failures, !window->isVisible());
 
     // The control is let go later, the window gone.
@@ -149,9 +131,7 @@ protected:
     CHILD_CHECK(failures, ares.received() == atAnnouncement);
     const std::vector<DriveRequest> toBoreas = boreas.received();
     CHILD_CHECK(failures, std::all_of(toBoreas.begin(), toBoreas.end(), isStop));
-    for (const QString &message : messages.messages())
-      if (message.contains(QLatin1String("ASSERT:")))
-        failures += "logged: " + message.toStdString() + "\n";
+    failures += loggedAssertions(messages);
     return failures;
   }
 };
@@ -164,19 +144,19 @@ TEST_F(QuitWhileDrivingTest, LeavingWhileAControlDrivesStopsTheRobotBeforeItIsLe
   {
     const char *what;
     Control control;
-    Way way;
+    QuitWay way;
   };
   const Case cases[] = {
-      {"palette arrow, Robot > Quit", Control::PALETTE_ARROW, Way::QUIT_ENTRY},
-      {"palette arrow, window closed", Control::PALETTE_ARROW, Way::WINDOW_CLOSE},
-      {"joystick, Robot > Quit", Control::JOYSTICK, Way::QUIT_ENTRY},
-      {"joystick, window closed", Control::JOYSTICK, Way::WINDOW_CLOSE},
+      {"palette arrow, Robot > Quit", Control::PALETTE_ARROW, QuitWay::QUIT_ENTRY},
+      {"palette arrow, window closed", Control::PALETTE_ARROW, QuitWay::WINDOW_CLOSE},
+      {"joystick, Robot > Quit", Control::JOYSTICK, QuitWay::QUIT_ENTRY},
+      {"joystick, window closed", Control::JOYSTICK, QuitWay::WINDOW_CLOSE},
   };
   for (const Case &c : cases)
   {
     SCOPED_TRACE(c.what);
     const Control control = c.control;
-    const Way way = c.way;
+    const QuitWay way = c.way;
     expectInChild([this, control, way] { return leaveWhileDriving(control, way); });
   }
 }

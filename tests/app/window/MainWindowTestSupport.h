@@ -18,12 +18,14 @@
 #include "OvQMessageBox.h"
 #include "OvQRobotData.h"
 
+#include "QtMessageCapture.h"
 #include "QtWaitFor.h"
 #include "TempDir.h"
 #include "TestRobotFleet.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEvent>
@@ -32,6 +34,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTest>
+#include <QWindow>
 
 #include <list>
 #include <memory>
@@ -86,6 +89,13 @@ protected:
 /// in the environment, a scripted initializer installed as the instance, and
 /// leaves the environment as it found it: the window goes first, then every
 /// toolkit the initializer made, the fleet's robots and the maps.
+/// How the operator leaves the program.
+enum class QuitWay
+{
+  QUIT_ENTRY,  ///< Alt+R, then Q in the Robot menu
+  WINDOW_CLOSE ///< the window system's close of the window
+};
+
 class MainWindowFixture : public ::testing::Test
 {
 protected:
@@ -229,6 +239,34 @@ protected:
   static bool waitGui(const std::function<bool()> &condition, int timeoutMs = WAIT_MS)
   {
     return processEventsUntil(condition, timeoutMs);
+  }
+
+  /// Leaves the program the way the operator chose; false when the Robot
+  /// menu did not open.
+  bool quitAsOperator(QuitWay way)
+  {
+    if (way == QuitWay::WINDOW_CLOSE)
+    {
+      QCloseEvent close;
+      QCoreApplication::sendEvent(window->windowHandle(), &close);
+      return true;
+    }
+    QTest::keyClick(window.get(), Qt::Key_R, Qt::AltModifier);
+    const bool isMenuOpen = waitGui([] { return QApplication::activePopupWidget() != nullptr; });
+    if (QWidget *menu = QApplication::activePopupWidget())
+      QTest::keyClick(menu, Qt::Key_Q);
+    return isMenuOpen;
+  }
+
+  /// The assertions the capture caught, a "logged: " line each, as a check
+  /// in a child process lists its failures.
+  static std::string loggedAssertions(const QtMessageCapture &messages)
+  {
+    std::string failures;
+    for (const QString &message : messages.messages())
+      if (message.contains(QLatin1String("ASSERT:")))
+        failures += "logged: " + message.toStdString() + "\n";
+    return failures;
   }
 
   TempDir folder{"tolvane-window"};

@@ -120,27 +120,6 @@ private:
   QList<QPair<QString, int>> myRules;
 };
 
-/// The value a configuration file's text gives the parameter: the word
-/// after its name at the start of a line; empty when none does.
-std::string fileValue(const std::string &text, const std::string &name)
-{
-  size_t start = 0;
-  while (start < text.size())
-  {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos)
-      end = text.size();
-    const std::string line = text.substr(start, end - start);
-    if (line.compare(0, name.size() + 1, name + " ") == 0)
-    {
-      const size_t value = line.find_first_not_of(' ', name.size());
-      return value == std::string::npos ? std::string() : line.substr(value, line.find(' ', value) - value);
-    }
-    start = end + 1;
-  }
-  return std::string();
-}
-
 std::vector<Section> robotSectionsConfigDialog()
 {
   return {
