@@ -724,7 +724,16 @@ void ScriptedRobotServer::dispatch(const RobotRequest &request)
 {
   const int delayMs = myFirstRequestDelayMs.exchange(0);
   if (delayMs > 0)
-    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+  {
+    // The hold ends early when the link breaks meanwhile (closeClient()):
+    // the robot is lost while its client waits for the data, which never
+    // comes.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs);
+    while (!isCloseRequested() && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (isCloseRequested())
+      return;
+  }
   RobotReply reply;
   {
     std::lock_guard<std::mutex> lock(myRobotMutex);

@@ -279,7 +279,8 @@ public:
   /// The server's thread holds the first data request it receives back
   /// that long before it answers anything more, as a robot on a slow link
   /// or with a large map does: its client is connected and waits for its
-  /// data meanwhile. Before start.
+  /// data meanwhile. A link that breaks meanwhile (closeClient()) ends the
+  /// hold, and the request is not answered. Before start.
   void setFirstRequestDelay(int msecs) { myFirstRequestDelayMs = msecs; }
 
   // --- Sending (any thread) ---

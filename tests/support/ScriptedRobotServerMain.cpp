@@ -29,6 +29,7 @@
 //           each server holds its answers to the client's first data
 //           request MS milliseconds back, as a robot with a large map does:
 //           the client is connected and waits for its data that long
+//           (a "lose" meanwhile ends the wait unanswered)
 //   --delay-from N
 //           the delays apply to the servers from the Nth on (counted from
 //           0; 0 by default, every server): the robots before it are quick

@@ -905,6 +905,12 @@ void ScriptedServer::closeClient()
   wake();
 }
 
+bool ScriptedServer::isCloseRequested() const
+{
+  std::lock_guard<std::mutex> lock(myMutex);
+  return myCloseRequested;
+}
+
 void ScriptedServer::closeClientLocked()
 {
   if (myClientFd >= 0)

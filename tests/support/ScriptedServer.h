@@ -215,6 +215,9 @@ public:
   bool sendUdpRaw(const std::vector<unsigned char> &bytes);
   /// Closes the TCP connection once the bytes queued before are out.
   void closeClient();
+  /// A close was asked for (closeClient()) and the connection is not
+  /// closed yet: the link is breaking.
+  bool isCloseRequested() const;
   /// Bytes queued for the client and not yet written.
   size_t pendingBytes() const;
 

@@ -734,3 +734,144 @@ TEST(ProgramTest, LeavingTheProgramWhileAPaletteArrowIsHeldStopsTheRobotFirst)
     expectStopBeforeGoodbyeLeaving(c.way);
   }
 }
+
+namespace {
+/// Three robots; while the splash still waits for one of them, another
+/// loses its link: after it came in, or while it waits for its own data.
+struct LostAtStartup
+{
+  const char *what;
+  int lost;
+  int delayFrom;        // the robots from this one on are held for their data
+  const char *loseWhen; // the lost robot's state when its link breaks: "in" or "waiting" (for its data)
+};
+const LostAtStartup LOST_AT_STARTUP[] = {
+    {"lost after it came in", 0, 2, "in"},
+    {"lost while waiting for its data", 2, 1, "waiting"},
+};
+/// The held robots' data waits that long: far past the loss being named.
+const char *const LOST_AT_STARTUP_DATA_DELAY_MS = "8000";
+
+/// Runs the program against three scripted robots of which one is lost as
+/// the case says, the operator watching the splash's status line and the
+/// window's status bar ("refusal" script with the robot's text), with the
+/// log on the program's output (Qt's messages, and so the checks, in it).
+/// With isAlwaysReconnect the operator chose to always reconnect a robot
+/// lost; the window then stays until it lists three robots (or 20 s on),
+/// else for robotsLaterMs. The servers log what they receive into
+/// commandLog.
+void runWithARobotLostAtStartup(ClientProgramRun &run, const LostAtStartup &c, const char *password,
+                                bool isAlwaysReconnect, const QString &commandLog, int robotsLaterMs)
+{
+  run.setServerOptions({QStringLiteral("--data-delay"), QString::fromLatin1(LOST_AT_STARTUP_DATA_DELAY_MS),
+                        QStringLiteral("--delay-from"), QString::number(c.delayFrom), QStringLiteral("--log-commands"),
+                        commandLog});
+  if (*password != '\0')
+    ASSERT_TRUE(run.startServers(3, "operator", password));
+  else
+    ASSERT_TRUE(run.startServers(3));
+  run.setScript(QStringLiteral("refusal:operator:%1").arg(QString::fromLatin1(password)));
+  run.setTypedServers(run.allServersText());
+  run.setEnvironment(QStringLiteral("TOLVANE_DRIVER_REFUSAL"), QStringLiteral("Robot %1").arg(run.serverText(c.lost)));
+  run.setEnvironment(QStringLiteral("TOLVANE_DRIVER_PAINTS"), QStringLiteral("1"));
+  run.setEnvironment(QStringLiteral("TOLVANE_DRIVER_ROBOTS_LATER"), QStringLiteral("3"));
+  run.setEnvironment(QStringLiteral("TOLVANE_DRIVER_ROBOTS_LATER_MS"),
+                     QString::number(isAlwaysReconnect ? 20000 : robotsLaterMs));
+  const int lost = c.lost;
+  run.setEnvironment(QStringLiteral("TOLVANE_DRIVER_WATCH_ROBOTS"), run.serverText(c.lost));
+  run.whenReported(QStringLiteral("%1: %2").arg(QString::fromLatin1(c.loseWhen), run.serverText(c.lost)),
+                   [&run, lost] { EXPECT_TRUE(run.loseClient(lost)); });
+  const QString settingsPath = run.settingsFile("tolvane.org");
+  QDir().mkpath(QFileInfo(settingsPath).absolutePath());
+  {
+    QFile settings(settingsPath);
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Text));
+    settings.write("[Logging]\ntype=StdOut\nlevel=Verbose\nisIncludeGui=true\n");
+    // "Always attempt to reconnect" ticked in a lost-connection box
+    // answered Re-Connect: the box is not shown again.
+    if (isAlwaysReconnect)
+      settings.write("[Messages]\nlostRobotConn=false\n");
+  }
+
+  ASSERT_EQ(run.run({}, 90000), 0) << run.explain();
+}
+
+QStringList assertionsIn(const QString &output)
+{
+  QStringList assertions;
+  for (const QString &line : output.split(QLatin1Char('\n')))
+    if (line.contains("ASSERT:"))
+      assertions << line;
+  return assertions;
+}
+} // namespace
+
+// Three robots; one loses its link while the splash still waits for
+// another's data: after it came in, or while it waits for its own data. The
+// splash names it and why, and nothing paints over that for a second or
+// until the window shows; the window that opens with the other two names
+// it in its status bar, as it opens and a second later; and none of the
+// program's checks trips over the robot that went.
+TEST(ProgramTest, ARobotLostWhileTheSplashConnectsTheOthersIsNamedOnTheSplashAndInTheWindow)
+{
+  for (const LostAtStartup &c : LOST_AT_STARTUP)
+  {
+    SCOPED_TRACE(c.what);
+    ClientProgramRun run(ClientProgramRun::builtPaths());
+    const QString commandLog = run.root() + QStringLiteral("/commands.log");
+    runWithARobotLostAtStartup(run, c, "secret", false, commandLog, 0);
+    if (::testing::Test::HasFatalFailure())
+      return;
+
+    const std::string expected =
+        QStringLiteral("Robot %1 disconnected after an error.").arg(run.serverText(c.lost)).toStdString();
+    EXPECT_EQ(run.reportValue("refused: ").section(QLatin1Char(' '), 1).toStdString(), expected) << run.explain();
+    EXPECT_TRUE(run.reportValue("splash after refusal: ").isNull()) << run.explain();
+    EXPECT_EQ(run.reportValue("splash then: ").toStdString(), expected) << run.explain();
+    EXPECT_EQ(run.reportValue("robots: "), QStringLiteral("2")) << run.explain();
+    EXPECT_EQ(run.reportValue("status bar: ").toStdString(), expected) << run.explain();
+    EXPECT_EQ(run.reportValue("status bar after 1 s: ").toStdString(), expected) << run.explain();
+    const QStringList assertions = assertionsIn(run.output());
+    EXPECT_TRUE(assertions.isEmpty()) << assertions.join(QLatin1Char('\n')).toStdString();
+  }
+}
+
+// A robot lost while the splash still connects the others comes back once
+// the window is up when the operator chose to always reconnect a robot lost
+// (its server is logged in to again, and the robot list shows it), as a
+// robot lost later does; without that choice it stays gone, named in the
+// status bar.
+TEST(ProgramTest, ARobotLostWhileTheSplashConnectsTheOthersComesBackOnlyWhenTheOperatorAlwaysReconnects)
+{
+  for (const LostAtStartup &c : LOST_AT_STARTUP)
+  {
+    for (const bool isAlwaysReconnect : {true, false})
+    {
+      SCOPED_TRACE(std::string(c.what) + (isAlwaysReconnect ? ", always reconnect" : ", ask"));
+      ClientProgramRun run(ClientProgramRun::builtPaths());
+      const QString commandLog = run.root() + QStringLiteral("/commands.log");
+      // Without the choice the window stays 4 s more: long past the few
+      // hundred milliseconds a reconnect takes.
+      runWithARobotLostAtStartup(run, c, "", isAlwaysReconnect, commandLog, 4000);
+      if (::testing::Test::HasFatalFailure())
+        return;
+      run.stopServers();
+
+      const QString lostServer = run.serverText(c.lost);
+      EXPECT_EQ(run.reportValue("refused: ").section(QLatin1Char(' '), 1),
+                QStringLiteral("Robot %1 disconnected after an error.").arg(lostServer))
+          << run.explain();
+      EXPECT_EQ(run.reportValue("robots: "), QStringLiteral("2")) << run.explain();
+      QStringList listed{run.serverText(0), run.serverText(1), run.serverText(2)};
+      if (!isAlwaysReconnect)
+        listed.removeAll(lostServer);
+      listed.sort();
+      EXPECT_EQ(run.reportValue("robots later: ").toStdString(), listed.join(QLatin1Char(' ')).toStdString())
+          << run.explain();
+      const int logins = commandsOf(commandLog, c.lost).count(QStringLiteral("2"));
+      EXPECT_EQ(logins, isAlwaysReconnect ? 2 : 1) << commandsOf(commandLog, c.lost).join('|').toStdString();
+      const QStringList assertions = assertionsIn(run.output());
+      EXPECT_TRUE(assertions.isEmpty()) << assertions.join(QLatin1Char('\n')).toStdString();
+    }
+  }
+}

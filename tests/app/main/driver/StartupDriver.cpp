@@ -194,7 +194,26 @@
 //                                window shows, its status bar's message
 //                                ("status bar: <text>") and a second later
 //                                ("status bar after 1 s: <text>"); then the
-//                                screenshot is saved and the window closed
+//                                screenshot is saved and the window closed.
+//                                TOLVANE_DRIVER_REFUSAL: the start of the
+//                                text watched for in place of "Invalid
+//                                user/password for" (a robot lost, say).
+//                                TOLVANE_DRIVER_PAINTS set: each text
+//                                painted on the status line after another
+//                                is reported ("painted: <text>").
+//                                TOLVANE_DRIVER_ROBOTS_LATER=<n>: after
+//                                that, the window stays until its robot
+//                                list holds n rows, or
+//                                TOLVANE_DRIVER_ROBOTS_LATER_MS (20000) ms
+//                                on, and the rows' robots are reported
+//                                ("robots later: <names, sorted, space-
+//                                separated>") before it closes.
+//                                TOLVANE_DRIVER_WATCH_ROBOTS=<servers,
+//                                comma-separated>: while the splash shows,
+//                                each of these robots is reported once
+//                                connected and waiting for its data
+//                                ("waiting: <server>") and once in,
+//                                initialized and connected ("in: <server>")
 //   quitdriving:<user>:<password>
 //                                log in; once the main window shows, show
 //                                the drive palette, press its forward arrow
@@ -251,6 +270,7 @@
 // TOLVANE_DRIVER_REPORT: the report file.
 #include "HeldKey.h"
 #include "LoopGapMeter.h"
+#include "OvQRobotToolkit.h"
 #include "OvQMapData.h"
 #include "OvQMapRobot.h"
 #include "OvQMapView.h"
@@ -333,6 +353,11 @@ protected:
   /// show (seen before the window's own handling, with the splash still up).
   bool eventFilter(QObject *watched, QEvent *event) override
   {
+    // A robot's toolkit is told of its connection and data by events of
+    // its own: each is known from its first.
+    if (event->type() >= QEvent::User && myIsWatchingRobots && watched->inherits("OvQRobotToolkit") &&
+        !myToolkits.contains(watched))
+      myToolkits << watched;
     if (event->type() == QEvent::Paint && watched->objectName() == QLatin1String("statusLabel"))
     {
       auto *label = qobject_cast<QLabel *>(watched);
@@ -355,7 +380,12 @@ protected:
 private:
   void notePainted(const QString &text)
   {
-    const QString refusalStart = QStringLiteral("Invalid user/password for");
+    if (myIsPaintReported && text != myLastPainted)
+      report(QStringLiteral("painted: %1").arg(text));
+    myLastPainted = text;
+    const QString refusalStart = qEnvironmentVariableIsEmpty("TOLVANE_DRIVER_REFUSAL")
+                                     ? QStringLiteral("Invalid user/password for")
+                                     : qEnvironmentVariable("TOLVANE_DRIVER_REFUSAL");
     if (!myRefusalClock.isValid())
     {
       if (!text.startsWith(refusalStart))
@@ -391,8 +421,57 @@ private:
         return;
       report(QStringLiteral("status bar after 1 s: %1").arg(message()));
       saveScreenshot(shown.data());
-      shown->close();
+      bool isNumber = false;
+      const int wanted = qEnvironmentVariableIntValue("TOLVANE_DRIVER_ROBOTS_LATER", &isNumber);
+      if (!isNumber)
+      {
+        shown->close();
+        return;
+      }
+      const int limitMs = qEnvironmentVariableIsEmpty("TOLVANE_DRIVER_ROBOTS_LATER_MS")
+                              ? 20000
+                              : qEnvironmentVariableIntValue("TOLVANE_DRIVER_ROBOTS_LATER_MS");
+      myLaterClock.start();
+      awaitRobotsLater(shown, wanted, limitMs);
     });
+  }
+
+  /// refusal with TOLVANE_DRIVER_WATCH_ROBOTS: each robot watched once
+  /// waiting for its data and once in, as its toolkit stands.
+  void reportWatchedRobots()
+  {
+    const QStringList watched =
+        qEnvironmentVariable("TOLVANE_DRIVER_WATCH_ROBOTS").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    myToolkits.removeAll(nullptr);
+    for (const QPointer<QObject> &object : std::as_const(myToolkits))
+    {
+      // Only its virtual functions: the driver links nothing of the program.
+      const auto *toolkit = static_cast<const OvQRobotToolkit *>(object.data());
+      const QString server = toolkit->robotName();
+      if (!watched.contains(server) || !toolkit->isConnected() || toolkit->isShuttingDown())
+        continue;
+      const QString state = toolkit->isInitialized() ? QStringLiteral("in") : QStringLiteral("waiting");
+      if (myWatchedStates.contains(state + server))
+        continue;
+      myWatchedStates << state + server;
+      report(QStringLiteral("%1: %2").arg(state, server));
+    }
+  }
+
+  /// refusal with TOLVANE_DRIVER_ROBOTS_LATER: the window's robots once the
+  /// list holds the number wanted, or the limit passed; then it closes.
+  void awaitRobotsLater(QPointer<QWidget> window, int wanted, int limitMs)
+  {
+    if (window.isNull())
+      return;
+    const QStringList names = robotNamesOf(window.data());
+    if (names.size() < wanted && myLaterClock.elapsed() < limitMs)
+    {
+      QTimer::singleShot(50, this, [this, window, wanted, limitMs] { awaitRobotsLater(window, wanted, limitMs); });
+      return;
+    }
+    report(QStringLiteral("robots later: %1").arg(names.join(QLatin1Char(' '))));
+    window->close();
   }
 
 private:
@@ -2229,6 +2308,8 @@ private:
     }
     if (splash == nullptr)
       return;
+    if (myAction == QLatin1String("refusal"))
+      reportWatchedRobots();
 
     auto *status = splash->findChild<QLabel *>(QStringLiteral("statusLabel"));
     auto *password = splash->findChild<QLineEdit *>(QStringLiteral("passwordEdit"));
@@ -2379,6 +2460,18 @@ private:
   bool myIsFocusReported = false;
   QElapsedTimer myRefusalClock;
   QString myRefusal;
+  /// refusal: every new text painted on the splash's status line is
+  /// reported (TOLVANE_DRIVER_PAINTS).
+  bool myIsPaintReported = !qEnvironmentVariableIsEmpty("TOLVANE_DRIVER_PAINTS");
+  QString myLastPainted;
+  /// refusal: since the wait for the window's robots began.
+  QElapsedTimer myLaterClock;
+  /// refusal: the watched robots' states reported ("in" or "waiting" and
+  /// the server).
+  QStringList myWatchedStates;
+  /// refusal with TOLVANE_DRIVER_WATCH_ROBOTS: the robots' toolkits seen.
+  bool myIsWatchingRobots = !qEnvironmentVariableIsEmpty("TOLVANE_DRIVER_WATCH_ROBOTS");
+  QList<QPointer<QObject>> myToolkits;
   bool myIsRefusalSplashReported = false;
   struct ShownDialog
   {
