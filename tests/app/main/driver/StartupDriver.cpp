@@ -1893,21 +1893,21 @@ private:
   /// shown button of the container that takes the focus by Tab (from 0). A
   /// name is an object name, a class name (inherited too) or a button's
   /// text without its ampersand, spaces trimmed. Visible widgets only.
-  static QWidget *findNamed(const QString &spec, QWidget *within = nullptr)
+  static QWidget *findNamed(const QString &widgetPath, QWidget *within = nullptr)
   {
-    const int inside = spec.indexOf(QLatin1Char('>'));
+    const int inside = widgetPath.indexOf(QLatin1Char('>'));
     if (inside > 0)
     {
-      QWidget *container = findNamed(spec.left(inside), within);
-      return container != nullptr ? findNamed(spec.mid(inside + 1), container) : nullptr;
+      QWidget *container = findNamed(widgetPath.left(inside), within);
+      return container != nullptr ? findNamed(widgetPath.mid(inside + 1), container) : nullptr;
     }
-    const int hash = spec.lastIndexOf(QLatin1Char('#'));
+    const int hash = widgetPath.lastIndexOf(QLatin1Char('#'));
     if (hash > 0)
     {
-      QWidget *container = findNamed(spec.left(hash), within);
+      QWidget *container = findNamed(widgetPath.left(hash), within);
       if (container == nullptr)
         return nullptr;
-      int wanted = spec.mid(hash + 1).toInt();
+      int wanted = widgetPath.mid(hash + 1).toInt();
       for (QAbstractButton *button : container->findChildren<QAbstractButton *>())
       {
         if (!button->isVisible() || (button->focusPolicy() & Qt::TabFocus) == 0)
@@ -1928,15 +1928,15 @@ private:
         candidates.append(top);
         candidates.append(top->findChildren<QWidget *>());
       }
-    const QByteArray className = spec.toLatin1();
+    const QByteArray className = widgetPath.toLatin1();
     for (QWidget *widget : std::as_const(candidates))
     {
       if (!widget->isVisible())
         continue;
-      if (widget->objectName() == spec || widget->inherits(className.constData()))
+      if (widget->objectName() == widgetPath || widget->inherits(className.constData()))
         return widget;
       if (auto *button = qobject_cast<QAbstractButton *>(widget))
-        if (QString(button->text()).remove(QLatin1Char('&')).trimmed() == spec.trimmed())
+        if (QString(button->text()).remove(QLatin1Char('&')).trimmed() == widgetPath.trimmed())
           return button;
     }
     return nullptr;
