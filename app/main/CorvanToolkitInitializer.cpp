@@ -4,6 +4,7 @@
 #include "CorvanMainWindow.h"
 #include "CorvanShowsToolkitInitStatus.h"
 #include "CorvanToolkitInitStatusMonitor.h"
+#include "OvClientBase.h"
 #include "OvLog.h"
 #include "OvQ.h"
 #include "OvQAssert.h"
@@ -48,6 +49,17 @@ OvQUserInfo userOf(OvQRobotToolkit *toolkit)
 {
   OvQClientRobotToolkit *client = qobject_cast<OvQClientRobotToolkit *>(toolkit);
   return client != nullptr ? client->userInfo() : OvQUserInfo();
+}
+
+/// Whether the toolkit's connect ended because its connection broke while
+/// it was being let in (the server took it, then the link went before the
+/// login was through): the robot was lost, not refused; a server that
+/// turned the login away or was never reached is no loss.
+bool isLostWhileConnecting(OvQRobotToolkit *toolkit)
+{
+  OvQClientRobotToolkit *client = qobject_cast<OvQClientRobotToolkit *>(toolkit);
+  OvClientBase *base = client != nullptr ? client->getClientBase() : nullptr;
+  return base != nullptr && base->getState() == OvClientBase::STATE_LOST_CONNECTION;
 }
 }
 
@@ -1016,10 +1028,12 @@ int CorvanToolkitInitializer::finishConnect(QPointer<OvQRobotToolkit> toolkit, i
     if (parent != nullptr && !isRefused)
       return robotId;
     // One let go already was lost before its turn, and named then; one
-    // whose loss is only now seen is named now, and kept to come back.
+    // whose loss is only now seen is named now, and kept to come back:
+    // lost after it came in, while it waited for its data, or while it was
+    // still being let in alike.
     if (isRefused && !toolkit->isShuttingDown())
     {
-      if (parent == nullptr && toolkit->hasBeenConnected())
+      if (parent == nullptr && (toolkit->hasBeenConnected() || isLostWhileConnecting(toolkit.data())))
         reportLostAtStartup(toolkit.data());
       else
         showFailure(toolkit->getErrorMessage());

@@ -209,6 +209,15 @@ public:
     myReportHandlers.append({prefix, std::move(handler)});
   }
 
+  /// Runs the action once, from inside the next run(), as soon as the
+  /// condition holds (asked every few milliseconds while the program runs):
+  /// the world changing at a point only the test sees, such as a server
+  /// having received what the program sent.
+  void whenTrue(const std::function<bool()> &condition, const std::function<void()> &action)
+  {
+    myConditionHandlers.append({condition, action});
+  }
+
   /// What the scripted operator does (see the driver's header comment).
   void setScript(const QString &script) { myScript = script; }
   /// Servers the operator types into the splash; empty: the splash's own.
@@ -269,8 +278,9 @@ public:
       *windowShownMs = -1;
     const auto isWaitingForWindow = [windowShownMs] { return windowShownMs != nullptr && *windowShownMs < 0; };
     int handledLines = 0;
-    while ((isWaitingForWindow() || !myReportHandlers.isEmpty()) && clock.elapsed() < timeoutMs
-           && program.state() != QProcess::NotRunning && !program.waitForFinished(10))
+    QList<bool> isConditionDone(myConditionHandlers.size(), false);
+    while ((isWaitingForWindow() || !myReportHandlers.isEmpty() || !myConditionHandlers.isEmpty()) &&
+           clock.elapsed() < timeoutMs && program.state() != QProcess::NotRunning && !program.waitForFinished(10))
     {
       if (isWaitingForWindow() && !reportValue(QStringLiteral("window: ")).isNull())
         *windowShownMs = clock.elapsed();
@@ -279,6 +289,14 @@ public:
         for (const auto &handler : myReportHandlers)
           if (lines[handledLines].startsWith(handler.first))
             handler.second(lines[handledLines].mid(handler.first.size()));
+      for (int i = 0; i < myConditionHandlers.size(); ++i)
+      {
+        if (!isConditionDone[i] && myConditionHandlers[i].first())
+        {
+          isConditionDone[i] = true;
+          myConditionHandlers[i].second();
+        }
+      }
     }
     const bool isFinished = program.state() == QProcess::NotRunning ||
                             program.waitForFinished(qMax<qint64>(1, timeoutMs - clock.elapsed()));
@@ -341,6 +359,7 @@ private:
   QString myTypedServers;
   QString myOutput;
   QList<QPair<QString, std::function<void(const QString &)>>> myReportHandlers;
+  QList<QPair<std::function<bool()>, std::function<void()>>> myConditionHandlers;
 };
 
 #endif // TOLVANE_TESTS_CLIENTPROGRAMRUN_H

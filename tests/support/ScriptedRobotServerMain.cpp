@@ -24,7 +24,7 @@
 //   --login-delay MS
 //           each server answers a login MS milliseconds late, as a robot
 //           on a slow link does: the client's connection is on its way in
-//           that long
+//           that long (a "lose" meanwhile leaves the login unanswered)
 //   --data-delay MS
 //           each server holds its answers to the client's first data
 //           request MS milliseconds back, as a robot with a large map does:
@@ -59,14 +59,12 @@
 #include "OvFileLimit.h"
 #include "ScriptedRobotServer.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <sys/time.h>
@@ -233,13 +231,7 @@ int main(int argc, char **argv)
     if (isDelayed && dataDelayMs > 0)
       server->setFirstRequestDelay(dataDelayMs);
     if (isDelayed && loginDelayMs > 0)
-    {
-      // The answer is queued by now; the server's own thread holds it back,
-      // and every other server goes on meanwhile.
-      server->onCommand(ScriptedServer::CLIENT_LOGIN, [loginDelayMs](ScriptedServer &, const ScriptedPacket &) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(loginDelayMs));
-      });
-    }
+      server->setLoginDelay(loginDelayMs);
     if (commandLog)
     {
       CommandLog *log = commandLog.get();

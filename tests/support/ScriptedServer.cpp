@@ -326,6 +326,18 @@ void ScriptedServer::setAutoSendDataList(bool autoSend)
   myAutoSendDataList = autoSend;
 }
 
+void ScriptedServer::setLoginDelay(int msecs)
+{
+  std::lock_guard<std::mutex> lock(myMutex);
+  myLoginDelayMs = msecs > 0 ? msecs : 0;
+}
+
+bool ScriptedServer::isLoginHeld() const
+{
+  std::lock_guard<std::mutex> lock(myMutex);
+  return myIsLoginHeld;
+}
+
 void ScriptedServer::setRecording(bool record)
 {
   std::lock_guard<std::mutex> lock(myMutex);
@@ -464,6 +476,7 @@ void ScriptedServer::threadMain()
     struct pollfd fds[4];
     int n = 0;
     int clientIndex = -1;
+    const int timeoutMs = answerHeldLogin();
     {
       std::unique_lock<std::mutex> lock(myMutex);
       if (myStop)
@@ -493,7 +506,7 @@ void ScriptedServer::threadMain()
     // Everything that changes what is polled for (a send, a close, a stop)
     // wakes the thread through the pipe: it sleeps until then, so that a
     // thousand idle servers in one process cost no processor time.
-    int ready = poll(fds, static_cast<nfds_t>(n), -1);
+    int ready = poll(fds, static_cast<nfds_t>(n), timeoutMs);
     if (ready < 0 && errno != EINTR)
       return;
     if (ready <= 0)
@@ -710,10 +723,25 @@ void ScriptedServer::handlePacket(const ScriptedPacket &packet)
     bool first;
     {
       std::lock_guard<std::mutex> lock(myMutex);
-      first = !myLoginReceived;
+      first = !myLoginReceived && !myIsLoginHeld;
     }
     if (first)
-      handleLogin(packet);
+    {
+      std::unique_lock<std::mutex> lock(myMutex);
+      if (myLoginDelayMs > 0)
+      {
+        // Answered by the server's loop once due, unless the link goes
+        // first.
+        myIsLoginHeld = true;
+        myHeldLogin = packet;
+        myHeldLoginDue = std::chrono::steady_clock::now() + std::chrono::milliseconds(myLoginDelayMs);
+      }
+      else
+      {
+        lock.unlock();
+        handleLogin(packet);
+      }
+    }
   }
   record(packet);
   Reply observer;
@@ -729,6 +757,25 @@ void ScriptedServer::handlePacket(const ScriptedPacket &packet)
     observer(*this, packet);
   if (reply)
     reply(*this, packet);
+}
+
+int ScriptedServer::answerHeldLogin()
+{
+  ScriptedPacket login;
+  {
+    std::lock_guard<std::mutex> lock(myMutex);
+    // A link that is breaking answers nothing more.
+    if (!myIsLoginHeld || myCloseRequested)
+      return -1;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        myHeldLoginDue - std::chrono::steady_clock::now());
+    if (left.count() > 0)
+      return static_cast<int>(left.count());
+    myIsLoginHeld = false;
+    login = myHeldLogin;
+  }
+  handleLogin(login);
+  return -1;
 }
 
 void ScriptedServer::handleLogin(const ScriptedPacket &packet)
@@ -920,6 +967,7 @@ void ScriptedServer::closeClientLocked()
     myClientClosed = true;
   }
   myCloseRequested = false;
+  myIsLoginHeld = false;
   myOut.clear();
   myOutPos = 0;
 }

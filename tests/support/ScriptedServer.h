@@ -3,6 +3,7 @@
 
 #include <netinet/in.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -163,6 +164,13 @@ public:
   void setSendIntroduction(bool send);
   /// false: the data list goes out only through sendDataList.
   void setAutoSendDataList(bool autoSend);
+  /// The login is answered this many milliseconds after it arrived, as by a
+  /// robot on a slow link (0, the default: at once); the server goes on
+  /// meanwhile. A link closed meanwhile (closeClient(), or the client's own
+  /// close) leaves the login unanswered.
+  void setLoginDelay(int msecs);
+  /// A login has arrived and its answer is held back (setLoginDelay()).
+  bool isLoginHeld() const;
   /// false: packets are counted but not kept (for benchmarks).
   void setRecording(bool record);
   /// Adds an item to the data list.
@@ -267,6 +275,9 @@ private:
   void readUdp();
   void handlePacket(const ScriptedPacket &packet);
   void handleLogin(const ScriptedPacket &packet);
+  /// Answers a held login once it is due; the milliseconds until it is, or
+  /// -1 when none is held.
+  int answerHeldLogin();
   void queueLocked(const std::vector<unsigned char> &bytes);
   void sendDataListLocked();
   void sendIntroductionLocked();
@@ -319,6 +330,10 @@ private:
   bool myClientReset = false;
   bool myLoginReceived = false;
   bool myLoginAccepted = false;
+  int myLoginDelayMs = 0;
+  bool myIsLoginHeld = false;
+  ScriptedPacket myHeldLogin;
+  std::chrono::steady_clock::time_point myHeldLoginDue;
   std::string myLoginUser;
   std::vector<unsigned char> myLoginAnswer;
   bool myListSent = false;

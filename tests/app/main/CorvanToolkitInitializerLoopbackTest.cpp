@@ -216,6 +216,13 @@ QString lostText(const QString &serverText)
   return QStringLiteral("error: Robot %1 disconnected after an error.").arg(serverText);
 }
 
+/// What the splash shows of a robot whose link broke while it was being let
+/// in.
+QString lostWhileConnectingText(const QString &serverText)
+{
+  return QStringLiteral("error: The connection to %1 was lost.").arg(serverText);
+}
+
 /// Robots that let the client in and hold back their first data: each is
 /// connected and on its way in until it is told to answer.
 std::vector<std::unique_ptr<ScriptedRobotServer>> startHeldBackRobots(int count, QStringList *serverTexts)
@@ -333,13 +340,14 @@ TEST_F(InitializerLoopbackTest, ThreeRobotsOneFailingOpenWithTheOtherTwoWherever
   }
 }
 
-// Three robots; while the splash still waits for one of them, another one
-// loses its connection: after it initialized (it is in), or while it waits
-// for its data itself. The splash names it and why, and holds that as it
-// holds a refusal; the count of robots in never drops without it; the
-// window opens with the other two, the lost one kept for the window to
-// connect again; and nothing asks the robot that went for anything (no
-// check of the program trips over it).
+// Three robots; while the splash still connects them, one loses its
+// connection: after it initialized (it is in) while the splash waits for
+// another, while it waits for its data itself, or while it is still being
+// let in (its server holds the answer to its login back). The splash names
+// it and why, and holds that as it holds a refusal; the count of robots in
+// never drops without it; the window opens with the other two, the lost
+// one kept for the window to connect again; and nothing asks the robot that
+// went for anything (no check of the program trips over it).
 TEST_F(InitializerLoopbackTest, ARobotLostWhileTheSplashConnectsTheOthersIsNamedAndKeptForReconnecting)
 {
   struct Case
@@ -347,12 +355,16 @@ TEST_F(InitializerLoopbackTest, ARobotLostWhileTheSplashConnectsTheOthersIsNamed
     const char *what;
     int lost;
     QList<int> heldBack; // robots whose first data waits until the loss is shown
+    bool isAtLogin;      // the lost robot's login is answered late, its link breaking before
   };
   const Case cases[] = {
-      {"lost after it initialized", 0, {1}},
-      {"lost in the middle after it initialized", 1, {2}},
-      {"lost while waiting for its data", 2, {1, 2}},
+      {"lost after it initialized", 0, {1}, false},
+      {"lost in the middle after it initialized", 1, {2}, false},
+      {"lost while waiting for its data", 2, {1, 2}, false},
+      {"lost while it is being let in", 0, {}, true},
   };
+  // Far past the loss, which comes as soon as the login is held.
+  constexpr int loginDelayMs = 8000;
   for (const Case &c : cases)
   {
     SCOPED_TRACE(c.what);
@@ -362,10 +374,12 @@ TEST_F(InitializerLoopbackTest, ARobotLostWhileTheSplashConnectsTheOthersIsNamed
     const QStringList servers = startRobots(robots, [&c](int i, ScriptedRobotServer &robot) {
       if (c.heldBack.contains(i))
         robot.noReplyTo("update");
+      if (c.isAtLogin && i == c.lost)
+        robot.setLoginDelay(loginDelayMs);
     });
     ASSERT_EQ(servers.size(), 3);
     FakeStartupSplash *window = makeSplash(servers);
-    const QString lost = lostText(servers[c.lost]);
+    const QString lost = c.isAtLogin ? lostWhileConnectingText(servers[c.lost]) : lostText(servers[c.lost]);
     bool isLost = false;
     bool isAnswered = false;
     QElapsedTimer sinceLoss;
@@ -375,9 +389,13 @@ TEST_F(InitializerLoopbackTest, ARobotLostWhileTheSplashConnectsTheOthersIsNamed
       if (!isLost && initializer->made.size() == 3)
       {
         OvQRobotToolkit *toolkit = initializer->made[c.lost].toolkit.data();
-        const bool isReady = toolkit != nullptr && toolkit->isConnected() &&
-                             (c.heldBack.contains(c.lost) ? !robots[c.lost].requestsFor("update").empty()
-                                                          : toolkit->isInitialized());
+        bool isReady = false;
+        if (c.isAtLogin)
+          isReady = robots[c.lost].isLoginHeld();
+        else
+          isReady = toolkit != nullptr && toolkit->isConnected() &&
+                    (c.heldBack.contains(c.lost) ? !robots[c.lost].requestsFor("update").empty()
+                                                 : toolkit->isInitialized());
         if (isReady)
         {
           isLost = true;
@@ -433,6 +451,11 @@ TEST_F(InitializerLoopbackTest, ARobotLostWhileTheSplashConnectsTheOthersIsNamed
     EXPECT_EQ(startup->getMemberIds(), madeIdsBut(c.lost));
     EXPECT_FALSE(isRegisteredId(initializer->made[c.lost].robotId));
     EXPECT_EQ(initializer->getLostAtStartupNames(), QStringList{servers[c.lost]});
+    // The link broke before the login was answered.
+    if (c.isAtLogin)
+    {
+      EXPECT_FALSE(robots[c.lost].loginAccepted());
+    }
     EXPECT_EQ(messages.count(QStringLiteral("ASSERT")), 0) << messages.messages().join('\n').toStdString();
     initializer->shutdownAll();
     for (ScriptedRobotServer &robot : robots)

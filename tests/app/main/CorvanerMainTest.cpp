@@ -736,21 +736,33 @@ TEST(ProgramTest, LeavingTheProgramWhileAPaletteArrowIsHeldStopsTheRobotFirst)
 }
 
 namespace {
-/// Three robots; while the splash still waits for one of them, another
-/// loses its link: after it came in, or while it waits for its own data.
+/// Three robots; while the splash still connects them, one loses its link:
+/// after it came in while the splash waits for another, while it waits for
+/// its own data, or while it is still being let in (its login waiting for
+/// the answer).
 struct LostAtStartup
 {
   const char *what;
   int lost;
-  int delayFrom;        // the robots from this one on are held for their data
-  const char *loseWhen; // the lost robot's state when its link breaks: "in" or "waiting" (for its data)
+  int delayFrom;        // the robots from this one on are held: for their data, or for their login's answer
+  const char *loseWhen; // the lost robot's state when its link breaks: "in", "waiting" (for its data) or "login"
+  const char *lostText; // what names the lost robot (%1: its server)
 };
 const LostAtStartup LOST_AT_STARTUP[] = {
-    {"lost after it came in", 0, 2, "in"},
-    {"lost while waiting for its data", 2, 1, "waiting"},
+    {"lost after it came in", 0, 2, "in", "Robot %1 disconnected after an error."},
+    {"lost while waiting for its data", 2, 1, "waiting", "Robot %1 disconnected after an error."},
+    {"lost while it is being let in", 2, 2, "login", "The connection to %1 was lost."},
 };
 /// The held robots' data waits that long: far past the loss being named.
 const char *const LOST_AT_STARTUP_DATA_DELAY_MS = "8000";
+/// A held login is answered that late: past the loss, which comes as soon as
+/// the login has arrived, and well within the time a reconnect may take.
+const char *const LOST_AT_STARTUP_LOGIN_DELAY_MS = "4000";
+
+bool isLoginMoment(const LostAtStartup &c)
+{
+  return qstrcmp(c.loseWhen, "login") == 0;
+}
 
 /// Runs the program against three scripted robots of which one is lost as
 /// the case says, the operator watching the splash's status line and the
@@ -763,7 +775,9 @@ const char *const LOST_AT_STARTUP_DATA_DELAY_MS = "8000";
 void runWithARobotLostAtStartup(ClientProgramRun &run, const LostAtStartup &c, const char *password,
                                 bool isAlwaysReconnect, const QString &commandLog, int robotsLaterMs)
 {
-  run.setServerOptions({QStringLiteral("--data-delay"), QString::fromLatin1(LOST_AT_STARTUP_DATA_DELAY_MS),
+  run.setServerOptions({isLoginMoment(c) ? QStringLiteral("--login-delay") : QStringLiteral("--data-delay"),
+                        QString::fromLatin1(isLoginMoment(c) ? LOST_AT_STARTUP_LOGIN_DELAY_MS
+                                                             : LOST_AT_STARTUP_DATA_DELAY_MS),
                         QStringLiteral("--delay-from"), QString::number(c.delayFrom), QStringLiteral("--log-commands"),
                         commandLog});
   if (*password != '\0')
@@ -772,15 +786,25 @@ void runWithARobotLostAtStartup(ClientProgramRun &run, const LostAtStartup &c, c
     ASSERT_TRUE(run.startServers(3));
   run.setScript(QStringLiteral("refusal:operator:%1").arg(QString::fromLatin1(password)));
   run.setTypedServers(run.allServersText());
-  run.setEnvironment(QStringLiteral("TOLVANE_DRIVER_REFUSAL"), QStringLiteral("Robot %1").arg(run.serverText(c.lost)));
+  run.setEnvironment(QStringLiteral("TOLVANE_DRIVER_REFUSAL"),
+                     QString::fromLatin1(c.lostText).arg(run.serverText(c.lost)));
   run.setEnvironment(QStringLiteral("TOLVANE_DRIVER_PAINTS"), QStringLiteral("1"));
   run.setEnvironment(QStringLiteral("TOLVANE_DRIVER_ROBOTS_LATER"), QStringLiteral("3"));
   run.setEnvironment(QStringLiteral("TOLVANE_DRIVER_ROBOTS_LATER_MS"),
                      QString::number(isAlwaysReconnect ? 20000 : robotsLaterMs));
   const int lost = c.lost;
-  run.setEnvironment(QStringLiteral("TOLVANE_DRIVER_WATCH_ROBOTS"), run.serverText(c.lost));
-  run.whenReported(QStringLiteral("%1: %2").arg(QString::fromLatin1(c.loseWhen), run.serverText(c.lost)),
-                   [&run, lost] { EXPECT_TRUE(run.loseClient(lost)); });
+  if (isLoginMoment(c))
+  {
+    // Its server has the login (logged as it arrives) and holds the answer.
+    run.whenTrue([commandLog, lost] { return commandsOf(commandLog, lost).contains(QStringLiteral("2")); },
+                 [&run, lost] { EXPECT_TRUE(run.loseClient(lost)); });
+  }
+  else
+  {
+    run.setEnvironment(QStringLiteral("TOLVANE_DRIVER_WATCH_ROBOTS"), run.serverText(c.lost));
+    run.whenReported(QStringLiteral("%1: %2").arg(QString::fromLatin1(c.loseWhen), run.serverText(c.lost)),
+                     [&run, lost] { EXPECT_TRUE(run.loseClient(lost)); });
+  }
   const QString settingsPath = run.settingsFile("tolvane.org");
   QDir().mkpath(QFileInfo(settingsPath).absolutePath());
   {
@@ -806,12 +830,13 @@ QStringList assertionsIn(const QString &output)
 }
 } // namespace
 
-// Three robots; one loses its link while the splash still waits for
-// another's data: after it came in, or while it waits for its own data. The
-// splash names it and why, and nothing paints over that for a second or
-// until the window shows; the window that opens with the other two names
-// it in its status bar, as it opens and a second later; and none of the
-// program's checks trips over the robot that went.
+// Three robots; one loses its link while the splash still connects them:
+// after it came in while the splash waits for another's data, while it waits
+// for its own data, or while it is still being let in (its login not yet
+// answered). The splash names it and why, and nothing paints over that for a
+// second or until the window shows; the window that opens with the other two
+// names it in its status bar, as it opens and a second later; and none of
+// the program's checks trips over the robot that went.
 TEST(ProgramTest, ARobotLostWhileTheSplashConnectsTheOthersIsNamedOnTheSplashAndInTheWindow)
 {
   for (const LostAtStartup &c : LOST_AT_STARTUP)
@@ -823,8 +848,7 @@ TEST(ProgramTest, ARobotLostWhileTheSplashConnectsTheOthersIsNamedOnTheSplashAnd
     if (::testing::Test::HasFatalFailure())
       return;
 
-    const std::string expected =
-        QStringLiteral("Robot %1 disconnected after an error.").arg(run.serverText(c.lost)).toStdString();
+    const std::string expected = QString::fromLatin1(c.lostText).arg(run.serverText(c.lost)).toStdString();
     EXPECT_EQ(run.reportValue("refused: ").section(QLatin1Char(' '), 1).toStdString(), expected) << run.explain();
     EXPECT_TRUE(run.reportValue("splash after refusal: ").isNull()) << run.explain();
     EXPECT_EQ(run.reportValue("splash then: ").toStdString(), expected) << run.explain();
@@ -859,7 +883,7 @@ TEST(ProgramTest, ARobotLostWhileTheSplashConnectsTheOthersComesBackOnlyWhenTheO
 
       const QString lostServer = run.serverText(c.lost);
       EXPECT_EQ(run.reportValue("refused: ").section(QLatin1Char(' '), 1),
-                QStringLiteral("Robot %1 disconnected after an error.").arg(lostServer))
+                QString::fromLatin1(c.lostText).arg(lostServer))
           << run.explain();
       EXPECT_EQ(run.reportValue("robots: "), QStringLiteral("2")) << run.explain();
       QStringList listed{run.serverText(0), run.serverText(1), run.serverText(2)};
