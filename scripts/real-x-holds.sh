@@ -122,6 +122,15 @@
 #      others (after it initialized, the others holding their data back;
 #      or during its own data wait): whether the splash's texts, the status
 #      bar or a box named it, the window's rows, the ASSERT lines
+#   D  four robots, each answering its login 5 s late; robot 0's link
+#      breaks 2 s after its login arrived (the splash still connecting),
+#      with "Always attempt to reconnect" ticked ("always", in the client's
+#      settings before it starts) and without ("ask"): whether anything
+#      names it (as t), whether a Robot Login box offered it again (the
+#      operator logged in with a password; the box is answered with it and
+#      Return), the logins its server got after the loss (the reconnect's:
+#      one with the tick, none without), the window's rows 20 s after it
+#      opened (or once they are four), the ASSERT lines
 #   u  Send Robot on for the current robot, that robot lost, its box
 #      answered OK, Re-Connect, Escape or Return, then a click on the map;
 #      and Send Robot on, Escape on the map, then a click ("stopkey"): the
@@ -163,8 +172,8 @@
 # and CONTROL_CHORDS (their names in p's lines), SEND_ANSWERS ("check
 # ok reconnect escape return stopkey") and DIALOG_KEYS ("Return space
 # ctrl+s") narrow p, u and w. p, q, r and w run N rounds in one client; s,
-# t (each of its two moments), u (each answer) and v (each way) start a
-# client for each run.
+# t (each of its two moments), D (each choice), u (each answer) and v (each
+# way) start a client for each run.
 #
 # The command logs, the client's output and the operator's reports stay in
 # BUILD_DIR/real-x-holds/ (build by default; BUILD_DIR is taken from the
@@ -1753,6 +1762,66 @@ if [[ $scenarios == *t* ]]; then
   stop_load
 fi
 
+# D: a client of its own for each run and choice, four robots each
+# answering its login 5 s late; robot 0 lost 2 s into its login while the
+# splash connects the others, "Always attempt to reconnect" ticked or not.
+# Whether anything names it, the logins its server got after the loss (the
+# command "2"), the window's rows, the ASSERT lines.
+login_losses="$out/login-losses.txt"
+: >"$login_losses"
+if [[ $scenarios == *D* ]]; then
+  start_load
+  for ((run = 0; run < runs; ++run)); do
+    for choice in always ask; do
+      name="loginloss-$choice-$run"
+      start_servers "$name" --count 4 --map --full --login-delay 5000
+      lost_server=$(echo "$server_list" | cut -d, -f1)
+      port=${lost_server##*:}
+      [ "$choice" = always ] && always_reconnect "$name"
+      start_client "$name" "$server_list"
+      wait_report "$name" '^connect:' 60 || fail "the splash did not connect ($name)"
+      # Robot 0's login in (logged as it arrives; its answer held back).
+      for _ in $(seq 100); do
+        awk '$2 == 0 && $3 == "2" { found = 1 } END { exit !found }' "$out/$name-commands.log" 2>/dev/null && break
+        sleep 0.1
+      done
+      sleep 2
+      t_lose=$(now)
+      echo "lose 0" >&"$server_fd"
+      window=no
+      wait_report "$name" '^ready' 60 && window=yes
+      # The robot is offered again as one lost later is: the operator logged
+      # in with a password, so a Robot Login box naming it asks for it, and
+      # the operator types it and Return. A reconnect's login is answered 5 s
+      # late too.
+      offered=no
+      rows=""
+      for _ in $(seq 200); do
+        if [ "$offered" = no ] && boxes_since "$name" "$t_lose" shown CorvanRobotLoginDialog | grep -qF "| $lost_server |"; then
+          offered=yes
+          sleep 0.6
+          xdotool type --delay 40 any
+          xdotool key Return
+        fi
+        rows=$(sed -n 's/^list: [0-9.]* \([0-9]*\).*/\1/p' "$out/$name-report.txt" | tail -n 1)
+        [ "${rows:-0}" -ge 4 ] && break
+        kill -0 "$client_pid" 2>/dev/null || break
+        sleep 0.1
+      done
+      logins=$(awk -v t="$t_lose" '$1 + 0 > t && $2 == 0 && $3 == "2"' "$out/$name-commands.log" | wc -l)
+      named=$(awk -v t="$t_lose" -v p=":$port" '
+          ($1 == "splash" && $2 == "status:") || ($1 == "status" && $2 == "bar:") || $1 == "shown:" {
+            at = ($1 == "shown:") ? $2 : $3
+            if (at + 0 >= t && index($0, p) > 0) print $0 }' "$out/$name-report.txt" | head -n 3 | cut -c1-160 | paste -sd'|' -)
+      asserts=$(grep -c 'ASSERT' "$out/$name-client.log" || true)
+      echo "D $choice run $run: window: $window; named: ${named:-none}; offered again (a Robot Login box naming it): $offered; logins to robot 0 after the loss: $logins; rows: ${rows:--}; ASSERT lines: $asserts" >>"$login_losses"
+      end_client
+      stop_servers
+    done
+  done
+  stop_load
+fi
+
 # u: a client of its own for each run: Send Robot turned on for the current
 # robot, that robot lost, its box answered (OK, Re-Connect, Escape or
 # Return), then a click on the map: the gotoPose commands it sent. And
@@ -2195,6 +2264,8 @@ summary="$out/summary.txt"
       END { printf "s: %d of %d reconnects through the Robot Login box lost the saved list (the robot back in %d)\n", lost, n, back }'
   sum_up "$startup_losses" '{ ++n; if ($0 ~ /; unnamed/) ++unnamed; a = $0; sub(/.*ASSERT lines: /, "", a); if (a + 0 > 0) ++asserting }
       END { printf "t: %d of %d robots lost while the splash connected went unnamed (no splash text naming it for 1.5 s, no status bar message, no box); %d runs printed ASSERT lines\n", unnamed, n, asserting }'
+  sum_up "$login_losses" '{ ++n[$2]; if ($0 ~ /box naming it\): yes/) ++offered[$2]; l = $0; sub(/.*after the loss: /, "", l); if (l + 0 > 0) ++back[$2]; r = $0; sub(/.*rows: /, "", r); if (r + 0 >= 4) ++listed[$2]; if ($0 ~ /named: none/) ++unnamed; a = $0; sub(/.*ASSERT lines: /, "", a); if (a + 0 > 0) ++asserting }
+      END { printf "D: robots lost during their login at start-up offered again / logged in to again / listed again: %d / %d / %d of %d with \"Always attempt to reconnect\", %d / %d / %d of %d without; %d unnamed; %d runs printed ASSERT lines\n", offered["always"], back["always"], listed["always"], n["always"], offered["ask"], back["ask"], listed["ask"], n["ask"], unnamed, asserting }'
   sum_up "$sends" '
       $2 == "check" { ++checks; if ($0 !~ /gotoPose to: none$/) ++checked; next }
       { ++n; if ($0 !~ /gotoPose to: none$/) { ++sent; if ($2 == "stopkey") ++stopkey; else ++lost } if ($2 == "stopkey") ++stopkeys; else ++losses }
