@@ -160,6 +160,35 @@ TEST(RobotServerProgramTest, EndsCleanWhateverRobotsItPlays)
   }
 }
 
+// A sanitizer's report from a thread that still runs as main returns may
+// never reach the exit status: main's exit can end the process first. A
+// run whose output holds the start of such a report fails whatever its
+// status; other output, a sanitizer's name in it included, does not.
+TEST(ClientProgramRunTest, ARunWhoseOutputHoldsASanitizersReportFailsWhateverItsStatus)
+{
+  const struct
+  {
+    const char *output;
+    int expected;
+  } cases[] = {
+      {"==4242==ERROR: AddressSanitizer: stack-overflow on address 0x7f00", -1},
+      {"==4242==ERROR: LeakSanitizer: detected memory leaks", -1},
+      {"base/runtime/OvMutex.cpp:24:3: runtime error: member call on null pointer", -1},
+      {"WARNING: ThreadSanitizer: data race (pid=4242)", -1},
+      {"OvQEnv::dtor() timer EnvToolkitTimer, id = -1", 0},
+      {"the AddressSanitizer build", 0},
+  };
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(c.output);
+    // The shell stands for the program; it preloads nothing.
+    ClientProgramRun run({QStringLiteral("/bin/sh"), QString(), QString()});
+    EXPECT_EQ(run.run({QStringLiteral("-c"), QStringLiteral("echo \"$0\" >&2; exit 0"), QString::fromLatin1(c.output)}),
+              c.expected)
+        << run.output().toStdString();
+  }
+}
+
 TEST(ProgramTest, FontSizesFromNineToFortyNineAreApplied)
 {
   ClientProgramRun run(ClientProgramRun::builtPaths());
