@@ -12,6 +12,8 @@
 #include "CorvanStartupSteps.h"
 #include "CorvanToolkitInitializer.h"
 #include "Orvo.h"
+#include "OvQClientBaseManager.h"
+#include "OvQClientConnectThread.h"
 #include "OvLog.h"
 #include "OvQApplication.h"
 #include "OvQEnv.h"
@@ -20,6 +22,7 @@
 #include "OvQMapItemUserPrefs.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QLocale>
 #include <QPixmap>
 #include <QPointer>
@@ -139,6 +142,23 @@ int runClient(OvQApplication &app)
   return 0;
 }
 
+/// Ends every thread the robots and the libraries still run, whichever way
+/// the program is left (the splash's Quit or Escape, a cancelled connect
+/// among them, or the main window's close), so that none outlives main and
+/// finds the program's static objects gone. A robot shut down while its
+/// connect attempt was under way waits to be deleted until the attempt has
+/// completed: the connect workers end once their attempts have, then those
+/// toolkits are deleted (no event loop turns any more to do it), then the
+/// shared client loop ends and the base library joins its threads.
+void endThreads()
+{
+  OvQClientConnectThread::stopPool();
+  OvQEnv::getIt()->deleteToolkits();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  OvQClientBaseManager::stopIt();
+  Orvo::shutdown();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -156,6 +176,7 @@ int main(int argc, char **argv)
     OvQMainWindowUserPrefs *windowPrefs = OvQEnv::getIt()->getMainWindowUserPrefs();
     OvQEnv::getIt()->setMainWindowUserPrefs(nullptr);
     delete windowPrefs;
+    endThreads();
   }
   return status;
 }

@@ -34,6 +34,7 @@ void *OvASyncTask::runInThisThread(void *arg)
   myJoinable = true;
   myRunning = true;
   myThread = pthread_self();
+  recordThisThread();
 
   myMutex.lock();
   std::string name = myName;
@@ -45,9 +46,11 @@ void *OvASyncTask::runInThisThread(void *arg)
     OvLog::log(ourLogLevel, "Running %s thread with ID %d", name.c_str(),
                static_cast<int>(myThread));
 
-  ourThreadsMutex.lock();
-  ourThreads[myThread] = this;
-  ourThreadsMutex.unlock();
+  if (ourThreadsMutex.lock() == 0)
+  {
+    ourThreads[myThread] = this;
+    ourThreadsMutex.unlock();
+  }
 
   return runThread(arg);
 }

@@ -19,19 +19,20 @@ OvFunctor *OvMutex::ourNonRecursiveDeadlockFunctor = nullptr;
 
 namespace
 {
+// The calling thread as the log lines name it, asked without a lock: a line
+// about a lock that failed must not lock again, and the registry's own
+// mutex is one of those that can fail (once it went with the program's
+// statics while a thread still ran).
 const char *threadName()
 {
-  return OvThread::getThisThreadName();
+  return OvThread::getThisThreadNameNoLock();
 }
 
-// The calling thread's registered identifier as the log lines show it, 0 for
-// a thread that is not registered.
+// The calling thread's identifier as the log lines show it, 0 for a thread
+// that did not start through OvThread.
 int threadNumber()
 {
-  const OvThread::ThreadType *thread = OvThread::getThisThread();
-  if (thread == nullptr)
-    return 0;
-  return static_cast<int>(static_cast<uintptr_t>(*thread));
+  return static_cast<int>(static_cast<uintptr_t>(OvThread::getThisThreadNoLock()));
 }
 } // namespace
 

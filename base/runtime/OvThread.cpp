@@ -4,6 +4,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <vector>
 
 #include "OvFunctor.h"
@@ -26,6 +27,21 @@ int idNumber(OvThread::ThreadType thread)
 // cancelAll drop them from the registry; this list (never destroyed, so it
 // outlives the registry at exit) keeps them reachable.
 std::vector<OvThread *> *ourInitThreads = new std::vector<OvThread *>;
+
+// What the calling thread knows of itself without the registry: the object
+// it runs for (only compared, never followed), that object's name and the
+// thread's identifier. Plain data, with nothing to destroy, so that it stays
+// readable until the thread's very end, after the program's statics too.
+const size_t THIS_THREAD_NAME_SIZE = 128;
+thread_local const OvThread *tlsThisThread = nullptr;
+thread_local char tlsThisThreadName[THIS_THREAD_NAME_SIZE] = "";
+thread_local OvThread::ThreadType tlsThisThreadId = 0;
+
+void setThisThreadName(const std::string &name)
+{
+  std::strncpy(tlsThisThreadName, name.c_str(), THIS_THREAD_NAME_SIZE - 1);
+  tlsThisThreadName[THIS_THREAD_NAME_SIZE - 1] = '\0';
+}
 } // namespace
 
 OvThread::OvThread(bool blockAllSignals)
@@ -108,11 +124,13 @@ int OvThread::create(OvFunctor *func, bool joinable, bool lowerPriority)
     OvLog::log(ourLogLevel, "Created %s thread with ID %d", name.c_str(),
                idNumber(thread));
 
-  ourThreadsMutex.lock();
   // An identifier may still be held by a detached thread whose body has
   // returned; its entry stays until that object goes.
-  ourThreads.insert(MapType::value_type(thread, this));
-  ourThreadsMutex.unlock();
+  if (ourThreadsMutex.lock() == 0)
+  {
+    ourThreads.insert(MapType::value_type(thread, this));
+    ourThreadsMutex.unlock();
+  }
 
   pthread_attr_destroy(&attr);
   return 0;
@@ -121,6 +139,7 @@ int OvThread::create(OvFunctor *func, bool joinable, bool lowerPriority)
 void *OvThread::run(void *arg)
 {
   OvThread *thread = static_cast<OvThread *>(arg);
+  thread->recordThisThread();
   if (thread->myBlockAllSignals)
     OvSignalHandler::blockCommonThisThread();
 
@@ -208,6 +227,8 @@ void OvThread::setThreadName(const char *name)
   myName = (name != nullptr) ? name : "";
   std::string mutexName = myName + "ThreadMutex";
   myMutex.setLogName(mutexName.c_str());
+  if (tlsThisThread == this)
+    setThisThreadName(myName);
   myMutex.unlock();
 }
 
@@ -246,23 +267,39 @@ void OvThread::logThreadInfo()
                name.c_str(), idNumber(myThread), myPID.load());
 }
 
+// Every use of the registry below first locks it, and leaves it alone when
+// that fails: a registry whose lock is gone (with the program's statics, to a
+// thread that outlived them) is gone itself.
+
 void OvThread::removeFromRegistry(ThreadType thread)
 {
-  ourThreadsMutex.lock();
+  if (ourThreadsMutex.lock() != 0)
+    return;
   ourThreads.erase(thread);
   ourThreadsMutex.unlock();
+}
+
+void OvThread::recordThisThread()
+{
+  myMutex.lock();
+  setThisThreadName(myName);
+  myMutex.unlock();
+  tlsThisThread = this;
+  tlsThisThreadId = pthread_self();
 }
 
 void OvThread::init()
 {
   ourThreadsMutex.setLogName("OvThread::ourThreadsMutex");
-  ourThreadsMutex.lock();
+  if (ourThreadsMutex.lock() != 0)
+    return;
   if (ourThreads.empty())
   {
     OvThread *main = new OvThread(pthread_self(), true, true);
     main->setRunning(true);
     ourThreads[pthread_self()] = main;
     ourInitThreads->push_back(main);
+    main->recordThisThread();
   }
   ourThreadsMutex.unlock();
 }
@@ -270,7 +307,8 @@ void OvThread::init()
 OvThread *OvThread::self()
 {
   OvThread *found = nullptr;
-  ourThreadsMutex.lock();
+  if (ourThreadsMutex.lock() != 0)
+    return nullptr;
   MapType::iterator it = ourThreads.find(pthread_self());
   if (it != ourThreads.end())
     found = it->second;
@@ -302,9 +340,20 @@ OvThread::ThreadType OvThread::getThisOSThread()
   return thread->getOSThread();
 }
 
+const char *OvThread::getThisThreadNameNoLock()
+{
+  return tlsThisThread != nullptr ? tlsThisThreadName : ourUnknownThreadName;
+}
+
+OvThread::ThreadType OvThread::getThisThreadNoLock()
+{
+  return tlsThisThread != nullptr ? tlsThisThreadId : 0;
+}
+
 void OvThread::stopAll()
 {
-  ourThreadsMutex.lock();
+  if (ourThreadsMutex.lock() != 0)
+    return;
   for (MapType::iterator it = ourThreads.begin(); it != ourThreads.end(); ++it)
     it->second->stopRunning();
   ourThreadsMutex.unlock();
@@ -313,7 +362,8 @@ void OvThread::stopAll()
 void OvThread::joinAll()
 {
   OvThread *me = self();
-  ourThreadsMutex.lock();
+  if (ourThreadsMutex.lock() != 0)
+    return;
   for (MapType::iterator it = ourThreads.begin(); it != ourThreads.end(); ++it)
   {
     if (it->second->getJoinable() && me != nullptr && it->second != me)
@@ -325,7 +375,8 @@ void OvThread::joinAll()
 
 void OvThread::cancelAll()
 {
-  ourThreadsMutex.lock();
+  if (ourThreadsMutex.lock() != 0)
+    return;
   for (MapType::iterator it = ourThreads.begin(); it != ourThreads.end(); ++it)
   {
     pthread_cancel(it->first);

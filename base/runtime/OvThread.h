@@ -93,6 +93,14 @@ public:
   static const char *getThisThreadName();
   static const ThreadType *getThisThread();
   static ThreadType getThisOSThread();
+  /// The name the calling thread took when it started through this class
+  /// (create, runInThisThread or init) or was renamed since, and its
+  /// identifier; "unknown" and 0 for any other thread. Neither locks nor
+  /// asks the registry: the mutex class names threads with these, so that a
+  /// lock that fails (the registry's own among them) never locks again to
+  /// say who tried.
+  static const char *getThisThreadNameNoLock();
+  static ThreadType getThisThreadNoLock();
   static void stopAll();
   /// Joins every joinable registered thread but the caller's, then empties
   /// the registry. Holds the registry lock throughout: a thread being joined
@@ -110,6 +118,9 @@ protected:
   /// Entry routine of every system thread started by create.
   static void *run(void *arg);
   static void removeFromRegistry(ThreadType thread);
+  /// Makes this object the one getThisThreadNameNoLock() describes on the
+  /// calling thread, with its name now.
+  void recordThisThread();
 
   OvMutex myMutex;
   std::string myName;

@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -229,7 +230,10 @@ public:
   }
 
   /// Runs the program with the arguments until it ends; its exit code, or
-  /// -1 when it crashed or had to be killed. With windowShownMs, the
+  /// -1 when it crashed, had to be killed or a sanitizer reported (a report
+  /// from a thread still running as main returned may not reach the exit
+  /// status: main's exit can end the process while the report is written,
+  /// and what was written is all there is to see). With windowShownMs, the
   /// milliseconds from the start of the process until the operator saw the
   /// main window are put there (-1 if never).
   int run(const QStringList &arguments, int timeoutMs = 90000, qint64 *windowShownMs = nullptr)
@@ -306,9 +310,17 @@ public:
       program.waitForFinished(5000);
     }
     myOutput = QString::fromLocal8Bit(program.readAll());
-    if (!isFinished || program.exitStatus() != QProcess::NormalExit)
+    if (!isFinished || program.exitStatus() != QProcess::NormalExit || hasSanitizerReport(myOutput))
       return -1;
     return program.exitCode();
+  }
+
+  /// Whether the output holds the start of a sanitizer's report.
+  static bool hasSanitizerReport(const QString &output)
+  {
+    static const QRegularExpression report(
+        QStringLiteral("==[0-9]+==ERROR: [A-Za-z]+Sanitizer|WARNING: ThreadSanitizer|: runtime error: "));
+    return output.contains(report);
   }
 
   /// The operator's report of the last run, line by line.

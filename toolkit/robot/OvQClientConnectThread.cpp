@@ -57,7 +57,8 @@ double randomUnit()
 
 /// The worker threads that run every robot's connect.
 ///
-/// Made on the first start and kept for the life of the process. Each
+/// Made on the first start and kept until stopWorkers() (the program's
+/// end), which ends them once their connects have ended. Each
 /// connect is given to the worker with the fewest and stays with it; a
 /// worker steps its attempts under way every millisecond and otherwise
 /// sleeps until the next attempt is due or it is woken (a new connect, a
@@ -68,7 +69,8 @@ class OvQClientConnectPool
 public:
   static OvQClientConnectPool *getIt()
   {
-    // Never deleted: workers may still sleep in it while the process ends.
+    // Never deleted: stopWorkers() ends the workers, and a start after that
+    // finds the pool again.
     static OvQClientConnectPool *pool = new OvQClientConnectPool;
     return pool;
   }
@@ -109,6 +111,25 @@ public:
     return static_cast<int>(myWorkers.size());
   }
 
+  /// Ends every worker, each once the connects it was given have ended, and
+  /// waits for them. A later add() makes workers again.
+  void stopWorkers()
+  {
+    std::vector<std::unique_ptr<Worker>> workers;
+    {
+      std::lock_guard<std::mutex> locker(myMutex);
+      for (const std::unique_ptr<Worker> &worker : myWorkers)
+      {
+        worker->myIsStopping = true;
+        worker->myIsWoken = true;
+        worker->myWakeUp.notify_one();
+      }
+      workers.swap(myWorkers);
+    }
+    for (const std::unique_ptr<Worker> &worker : workers)
+      worker->myThread.join();
+  }
+
 private:
   struct Worker
   {
@@ -116,7 +137,9 @@ private:
     std::vector<OvQClientConnectThread *> myInbox;
     size_t myLoad = 0;
     bool myIsWoken = false;
+    bool myIsStopping = false;
     std::condition_variable myWakeUp;
+    std::thread myThread;
   };
 
   OvQClientConnectPool()
@@ -133,7 +156,7 @@ private:
       auto worker = std::make_unique<Worker>();
       try
       {
-        std::thread(&OvQClientConnectPool::run, this, worker.get()).detach();
+        worker->myThread = std::thread(&OvQClientConnectPool::run, this, worker.get());
       }
       catch (const std::system_error &failure)
       {
@@ -172,6 +195,9 @@ private:
         due = Clock::now() + STEP_PAUSE;
       {
         std::unique_lock<std::mutex> locker(myMutex);
+        // Told to stop, with nothing left to connect: the worker ends.
+        if (worker->myIsStopping && connects.empty() && worker->myInbox.empty())
+          return;
         if (!worker->myIsWoken && worker->myInbox.empty())
         {
           if (isAttempting || hasWaiting)
@@ -400,6 +426,11 @@ int OvQClientConnectThread::spreadPause(int pause, double randomUnit)
 int OvQClientConnectThread::poolWorkerCount()
 {
   return OvQClientConnectPool::getIt()->workerCount();
+}
+
+void OvQClientConnectThread::stopPool()
+{
+  OvQClientConnectPool::getIt()->stopWorkers();
 }
 
 bool OvQClientConnectThread::isEndRequested() const

@@ -108,6 +108,11 @@ public:
   static int spreadPause(int pause, double randomUnit);
   /// Worker threads of the shared pool (made on the first start).
   static int poolWorkerCount();
+  /// Ends the shared pool's worker threads, each once the connects given to
+  /// it have ended (an attempt under way is completed first), and waits for
+  /// them: for the end of the program, once every toolkit is shut down. A
+  /// later start makes workers again.
+  static void stopPool();
 
 public slots:
   /// Asks the connect to quit: it reports nothing more and ends at its

@@ -160,6 +160,35 @@ TEST(RobotServerProgramTest, EndsCleanWhateverRobotsItPlays)
   }
 }
 
+// A sanitizer's report from a thread that still runs as main returns may
+// never reach the exit status: main's exit can end the process first. A
+// run whose output holds the start of such a report fails whatever its
+// status; other output, a sanitizer's name in it included, does not.
+TEST(ClientProgramRunTest, ARunWhoseOutputHoldsASanitizersReportFailsWhateverItsStatus)
+{
+  const struct
+  {
+    const char *output;
+    int expected;
+  } cases[] = {
+      {"==4242==ERROR: AddressSanitizer: stack-overflow on address 0x7f00", -1},
+      {"==4242==ERROR: LeakSanitizer: detected memory leaks", -1},
+      {"base/runtime/OvMutex.cpp:24:3: runtime error: member call on null pointer", -1},
+      {"WARNING: ThreadSanitizer: data race (pid=4242)", -1},
+      {"OvQEnv::dtor() timer EnvToolkitTimer, id = -1", 0},
+      {"the AddressSanitizer build", 0},
+  };
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(c.output);
+    // The shell stands for the program; it preloads nothing.
+    ClientProgramRun run({QStringLiteral("/bin/sh"), QString(), QString()});
+    EXPECT_EQ(run.run({QStringLiteral("-c"), QStringLiteral("echo \"$0\" >&2; exit 0"), QString::fromLatin1(c.output)}),
+              c.expected)
+        << run.output().toStdString();
+  }
+}
+
 TEST(ProgramTest, FontSizesFromNineToFortyNineAreApplied)
 {
   ClientProgramRun run(ClientProgramRun::builtPaths());
@@ -897,5 +926,60 @@ TEST(ProgramTest, ARobotLostWhileTheSplashConnectsTheOthersComesBackOnlyWhenTheO
       const QStringList assertions = assertionsIn(run.output());
       EXPECT_TRUE(assertions.isEmpty()) << assertions.join(QLatin1Char('\n')).toStdString();
     }
+  }
+}
+
+// Whichever way the operator leaves the program, every thread it started
+// has ended when main ends, before the program's static objects go: a
+// thread that ran on (the connect of a robot whose login answer was still
+// to come when the connecting was cancelled, say) found the thread registry
+// and the log gone, and failed. Each way out runs against robots that
+// connect, and the program ends with status 0, no sanitizer report, and no
+// thread of its own left once main has returned.
+TEST(ProgramTest, NoThreadOutlivesMainWhicheverWayTheProgramIsLeft)
+{
+  struct Way
+  {
+    const char *what;
+    const char *script;
+    QStringList serverOptions;
+    QMap<QString, QString> environment;
+  };
+  // Logins answered well after the operator has left, cancelling the
+  // connecting 1.3 s in: the robots' connects are still waiting then.
+  const QStringList slowLogins{QStringLiteral("--map"), QStringLiteral("--full"), QStringLiteral("--login-delay"),
+                               QStringLiteral("6000")};
+  const Way ways[] = {
+      {"Escape while connecting, then Escape at the prompt", "escape:operator:secret", slowLogins,
+       {{QStringLiteral("TOLVANE_DRIVER_ESCAPE_MS"), QStringLiteral("1300")}}},
+      {"the splash closed while connecting", "closesplash:operator:secret", slowLogins,
+       {{QStringLiteral("TOLVANE_DRIVER_CLOSE_MS"), QStringLiteral("1300")}}},
+      {"Quit at the splash", "quit", {}, {}},
+      {"the main window closed", "login:operator:secret", {QStringLiteral("--map"), QStringLiteral("--full")}, {}},
+      {"Quit in a lost robot's box", "lostquit:operator:secret", {}, {{QStringLiteral("TOLVANE_DRIVER_LOST_BOXES"), QStringLiteral("2")}}},
+  };
+  for (const Way &way : ways)
+  {
+    SCOPED_TRACE(way.what);
+    ClientProgramRun run(ClientProgramRun::builtPaths());
+    run.setServerOptions(way.serverOptions);
+    ASSERT_TRUE(run.startServers(2, "operator", "secret"));
+    run.setScript(QString::fromLatin1(way.script));
+    run.setTypedServers(run.allServersText());
+    for (auto it = way.environment.constBegin(); it != way.environment.constEnd(); ++it)
+      run.setEnvironment(it.key(), it.value());
+    if (QString::fromLatin1(way.script).startsWith(QLatin1String("lostquit")))
+      run.whenReported("window: ", [&run] { run.stopServers(); });
+
+    EXPECT_EQ(run.run({}, 60000), 0) << run.explain();
+
+    // Qt's own image thread pool may keep an idle thread until its statics
+    // go (the splash's pictures are drawn through it); nothing else stays.
+    ASSERT_FALSE(run.reportValue("threads at exit: ").isNull()) << run.explain();
+    QStringList others;
+    for (const QString &line : run.report())
+      if (line.startsWith(QLatin1String("thread at exit: ")) && !line.endsWith(QLatin1String(" Thread (pooled)")))
+        others << line;
+    EXPECT_TRUE(others.isEmpty()) << others.join(QLatin1Char('\n')).toStdString() << "\n" << run.explain();
   }
 }

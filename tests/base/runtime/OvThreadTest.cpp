@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -19,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "CallbackFunctor.h"
 #include "LogCapture.h"
 #include "OvFunctor.h"
 #include "OvLog.h"
@@ -121,6 +123,7 @@ public:
     ourThreads.swap(other);
     ourThreadsMutex.unlock();
   }
+  static OvMutex &registryMutex() { return ourThreadsMutex; }
   static const char *mutexLogName(OvThread &thread)
   {
     // A pointer to the inherited member reaches it on any thread object;
@@ -563,4 +566,58 @@ TEST_F(OvThreadTest, LifeCycleLinesFollowTheClassLevel)
   thread.logThreadInfo();
   EXPECT_TRUE(log.lines().empty()) << log.text();
   EXPECT_TRUE(thread.isThreadStarted());
+}
+
+// A thread that outlives the program's statics finds the registry's lock
+// gone: locking it fails. Whatever then asks the registry (a mutex's log
+// line naming its thread, getThisThreadName itself) must not lock again to
+// say who failed, or it recurses until the stack runs out. The child asks
+// from a thread started through OvThread (whose name it still knows) and
+// from a plain one, prints what it got and exits 0.
+TEST(OvThreadDeathTest, AskingAGoneRegistryNamesTheThreadWithoutLockingAgain)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case
+  {
+    bool isOvThread;
+    const char *named; // in the failed lock's line
+  };
+  for (const Case &c : {Case{true, "Asker"}, Case{false, "unknown"}})
+  {
+    SCOPED_TRACE(c.named);
+    auto child = [&c] {
+      OvLog::init(OvLog::StdErr, OvLog::Terse, "", false, false, false);
+      OvThread::init();
+      pthread_mutex_destroy(ThreadRegistryPeek::registryMutex().getMutex());
+      auto ask = [] {
+        // An ordinary mutex that fails too: its line names the thread the
+        // same way.
+        OvMutex dead;
+        dead.setLogName("Test::dead");
+        pthread_mutex_destroy(dead.getMutex());
+        const int locked = dead.lock();
+        std::fprintf(stderr, "asked: %s, lock %d\n", OvThread::getThisThreadName(), locked);
+      };
+      if (c.isOvThread)
+      {
+        CallbackFunctor body(ask);
+        OvThread asker(true);
+        asker.setThreadName("Asker");
+        asker.create(&body, true, true);
+        asker.join(nullptr);
+      }
+      else
+      {
+        std::thread(ask).join();
+      }
+      std::fflush(stderr);
+      // The destroyed lock is not destroyed twice on the way out.
+      std::_Exit(0);
+    };
+    const std::string from = std::string("from thread \\('") + c.named + "' -?[0-9]+ pid [0-9]+\\)";
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(0),
+                "Failed to lock mutex \\('Test::dead'\\) " + from +
+                    ".*Failed to lock mutex \\('OvThread::ourThreadsMutex'\\) " + from +
+                    ".*asked: unknown, lock 2\n");
+  }
 }

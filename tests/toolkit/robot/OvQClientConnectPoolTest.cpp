@@ -14,6 +14,7 @@
 #include "QtWaitFor.h"
 #include "RefusedPort.h"
 #include "ScriptedServer.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,34 @@ TEST(ClientConnectPool, ManyRobotsConnectOnAFewSharedWorkers)
     EXPECT_EQ(servers[i]->connections(), 1);
   }
   toolkits.clear();
+}
+
+// At the program's end the pool's workers end and are joined, none left to
+// run on past main; a connect started after that gets workers again.
+TEST(ClientConnectPool, StoppedWorkersEndAndALaterConnectStartsThemAgain)
+{
+  OvQEnv::getIt()->getLogUserPrefs();
+  for (int round = 0; round < 2; ++round)
+  {
+    SCOPED_TRACE(round);
+    ScriptedServer server;
+    ASSERT_TRUE(server.start());
+    std::unique_ptr<OvQClientRobotToolkit> toolkit = makeToolkit(QStringLiteral("Alpha"), server.port(), 1);
+    toolkit->init();
+    ASSERT_TRUE(processEventsUntil([&] { return toolkit->isConnected(); }, 30000));
+    const int workers = OvQClientConnectThread::poolWorkerCount();
+    ASSERT_GE(workers, 1);
+    toolkit.reset();
+    const int threadsBefore = threadCount();
+
+    OvQClientConnectThread::stopPool();
+
+    EXPECT_EQ(OvQClientConnectThread::poolWorkerCount(), 0);
+    // Joined: their threads have ended; the kernel takes their entries away
+    // a moment after.
+    EXPECT_TRUE(waitFor([&] { return threadCount() == threadsBefore - workers; }))
+        << threadCount() << " threads, " << threadsBefore << " before, " << workers << " workers";
+  }
 }
 
 TEST(ClientConnectPool, ThePauseGrowsFromTheConnectionPauseToItsCapAndIsSpread)

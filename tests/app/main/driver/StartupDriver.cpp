@@ -268,6 +268,11 @@
 //   the harness writes, a line each, into a file named as the report with
 //   ".do" added (StartupDriver::doRequests()).
 // TOLVANE_DRIVER_REPORT: the report file.
+//
+// Whatever the script, the report ends with the threads the process still
+// has once main has returned, before the program's static objects go:
+// "threads at exit: <n>", this one included, and a line for each other one
+// ("thread at exit: <id> <name>").
 #include "HeldKey.h"
 #include "LoopGapMeter.h"
 #include "OvQRobotToolkit.h"
@@ -313,6 +318,14 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -2499,12 +2512,59 @@ private:
   QMap<QString, QString> myMarkedState;
 };
 
+/// The threads of the process once main has returned, from the exit
+/// handlers: registered as the application object goes (the last of its
+/// post routines, after Qt's and the program's own are done), this handler
+/// runs as soon as main returns, before the static objects made before it
+/// go. Plain C: nothing of Qt is left to lean on by then.
+void reportThreadsAfterMain()
+{
+  const QByteArray path = qgetenv("TOLVANE_DRIVER_REPORT");
+  FILE *report = std::fopen(path.constData(), "a");
+  if (report == nullptr)
+    return;
+  std::vector<std::string> others;
+  int count = 0;
+  if (DIR *tasks = opendir("/proc/self/task"))
+  {
+    const std::string self = std::to_string(gettid());
+    while (const dirent *entry = readdir(tasks))
+    {
+      if (entry->d_name[0] == '.')
+        continue;
+      ++count;
+      if (self == entry->d_name)
+        continue;
+      char name[64] = "?";
+      if (FILE *comm = std::fopen((std::string("/proc/self/task/") + entry->d_name + "/comm").c_str(), "r"))
+      {
+        if (std::fgets(name, sizeof(name), comm) == nullptr)
+          std::strcpy(name, "?");
+        name[std::strcspn(name, "\n")] = '\0';
+        std::fclose(comm);
+      }
+      others.push_back(std::string(entry->d_name) + ' ' + name);
+    }
+    closedir(tasks);
+  }
+  std::fprintf(report, "threads at exit: %d\n", count);
+  for (const std::string &other : others)
+    std::fprintf(report, "thread at exit: %s\n", other.c_str());
+  std::fclose(report);
+}
+
+void registerThreadReport()
+{
+  std::atexit(&reportThreadsAfterMain);
+}
+
 void startDriver()
 {
   const QString script = qEnvironmentVariable("TOLVANE_DRIVER_SCRIPT");
   const QString reportPath = qEnvironmentVariable("TOLVANE_DRIVER_REPORT");
   if (script.isEmpty() || reportPath.isEmpty())
     return;
+  qAddPostRoutine(&registerThreadReport);
   // The application object is still being made: start once it is.
   QTimer::singleShot(0, [script, reportPath] { new StartupDriver(script, reportPath); });
 }
