@@ -19,8 +19,11 @@
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QPalette>
+#include <QEvent>
 #include <QShowEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 CorvanRobotLoginDialog::CorvanRobotLoginDialog(const QString &caption, OvQActionPlusString *addRobotAction,
                                                OvQUserNameUserPrefs *userNamePrefs,
@@ -32,6 +35,7 @@ CorvanRobotLoginDialog::CorvanRobotLoginDialog(const QString &caption, OvQAction
     myServerPrefsPtr(serverPrefs),
     myLoginBox(nullptr),
     myMessageLabel(nullptr),
+    myReplacesLabel(nullptr),
     myConnectButton(nullptr),
     myCancelButton(nullptr),
     myToolkitWatch(new QObject(this)),
@@ -74,6 +78,21 @@ CorvanRobotLoginDialog::CorvanRobotLoginDialog(const QString &caption, OvQAction
   myLoginBox->loadSingleServers(serverPrefs);
   loginRow->addWidget(myLoginBox, 2, Qt::AlignVCenter);
   loginRow->addSpacing(15);
+
+  QHBoxLayout *replacesRow = new QHBoxLayout();
+  layout->addLayout(replacesRow);
+  replacesRow->addSpacing(15);
+  myReplacesLabel = new OvQLabel(this, "replacesLabel");
+  myReplacesLabel->setTextFormat(Qt::PlainText);
+  myReplacesLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  // Its room is kept from the start, so that the line showing moves
+  // nothing; a long server is shortened in the middle to the width the
+  // dialog has, never widening it.
+  myReplacesLabel->setMinimumHeight(QFontMetrics(myReplacesLabel->font()).lineSpacing());
+  myReplacesLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  replacesRow->addWidget(myReplacesLabel, 1);
+  myReplacesLabel->installEventFilter(this);
+  connect(myLoginBox, &OvQLoginInfoBox::serverNameChanged, this, [this] { updateReplacesLabel(); });
 
   QHBoxLayout *messageRow = new QHBoxLayout();
   layout->addLayout(messageRow);
@@ -124,6 +143,76 @@ bool CorvanRobotLoginDialog::isServerOf(const QString &serverList, const OvQRobo
   return false;
 }
 
+QString CorvanRobotLoginDialog::replacedEntryOf(const QString &serverList, const OvQRobotServerInfo &server) const
+{
+  if (myChosenServer.isEmpty() || OvQRobotServerInfo::isPortOutOfRange(myChosenServer) ||
+      server.serverHostName()[0] == '\0' || isServerOf(serverList, server))
+    return QString();
+  const OvQRobotServerInfo chosen(myChosenServer);
+  if (qstrcmp(chosen.serverHostName(), server.serverHostName()) == 0 && chosen.serverPort() == server.serverPort())
+    return QString();
+  for (const QString &entry : OvQRobotServerInfo::parseServerList(serverList))
+  {
+    if (isServerOf(entry, chosen))
+      return entry;
+  }
+  return QString();
+}
+
+QString CorvanRobotLoginDialog::replacedEntry() const
+{
+  if (myServerPrefsPtr == nullptr || myLoginBox == nullptr)
+    return QString();
+  const QString text = myLoginBox->getServerText().trimmed();
+  if (text.isEmpty() || text.contains(QLatin1Char(',')) || OvQRobotServerInfo::isPortOutOfRange(text))
+    return QString();
+  return replacedEntryOf(myServerPrefsPtr->getCurrent(), OvQRobotServerInfo(text));
+}
+
+QString CorvanRobotLoginDialog::replaceEntry(const QString &serverList, const QString &entry,
+                                             const QString &replacement)
+{
+  QStringList pieces = serverList.split(QLatin1Char(','));
+  for (QString &piece : pieces)
+  {
+    const QString trimmed = piece.trimmed();
+    if (trimmed != entry)
+      continue;
+    const int start = piece.indexOf(trimmed);
+    piece.replace(start, trimmed.size(), replacement);
+    break;
+  }
+  return pieces.join(QLatin1Char(','));
+}
+
+void CorvanRobotLoginDialog::updateReplacesLabel()
+{
+  if (myReplacesLabel == nullptr)
+    return;
+  const QString entry = replacedEntry();
+  if (entry.isNull())
+  {
+    myReplacesLabel->clear();
+    myReplacesLabel->setToolTip(QString());
+    return;
+  }
+  const QString words = tr("Replaces saved server %1");
+  const QString text = words.arg(entry);
+  const QFontMetrics metrics(myReplacesLabel->font());
+  const int room = myReplacesLabel->contentsRect().width();
+  if (room <= 0 || metrics.horizontalAdvance(text) <= room)
+  {
+    myReplacesLabel->setText(text);
+  }
+  else
+  {
+    // The entry gives up the width the words around it need.
+    const int entryRoom = std::max(0, room - metrics.horizontalAdvance(words.arg(QString())));
+    myReplacesLabel->setText(words.arg(metrics.elidedText(entry, Qt::ElideMiddle, entryRoom)));
+  }
+  myReplacesLabel->setToolTip(text);
+}
+
 OvQClientRobotToolkit *CorvanRobotLoginDialog::connectedClientToolkit(int robotId)
 {
   if (robotId == 0)
@@ -158,6 +247,8 @@ void CorvanRobotLoginDialog::setSelectedRobotServer(const QString &serverText)
   if (!OVQ_ASSERT(myLoginBox != NULL))
     return;
   myLoginBox->setSelectedRobotServer(serverText);
+  myChosenServer = serverText.trimmed();
+  updateReplacesLabel();
 }
 
 void CorvanRobotLoginDialog::setAutoConnect(bool isAutoConnect)
@@ -189,6 +280,14 @@ void CorvanRobotLoginDialog::accept()
 {
   if (!OVQ_ASSERT((myLoginBox != NULL) && (myToolkitInitializer != NULL)))
     return;
+
+  // A port that is no TCP port would reach another server.
+  const QString refused = OvQRobotServerInfo::findPortOutOfRange(myLoginBox->getServerText());
+  if (!refused.isNull())
+  {
+    showMessage(OvQRobotServerInfo::portOutOfRangeMessage(refused));
+    return;
+  }
 
   const OvQRobotServerInfo server(myLoginBox->getServerHost(0), myLoginBox->getServerPort(0), QString());
   const OvQUserInfo user(myLoginBox->getUserName(), myLoginBox->getPassword());
@@ -260,8 +359,14 @@ void CorvanRobotLoginDialog::handleInitialized()
   {
     // The splash shares these preferences: a robot of its saved list (a
     // fleet reconnected one robot at a time) leaves that list to the next
-    // start; any other server becomes the newest.
-    if (!isServerOf(myServerPrefsPtr->getCurrent(), server))
+    // start; a server connected in place of the entry this showing was
+    // chosen for (a lost robot that moved) takes that entry's place, the
+    // other robots staying; any other server becomes the newest.
+    const QString list = myServerPrefsPtr->getCurrent();
+    const QString replaced = replacedEntryOf(list, server);
+    if (!replaced.isNull())
+      myServerPrefsPtr->setCurrent(replaceEntry(list, replaced, hostText));
+    else if (!isServerOf(list, server))
       myServerPrefsPtr->setCurrent(hostText);
     myServerPrefsPtr->saveState();
   }
@@ -312,9 +417,25 @@ void CorvanRobotLoginDialog::reject()
   QDialog::reject();
 }
 
+void CorvanRobotLoginDialog::done(int result)
+{
+  myChosenServer.clear();
+  updateReplacesLabel();
+  QDialog::done(result);
+}
+
+bool CorvanRobotLoginDialog::eventFilter(QObject *watched, QEvent *event)
+{
+  // The line shortens its entry to the width the layout gives it.
+  if (watched == myReplacesLabel && event->type() == QEvent::Resize)
+    updateReplacesLabel();
+  return QDialog::eventFilter(watched, event);
+}
+
 void CorvanRobotLoginDialog::showEvent(QShowEvent *event)
 {
   reset(false);
+  updateReplacesLabel();
   QDialog::showEvent(event);
   if (myIsAutoConnect && myConnectButton != nullptr)
     myConnectButton->animateClick();

@@ -194,7 +194,9 @@ void CorvanSplashDialog::saveLoginPrefs()
 {
   if (myServerPrefs != nullptr)
   {
-    if (myLoginBox != nullptr)
+    // A server whose port is no TCP port is never stored: the next start
+    // would offer it again.
+    if (myLoginBox != nullptr && OvQRobotServerInfo::findPortOutOfRange(myLoginBox->getServerText()).isNull())
       myServerPrefs->setCurrent(myLoginBox->getServerText());
     myServerPrefs->saveState();
   }
@@ -247,6 +249,15 @@ void CorvanSplashDialog::handleErrorHoldTimeout()
 
 void CorvanSplashDialog::handleConnectButtonClicked()
 {
+  // A port that is no TCP port is refused before anything connects or is
+  // stored; the operator corrects the field.
+  const QString refused =
+      myLoginBox != nullptr ? OvQRobotServerInfo::findPortOutOfRange(myLoginBox->getServerText()) : QString();
+  if (!refused.isNull())
+  {
+    refuseServer(refused);
+    return;
+  }
   // The operator has moved on from the last error.
   endErrorHold();
   myIsConnectClicked = true;
@@ -256,6 +267,21 @@ void CorvanSplashDialog::handleConnectButtonClicked()
     myLoginBox->setEnabled(false);
     saveLoginPrefs();
   }
+}
+
+void CorvanSplashDialog::refuseServer(const QString &serverText)
+{
+  if (myIsConnectClicked)
+  {
+    // The saved choice to connect by itself started nothing yet: it waits
+    // for the operator, with the fields open.
+    myIsConnectClicked = false;
+    myIsCancelRequested = false;
+    if (myLoginBox != nullptr)
+      myLoginBox->setEnabled(true);
+  }
+  endErrorHold();
+  handleErrorMessageChanged(OvQRobotServerInfo::portOutOfRangeMessage(serverText));
 }
 
 void CorvanSplashDialog::clear()

@@ -95,6 +95,12 @@ public:
   /// Where the robot picture is drawn.
   QRect robotRect() const { return myRobotRect; }
 
+  /// Shows why a server whose port is no TCP port (typed, or given on the
+  /// command line) is not connected, naming its text. Called before the
+  /// start-up connects, it also takes back a connect that the saved
+  /// choice to connect by itself started at construction.
+  virtual void refuseServer(const QString &serverText);
+
   /// The prompt reset() shows after a cancel.
   static QString promptText();
 

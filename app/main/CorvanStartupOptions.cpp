@@ -158,7 +158,20 @@ CorvanStartupOptions CorvanStartupOptions::parse(const QStringList &arguments, b
           return options;
         }
       }
-      if (i == 1 && !isOptionLike)
+      const QString refused = (i == 1 && !isOptionLike) ? OvQRobotServerInfo::findPortOutOfRange(argument)
+                                                         : QString();
+      if (!refused.isNull())
+      {
+        // A port that is no TCP port would reach another server: the
+        // argument is no server of this run, and is reported.
+        const QString report =
+            QStringLiteral("%1: %2").arg(appName, OvQRobotServerInfo::portOutOfRangeMessage(refused));
+        std::printf("%s\n", report.toLocal8Bit().constData());
+        std::fflush(stdout);
+        qDebug("%s", qPrintable(report));
+        options.refusedServer = refused;
+      }
+      else if (i == 1 && !isOptionLike)
       {
         if (argument.contains(QLatin1Char(',')))
         {

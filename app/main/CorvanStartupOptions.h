@@ -12,8 +12,9 @@
 ///   if (options.helpKind != CorvanStartupOptions::HELP_NONE)
 ///     exit(CorvanStartupOptions::showHelp(options.helpKind));
 ///
-/// Parsing never fails: an argument it does not know is reported on standard
-/// output and as a debug line and skipped, an option whose value is missing is
+/// Parsing never fails: an argument it does not know, and a server argument
+/// whose port is no TCP port, are reported on standard output and as a debug
+/// line and skipped, an option whose value is missing is
 /// ignored. Numbers stay text here; the getters fontSize(), strutSize() and
 /// listMargin() apply the ranges, so a bad value is ignored without a message.
 /// The help options count only as the first argument.
@@ -62,6 +63,9 @@ struct CorvanStartupOptions
   /// splash's server field takes it, the port then staying 7272.
   QString serverHost;
   int serverPort = 7272;
+  /// The server of a server argument whose port is no TCP port (outside 1
+  /// to 65535): reported, and neither connected nor stored. Null when none.
+  QString refusedServer;
   bool isFlyModeGiven = false;
   bool isFlyMode = false;
   bool isAutoConnect = false;

@@ -154,7 +154,8 @@ void CorvanStartupSteps::applyLoginOptions(const CorvanStartupOptions &options,
     OvQRobotServerInfo server(options.serverHost, options.serverPort, QString());
     serverPrefs->setCurrent(QString::fromLatin1(server.hostText()));
   }
-  if (options.isAutoConnect)
+  // The server asked for was refused: nothing connects by itself instead.
+  if (options.isAutoConnect && options.refusedServer.isNull())
     serverPrefs->setAutoConnectThisSession(true);
 }
 

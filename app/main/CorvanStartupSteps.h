@@ -90,7 +90,8 @@ public:
   /// Chooses INI or native settings as the options ask.
   static void applySettingsMode(const CorvanStartupOptions &options);
   /// Makes the server of the command line the splash's choice, and turns
-  /// automatic connection on for this run when asked.
+  /// automatic connection on for this run when asked (not when the server
+  /// was refused).
   static void applyLoginOptions(const CorvanStartupOptions &options,
                                 OvQRobotServerUserPrefs *serverPrefs);
   /// New main-window preferences (read at once) holding the run-only

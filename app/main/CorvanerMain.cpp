@@ -88,6 +88,8 @@ int runClient(OvQApplication &app)
   const QPointer<CorvanSplashDialog> splash = new CorvanSplashDialog(userNamePrefs, serverPrefs);
   splash->setWindowTitle(translated("%1 Start-up").arg(appName));
   splash->setWindowIcon(logo);
+  if (!options.refusedServer.isNull())
+    splash->refuseServer(options.refusedServer);
   splash->show();
   splash->raise();
 

@@ -300,6 +300,9 @@ ScriptedRobotServer::ScriptedRobotServer()
 
 ScriptedRobotServer::~ScriptedRobotServer()
 {
+  // The server thread answers through this class's handlers and replies:
+  // it ends before they go, not in the base's destructor after them.
+  stop();
   stopHeartbeatThread();
   stopMotionThread();
 }

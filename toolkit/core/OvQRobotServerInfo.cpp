@@ -2,6 +2,9 @@
 
 #include "OvQ.h"
 
+#include <QCoreApplication>
+#include <QRegularExpression>
+
 const OvQRobotServerInfo OvQRobotServerInfo::NULL_SERVER_INFO(QString(), 0, QString());
 
 OvQRobotServerInfo::OvQRobotServerInfo() :
@@ -118,14 +121,73 @@ QString OvQRobotServerInfo::parseHost(const QString &serverText)
   return host;
 }
 
-int OvQRobotServerInfo::parsePort(const QString &serverText)
+namespace
+{
+/// How the text after a server's first colon reads as a port.
+enum class PortText
+{
+  NONE,         ///< no colon, or no decimal number after it
+  IN_RANGE,     ///< a number from 1 to 65535
+  OUT_OF_RANGE  ///< a decimal number outside it, however many digits
+};
+
+PortText readPort(const QString &serverText, int *port)
 {
   const int colonPos = serverText.indexOf(':');
   if (colonPos < 0)
-    return DEFAULT_PORT;
+    return PortText::NONE;
+  const QString rest = serverText.mid(colonPos + 1);
   bool isNumber = false;
-  const int port = serverText.mid(colonPos + 1).toInt(&isNumber, 10);
+  const qlonglong number = rest.toLongLong(&isNumber, 10);
   if (!isNumber)
-    return DEFAULT_PORT;
-  return port;
+  {
+    // Digits too many for any integer are still a number, and no port.
+    static const QRegularExpression longNumber(QStringLiteral("^\\s*[+-]?[0-9]+\\s*$"));
+    return longNumber.match(rest).hasMatch() ? PortText::OUT_OF_RANGE : PortText::NONE;
+  }
+  if (number < OvQRobotServerInfo::MIN_PORT || number > OvQRobotServerInfo::MAX_PORT)
+    return PortText::OUT_OF_RANGE;
+  *port = static_cast<int>(number);
+  return PortText::IN_RANGE;
+}
+} // namespace
+
+int OvQRobotServerInfo::parsePort(const QString &serverText)
+{
+  int port = DEFAULT_PORT;
+  switch (readPort(serverText, &port))
+  {
+  case PortText::IN_RANGE:
+    return port;
+  case PortText::OUT_OF_RANGE:
+    return NO_PORT;
+  case PortText::NONE:
+    break;
+  }
+  return DEFAULT_PORT;
+}
+
+bool OvQRobotServerInfo::isPortOutOfRange(const QString &serverText)
+{
+  int port = DEFAULT_PORT;
+  return readPort(serverText, &port) == PortText::OUT_OF_RANGE;
+}
+
+QString OvQRobotServerInfo::findPortOutOfRange(const QString &serverList)
+{
+  for (const QString &server : parseServerList(serverList))
+  {
+    if (isPortOutOfRange(server))
+      return server;
+  }
+  return QString();
+}
+
+QString OvQRobotServerInfo::portOutOfRangeMessage(const QString &serverText)
+{
+  return QCoreApplication::translate("OvQRobotServerInfo",
+                                     "Robot server \"%1\": the port must be a number from %2 to %3.")
+      .arg(serverText)
+      .arg(MIN_PORT)
+      .arg(MAX_PORT);
 }

@@ -12,6 +12,11 @@ class OvQRobotServerInfo
 {
 public:
   static const int DEFAULT_PORT = 7272;
+  /// The TCP ports a server text may name.
+  static const int MIN_PORT = 1;
+  static const int MAX_PORT = 65535;
+  /// What parsePort() gives for a port number outside MIN_PORT to MAX_PORT.
+  static const int NO_PORT = 0;
   /// Host empty, port 0, name empty; the answer to an index a list lacks.
   static const OvQRobotServerInfo NULL_SERVER_INFO;
 
@@ -41,8 +46,20 @@ public:
   static QStringList parseServerList(const QString &text);
   /// The text before the first colon; empty (not null) when there is none.
   static QString parseHost(const QString &serverText);
-  /// The number after the first colon; 7272 when missing or not a number.
+  /// The number after the first colon; 7272 when missing or not a number;
+  /// NO_PORT for a number that is no TCP port (outside 1 to 65535, however
+  /// large), which no connection may be given: a socket keeps only its low
+  /// 16 bits and would reach another server.
   static int parsePort(const QString &serverText);
+  /// Whether the text names a port number that is no TCP port ("host:0",
+  /// "host:99999", "host:-1"). A text without a port, or whose port is no
+  /// number, names none.
+  static bool isPortOutOfRange(const QString &serverText);
+  /// The first server of a comma-separated list whose port is out of range,
+  /// stripped of white space; null when there is none.
+  static QString findPortOutOfRange(const QString &serverList);
+  /// The message that refuses such a server, naming its text.
+  static QString portOutOfRangeMessage(const QString &serverText);
 
 protected:
   std::string myServerHostName;

@@ -9,7 +9,9 @@
 #include "OvQHBox.h"
 #include "OvQLabel.h"
 #include "OvQLoginInfoBox.h"
+#include "OvQMessageBox.h"
 #include "OvQPushButton.h"
+#include "OvQRobotServerInfo.h"
 #include "OvQRobotServerUserPrefs.h"
 #include "OvQUserPrefsSingleDialog.h"
 
@@ -249,7 +251,10 @@ void OvQClientRobotPrefsBox::savePrefs()
   if (myLoginInfoBox != nullptr)
   {
     OvQRobotServerUserPrefs *serverPrefs = OvQEnv::getIt()->getRobotServerUserPrefs();
-    if (serverPrefs != nullptr)
+    // A port that is no TCP port is never stored (verifyInput() refuses
+    // it): the next start would connect to another server.
+    if (serverPrefs != nullptr &&
+        OvQRobotServerInfo::findPortOutOfRange(myLoginInfoBox->getServerText()).isNull())
     {
       serverPrefs->setCurrent(myLoginInfoBox->getServerText());
       myLoginInfoBox->loadServerPrefs(serverPrefs);
@@ -264,6 +269,27 @@ void OvQClientRobotPrefsBox::savePrefs()
   if (myAdvancedBox != nullptr)
     myAdvancedBox->savePrefs();
   OvQUserPrefsBox::savePrefs();
+}
+
+bool OvQClientRobotPrefsBox::verifyInput(bool showMessages)
+{
+  if (myLoginInfoBox == nullptr)
+    return true;
+  const QString refused = OvQRobotServerInfo::findPortOutOfRange(myLoginInfoBox->getServerText());
+  if (refused.isNull())
+    return true;
+  if (!showMessages)
+    return false;
+  OvQMessageBox box(this, "invalidServerBox");
+  box.setWindowTitle(tr("%1 - Invalid Robot Server").arg(OvQEnv::getIt()->getAppName()));
+  box.setIcon(2);
+  box.setTextFormat(Qt::PlainText);
+  box.setText(OvQRobotServerInfo::portOutOfRangeMessage(refused));
+  box.setButtonText(0, tr("OK"));
+  box.setDefaultButton(0);
+  box.setEscapeButton(0);
+  box.exec();
+  return false;
 }
 
 void OvQClientRobotPrefsBox::resetPrefs()

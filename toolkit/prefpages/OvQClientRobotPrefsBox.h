@@ -17,7 +17,8 @@ class OvQUserPrefsSingleDialog;
 /// the switches "&TCP/IP only" and "Retr&y until connection established",
 /// a notice while a switch differs from the value last shown or saved, and
 /// an "&Advanced..." button that opens the request intervals page in a
-/// dialog of its own, kept for later clicks.
+/// dialog of its own, kept for later clicks. A server whose port is no TCP
+/// port is refused (verifyInput()) and never stored.
 ///
 /// The page edits a working copy of the program's client connection
 /// preferences, those of the current robot's networked toolkit; the
@@ -38,6 +39,10 @@ public:
   void setUserPrefs(OvQUserPrefs *prefs) override;
   virtual void setUserPrefs(OvQClientRobotUserPrefs *prefs);
   OvQUserPrefs *getAppUserPrefs() override;
+  /// False while the server field names a port that is no TCP port
+  /// (outside 1 to 65535); with showMessages a warning box says so,
+  /// naming the text.
+  bool verifyInput(bool showMessages = true) override;
 
 public slots:
   void savePrefs() override;

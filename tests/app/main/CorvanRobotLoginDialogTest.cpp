@@ -266,6 +266,82 @@ TEST_F(CorvanRobotLoginDialogTest, ReconnectingRobotsOfTheSavedListKeepsTheListF
   EXPECT_EQ(list, myServerPrefs->getHistory().value(0));
 }
 
+// A lost robot's login offered with its server, answered with a server the
+// saved list lacks (the robot moved, or a slip that reached a robot): that
+// server takes the lost robot's entry, in its place, and the other robots of
+// the list stay for the next start; the list as it was goes to the history.
+// The dialog says which entry goes while the field holds such a server. With
+// no server offered, or one the list lacks, the connected server becomes the
+// newest, the list going to the history.
+TEST_F(CorvanRobotLoginDialogTest, AServerConnectedInPlaceOfALostRobotOfTheSavedListTakesItsEntry)
+{
+  const struct
+  {
+    const char *list;
+    const char *offered; // null: none
+    const char *next;    // the list after, "%1" the server connected
+    bool isReplacing;
+  } cases[] = {
+      {"gone:7301, robot-b:7302", "gone:7301", "%1, robot-b:7302", true},
+      {"robot-a, gone:7301 ,robot-c:7400", "gone:7301", "robot-a, %1 ,robot-c:7400", true},
+      {"robot-a,robot-b,gone", "gone", "robot-a,robot-b,%1", true},
+      {"gone:7301", "gone:7301", "%1", true},
+      // Nothing of the list was offered.
+      {"robot-a, robot-b", "elsewhere:7301", "%1", false},
+      {"robot-a, robot-b", nullptr, "%1", false},
+  };
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(std::string(c.list) + " / " + (c.offered != nullptr ? c.offered : "none"));
+    ScriptedRobotServer robot;
+    robot.offerRobotProfile();
+    robot.setCredentials(USER.toStdString(), PASSWORD.toStdString());
+    ASSERT_TRUE(robot.start());
+    const QString moved = QStringLiteral("127.0.0.1:%1").arg(robot.port());
+    const QString list = QString::fromLatin1(c.list);
+    myServerPrefs = std::make_unique<OvQRobotServerUserPrefs>(false);
+    myServerPrefs->setCurrent(QStringLiteral("robot9"));
+    myServerPrefs->setCurrent(list);
+    myServerPrefs->saveState();
+    const QStringList history = myServerPrefs->getHistory();
+
+    CorvanRobotLoginDialog *dialog = showFilled(QString());
+    if (c.offered != nullptr)
+    {
+      dialog->setSelectedRobotServer(QString::fromLatin1(c.offered));
+      // Offered as it is, it replaces nothing.
+      EXPECT_TRUE(dialog->replacesLabel()->text().isEmpty()) << dialog->replacesLabel()->text().toStdString();
+    }
+    dialog->loginBox()->serverCombo()->setEditText(moved);
+    const QString replaces = dialog->replacesLabel()->text();
+    if (c.isReplacing)
+    {
+      EXPECT_EQ(replaces.toStdString(),
+                QStringLiteral("Replaces saved server %1").arg(c.offered).toStdString());
+      EXPECT_EQ(QString::fromLatin1(c.offered), dialog->replacedEntry());
+    }
+    else
+    {
+      EXPECT_TRUE(replaces.isEmpty()) << replaces.toStdString();
+    }
+    dialog->connectButton()->click();
+    ASSERT_TRUE(waitAccepted(dialog)) << shown(dialog).toStdString();
+
+    const QString next = QString::fromLatin1(c.next).arg(moved);
+    EXPECT_EQ(next.toStdString(), myServerPrefs->getCurrent().toStdString());
+    EXPECT_EQ(QStringList{list} + history, myServerPrefs->getHistory());
+    OvQRobotServerUserPrefs saved(true);
+    EXPECT_EQ(next.toStdString(), saved.getCurrent().toStdString());
+    // Done with that robot: the dialog shown again replaces nothing.
+    dialog->show();
+    dialog->loginBox()->serverCombo()->setEditText(QStringLiteral("another:7500"));
+    EXPECT_TRUE(dialog->replacedEntry().isNull());
+    EXPECT_TRUE(dialog->replacesLabel()->text().isEmpty());
+    dialog->hide();
+    myRobots->shutDown();
+  }
+}
+
 // The splash saves lists of servers in the history the dialog shares. The
 // dialog connects one server: it offers each server of every list on its
 // own, with its port, and connects the one chosen as it was written; a list
@@ -508,6 +584,31 @@ TEST_F(CorvanRobotLoginDialogTest, ItKeepsItsUsualWidthWhateverTheHistoriesHold)
     const QStringList faults = layoutFaults(dialog);
     EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
   }
+
+  // The line naming the entry a server replaces, for the longest entry and
+  // server the fields take: within the usual width, the entry shortened in
+  // its middle, the whole of it in the line's tool tip.
+  const QString longEntry = QStringLiteral("lost-robot-%1.fleet.example:7301").arg(QString(220, QLatin1Char('x')));
+  const QString longServer = QStringLiteral("moved-robot-%1.example:7302").arg(QString(230, QLatin1Char('y')));
+  ASSERT_EQ(255, longServer.size());
+  myUserPrefs = std::make_unique<OvQUserNameUserPrefs>(false);
+  myServerPrefs = std::make_unique<OvQRobotServerUserPrefs>(false);
+  myUserPrefs->setCurrent(QString(30, QLatin1Char('W')));
+  myServerPrefs->setCurrent(QStringLiteral("robot-a, %1, robot-c").arg(longEntry));
+  CorvanRobotLoginDialog *dialog = makeDialog();
+  dialog->setSelectedRobotServer(longEntry);
+  dialog->show();
+  dialog->loginBox()->serverCombo()->setEditText(longServer);
+  EXPECT_EQ(usualSize, dialog->size());
+  const QStringList faults = layoutFaults(dialog);
+  EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+  const QString line = dialog->replacesLabel()->text();
+  EXPECT_TRUE(line.startsWith(QStringLiteral("Replaces saved server lost-"))) << line.toStdString();
+  EXPECT_TRUE(line.endsWith(QStringLiteral(":7301"))) << line.toStdString();
+  EXPECT_LE(dialog->replacesLabel()->fontMetrics().horizontalAdvance(line),
+            dialog->replacesLabel()->contentsRect().width());
+  EXPECT_EQ(QStringLiteral("Replaces saved server %1").arg(longEntry),
+            dialog->replacesLabel()->toolTip());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // server program, with a scripted operator at the splash.
 
 #include "ClientProgramRun.h"
+#include "LoopbackListener.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,51 @@ TEST(ProgramTest, AnUnknownOptionFirstIsReportedAndTheSavedServersStay)
     EXPECT_EQ(settings.value("Robots/current").toString().toStdString(), saved.toStdString());
     EXPECT_EQ(settings.value("Robots/History/count").toInt(), 1);
     EXPECT_EQ(settings.value("Robots/History/history_0").toString().toStdString(), "robot9");
+  }
+}
+
+// A server argument whose port is no TCP port is reported, naming it, and
+// is no server of the run: kept to 16 bits, 65536 above a listener's port
+// would reach that listener, which gets no connection, also when the run
+// was to connect by itself. The splash offers the saved server, which the
+// operator logs in to, and the saved server stays for the next start.
+TEST(ProgramTest, AServerArgumentWhosePortIsNoTcpPortIsRefusedAndConnectsNothing)
+{
+  ClientProgramRun run(ClientProgramRun::builtPaths());
+  ASSERT_TRUE(run.startServers(1, "operator", "secret"));
+  for (const bool isAutoConnect : {false, true})
+  {
+    SCOPED_TRACE(isAutoConnect ? "-autoconnect" : "");
+    LoopbackListener listener;
+    ASSERT_NE(listener.port(), 0);
+    const QString refused = QStringLiteral("127.0.0.1:%1").arg(listener.port() + 65536);
+    const QString settingsPath = run.settingsFile("tolvane.org");
+    QDir().mkpath(QFileInfo(settingsPath).absolutePath());
+    {
+      QSettings settings(settingsPath, QSettings::IniFormat);
+      settings.clear();
+      settings.setValue("Robots/isAutoConnect", false);
+      settings.setValue("Robots/current", run.serverText(0));
+    }
+    run.setScript("login:operator:secret");
+    QStringList arguments{refused};
+    if (isAutoConnect)
+      arguments << QStringLiteral("-autoconnect");
+
+    const int exitCode = run.run(arguments);
+
+    EXPECT_FALSE(listener.hasConnection()) << run.explain();
+    ASSERT_EQ(exitCode, 0) << run.explain();
+    const QStringList lines = run.output().split(QLatin1Char('\n'));
+    EXPECT_TRUE(lines.contains("Tolvane: Robot server \"" + refused + "\": the port must be a number from 1 to 65535."))
+        << run.explain();
+    EXPECT_EQ(run.reportValue("connect: "), run.serverText(0)) << run.explain();
+    EXPECT_FALSE(run.reportValue("window: ").isNull()) << run.explain();
+    QSettings settings(settingsPath, QSettings::IniFormat);
+    EXPECT_EQ(settings.value("Robots/current").toString(), run.serverText(0));
+    QFile file(settingsPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(QString::fromUtf8(file.readAll()).contains(refused));
   }
 }
 
@@ -376,18 +422,36 @@ TEST(ProgramTest, RobotsWithPasswordsLostAtOnceAreEachOfferedAgainAndOnlyACancel
 // Robots started from the splash's list, lost at once and each connected
 // again through the login dialog, as Re-Connect offers them: the next start
 // offers the whole list again, and Connect with the fields untouched logs in
-// to every robot of it.
+// to every robot of it. A robot found at another server (it moved), typed in
+// its dialog in place of the one offered, takes its entry's place in the
+// list, the dialog saying so; the others stay.
 TEST(ProgramTest, RobotsOfTheListReconnectedThroughTheLoginDialogLeaveTheListToTheNextStart)
 {
-  for (const int count : {2, 3})
+  const struct
   {
-    SCOPED_TRACE(count);
+    int count;
+    int moved; ///< the robot that comes back at another server; -1: none
+  } cases[] = {{2, -1}, {3, -1}, {3, 1}};
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << c.count << " robots, moved " << c.moved);
+    const int count = c.count;
     ClientProgramRun run(ClientProgramRun::builtPaths());
-    ASSERT_TRUE(run.startServers(count, "operator", "secret"));
+    // A moved robot's new server is one more.
+    ASSERT_TRUE(run.startServers(c.moved >= 0 ? count + 1 : count, "operator", "secret"));
+    QStringList fleet;
+    QStringList next;
+    for (int i = 0; i < count; ++i)
+    {
+      fleet << run.serverText(i);
+      next << run.serverText(i == c.moved ? count : i);
+    }
     run.setScript("lostlogin:operator:secret");
-    run.setTypedServers(run.allServersText());
+    run.setTypedServers(fleet.join(QLatin1Char(',')));
     run.setEnvironment("TOLVANE_DRIVER_LOGINS", QString::number(count));
     run.setEnvironment("TOLVANE_DRIVER_CANCEL_LOGIN", "0");
+    if (c.moved >= 0)
+      run.setEnvironment("TOLVANE_DRIVER_MOVED", run.serverText(c.moved) + "=" + run.serverText(count));
     const QString settingsPath = run.settingsFile("tolvane.org");
     QDir().mkpath(QFileInfo(settingsPath).absolutePath());
     {
@@ -401,12 +465,20 @@ TEST(ProgramTest, RobotsOfTheListReconnectedThroughTheLoginDialogLeaveTheListToT
     });
     ASSERT_EQ(run.run({}, 120000), 0) << run.explain();
     ASSERT_FALSE(run.reportValue("robots after: ").isNull()) << run.explain();
+    if (c.moved >= 0)
+    {
+      EXPECT_EQ(run.reportValue("login typed: ").toStdString(),
+                (run.serverText(count) + " | Replaces saved server " + run.serverText(c.moved))
+                    .toStdString())
+          << run.explain();
+    }
 
     // The next start: the splash's own servers, Connect pressed as they are.
     run.setTypedServers(QString());
     run.setScript("login:operator:secret");
     ASSERT_EQ(run.run({}), 0) << run.explain();
-    EXPECT_EQ(run.reportValue("connect: ").toStdString(), run.allServersText().toStdString()) << run.explain();
+    EXPECT_EQ(run.reportValue("connect: ").toStdString(), next.join(QLatin1Char(',')).toStdString())
+        << run.explain();
     EXPECT_EQ(run.reportValue("robots: "), QString::number(count)) << run.explain();
   }
 }

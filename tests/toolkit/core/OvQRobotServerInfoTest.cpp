@@ -14,6 +14,8 @@ struct ServerTextCase
   const char *host;
   int port;
   const char *hostText;
+  /// Whether the text names a port number that is no TCP port.
+  bool isOutOfRange = false;
 };
 
 std::ostream &operator<<(std::ostream &out, const ServerTextCase &c)
@@ -34,6 +36,7 @@ TEST_P(OvQRobotServerInfoText, ParsesHostAndPort)
   EXPECT_EQ(host, QString::fromLatin1(c.host));
   EXPECT_FALSE(host.isNull());
   EXPECT_EQ(OvQRobotServerInfo::parsePort(text), c.port);
+  EXPECT_EQ(OvQRobotServerInfo::isPortOutOfRange(text), c.isOutOfRange);
 
   const OvQRobotServerInfo info(text);
   EXPECT_STREQ(info.serverHostName(), c.host);
@@ -54,7 +57,20 @@ INSTANTIATE_TEST_SUITE_P(
                       ServerTextCase{"a:1:2", "a", 7272, "a"},
                       ServerTextCase{":7300", "", 7300, ":7300"},
                       ServerTextCase{"", "", 7272, ""},
-                      ServerTextCase{"10.0.0.5:8000", "10.0.0.5", 8000, "10.0.0.5:8000"}));
+                      ServerTextCase{"10.0.0.5:8000", "10.0.0.5", 8000, "10.0.0.5:8000"},
+                      // The ends of the TCP ports.
+                      ServerTextCase{"robot1:1", "robot1", 1, "robot1:1"},
+                      ServerTextCase{"robot1:65535", "robot1", 65535, "robot1:65535"},
+                      // A number that is no TCP port gives no port at all:
+                      // kept to 16 bits it would name another server
+                      // (99999 is 34463, 4294967297 is 1).
+                      ServerTextCase{"robot1:0", "robot1", 0, "robot1:0", true},
+                      ServerTextCase{"robot1:65536", "robot1", 0, "robot1:0", true},
+                      ServerTextCase{"robot1:99999", "robot1", 0, "robot1:0", true},
+                      ServerTextCase{"robot1:-1", "robot1", 0, "robot1:0", true},
+                      ServerTextCase{"robot1:4294967297", "robot1", 0, "robot1:0", true},
+                      ServerTextCase{"robot1:99999999999999999999999", "robot1", 0, "robot1:0", true},
+                      ServerTextCase{"robot1:-99999999999999999999999", "robot1", 0, "robot1:0", true}));
 
 TEST(OvQRobotServerInfo, NullTextGivesAnEmptyHost)
 {
@@ -88,6 +104,36 @@ INSTANTIATE_TEST_SUITE_P(
                       ServerListCase{"a, ,b", {"a", "", "b"}},
                       ServerListCase{"robot1:7300,robot2", {"robot1:7300", "robot2"}},
                       ServerListCase{"", {}}, ServerListCase{",,", {}}));
+
+// A list is refused for the first of its servers whose port is no TCP port,
+// named as it stands in the list; the message names that text.
+TEST(OvQRobotServerInfo, AListNamesItsFirstServerWhosePortIsNoTcpPort)
+{
+  const struct
+  {
+    const char *list;
+    const char *refused; // null: none
+  } cases[] = {
+      {"robot1, robot2:7300, robot3:abc", nullptr},
+      {"robot1,  robot2:99999 , robot3:0", "robot2:99999"},
+      {"robot1:0", "robot1:0"},
+      {"", nullptr},
+  };
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(c.list);
+    const QString refused = OvQRobotServerInfo::findPortOutOfRange(QString::fromLatin1(c.list));
+    if (c.refused == nullptr)
+    {
+      EXPECT_TRUE(refused.isNull()) << refused.toStdString();
+      continue;
+    }
+    EXPECT_EQ(refused.toStdString(), c.refused);
+    const QString message = OvQRobotServerInfo::portOutOfRangeMessage(refused);
+    EXPECT_TRUE(message.contains(QString::fromLatin1(c.refused))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("1 to 65535"))) << message.toStdString();
+  }
+}
 
 TEST(OvQRobotServerInfo, DefaultsAndTheNullServerInfo)
 {

@@ -75,7 +75,12 @@
 //                                cancel", n counted from 1): Cancel on the
 //                                TOLVANE_DRIVER_CANCEL_LOGIN-th (0: none),
 //                                the user and password and Connect on the
-//                                others. A lost-connection box is reported
+//                                others; where TOLVANE_DRIVER_MOVED is
+//                                "<offered>=<typed>", the server typed
+//                                replaces the one offered before Connect
+//                                ("login typed: <typed> | <the dialog's
+//                                line naming the entry it replaces>"). A
+//                                lost-connection box is reported
 //                                ("lost box: <text>") and answered OK. Once
 //                                that many were answered and the robot list
 //                                holds the others, or 30 s after the last
@@ -1476,7 +1481,8 @@ private:
     auto *connectButton = login != nullptr ? login->findChild<QAbstractButton *>(QStringLiteral("connectButton"))
                                            : nullptr;
     if (server != nullptr && user != nullptr && password != nullptr && connectButton != nullptr
-        && password->isEnabled() && !myOfferedServers.contains(server->currentText()))
+        && password->isEnabled() && !myOfferedServers.contains(server->currentText())
+        && !myServersTypedInstead.contains(server->currentText()))
     {
       myOfferedServers << server->currentText();
       const bool isCancel = myOfferedServers.size() == cancelAt;
@@ -1491,6 +1497,17 @@ private:
       }
       user->setEditText(myUser);
       password->setText(myPassword);
+      // The robot moved: the operator types its new server in place of
+      // the one offered.
+      const QStringList moved = qEnvironmentVariable("TOLVANE_DRIVER_MOVED").split(QLatin1Char('='));
+      if (moved.size() == 2 && moved.at(0) == server->currentText())
+      {
+        myServersTypedInstead << moved.at(1);
+        server->setEditText(moved.at(1));
+        auto *replaces = login->findChild<QLabel *>(QStringLiteral("replacesLabel"));
+        report(QStringLiteral("login typed: %1 | %2").arg(moved.at(1), replaces != nullptr ? replaces->text()
+                                                                                          : QString()));
+      }
       QTimer::singleShot(0, connectButton, &QAbstractButton::click);
       return;
     }
@@ -2450,6 +2467,8 @@ private:
   bool myIsLossAsked = false;
   QElapsedTimer myLoginClock;
   QStringList myOfferedServers;
+  /// Servers the lostlogin script typed in place of one offered.
+  QStringList myServersTypedInstead;
   int mySessionStep = 0;
   QElapsedTimer mySessionClock;
   int mySwitchRow = -1;
