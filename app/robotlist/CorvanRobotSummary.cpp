@@ -30,6 +30,7 @@ CorvanRobotSummary::CorvanRobotSummary(QWidget *parent, const char *name)
   OvQEnv *env = OvQEnv::getIt();
   connect(env, &OvQEnv::robotConnectionChanged, this, &CorvanRobotSummary::handleRobotConnectionChanged);
   connect(env, &OvQEnv::robotToolkitInitialized, this, &CorvanRobotSummary::handleRobotToolkitInitialized);
+  connect(env, &OvQEnv::robotToolkitShutdown, this, &CorvanRobotSummary::handleRobotToolkitShutdown);
 
   const QList<int> robotIds = env->getRobotIdList(true);
   for (int robotId : robotIds)
@@ -55,9 +56,24 @@ void CorvanRobotSummary::handleRobotToolkitInitialized(int, const QString &)
   updateSummary();
 }
 
+void CorvanRobotSummary::handleRobotToolkitShutdown(int robotId, const QString &)
+{
+  // The registry still holds the robot while its shutdown is announced.
+  updateSummary(robotId);
+}
+
 void CorvanRobotSummary::handleBusyChanged(bool)
 {
   updateSummary();
+}
+
+bool CorvanRobotSummary::isCounted(const OvQRobotToolkit *toolkit)
+{
+  // A robot keeps its row in the robot list from its connection until its
+  // toolkit shuts down, its lost-connection box answered: it is counted as
+  // long.
+  return toolkit != nullptr && !toolkit->isCentralServer() && !toolkit->isShuttingDown() &&
+         (toolkit->isConnected() || toolkit->hasBeenConnected());
 }
 
 void CorvanRobotSummary::followBusyState(int robotId)
@@ -74,7 +90,7 @@ void CorvanRobotSummary::followBusyState(int robotId)
   connect(statusData, &OvQRobotStatusData::busyChanged, this, &CorvanRobotSummary::handleBusyChanged);
 }
 
-void CorvanRobotSummary::updateSummary()
+void CorvanRobotSummary::updateSummary(int goingRobotId)
 {
   OvQEnv *env = OvQEnv::getIt();
   if (env->isShuttingDown())
@@ -90,7 +106,7 @@ void CorvanRobotSummary::updateSummary()
   for (int robotId : robotIds)
   {
     OvQRobotToolkit *toolkit = OvQRobotToolkit::getIt(robotId);
-    if (toolkit == nullptr || !toolkit->isConnected() || toolkit->isCentralServer())
+    if (robotId == goingRobotId || !isCounted(toolkit))
       continue;
     ++robotCount;
     OvQRobotStatusData *statusData = toolkit->getRobotStatusData();

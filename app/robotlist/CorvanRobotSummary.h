@@ -4,14 +4,17 @@
 #include "OvQHBox.h"
 
 class OvQLabel;
+class OvQRobotToolkit;
 
 /// The one-line count under the robot list: "<n> Robots / <m> Busy", the
-/// connected robots (central servers not counted) and how many of them
-/// report themselves busy.
+/// robots the list shows (central servers not counted) and how many of
+/// them report themselves busy. A robot is counted from its connection
+/// until its toolkit shuts down: a robot whose lost-connection box is still
+/// open keeps its row in the list, and its count.
 ///
 /// It counts from the environment's registry each time the environment
-/// reports a connection change or an initialized toolkit, and each time a
-/// followed robot's busy state changes. A robot's busy state is followed
+/// reports a connection change, an initialized toolkit or a toolkit shut
+/// down, and each time a followed robot's busy state changes. A robot's busy state is followed
 /// once the robot is connected and its status data offers the busy status.
 ///
 /// While no counted robot offers the busy status the line says nothing
@@ -35,15 +38,19 @@ public:
 public slots:
   virtual void handleRobotConnectionChanged(int robotId, bool isConnected);
   virtual void handleRobotToolkitInitialized(int robotId, const QString &robotName);
+  virtual void handleRobotToolkitShutdown(int robotId, const QString &robotName);
   virtual void handleBusyChanged(bool isBusy);
 
 protected:
   /// Connects the robot's busy signal to the summary when its status data
   /// offers the busy status; an earlier connection is replaced.
   void followBusyState(int robotId);
-  /// Recounts and shows the counts; see the class comment for when the
+  /// Recounts and shows the counts, leaving out the robot whose shutdown is
+  /// being announced (when not 0); see the class comment for when the
   /// summary hides.
-  void updateSummary();
+  void updateSummary(int goingRobotId = 0);
+  /// Whether the robot has a row in the robot list.
+  static bool isCounted(const OvQRobotToolkit *toolkit);
 
   OvQLabel *myRobotCountLabel;
   OvQLabel *myBusyCountLabel;

@@ -708,13 +708,7 @@ void CorvanMainWindow::hideEvent(QHideEvent *event)
   QMainWindow::hideEvent(event);
 }
 
-namespace
-{
-/// Asks each configuration editor about its edits not yet sent, while their
-/// robots are still connected; false when the quit is to wait (the operator
-/// cancelled, or a save failed). A close asked for while the questions are
-/// up waits as well.
-bool isQuitConfirmedByConfigEditors()
+bool CorvanMainWindow::isQuitConfirmed()
 {
   static bool isAsking = false;
   if (isAsking)
@@ -738,14 +732,16 @@ bool isQuitConfirmedByConfigEditors()
   isAsking = false;
   return isConfirmed;
 }
-} // namespace
 
 void CorvanMainWindow::closeEvent(QCloseEvent *event)
 {
   qDebug("CorvanMainWindow::closeEvent()");
   // Edits in a configuration editor are settled first, while their robots
-  // can still take them; the operator may keep the program running.
-  if (!isQuitConfirmedByConfigEditors())
+  // can still take them; the operator may keep the program running. A quit
+  // confirmed already is not asked about again.
+  const bool isConfirmedBefore = myIsQuitConfirmed;
+  myIsQuitConfirmed = false;
+  if (!isConfirmedBefore && !isQuitConfirmed())
   {
     qDebug("CorvanMainWindow::closeEvent() the configuration editor keeps the program running");
     event->ignore();

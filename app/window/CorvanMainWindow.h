@@ -415,8 +415,16 @@ private:
   /// The widget of mySplitter that holds the pane (the pane, or the column
   /// of a vertical sub-splitter).
   QWidget *splitterChildOf(CorvanMainSplitterPane *pane) const;
-  /// Hides every other visible top-level window, then closes this one.
+  /// Once the quit is confirmed (isQuitConfirmed()), hides every other
+  /// visible top-level window, then closes this one; a quit the operator
+  /// cancels changes nothing.
   void quitFromLostConnection();
+  /// Asks each configuration editor about its edits not yet sent, while
+  /// their robots are still connected; false when the quit is to wait (the
+  /// operator cancelled, or a save failed). Nothing is hidden, stopped or
+  /// disconnected meanwhile. A close asked for while the questions are up
+  /// waits as well.
+  bool isQuitConfirmed();
   /// The critical box of a reconnection the window cannot offer.
   void showCannotReconnectMessage();
   /// Places a lost-connection box about to run over the one opened before
@@ -464,6 +472,9 @@ private:
   /// Set by keepToolBarStates() while the window stays hidden, with the
   /// dock layout it took.
   bool myIsToolBarStateKept = false;
+  /// The quit was confirmed just before this window's close: the close does
+  /// not ask again.
+  bool myIsQuitConfirmed = false;
   QByteArray myKeptDockLayout;
   QPointer<OvQMapData> myMapData;
   bool myIsAcceptMapScreenshots = false;

@@ -472,6 +472,14 @@ void CorvanMainWindow::showCannotReconnectMessage()
 
 void CorvanMainWindow::quitFromLostConnection()
 {
+  // The quit is confirmed before anything goes: a quit the operator cancels
+  // leaves every window (an editor, the palettes, another robot's
+  // lost-connection box) as it was.
+  if (!isQuitConfirmed())
+  {
+    qDebug("CorvanMainWindow::handleRobotConnectionLost() the quit was cancelled");
+    return;
+  }
   // The palettes are among the windows hidden here: the bars are kept as
   // the operator left them first.
   keepToolBarStates();
@@ -484,6 +492,7 @@ void CorvanMainWindow::quitFromLostConnection()
       widget->hide();
   }
   qDebug("CorvanMainWindow::handleRobotConnectionLost() closing main window...");
+  myIsQuitConfirmed = true;
   close();
 }
 

@@ -137,7 +137,6 @@ OvQConfigDialog::OvQConfigDialog(int robotId, QWidget *parent, const char *name,
     myPendingRobotId(0),
     mySwitchTimer(nullptr),
     myIsHandlingServerChange(false),
-    myIsKeepingEditsOnShow(false),
     myBoxWaitDepth(0),
     myIsSwitchRequestedInBox(false)
 {
@@ -702,9 +701,7 @@ void OvQConfigDialog::showAgainWithEdits()
 {
   // The edits were not applied: they stay marked, so that OK sends them
   // again and Cancel asks before dropping them.
-  myIsKeepingEditsOnShow = true;
   show();
-  myIsKeepingEditsOnShow = false;
 }
 
 void OvQConfigDialog::setButtonsEnabled(bool isEnabled)
@@ -1244,11 +1241,13 @@ void OvQConfigDialog::showEvent(QShowEvent *event)
     if (currentRobotId != myRobotId)
       setRobotId(currentRobotId);
   }
+  // Edits the table still holds stay marked: OK and Apply send them, and
+  // Cancel or a quit asks about them. Only edits that went out with OK, to
+  // a robot that saves on idle and has not answered yet, are edits no more.
+  if (myConfigBox != nullptr && myIsSaving)
+    myConfigBox->resetConfigModified();
   myIsSaving = false;
   unsetCursor();
-  // A fresh opening starts from the robot's configuration.
-  if (myConfigBox != nullptr && !myIsKeepingEditsOnShow)
-    myConfigBox->resetConfigModified();
   setButtonsEnabled(true);
   QDialog::showEvent(event);
 }

@@ -231,8 +231,6 @@ protected:
   QTimer *mySwitchTimer; // child
   /// The server's change is being handled (its questions are up).
   bool myIsHandlingServerChange;
-  /// The dialog is shown again over edits that were not applied.
-  bool myIsKeepingEditsOnShow;
   /// Boxes of the dialog now waiting for the operator (BoxWait), and
   /// whether another robot (myPendingRobotId) was asked for meanwhile.
   int myBoxWaitDepth;

@@ -72,7 +72,11 @@ TEST_F(RobotSummaryTest, HiddenForARobotWithoutBusyStatusShownOnceOneHasItAndNev
   // The busy count is written although it did not change while hidden.
   EXPECT_EQ(busyText(), "0 Busy");
 
+  // A robot that lost its connection keeps its row in the robot list, and
+  // its count, until its toolkit shuts down.
   fleet.disconnect(302);
+  EXPECT_EQ(robotText(), "2 Robots");
+  fleet.remove(302);
 
   EXPECT_FALSE(summary->isHidden());
   EXPECT_EQ(robotText(), "1 Robot");
@@ -166,7 +170,7 @@ TEST_F(RobotSummaryTest, TheRobotCountLabelKeepsItsWidthWhenTheCountShrinks)
   ASSERT_GE(wideWidth, summary->robotCountLabel()->sizeHint().width());
 
   for (int index = 0; index < 3; ++index)
-    fleet.disconnect(340 + index);
+    fleet.remove(340 + index);
 
   EXPECT_EQ(robotText(), "9 Robots");
   EXPECT_EQ(summary->robotCountLabel()->minimumWidth(), wideWidth);

@@ -8,12 +8,16 @@
 
 #include "MainWindowTestSupport.h"
 
+#include "CorvanPaneRobots.h"
+#include "CorvanRobotList.h"
+#include "CorvanRobotSummary.h"
 #include "OvQActionsRobotTools.h"
 #include "OvQClientRobotToolkit.h"
 #include "OvQConfigBox.h"
 #include "OvQConfigData.h"
 #include "OvQConfigDialog.h"
 #include "OvQConfigUserPrefs.h"
+#include "OvQLabel.h"
 #include "OvQMessageBox.h"
 #include "OvQPushButton.h"
 #include "OvQRobotStatusData.h"
@@ -23,6 +27,7 @@
 #include "ConfigServingRobotServer.h"
 #include "DirDialogAnswers.h"
 #include "QtMessageCapture.h"
+#include "ScriptedRobotServer.h"
 #include "TempDir.h"
 
 #include <QAction>
@@ -459,3 +464,244 @@ TEST_F(ConfigEditQuitTest, QuitAsksAboutTheEditsWhileTheRobotCanStillTakeThem)
     expectInChild([this, way, answer] { return quitWithEdits(way, answer); });
   }
 }
+
+namespace
+{
+/// How the operator tries to leave, or the editor leaves the screen, with
+/// A's edits in the editor.
+enum class LeaveWay
+{
+  LOST_BOX_QUIT,   ///< Quit in B's lost-connection box, C's box still up
+  QUIT_ENTRY,      ///< Robot > Quit
+  WINDOW_CLOSE,    ///< the window system's close of the window
+  EDITOR_REOPENED, ///< the editor hidden, then opened again from the menu
+};
+
+struct LeaveCase
+{
+  const char *name;
+  LeaveWay way;
+};
+
+/// What was on screen once a quit was cancelled.
+struct ScreenAfterCancel
+{
+  bool isTaken = false;
+  bool isWindowVisible = false;
+  bool isEditorVisible = false;
+  bool isEditorModified = false;
+  bool isApplyEnabled = false;
+  QString port;
+  bool isDrivePaletteVisible = false;
+  bool isPanPaletteVisible = false;
+  bool isOtherLostBoxVisible = false;
+};
+
+class ConfigEditCancelledQuitTest : public ConfigEditWindowTest, public ::testing::WithParamInterface<LeaveCase>
+{
+protected:
+  /// A third robot, C, serving no configuration; its server stops with the
+  /// test.
+  bool connectC()
+  {
+    serverC = std::make_unique<ScriptedRobotServer>();
+    serverC->offerRobotProfile();
+    if (!serverC->start())
+      return false;
+    robotC = initializer->connectToRobot(OvQUserInfo(QStringLiteral("operator"), QString()),
+                                         OvQRobotServerInfo(QStringLiteral("127.0.0.1:%1").arg(serverC->port())));
+    return robotC != 0 && waitGui([this] {
+             OvQRobotToolkit *toolkit = OvQEnv::getIt()->getToolkit(robotC);
+             return toolkit != nullptr && toolkit->isInitialized() && toolkit->isConnected();
+           });
+  }
+
+  void TearDown() override
+  {
+    ConfigEditWindowTest::TearDown();
+    if (serverC)
+      serverC->stop();
+  }
+
+  ScreenAfterCancel takeScreen() const
+  {
+    ScreenAfterCancel screen;
+    screen.isTaken = true;
+    screen.isWindowVisible = window->isVisible();
+    if (!editor.isNull())
+    {
+      screen.isEditorVisible = editor->isVisible();
+      screen.isEditorModified = editor->configBox()->isModified();
+      screen.isApplyEnabled = editor->applyButton()->isEnabled();
+      screen.port = ConfigEditorTest::valueText(*editor->configBox(), QStringLiteral("Port"));
+    }
+    screen.isDrivePaletteVisible = window->getToolBar(CorvanMainWindow::ROBOT_DRIVE_PALETTE)->isVisible();
+    screen.isPanPaletteVisible = window->getToolBar(CorvanMainWindow::MAP_PAN_PALETTE)->isVisible();
+    screen.isOtherLostBoxVisible = !boxOfC.isNull() && boxOfC->isVisible();
+    return screen;
+  }
+
+  /// The robot list's rows and its footer's robot count while B's
+  /// lost-connection box is up.
+  void takeRobotCounts()
+  {
+    auto *robotsPane = qobject_cast<CorvanPaneRobots *>(window->getPane(CorvanMainWindow::ROBOTS_PANE));
+    if (robotsPane == nullptr)
+      return;
+    rowsWhileLost = robotsPane->robotList()->rowCount();
+    footerWhileLost = robotsPane->robotSummary()->robotCountLabel()->text();
+  }
+
+  /// Leaves (or hides the editor) the way of the case, answers the
+  /// editor's save question with Cancel, then checks what stayed, what a
+  /// second close asks and where the editor's OK sends the edits; the
+  /// failures, one a line.
+  std::string leaveAndCancel(LeaveWay way)
+  {
+    std::string failures;
+    startWithEditedA();
+    CHILD_CHECK(failures, !::testing::Test::HasFatalFailure());
+    if (::testing::Test::HasFatalFailure())
+      return failures;
+    if (way == LeaveWay::LOST_BOX_QUIT)
+    {
+      CHILD_CHECK(failures, connectC());
+    }
+    window->handleDriveToggled(true);
+    window->handlePanToggled(true);
+    processPostedEvents();
+    CHILD_CHECK(failures, window->getToolBar(CorvanMainWindow::ROBOT_DRIVE_PALETTE)->isVisible());
+    CHILD_CHECK(failures, window->getToolBar(CorvanMainWindow::MAP_PAN_PALETTE)->isVisible());
+
+    int questions = 0;
+    int lostBoxesSeen = 0;
+    bool isBoxOfCAnswered = false;
+    ScreenAfterCancel screen;
+    OvQMessageBox::setAnswerHook([&](OvQMessageBox *box) {
+      texts << box->text();
+      if (box->buttonText(0) == QStringLiteral("Re-&Connect"))
+      {
+        if (++lostBoxesSeen == 1)
+        {
+          // C's box stays up while B is lost and B's box, opening inside
+          // C's, answers Quit; once the cancelled quit has come back to
+          // C's box, what is on screen, then C's box answered OK.
+          boxOfC = box;
+          servers[B]->closeClient();
+          waitGui([&] { return questions == 1 && QApplication::activeModalWidget() == box; });
+          screen = takeScreen();
+          isBoxOfCAnswered = true;
+          box->button(2)->click();
+          return;
+        }
+        takeRobotCounts();
+        box->button(1)->click();
+        return;
+      }
+      if (box->text().contains(CONFIG_EDIT_SAVE_QUESTION))
+      {
+        ++questions;
+        box->button(2)->click();
+        return;
+      }
+      if (box->text().contains(CONFIG_EDIT_IDLE_NOTICE))
+      {
+        box->button(0)->click();
+        return;
+      }
+      box->button(0)->click();
+    });
+
+    switch (way)
+    {
+    case LeaveWay::LOST_BOX_QUIT:
+      serverC->closeClient();
+      CHILD_CHECK(failures, waitGui([&] { return isBoxOfCAnswered && (boxOfC.isNull() || !boxOfC->isVisible()); }));
+      break;
+    case LeaveWay::QUIT_ENTRY:
+      window->activateWindow();
+      CHILD_CHECK(failures, QTest::qWaitForWindowActive(window.get()));
+      CHILD_CHECK(failures, quitAsOperator(QuitWay::QUIT_ENTRY));
+      screen = takeScreen();
+      break;
+    case LeaveWay::WINDOW_CLOSE:
+      CHILD_CHECK(failures, quitAsOperator(QuitWay::WINDOW_CLOSE));
+      screen = takeScreen();
+      break;
+    case LeaveWay::EDITOR_REOPENED:
+    {
+      editor->hide();
+      auto *tools =
+          dynamic_cast<OvQActionsRobotTools *>(window->getActionSet(CorvanMainWindow::ROBOT_TOOLS_ACTIONS));
+      CHILD_CHECK(failures, tools != nullptr);
+      if (tools != nullptr)
+        tools->handleEditConfig();
+      CHILD_CHECK(failures, window->findChild<OvQConfigDialog *>() == editor.data());
+      screen = takeScreen();
+      break;
+    }
+    }
+
+    // Everything stays as it was: the window, the palettes, the editor
+    // with its edits marked as edits, and the other lost robot's box.
+    const bool isQuit = way != LeaveWay::EDITOR_REOPENED;
+    CHILD_CHECK(failures, questions == (isQuit ? 1 : 0));
+    CHILD_CHECK(failures, screen.isTaken);
+    CHILD_CHECK(failures, screen.isWindowVisible);
+    CHILD_CHECK(failures, screen.isEditorVisible);
+    CHILD_CHECK(failures, screen.isEditorModified);
+    CHILD_CHECK(failures, screen.isApplyEnabled);
+    CHILD_CHECK(failures, screen.port == QStringLiteral("8000"));
+    CHILD_CHECK(failures, screen.isDrivePaletteVisible);
+    CHILD_CHECK(failures, screen.isPanPaletteVisible);
+    if (way == LeaveWay::LOST_BOX_QUIT)
+    {
+      CHILD_CHECK(failures, screen.isOtherLostBoxVisible);
+      // B's and C's rows stay while their boxes are up, and the footer
+      // counts them.
+      CHILD_CHECK(failures, rowsWhileLost == 3);
+      CHILD_CHECK(failures, footerWhileLost == QStringLiteral("3 Robots"));
+    }
+    CHILD_CHECK(failures, !OvQEnv::getIt()->isShuttingDown());
+    CHILD_CHECK(failures, connectedToolkit(A) != nullptr);
+
+    // A later close asks again, and Cancel keeps everything again.
+    QCloseEvent close;
+    QCoreApplication::sendEvent(window->windowHandle(), &close);
+    CHILD_CHECK(failures, questions == (isQuit ? 2 : 1));
+    CHILD_CHECK(failures, window->isVisible() && !OvQEnv::getIt()->isShuttingDown());
+
+    // OK sends the edits to A, and to A alone.
+    if (!editor.isNull())
+      editor->okButton()->click();
+    CHILD_CHECK(failures, waitGui([&] { return servers[A]->value("Main", "Port") == "8000"; }));
+    CHILD_CHECK(failures, writesTo(A) == 1u);
+    CHILD_CHECK(failures, servers[B]->saveCount() == 0u);
+    CHILD_CHECK(failures, servers[B]->value("Main", "Port") == "7373");
+    return failures;
+  }
+
+  std::unique_ptr<ScriptedRobotServer> serverC;
+  int robotC = 0;
+  QPointer<QWidget> boxOfC;
+  int rowsWhileLost = -1;
+  QString footerWhileLost;
+};
+} // namespace
+
+// A quit the operator cancels at the editor's save question leaves every
+// window as it was, whichever way it was asked for, and an editor shown
+// again keeps its edits as edits: Apply is on, a later close asks again,
+// and OK sends them to the robot they were made on.
+TEST_P(ConfigEditCancelledQuitTest, EveryWindowStaysAndTheEditsStayEdits)
+{
+  const LeaveWay way = GetParam().way;
+  expectInChild([this, way] { return leaveAndCancel(way); });
+}
+
+INSTANTIATE_TEST_SUITE_P(MainWindow, ConfigEditCancelledQuitTest,
+                         ::testing::Values(LeaveCase{"LostBoxQuit", LeaveWay::LOST_BOX_QUIT},
+                                           LeaveCase{"RobotQuit", LeaveWay::QUIT_ENTRY},
+                                           LeaveCase{"WindowClose", LeaveWay::WINDOW_CLOSE},
+                                           LeaveCase{"EditorReopened", LeaveWay::EDITOR_REOPENED}),
+                         [](const ::testing::TestParamInfo<LeaveCase> &info) { return std::string(info.param.name); });

@@ -12,8 +12,10 @@
 #include "CorvanRobotSummary.h"
 #include "OvQEnv.h"
 #include "OvQHBox.h"
+#include "OvQLabel.h"
 #include "OvQPushButton.h"
 #include "OvQRobotCommands.h"
+#include "OvQRobotStatusData.h"
 
 #include "PrefsTestStore.h"
 #include "QtMessageCapture.h"
@@ -301,6 +303,41 @@ TEST_F(CorvanPaneRobotsTest, BeforeTheCurrentRobotShutsDownItsRowLeavesTheList)
   ASSERT_EQ(2, robots.robotCount());
   EXPECT_EQ(ALPHA, robots.robotIdAt(0));
   EXPECT_EQ(CHARLIE, robots.robotIdAt(1));
+}
+
+// The footer under the list counts the rows the list shows: a robot whose
+// connection was lost keeps its row while its lost-connection box is up,
+// and its count, until its toolkit shuts down.
+TEST_F(CorvanPaneRobotsTest, TheFooterCountsTheRowsOfTheList)
+{
+  addRobots();
+  for (int robotId : {ALPHA, BRAVO, CHARLIE})
+    fleet->status(robotId).setStatusAvailable(OvQRobotStatusData::STATUS_BUSY, true);
+  CorvanPaneRobots &robots = makePane(ALPHA, &prefs);
+  makeCurrent(ALPHA);
+
+  struct Step
+  {
+    const char *what;
+    std::function<void()> change;
+    int rows;
+  };
+  const Step steps[] = {
+      {"all three connected", [] {}, 3},
+      {"Bravo lost, its box up", [this] { fleet->disconnect(BRAVO); }, 3},
+      {"Charlie lost too", [this] { fleet->disconnect(CHARLIE); }, 3},
+      {"Bravo's box answered: it shuts down", [this] { fleet->remove(BRAVO); }, 2},
+      {"Charlie shuts down", [this] { fleet->remove(CHARLIE); }, 1},
+  };
+  for (const Step &step : steps)
+  {
+    SCOPED_TRACE(step.what);
+    step.change();
+    processPostedEvents();
+    ASSERT_EQ(step.rows, robots.robotCount());
+    const QString footer = step.rows == 1 ? QStringLiteral("1 Robot") : QStringLiteral("%1 Robots").arg(step.rows);
+    EXPECT_EQ(footer.toStdString(), robots.robotSummary()->robotCountLabel()->text().toStdString());
+  }
 }
 
 TEST_F(CorvanPaneRobotsTest, TheInitialFocusGoesToTheList)

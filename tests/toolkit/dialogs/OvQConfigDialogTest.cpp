@@ -390,12 +390,36 @@ TEST_F(ConfigDialogTest, AnEditRefusedByARobotThatSavesOnIdleIsShownAgainAsUnsav
   EXPECT_EQ(messages.count(QStringLiteral("when it is idle")), 2);
 }
 
-TEST_F(ConfigDialogTest, OpeningTheDialogAfreshClearsTheModifiedMark)
+// The table still shows the edits when the dialog shows again: they stay
+// edits, which Apply and OK send.
+TEST_F(ConfigDialogTest, ShownAgainTheDialogKeepsTheEditsItHoldsAsEdits)
 {
   ASSERT_TRUE(connectRobot());
   ASSERT_NO_FATAL_FAILURE(openDialog());
   ASSERT_TRUE(editValue(*box(), QStringLiteral("Port"), QStringLiteral("7500")));
   dialog->hide();
+  dialog->show();
+  EXPECT_TRUE(box()->isModified());
+  EXPECT_TRUE(dialog->applyButton()->isEnabled());
+  dialog->applyButton()->click();
+  EXPECT_TRUE(waitServerValue("Main", "Port", "7500"));
+}
+
+// Edits that went out with OK to a robot that saves on idle are edits no
+// more when the dialog shows again before the robot answers.
+TEST_F(ConfigDialogTest, ShownAgainBeforeAnIdleSaveIsAnsweredTheSentEditsAreNoEdits)
+{
+  ASSERT_TRUE(connectRobot(robotSectionsConfigDialog(), true));
+  ASSERT_NO_FATAL_FAILURE(openDialog());
+  MessageScript messages;
+  messages.on(QStringLiteral("when it is idle"), 0);
+  messages.on(QStringLiteral("has not yet updated its configuration"), 0);
+  configServer.noReplyTo("setConfig");
+  ASSERT_TRUE(editValue(*box(), QStringLiteral("Port"), QStringLiteral("7400")));
+  dialog->okButton()->click();
+  ASSERT_FALSE(dialog->isVisible());
+  ASSERT_TRUE(waitGui([&] { return configServer.onceCount("setConfig") == 1; }, WAIT_MS));
+
   dialog->show();
   EXPECT_FALSE(box()->isModified());
   EXPECT_FALSE(dialog->applyButton()->isEnabled());
