@@ -15,11 +15,12 @@ class QWidget;
 /// the keyboard focus. An application key filter, made by the window, takes
 /// the robot-control modifier (Control by default) with an arrow, Page Up,
 /// Page Down, Home or End, and Control with the throttle keys (F, B), away
-/// from whatever widget of the window or of its palettes has the focus, and
-/// passes them to a key drive controller of its own that follows the current
-/// robot: the chord drives the current robot from every control as from the
-/// robot list, and never moves a slider, a selection, a chosen command or
-/// the focus. A key pressed with the chord stays the chord's while it is
+/// from whatever widget of the window or of its tool bars (docked or
+/// floating, the palettes among them) has the focus, and passes them to a
+/// key drive controller of its own that follows the current robot: the
+/// chord drives the current robot from every control as from the robot
+/// list, and never moves a slider, a selection, a chosen command or the
+/// focus. A key pressed with the chord stays the chord's while it is
 /// held (OvQKeyRepeats::pressState): its repeats and release, after Control
 /// was let go or Shift added, are taken too.
 ///

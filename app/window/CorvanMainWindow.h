@@ -337,7 +337,8 @@ public slots:
   virtual void handleScreenshotRequested(const QString &filePath);
 
 public:
-  /// Whether the widget belongs to this window or to one of its palettes.
+  /// Whether the widget belongs to this window or to one of its tool bars,
+  /// docked or floating (the palettes float always).
   bool isWindowWidget(const QWidget *widget) const;
 
 signals:
@@ -348,7 +349,8 @@ signals:
 
 protected:
   /// Esc stops the current robot and Shift-Esc every robot, wherever the
-  /// key goes in the window or its palettes; the key is always taken.
+  /// key goes in the window or its tool bars, docked or floating; the key
+  /// is always taken.
   bool eventFilter(QObject *watched, QEvent *event) override;
   void customEvent(QEvent *event) override;
   void showEvent(QShowEvent *event) override;

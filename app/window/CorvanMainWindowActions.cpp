@@ -55,6 +55,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QToolBar>
 
 #include <algorithm>
 
@@ -375,15 +376,19 @@ bool CorvanMainWindow::isWindowWidget(const QWidget *widget) const
   const QWidget *window = widget->window();
   if (window == this)
     return true;
-  return isFloatingPalette(qobject_cast<const OvQToolBar *>(window));
+  // A tool bar floats as a window of its own but stays the window's child:
+  // the palettes, and any bar the operator dragged off the window or the
+  // saved dock layout brought back floating.
+  return qobject_cast<const QToolBar *>(window) != nullptr && window->parentWidget() == this;
 }
 
 bool CorvanMainWindow::eventFilter(QObject *watched, QEvent *event)
 {
   // A key press travels from the focused widget up its parents and ends at
-  // its window. Esc is taken there, at the window or a palette, so that an
-  // editor (a rename, a table cell) or an open popup that takes Esc first
-  // cancels with it; Esc that nothing took stops the robot. A popup (a combo
+  // its window. Esc is taken there, at the window or a floating tool bar
+  // (a palette among them), so that an editor (a rename, a table cell) or
+  // an open popup that takes Esc first cancels with it; Esc that nothing
+  // took stops the robot. A popup (a combo
   // box list) may close on the shortcut check that precedes the press, and
   // the press then reaches the window's focused widget: that Esc was the
   // popup's, so it stops nothing.

@@ -327,7 +327,9 @@ TEST(StatusIndicatorFamilyTest, ARobotWithoutTheDataLeavesNothingBehindForTheNex
     makeCurrent(OTHER_ROBOT_ID);
     EXPECT_FALSE(indicator->isEnabled()) << "the robot has none of the data";
     if (!indicator->isHidden())
+    {
       EXPECT_EQ(indicator->toolTip().toStdString(), "") << "the robot before's state, told of a robot without any";
+    }
 
     makeCurrent(THIRD_ROBOT_ID);
     EXPECT_TRUE(indicator->isEnabled());

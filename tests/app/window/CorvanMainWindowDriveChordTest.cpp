@@ -32,6 +32,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionToolBar>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -60,6 +64,13 @@ enum class SidePane
 {
   ROUTES,
   DELIVERY
+};
+
+/// How the tool bars came to float off the window.
+enum class FloatedBy
+{
+  DRAG,        ///< dragged off by their handles
+  SAVED_LAYOUT ///< brought back floating by the layout saved at the quit
 };
 
 /// What the operator chose in the window, and where the focus is.
@@ -104,6 +115,7 @@ protected:
     window.reset();
     TwoDrivenRobotsWindowFixture::TearDown();
     mapProducers.clear();
+    forgetToolBars();
   }
 
   /// The window with the pane beside the map. Check with
@@ -143,6 +155,50 @@ protected:
     ASSERT_NE(window->commandToolBar(), nullptr);
     window->commandToolBar()->show();
     processPostedEvents();
+  }
+
+  /// The bar dragged by its handle to well below the window and let go
+  /// there, as the operator floats a bar: Qt unplugs it from its dock area
+  /// and leaves it a window of its own. Check with ASSERT_NO_FATAL_FAILURE.
+  void dragOffWindow(QToolBar *bar)
+  {
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isMovable());
+    ASSERT_EQ(bar->orientation(), Qt::Horizontal);
+    QStyleOptionToolBar option;
+    option.initFrom(bar);
+    option.features = QStyleOptionToolBar::Movable;
+    option.state |= QStyle::State_Horizontal;
+    const QPoint handle = bar->style()->subElementRect(QStyle::SE_ToolBarHandle, &option, bar).center();
+    const QPoint grabbed = bar->mapToGlobal(handle);
+    const QPoint away = grabbed + QPoint(40, window->height() + 200);
+    auto send = [bar](QEvent::Type type, const QPoint &global, Qt::MouseButton button, Qt::MouseButtons buttons) {
+      QMouseEvent event(type, QPointF(bar->mapFromGlobal(global)), QPointF(global), button, buttons,
+                        Qt::NoModifier);
+      QCoreApplication::sendEvent(bar, &event);
+    };
+    send(QEvent::MouseButtonPress, grabbed, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, away, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, away + QPoint(5, 5), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, away + QPoint(5, 5), Qt::LeftButton, Qt::NoButton);
+    processPostedEvents();
+    ASSERT_TRUE(bar->isFloating());
+    ASSERT_TRUE(bar->isVisible());
+  }
+
+  /// The window's state saved as at the program's quit, and the window
+  /// made, shown and activated anew from it. Check with
+  /// ASSERT_NO_FATAL_FAILURE.
+  void restartWindow()
+  {
+    window->saveState();
+    window.reset();
+    // As at a start: no robot is current before the window is made.
+    makeCurrent(0);
+    makeWindow(aresRobot->robotId());
+    showWindow(QSize(1100, 700));
+    makeCurrent(aresRobot->robotId());
+    ASSERT_NO_FATAL_FAILURE(activateDrivenWindow());
   }
 
   OvQMapData *addGoalsMap(const QString &name)
@@ -399,6 +455,68 @@ TEST_P(DriveChordWindowTest, TheChordHeldOnTheSpeedSliderDrivesTheCurrentRobotAs
   EXPECT_EQ(ares.received().back(), ratioRequest("0", "0", "0", "0"));
   EXPECT_TRUE(boreas.received().empty());
   EXPECT_EQ(speedSlider()->value(), 50);
+}
+
+// The robot tool bar, with the speed slider, and the custom command bar
+// dragged off the window by their handles, as the operator floats a bar, or
+// brought back floating by the layout saved at the last quit: each is a
+// window of its own, and the chord from the slider and from the command box
+// drives the current robot as from the list and changes neither. Control+Up
+// held drives at the speed of the slider, Control+PageUp leaves the slider
+// where it was, and the next drive goes at the same speed.
+TEST_P(DriveChordWindowTest, TheChordOnAFloatedToolBarDrivesTheCurrentRobotAndChangesNoChoice)
+{
+  ASSERT_NO_FATAL_FAILURE(startWindow(SidePane::ROUTES));
+  for (const FloatedBy way : {FloatedBy::DRAG, FloatedBy::SAVED_LAYOUT})
+  {
+    SCOPED_TRACE(way == FloatedBy::DRAG ? "dragged off" : "restored floating");
+    if (way == FloatedBy::DRAG)
+    {
+      for (QToolBar *bar : {static_cast<QToolBar *>(window->getToolBar(CorvanMainWindow::ROBOT_TOOLBAR)),
+                            static_cast<QToolBar *>(window->commandToolBar())})
+        ASSERT_NO_FATAL_FAILURE(dragOffWindow(bar));
+    }
+    else
+      ASSERT_NO_FATAL_FAILURE(restartWindow());
+    for (QWidget *floated : {static_cast<QWidget *>(speedSlider()), static_cast<QWidget *>(commandBox())})
+    {
+      ASSERT_NE(floated, nullptr);
+      EXPECT_TRUE(floated->isVisible());
+      EXPECT_TRUE(qobject_cast<QToolBar *>(floated->window()) != nullptr) << floated->window()->metaObject()->className();
+    }
+    ASSERT_NO_FATAL_FAILURE(chooseMiddleEntries());
+    checkChordsOn({{"floated speed slider", speedSlider()}, {"floated command box", commandBox()}});
+
+    for (QWidget *floated : {static_cast<QWidget *>(speedSlider()), static_cast<QWidget *>(commandBox())})
+    {
+      SCOPED_TRACE(floated->metaObject()->className());
+      giveFocus(floated);
+      ares.server.clearPackets();
+      boreas.server.clearPackets();
+      holdChord(Qt::Key_Up, 2000);
+      pressChord(Qt::Key_PageUp);
+      EXPECT_EQ(speedSlider()->value(), 50);
+      EXPECT_EQ(commandBox()->currentText(), QStringLiteral("wander"));
+      EXPECT_EQ(ares.receivedCount("wander"), 0u);
+      std::vector<DriveRequest> received = ares.received();
+      ASSERT_FALSE(received.empty());
+      EXPECT_EQ(received.front(), ratioRequest("100", "0", "50", "0"));
+      EXPECT_EQ(received.back(), ratioRequest("0", "0", "0", "0"));
+
+      // The next drive, from the list, at the speed of before.
+      giveFocus(robotList);
+      ares.server.clearPackets();
+      control.press();
+      HeldKey up = heldKey(Qt::Key_Up, Qt::ControlModifier);
+      up.press();
+      received = ares.received();
+      ASSERT_FALSE(received.empty());
+      EXPECT_EQ(received.back(), ratioRequest("100", "0", "50", "0"));
+      up.release();
+      control.release();
+      EXPECT_TRUE(boreas.received().empty());
+    }
+  }
 }
 
 // Control+F held; Control let go while F stays down, then pressed again:

@@ -13,7 +13,6 @@
 #include "OvQRobotCommands.h"
 #include "OvQToolBar.h"
 #include "OvQToolBarRobotCommand.h"
-#include "OvQToolBarUserPrefs.h"
 
 #include "QtMessageCapture.h"
 
@@ -63,20 +62,6 @@ protected:
     OvQApplication::getApp()->setMainWidget(myPreviousMainWidget);
     MainWindowFixture::TearDown();
     forgetToolBars();
-  }
-
-  /// The bars' stored state as a new user has it: no bar shown, no button
-  /// hidden.
-  static void forgetToolBars()
-  {
-    for (const char *group : {"ToolBar/Map", "ToolBar/Robot", "ToolBar/RobotTools", "ToolBar/RobotDrive",
-                              "ToolBar/MapPan", "/ToolBar/Commands"})
-    {
-      OvQToolBarUserPrefs barPrefs{QString::fromLatin1(group)};
-      barPrefs.setVisible(false);
-      barPrefs.setHiddenButtons(QStringList());
-      barPrefs.saveState();
-    }
   }
 
   /// A robot that fills every bar: both palettes, the map bar's send

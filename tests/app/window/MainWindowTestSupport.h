@@ -17,6 +17,7 @@
 #include "OvQMapId.h"
 #include "OvQMessageBox.h"
 #include "OvQRobotData.h"
+#include "OvQToolBarUserPrefs.h"
 
 #include "QtMessageCapture.h"
 #include "QtWaitFor.h"
@@ -161,6 +162,20 @@ protected:
     window->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     processPostedEvents();
+  }
+
+  /// The bars' stored state as a new user has it: no bar shown, no button
+  /// hidden.
+  static void forgetToolBars()
+  {
+    for (const char *group : {"ToolBar/Map", "ToolBar/Robot", "ToolBar/RobotTools", "ToolBar/RobotDrive",
+                              "ToolBar/MapPan", "/ToolBar/Commands"})
+    {
+      OvQToolBarUserPrefs barPrefs{QString::fromLatin1(group)};
+      barPrefs.setVisible(false);
+      barPrefs.setHiddenButtons(QStringList());
+      barPrefs.saveState();
+    }
   }
 
   /// The fleet of robots without a connection, made on first use.
