@@ -8,6 +8,7 @@
 #include "OvQHBox.h"
 #include "OvQHasSchedTime.h"
 #include "OvQMessageBox.h"
+#include "OvQNamedRobot.h"
 #include "OvQRobotCommander.h"
 #include "OvQRobotCommands.h"
 #include "OvQRobotToolkit.h"
@@ -293,6 +294,10 @@ void CorvanScheduleBox::resume(int mode)
   question.setButtonText(2, tr("Cancel"));
   question.setDefaultButton(2);
   question.setEscapeButton(2);
+  // The question runs an event loop, in which the box may move on to another
+  // robot and the schedule's robot may be lost: the answer resumes the
+  // schedule it was asked about, or nothing.
+  const OvQNamedRobot scheduleRobot(data->robotId());
   const int answer = question.exec();
   int chosenMode = RESUME_NO_CHOICE;
   if (answer == 0)
@@ -302,18 +307,24 @@ void CorvanScheduleBox::resume(int mode)
 
   updateResumeButton();
 
-  // The box may have left the robot while the question was open.
-  if (myScheduleDataPtr.data() != data)
-    return;
   if (chosenMode != RESUME_NO_CHOICE)
   {
-    commander = OvQRobotCommander::getIt(scheduleRobotId());
-    if (commander != nullptr &&
-        commander->sendCommand(OvQRobotCommands::RESUME_SCHEDULER, continueValue(chosenMode)))
-      return;
+    if (scheduleRobot.isGone())
+    {
+      scheduleRobot.tellNotSent(this, tr("Resume scheduling"));
+    }
+    else
+    {
+      commander = scheduleRobot.commander();
+      if (commander != nullptr &&
+          commander->sendCommand(OvQRobotCommands::RESUME_SCHEDULER, continueValue(chosenMode)))
+        return;
+    }
   }
-  // Cancelled or refused: the Pause button goes back as the scheduler is.
-  handlePausedChanged(data->isPaused());
+  // Cancelled or not sent: the Pause button goes back as the scheduler is,
+  // unless the box shows another schedule by now.
+  if (myScheduleDataPtr.data() == data)
+    handlePausedChanged(data->isPaused());
 }
 
 void CorvanScheduleBox::handleItemStatusChanged(int status)
