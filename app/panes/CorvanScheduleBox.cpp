@@ -44,7 +44,7 @@ CorvanScheduleBox::CorvanScheduleBox(int robotId, CorvanMainWindowUserPrefs *pre
       mySkipAction(nullptr),
       myResumeMode(RESUME_NO_CHOICE),
       myIsNotifying(false),
-      myIsPausedByUser(false)
+      myPauseWatcher(nullptr)
 {
   // The box learns its robot from the pane's setRobotId().
   Q_UNUSED(robotId);
@@ -79,6 +79,8 @@ CorvanScheduleBox::CorvanScheduleBox(int robotId, CorvanMainWindowUserPrefs *pre
   myResumeButton->setText(tr("Resume"));
   myResumeButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   connect(myResumeButton, &QToolButton::clicked, this, &CorvanScheduleBox::handleResumeClicked);
+
+  myPauseWatcher = new QObject(this);
 
   myResumePopup = new QMenu(this);
   myContinueAction = myResumePopup->addAction(tr("Continue overdue routes"));
@@ -211,7 +213,7 @@ void CorvanScheduleBox::handlePausedChanged(bool isPaused)
   myPauseButton->setChecked(isPaused && !isAutoResume);
   if (!isPaused)
   {
-    myIsPausedByUser = false;
+    forgetPausedByUser(scheduleRobotId());
     // A pause the user could not resume left the button disabled: once it
     // is over, the button is as usable as the robot allows.
     myPauseButton->setEnabled(commander != nullptr &&
@@ -235,7 +237,7 @@ void CorvanScheduleBox::handlePauseToggled(bool isOn)
     return;
   if (isOn)
   {
-    myIsPausedByUser = true;
+    rememberPausedByUser(myScheduleDataPtr.data());
     // A pause the server did not take leaves the button as the scheduler
     // stands.
     if (!commander->sendCommand(OvQRobotCommands::PAUSE_SCHEDULER))
@@ -243,9 +245,37 @@ void CorvanScheduleBox::handlePauseToggled(bool isOn)
   }
   else
   {
-    myIsPausedByUser = false;
+    forgetPausedByUser(scheduleRobotId());
     resume(RESUME_NO_CHOICE);
   }
+}
+
+bool CorvanScheduleBox::isPausedByUser() const
+{
+  return myPausedByUserWatches.contains(scheduleRobotId());
+}
+
+void CorvanScheduleBox::rememberPausedByUser(OvQScheduleData *data)
+{
+  const int id = data->robotId();
+  if (myPausedByUserWatches.contains(id))
+    return;
+  // The schedule's own resumption ends it, also while the box shows
+  // another robot.
+  myPausedByUserWatches.insert(id, connect(data, &OvQScheduleData::pausedChanged, myPauseWatcher,
+                                           [this, id](bool isPaused) {
+                                             if (!isPaused)
+                                               forgetPausedByUser(id);
+                                           }));
+}
+
+void CorvanScheduleBox::forgetPausedByUser(int scheduleRobotId)
+{
+  const auto watch = myPausedByUserWatches.constFind(scheduleRobotId);
+  if (watch == myPausedByUserWatches.constEnd())
+    return;
+  disconnect(watch.value());
+  myPausedByUserWatches.erase(watch);
 }
 
 void CorvanScheduleBox::handleResumeClicked()
@@ -366,7 +396,7 @@ void CorvanScheduleBox::setNotifying(bool isNotifying)
     if (!myScheduleDataPtr.isNull() && myScheduleDataPtr->isPaused())
     {
       qDebug("START SCHEDULER NOTIFY");
-      emit itemsOverdue(true, myIsPausedByUser);
+      emit itemsOverdue(true, isPausedByUser());
     }
     return;
   }

@@ -290,6 +290,64 @@ TEST_F(ScheduleBoxTest, SwitchingToAnotherRobotsOverdueScheduleRepeatsTheAnnounc
   EXPECT_TRUE(box->isNotifying());
 }
 
+// Whether the operator paused a schedule belongs to that schedule's robot:
+// another robot's announcement never says the operator paused it, and the
+// robot the operator paused says so again when it is shown again, unless its
+// scheduler resumed meanwhile.
+TEST_F(ScheduleBoxTest, ThePauseOfTheOperatorStaysWithTheRobotItPaused)
+{
+  struct Case
+  {
+    const char *what;
+    /// The other robot's scheduler is paused by its server, behind
+    /// schedule, when the box moves on to it.
+    bool isOtherBehind;
+    /// After the box moved on to the other robot.
+    std::function<void()> then;
+    QString lastAnnouncement;
+    bool isPausedByUser;
+  };
+  const Case cases[] = {
+      {"another robot paused by its server", true, [] {}, QStringLiteral("1,0"), false},
+      {"the paused robot shown again, then overdue", false,
+       [this] {
+         box->setRobotId(robot.id());
+         setStatus(robot.schedule()->addRoute(QStringLiteral("Hall"), SCHEDULE_BOX_START),
+                        OvQHasSchedTime::STATUS_OVERDUE);
+       },
+       QStringLiteral("1,1"), true},
+      {"the paused robot resumed, then paused by its server, then shown again", false,
+       [this] {
+         robot.schedule()->setSchedulerState(false);
+         robot.schedule()->setSchedulerState(true);
+         box->setRobotId(robot.id());
+       },
+       QStringLiteral("1,0"), false},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    ScheduledRobot other(QStringLiteral("Other"));
+    if (c.isOtherBehind)
+    {
+      other.schedule()->addRoute(QStringLiteral("Hall"), SCHEDULE_BOX_START, 60, OvQHasSchedTime::STATUS_INTERRUPTED);
+      other.schedule()->setSchedulerState(true);
+    }
+    robot.schedule()->setSchedulerState(false);
+    makeBox();
+    box->setRobotId(robot.id());
+    pause()->click();
+    robot.schedule()->setSchedulerState(true);
+    ASSERT_TRUE(box->isPausedByUser());
+    box->setRobotId(other.id());
+
+    c.then();
+    ASSERT_FALSE(announcements().isEmpty());
+    EXPECT_EQ(announcements().last(), c.lastAnnouncement);
+    EXPECT_EQ(box->isPausedByUser(), c.isPausedByUser);
+  }
+}
+
 TEST_F(ScheduleBoxTest, ASendTheRobotRefusesLeavesTheButtonAsTheSchedulerIs)
 {
   box->setRobotId(robot.id());
