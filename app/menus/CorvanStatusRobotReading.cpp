@@ -131,7 +131,9 @@ void CorvanStatusRobotReading::handleInitialized()
 
 void CorvanStatusRobotReading::handleDataChanged()
 {
-  if (OVQ_ASSERT(myRobotDataPtr))
+  // A robot without robot data has nothing to draw (an icon folder change
+  // or details shown ask all the same).
+  if (!myRobotDataPtr.isNull())
     refresh();
 }
 
@@ -209,18 +211,21 @@ void CorvanStatusRobotReading::setRobotId(int robotId)
   myRobotDataPtr = nullptr;
   myLevel = NO_LEVEL;
   clearReading();
-  if (robotId == 0)
+  OvQRobotToolkit *toolkit = robotId != 0 ? OvQEnv::getIt()->getToolkit(robotId) : nullptr;
+  if (robotId != 0 && !OVQ_ASSERT(toolkit != NULL))
+    return;
+  if (toolkit != nullptr)
+    myRobotDataPtr = toolkit->getRobotData();
+  // No robot, or a robot that serves no robot data: nothing of the robot
+  // before stays; a robot without robot data turns the indicator off.
+  setEnabled(robotId == 0 || !myRobotDataPtr.isNull());
+  if (myRobotDataPtr.isNull())
   {
     setStatusPixmap(QString::fromLatin1(myKind.levelIcons[NO_LEVEL]));
-    myTextLabel->setText(QString());
+    if (myTextLabel != nullptr)
+      myTextLabel->setText(QString());
     return;
   }
-  OvQRobotToolkit *toolkit = OvQEnv::getIt()->getToolkit(robotId);
-  if (!OVQ_ASSERT(toolkit != NULL))
-    return;
-  myRobotDataPtr = toolkit->getRobotData();
-  if (!OVQ_ASSERT(myRobotDataPtr))
-    return;
   if (myRobotDataPtr->connectInitialized(this, SLOT(handleInitialized()), nullptr))
     handleInitialized();
 }

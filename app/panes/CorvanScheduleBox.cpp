@@ -8,6 +8,7 @@
 #include "OvQHBox.h"
 #include "OvQHasSchedTime.h"
 #include "OvQMessageBox.h"
+#include "OvQNamedRobot.h"
 #include "OvQRobotCommander.h"
 #include "OvQRobotCommands.h"
 #include "OvQRobotToolkit.h"
@@ -43,7 +44,7 @@ CorvanScheduleBox::CorvanScheduleBox(int robotId, CorvanMainWindowUserPrefs *pre
       mySkipAction(nullptr),
       myResumeMode(RESUME_NO_CHOICE),
       myIsNotifying(false),
-      myIsPausedByUser(false)
+      myPauseWatcher(nullptr)
 {
   // The box learns its robot from the pane's setRobotId().
   Q_UNUSED(robotId);
@@ -78,6 +79,8 @@ CorvanScheduleBox::CorvanScheduleBox(int robotId, CorvanMainWindowUserPrefs *pre
   myResumeButton->setText(tr("Resume"));
   myResumeButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   connect(myResumeButton, &QToolButton::clicked, this, &CorvanScheduleBox::handleResumeClicked);
+
+  myPauseWatcher = new QObject(this);
 
   myResumePopup = new QMenu(this);
   myContinueAction = myResumePopup->addAction(tr("Continue overdue routes"));
@@ -210,7 +213,7 @@ void CorvanScheduleBox::handlePausedChanged(bool isPaused)
   myPauseButton->setChecked(isPaused && !isAutoResume);
   if (!isPaused)
   {
-    myIsPausedByUser = false;
+    forgetPausedByUser(scheduleRobotId());
     // A pause the user could not resume left the button disabled: once it
     // is over, the button is as usable as the robot allows.
     myPauseButton->setEnabled(commander != nullptr &&
@@ -234,7 +237,7 @@ void CorvanScheduleBox::handlePauseToggled(bool isOn)
     return;
   if (isOn)
   {
-    myIsPausedByUser = true;
+    rememberPausedByUser(myScheduleDataPtr.data());
     // A pause the server did not take leaves the button as the scheduler
     // stands.
     if (!commander->sendCommand(OvQRobotCommands::PAUSE_SCHEDULER))
@@ -242,9 +245,37 @@ void CorvanScheduleBox::handlePauseToggled(bool isOn)
   }
   else
   {
-    myIsPausedByUser = false;
+    forgetPausedByUser(scheduleRobotId());
     resume(RESUME_NO_CHOICE);
   }
+}
+
+bool CorvanScheduleBox::isPausedByUser() const
+{
+  return myPausedByUserWatches.contains(scheduleRobotId());
+}
+
+void CorvanScheduleBox::rememberPausedByUser(OvQScheduleData *data)
+{
+  const int id = data->robotId();
+  if (myPausedByUserWatches.contains(id))
+    return;
+  // The schedule's own resumption ends it, also while the box shows
+  // another robot.
+  myPausedByUserWatches.insert(id, connect(data, &OvQScheduleData::pausedChanged, myPauseWatcher,
+                                           [this, id](bool isPaused) {
+                                             if (!isPaused)
+                                               forgetPausedByUser(id);
+                                           }));
+}
+
+void CorvanScheduleBox::forgetPausedByUser(int scheduleRobotId)
+{
+  const auto watch = myPausedByUserWatches.constFind(scheduleRobotId);
+  if (watch == myPausedByUserWatches.constEnd())
+    return;
+  disconnect(watch.value());
+  myPausedByUserWatches.erase(watch);
 }
 
 void CorvanScheduleBox::handleResumeClicked()
@@ -293,6 +324,10 @@ void CorvanScheduleBox::resume(int mode)
   question.setButtonText(2, tr("Cancel"));
   question.setDefaultButton(2);
   question.setEscapeButton(2);
+  // The question runs an event loop, in which the box may move on to another
+  // robot and the schedule's robot may be lost: the answer resumes the
+  // schedule it was asked about, or nothing.
+  const OvQNamedRobot scheduleRobot(data->robotId());
   const int answer = question.exec();
   int chosenMode = RESUME_NO_CHOICE;
   if (answer == 0)
@@ -302,18 +337,24 @@ void CorvanScheduleBox::resume(int mode)
 
   updateResumeButton();
 
-  // The box may have left the robot while the question was open.
-  if (myScheduleDataPtr.data() != data)
-    return;
   if (chosenMode != RESUME_NO_CHOICE)
   {
-    commander = OvQRobotCommander::getIt(scheduleRobotId());
-    if (commander != nullptr &&
-        commander->sendCommand(OvQRobotCommands::RESUME_SCHEDULER, continueValue(chosenMode)))
-      return;
+    if (scheduleRobot.isGone())
+    {
+      scheduleRobot.tellNotSent(this, tr("Resume scheduling"));
+    }
+    else
+    {
+      commander = scheduleRobot.commander();
+      if (commander != nullptr &&
+          commander->sendCommand(OvQRobotCommands::RESUME_SCHEDULER, continueValue(chosenMode)))
+        return;
+    }
   }
-  // Cancelled or refused: the Pause button goes back as the scheduler is.
-  handlePausedChanged(data->isPaused());
+  // Cancelled or not sent: the Pause button goes back as the scheduler is,
+  // unless the box shows another schedule by now.
+  if (myScheduleDataPtr.data() == data)
+    handlePausedChanged(data->isPaused());
 }
 
 void CorvanScheduleBox::handleItemStatusChanged(int status)
@@ -355,7 +396,7 @@ void CorvanScheduleBox::setNotifying(bool isNotifying)
     if (!myScheduleDataPtr.isNull() && myScheduleDataPtr->isPaused())
     {
       qDebug("START SCHEDULER NOTIFY");
-      emit itemsOverdue(true, myIsPausedByUser);
+      emit itemsOverdue(true, isPausedByUser());
     }
     return;
   }

@@ -1,6 +1,8 @@
 #ifndef CORVANSCHEDULEBOX_H
 #define CORVANSCHEDULEBOX_H
 
+#include <QHash>
+#include <QMetaObject>
 #include <QPointer>
 #include <QWidget>
 
@@ -77,7 +79,9 @@ public:
 
   int resumeMode() const { return myResumeMode; }
   bool isNotifying() const { return myIsNotifying; }
-  bool isPausedByUser() const { return myIsPausedByUser; }
+  /// Whether the operator paused the shown schedule with this box and it
+  /// has not resumed since.
+  bool isPausedByUser() const;
   /// Null while the robot has none.
   OvQScheduleData *scheduleData() const;
   CorvanCalendarDayView *dayView() const { return myDayView; }
@@ -99,6 +103,10 @@ protected:
   void addHelp();
   /// The robot id of the schedule data; 0 without.
   int scheduleRobotId() const;
+  /// The operator paused the schedule with this box: remembered for its
+  /// robot until the schedule resumes or the operator un-presses Pause.
+  void rememberPausedByUser(OvQScheduleData *data);
+  void forgetPausedByUser(int scheduleRobotId);
 
   int myRobotId;
   QPointer<OvQScheduleData> myScheduleDataPtr;
@@ -111,7 +119,12 @@ protected:
   QAction *mySkipAction;
   int myResumeMode;
   bool myIsNotifying;
-  bool myIsPausedByUser;
+  /// The schedules (by robot id) the operator paused with this box, each
+  /// with the watch of its resumption.
+  QHash<int, QMetaObject::Connection> myPausedByUserWatches;
+  /// The receiver of those watches, apart from the box's own connections
+  /// to the shown schedule.
+  QObject *myPauseWatcher;
 };
 
 #endif // CORVANSCHEDULEBOX_H

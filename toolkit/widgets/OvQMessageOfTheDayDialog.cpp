@@ -12,6 +12,7 @@
 #include "OvQRobotCommander.h"
 #include "OvQRobotToolkit.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHideEvent>
@@ -192,7 +193,11 @@ void OvQMessageOfTheDayDialog::setRobotId(int robotId)
     if (myIsModified)
     {
       OvQRobotToolkit *toolkit = OvQRobotToolkit::getIt(myRobotId);
-      if (toolkit != nullptr && toolkit->isConnected())
+      if (isRobotGone(toolkit))
+      {
+        tellTextDropped();
+      }
+      else
       {
         const int answer = askQuestion(
             tr("The Message of the Day has been modified.\n\nDo you want to save the changes "
@@ -225,6 +230,7 @@ void OvQMessageOfTheDayDialog::setRobotId(int robotId)
   myIsModified = false;
   myIsConnected = false;
   myRobotId = robotId;
+  myRobotName.clear();
 
   QString title;
   QString text;
@@ -234,6 +240,7 @@ void OvQMessageOfTheDayDialog::setRobotId(int robotId)
   if (toolkit != nullptr)
   {
     myIsConnected = toolkit->isConnected();
+    myRobotName = toolkit->robotName();
     title = toolkit->isCentralServer()
                 ? tr("Central %1 Message of the Day").arg(toolkit->robotName())
                 : tr("Robot %1's Message of the Day").arg(toolkit->robotName());
@@ -263,6 +270,40 @@ void OvQMessageOfTheDayDialog::setRobotId(int robotId)
   myLastUpdatedLabel->setText(lastUpdated);
   myStatusLabel->clear();
   updateButtons();
+}
+
+bool OvQMessageOfTheDayDialog::isRobotGone(OvQRobotToolkit *toolkit)
+{
+  return toolkit == nullptr || !toolkit->isConnected() || toolkit->isShuttingDown();
+}
+
+QWidget *OvQMessageOfTheDayDialog::tellTextDropped()
+{
+  myIsModified = false;
+  updateButtons();
+  // A robot gone may have no toolkit left to name it.
+  const QString robotName = myRobotName;
+  qDebug("OvQMessageOfTheDayDialog::tellTextDropped() robot ID = %i (%s) is gone, its edited message is dropped",
+         myRobotId, qPrintable(robotName));
+  if (qobject_cast<QApplication *>(QCoreApplication::instance()) == nullptr)
+    return nullptr;
+  // Not modal: it is shown from a change of robot or a robot's shutdown,
+  // where no loop of a box may run; the operator has nothing to answer.
+  auto *box = new QMessageBox(QMessageBox::Warning, boxCaption(),
+                              robotName.isEmpty()
+                                  ? tr("The connection to the robot has been lost, so your changes to its "
+                                       "Message of the Day have not been saved and are dropped.")
+                                  : tr("The connection to %1 has been lost, so your changes to its Message of "
+                                       "the Day have not been saved and are dropped.")
+                                        .arg(robotName),
+                              QMessageBox::Ok, parentWidget());
+  box->setObjectName(QStringLiteral("messageDroppedBox"));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setTextFormat(Qt::PlainText);
+  box->setModal(false);
+  box->show();
+  box->raise();
+  return box;
 }
 
 void OvQMessageOfTheDayDialog::startWait(int robotId)
@@ -441,6 +482,9 @@ void OvQMessageOfTheDayDialog::handleRobotToolkitShutdown(int robotId, const QSt
              "OvQMessageOfTheDayDialog::handleRobotToolkitShutdown(%s) hiding dialog",
              robotName.toLocal8Bit().constData());
   abandonSave();
+  // Hiding drops the edited text: the operator is told.
+  if (myIsModified)
+    tellTextDropped();
   hide();
   endWait();
 }

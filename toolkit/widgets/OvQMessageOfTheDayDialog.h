@@ -20,6 +20,7 @@ class OvQLabel;
 class OvQMessageMgr;
 class OvQPushButton;
 class OvQRobotCommander;
+class OvQRobotToolkit;
 
 /// Shows a robot's (or a central server's) message of the day and, when the
 /// robot's commander offers the set-message-of-the-day command and it is
@@ -105,6 +106,14 @@ protected:
   void connectEnvSignals();
   /// The save is over without a completion; a waiting robot change goes on.
   void abandonSave();
+  /// Whether the robot of the toolkit can take no save any more: no
+  /// toolkit, not connected, or shutting down.
+  static bool isRobotGone(OvQRobotToolkit *toolkit);
+  /// The edited text of a robot that has gone is not saved: it counts as
+  /// not modified, and the operator is told in a box that waits for no
+  /// answer (deleted once closed). The box, or null without an application
+  /// to show it in.
+  QWidget *tellTextDropped();
   /// Defers the change to the robot until no save runs.
   void startWait(int robotId);
   /// Ends the wait: closes the dialog when a close was asked for meanwhile,
@@ -119,6 +128,8 @@ protected:
   QString boxCaption();
 
   int myRobotId;
+  /// The shown robot's name, taken while its toolkit was there.
+  QString myRobotName;
   const bool myIsFollowingCurrentRobot;
   OvQLabel *myTitleLabel;
   QTextEdit *myTextEdit;

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QSignalSpy>
@@ -289,6 +290,64 @@ TEST_F(ScheduleBoxTest, SwitchingToAnotherRobotsOverdueScheduleRepeatsTheAnnounc
   EXPECT_TRUE(box->isNotifying());
 }
 
+// Whether the operator paused a schedule belongs to that schedule's robot:
+// another robot's announcement never says the operator paused it, and the
+// robot the operator paused says so again when it is shown again, unless its
+// scheduler resumed meanwhile.
+TEST_F(ScheduleBoxTest, ThePauseOfTheOperatorStaysWithTheRobotItPaused)
+{
+  struct Case
+  {
+    const char *what;
+    /// The other robot's scheduler is paused by its server, behind
+    /// schedule, when the box moves on to it.
+    bool isOtherBehind;
+    /// After the box moved on to the other robot.
+    std::function<void()> then;
+    QString lastAnnouncement;
+    bool isPausedByUser;
+  };
+  const Case cases[] = {
+      {"another robot paused by its server", true, [] {}, QStringLiteral("1,0"), false},
+      {"the paused robot shown again, then overdue", false,
+       [this] {
+         box->setRobotId(robot.id());
+         setStatus(robot.schedule()->addRoute(QStringLiteral("Hall"), SCHEDULE_BOX_START),
+                        OvQHasSchedTime::STATUS_OVERDUE);
+       },
+       QStringLiteral("1,1"), true},
+      {"the paused robot resumed, then paused by its server, then shown again", false,
+       [this] {
+         robot.schedule()->setSchedulerState(false);
+         robot.schedule()->setSchedulerState(true);
+         box->setRobotId(robot.id());
+       },
+       QStringLiteral("1,0"), false},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    ScheduledRobot other(QStringLiteral("Other"));
+    if (c.isOtherBehind)
+    {
+      other.schedule()->addRoute(QStringLiteral("Hall"), SCHEDULE_BOX_START, 60, OvQHasSchedTime::STATUS_INTERRUPTED);
+      other.schedule()->setSchedulerState(true);
+    }
+    robot.schedule()->setSchedulerState(false);
+    makeBox();
+    box->setRobotId(robot.id());
+    pause()->click();
+    robot.schedule()->setSchedulerState(true);
+    ASSERT_TRUE(box->isPausedByUser());
+    box->setRobotId(other.id());
+
+    c.then();
+    ASSERT_FALSE(announcements().isEmpty());
+    EXPECT_EQ(announcements().last(), c.lastAnnouncement);
+    EXPECT_EQ(box->isPausedByUser(), c.isPausedByUser);
+  }
+}
+
 TEST_F(ScheduleBoxTest, ASendTheRobotRefusesLeavesTheButtonAsTheSchedulerIs)
 {
   box->setRobotId(robot.id());
@@ -416,6 +475,118 @@ TEST_F(ScheduleBoxOverLoopbackTest, TheBehindScheduleQuestionClosedFromItsTitleB
     {
       EXPECT_TRUE(pause()->isChecked());
     }
+  }
+}
+
+/// Two robots, each with a paused schedule of its own whose commands go over
+/// loopback to a scripted robot server of its own.
+class ScheduleBoxTwoRobotsOverLoopbackTest : public ScheduleBoxOverLoopbackTest
+{
+protected:
+  ScheduleBoxTwoRobotsOverLoopbackTest() : other(QStringLiteral("Other")) {}
+
+  void SetUp() override
+  {
+    ASSERT_NO_FATAL_FAILURE(ScheduleBoxOverLoopbackTest::SetUp());
+    for (const char *name : {"pauseScheduler", "resumeScheduler", "marker"})
+      otherServer.offer(name);
+    ASSERT_TRUE(otherServer.start());
+    ASSERT_TRUE(otherClientRun.start(otherServer.port()));
+    otherCommander = new OvQClientRobotCommander(other.id(), QStringLiteral("localhost"), &otherClient);
+    other.useCommander(otherCommander);
+  }
+
+  void TearDown() override
+  {
+    ScheduleBoxOverLoopbackTest::TearDown();
+    other.useCommander(nullptr);
+    if (otherCommander != nullptr)
+      otherCommander->destroy();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    otherClientRun.stop();
+    otherServer.stop();
+  }
+
+  /// The values of the "resumeScheduler" requests the other robot's server
+  /// received, once everything its client sent before has arrived.
+  std::vector<int> otherResumesReceived()
+  {
+    const size_t markers = otherServer.onceCount("marker");
+    otherClient.requestOnce("marker", nullptr, true);
+    EXPECT_TRUE(otherServer.waitForOnce("marker", markers + 1));
+    std::vector<int> values;
+    for (const RobotRequest &request : otherServer.requestsFor("resumeScheduler"))
+      values.push_back(request.data.size() == 1 ? request.data[0] : -1);
+    return values;
+  }
+
+  ScheduledRobot other;
+  ScriptedRobotServer otherServer;
+  OvClientBase otherClient;
+  LoopbackClientRun otherClientRun{otherClient};
+  OvQClientRobotCommander *otherCommander = nullptr; // released with destroy()
+};
+
+// The answer to "behind schedule" belongs to the robot it was asked about:
+// the box shown on another robot meanwhile sends the resume to the robot
+// asked about, and a robot lost meanwhile gets nothing, nor does any other,
+// and the operator is told.
+TEST_F(ScheduleBoxTwoRobotsOverLoopbackTest, TheBehindScheduleAnswerResumesTheRobotItWasAskedAboutOrNothing)
+{
+  struct Case
+  {
+    const char *what;
+    bool isRobotLost;
+    bool isOtherShown;
+    std::vector<int> resumes;
+  };
+  const Case cases[] = {
+      {"another robot shown meanwhile", false, true, {1}},
+      {"the robot lost meanwhile", true, false, {}},
+      {"the robot lost and another shown meanwhile", true, true, {}},
+  };
+  robot.schedule()->addRoute(QStringLiteral("Lobby"), SCHEDULE_BOX_START, 60, OvQHasSchedTime::STATUS_OVERDUE);
+  for (const Case &testCase : cases)
+  {
+    SCOPED_TRACE(testCase.what);
+    server.clearPackets();
+    otherServer.clearPackets();
+    if (OvQEnv::getIt()->getToolkit(robot.id()) == nullptr)
+      OvQEnv::getIt()->addToolkit(&robot.toolkit());
+    makeBox();
+    box->setRobotId(robot.id());
+    robot.schedule()->setSchedulerState(true);
+    ASSERT_TRUE(box->isNotifying());
+    OvQMessageBox::setAnswerHook([&](OvQMessageBox *shown) {
+      if (testCase.isRobotLost)
+        OvQEnv::getIt()->removeToolkit(robot.id());
+      if (testCase.isOtherShown)
+        box->setRobotId(other.id());
+      shown->button(0)->click();
+    });
+
+    resume()->click();
+    OvQMessageBox::setAnswerHook(nullptr);
+    EXPECT_EQ(resumesReceived(), testCase.resumes);
+    EXPECT_EQ(otherResumesReceived(), std::vector<int>());
+    if (testCase.isOtherShown)
+    {
+      EXPECT_EQ(box->robotId(), other.id());
+      EXPECT_FALSE(pause()->isChecked()) << "the other robot's scheduler runs";
+    }
+
+    QStringList told;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+      if (widget->objectName() == QLatin1String("commandNotSentBox") && widget->isVisible())
+      {
+        told << static_cast<OvQMessageBox *>(widget)->text();
+        widget->close();
+      }
+    if (testCase.isRobotLost)
+      EXPECT_EQ(told, QStringList({QStringLiteral("Robot R2 <i>x</i> was disconnected after the question was asked."
+                                                  "\n\n\"Resume scheduling\" was not sent to robot R2 <i>x</i>.")}));
+    else
+      EXPECT_TRUE(told.isEmpty()) << told.join(QLatin1Char('|')).toStdString();
   }
 }
 

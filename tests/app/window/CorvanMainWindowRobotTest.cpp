@@ -9,6 +9,8 @@
 #include "CorvanMultiRobotUserPrefs.h"
 #include "CorvanRobotLoginDialog.h"
 #include "CorvanRobotMessages.h"
+#include "CorvanStatusRobotTemperature.h"
+#include "CorvanStatusRobotVoltage.h"
 #include "OvQCheckBox.h"
 #include "OvQMessageBox.h"
 #include "OvQPushButton.h"
@@ -27,6 +29,7 @@
 #include <QStatusBar>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -526,13 +529,17 @@ protected:
     toolkits.clear();
   }
 
-  /// Whether every robot connected and initialized.
-  bool connectRobots(int count)
+  /// Whether every robot connected and initialized. Each server offers the
+  /// usual robot, or what offer gives the server of that index.
+  bool connectRobots(int count, const std::function<void(ScriptedRobotServer &, int index)> &offer = {})
   {
     for (int i = 0; i < count; ++i)
     {
       auto server = std::make_unique<ScriptedRobotServer>();
-      server->offerRobotProfile();
+      if (offer)
+        offer(*server, i);
+      else
+        server->offerRobotProfile();
       if (!server->start())
         return false;
       const QString serverText = QStringLiteral("127.0.0.1:%1").arg(server->port());
@@ -903,4 +910,71 @@ TEST_F(MainWindowRobotTest, ScreenshotOfAKilometreMapIsRefusedWithALineNamingThe
       << qPrintable(capture.messages().join(QLatin1Char('\n')));
   EXPECT_EQ(answers.count(), 0);
   EXPECT_TRUE(made.statusBar()->currentMessage().isEmpty());
+}
+
+// A robot that serves no robot data has no battery or temperature reading:
+// made current, the window's reading indicators are off and show nothing of
+// the robot before, and nothing it leaves out trips a check; the robot with
+// readings, current again, has them back.
+TEST_F(MainWindowLostOverLoopbackTest, ARobotServingNoRobotDataTurnsTheReadingIndicatorsOff)
+{
+  ScriptedRobotServer::Profile everything;
+  everything.hasEveryFeature = true;
+  ASSERT_TRUE(connectRobots(2, [&everything](ScriptedRobotServer &server, int index) {
+    if (index == 0)
+    {
+      server.offerRobotProfile(everything);
+      return;
+    }
+    server.offerDrawings();
+    server.offerCommandLists();
+  }));
+  const int withData = toolkits.at(0)->robotId();
+  const int withoutData = toolkits.at(1)->robotId();
+  ASSERT_EQ(toolkits.at(1)->getRobotData(), nullptr);
+  struct Reading
+  {
+    const char *what;
+    CorvanStatusRobotReading *indicator;
+    const char *offIcon;
+  };
+  const Reading readings[] = {
+      {"battery",
+       qobject_cast<CorvanStatusRobotReading *>(window->getStatusIndicator(CorvanMainWindow::VOLTAGE_STATUS)),
+       "disabled_battery_empty.png"},
+      {"temperature",
+       qobject_cast<CorvanStatusRobotReading *>(window->getStatusIndicator(CorvanMainWindow::TEMPERATURE_STATUS)),
+       "temp_empty.png"},
+  };
+  for (const Reading &reading : readings)
+    ASSERT_NE(reading.indicator, nullptr) << reading.what;
+  auto isEveryReadingShown = [&readings] {
+    return std::all_of(std::begin(readings), std::end(readings), [](const Reading &reading) {
+      return reading.indicator->isEnabled() && reading.indicator->level() != 0 &&
+             !reading.indicator->detailsText().trimmed().isEmpty();
+    });
+  };
+  ASSERT_TRUE(waitGui(isEveryReadingShown));
+
+  // From here on: the robots' connections are made, and with them the log's
+  // own message handler.
+  QtMessageCapture messages;
+  for (int round = 0; round < 2; ++round)
+  {
+    SCOPED_TRACE(round);
+    makeCurrent(withoutData);
+    for (const Reading &reading : readings)
+    {
+      SCOPED_TRACE(reading.what);
+      EXPECT_FALSE(reading.indicator->isEnabled());
+      EXPECT_EQ(reading.indicator->level(), 0);
+      EXPECT_EQ(reading.indicator->iconFileName().toStdString(), reading.offIcon);
+      EXPECT_EQ(reading.indicator->detailsText().toStdString(), "");
+    }
+    // Asked to draw again all the same: an icon folder change.
+    OvQEnv::getIt()->setIconPath(OvQEnv::getIt()->getIconPath());
+    makeCurrent(withData);
+    EXPECT_TRUE(waitGui(isEveryReadingShown));
+  }
+  EXPECT_EQ(loggedAssertions(messages), "");
 }

@@ -15,10 +15,12 @@
 #include "TestMessageRobot.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QTextEdit>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -498,6 +500,82 @@ TEST_F(OvQMessageOfTheDayDialogTest, ARobotChangeWithChangesAsksToSaveThem)
   processPostedEvents();
   EXPECT_EQ(beta.robotId(), dialog->robotId());
   EXPECT_EQ(QStringList{"Edited again"}, myAlpha->messageMgr().setTexts);
+}
+
+// The edited message of a robot that can no longer take it goes, whatever
+// takes the dialog away from the robot: the operator is told (never asked to
+// save it on a robot that is gone), once, and nothing is sent anywhere.
+TEST_F(OvQMessageOfTheDayDialogTest, TheEditedMessageOfARobotThatIsGoneIsNotDroppedWithoutAWord)
+{
+  struct Case
+  {
+    const char *what;
+    std::function<void(OvQMessageOfTheDayDialog &, TestMessageRobot &alpha, int betaId)> loseAlpha;
+    bool isShownAfter;
+  };
+  const Case cases[] = {
+      {"connection lost, then another robot current",
+       [](OvQMessageOfTheDayDialog &, TestMessageRobot &alpha, int betaId) {
+         alpha.setConnected(false);
+         OvQEnv::getIt()->setCurrentRobotId(betaId);
+       },
+       true},
+      {"connection lost while its save runs, then another robot current",
+       [](OvQMessageOfTheDayDialog &dialog, TestMessageRobot &alpha, int betaId) {
+         dialog.getApplyButton()->click();
+         OvQEnv::getIt()->setCurrentRobotId(betaId);
+         alpha.setConnected(false);
+         processEventsUntil([&] { return dialog.robotId() == betaId; });
+       },
+       true},
+      {"toolkit shut down, then another robot current",
+       [](OvQMessageOfTheDayDialog &, TestMessageRobot &alpha, int betaId) {
+         alpha.setConnected(false);
+         alpha.remove();
+         OvQEnv::getIt()->setCurrentRobotId(betaId);
+       },
+       false},
+      {"toolkit shut down while connected",
+       [](OvQMessageOfTheDayDialog &, TestMessageRobot &alpha, int) { alpha.remove(); }, false},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    TestMessageRobot alpha(OvQEnv::getIt()->getNextRobotId(), QStringLiteral("Alpha"));
+    alpha.commander().setState(MOTD, true);
+    TestMessageRobot beta(OvQEnv::getIt()->getNextRobotId(), QStringLiteral("Beta"));
+    OvQEnv::getIt()->setCurrentRobotId(alpha.robotId());
+    auto dialog = makeDialog(alpha.robotId(), true);
+    dialog->show();
+    dialog->getTextEdit()->setPlainText(QStringLiteral("Edited"));
+    myBoxes.texts.clear();
+
+    c.loseAlpha(*dialog, alpha, beta.robotId());
+
+    QStringList told;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+      if (widget->objectName() == QLatin1String("messageDroppedBox") && widget->isVisible())
+      {
+        told << static_cast<QMessageBox *>(widget)->text();
+        widget->close();
+      }
+    EXPECT_EQ(QStringList{"The connection to Alpha has been lost, so your changes to its Message of the Day have "
+                          "not been saved and are dropped."},
+              told);
+    EXPECT_TRUE(myBoxes.texts.isEmpty()) << myBoxes.texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(c.isShownAfter, dialog->isVisible());
+    if (c.isShownAfter)
+    {
+      EXPECT_EQ(beta.robotId(), dialog->robotId());
+      EXPECT_FALSE(dialog->isModified());
+    }
+    // Only the save started while the robot was there went out.
+    EXPECT_LE(alpha.commander().textCommands.size(), 1u);
+    EXPECT_TRUE(beta.commander().textCommands.empty());
+    dialog.reset();
+    OvQEnv::getIt()->setCurrentRobotId(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 }
 
 TEST_F(OvQMessageOfTheDayDialogTest, ARobotChangeWaitsForTheRunningSave)
