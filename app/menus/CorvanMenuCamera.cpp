@@ -51,8 +51,10 @@ void CorvanMenuCamera::buildEntries()
   OvQRobotToolkit *toolkit = OvQRobotToolkit::getIt(myRobotId);
   if (!OVQ_ASSERT(toolkit != NULL))
     return;
+  // A robot that serves no camera list has no cameras: the menu stays
+  // empty, and its menu-bar entry off.
   OvQCameraCollectionData *cameraCollection = toolkit->getCameraCollectionData();
-  if (!OVQ_ASSERT(cameraCollection != NULL))
+  if (cameraCollection == nullptr)
     return;
 
   struct Camera

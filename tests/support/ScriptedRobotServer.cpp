@@ -692,6 +692,110 @@ void ScriptedRobotServer::offerRobotProfile(const Profile &profile)
   }
   if (profile.hasEveryFeature)
     offerEveryFeature();
+  if (profile.hasCamera)
+    offerCameras();
+}
+
+// --- Cameras ----------------------------------------------------------------------
+
+namespace
+{
+/// The request keys a camera of offerCameras() lists, with their intervals
+/// (the position's is the camera's own).
+const char *const CAMERA_MOVE_KEYS[] = {"setCameraAbs", "setCameraRel", "setCameraPct", "resetCamera"};
+const int CAMERA_VIDEO_INTERVAL_MS = 200;
+
+std::int16_t hundredths(double value)
+{
+  return static_cast<std::int16_t>(std::lround(value * 100));
+}
+} // namespace
+
+ScriptedRobotServer::Camera ScriptedRobotServer::knownCamera()
+{
+  return Camera();
+}
+
+std::string ScriptedRobotServer::cameraRequest(const std::string &cameraName, const std::string &key)
+{
+  return cameraName + "_" + key;
+}
+
+WireWriter ScriptedRobotServer::cameraInfo(const Camera &camera)
+{
+  WireWriter data;
+  for (double value : {camera.minPan, camera.maxPan, camera.minTilt, camera.maxTilt, camera.minZoom, camera.maxZoom})
+    data.i16(hundredths(value));
+  return data.i8(1);
+}
+
+WireWriter ScriptedRobotServer::cameraPosition(const Camera &camera)
+{
+  return WireWriter().i16(hundredths(camera.pan)).i16(hundredths(camera.tilt)).i16(hundredths(camera.zoom));
+}
+
+void ScriptedRobotServer::offerCameras(const std::vector<Camera> &cameras)
+{
+  offer("getCameraList");
+  WireWriter list;
+  list.i16(static_cast<std::int16_t>(cameras.size()));
+  for (const Camera &camera : cameras)
+  {
+    std::vector<std::pair<std::string, int>> keys = {{"getCameraData", camera.positionIntervalMs},
+                                                     {"getCameraInfo", 0},
+                                                     {"getVideo", CAMERA_VIDEO_INTERVAL_MS}};
+    for (const char *key : CAMERA_MOVE_KEYS)
+      keys.emplace_back(key, 0);
+    list.str(camera.name).str("PTZ").str(camera.name).str("Pan-Tilt-Zoom");
+    list.i16(static_cast<std::int16_t>(keys.size()));
+    for (const auto &key : keys)
+    {
+      const std::string request = cameraRequest(camera.name, key.first);
+      offer(request);
+      list.str(key.first).str(request).i32(key.second);
+    }
+    // No parameters.
+    list.i16(0);
+    // The position follows the ranges too, as the camera's next report:
+    // the client counts a camera as in at its first position after its
+    // ranges.
+    const std::string positionName = cameraRequest(camera.name, "getCameraData");
+    const WireWriter ranges = cameraInfo(camera);
+    const WireWriter position = cameraPosition(camera);
+    replyWith(cameraRequest(camera.name, "getCameraInfo"),
+              [positionName, ranges, position](ScriptedRobotServer &server, const RobotRequest &request) {
+                if (request.kind == RobotRequest::STOP)
+                  return;
+                server.send(request.name, ranges);
+                server.send(positionName, position);
+              });
+    replyTo(cameraRequest(camera.name, "getCameraData"), cameraPosition(camera));
+  }
+  replyTo("getCameraList", list);
+}
+
+std::vector<ScriptedRobotServer::CameraMove> ScriptedRobotServer::cameraMoves(const std::string &cameraName) const
+{
+  std::vector<CameraMove> moves;
+  for (const RobotRequest &request : requests())
+  {
+    for (const char *key : CAMERA_MOVE_KEYS)
+    {
+      if (request.kind != RobotRequest::ONCE || request.name != cameraRequest(cameraName, key))
+        continue;
+      CameraMove move;
+      move.key = key;
+      WireReader reader(request.data);
+      if (reader.remaining() >= 6)
+      {
+        move.pan = reader.i16();
+        move.tilt = reader.i16();
+        move.zoom = reader.i16();
+      }
+      moves.push_back(move);
+    }
+  }
+  return moves;
 }
 
 // --- Replies ----------------------------------------------------------------------

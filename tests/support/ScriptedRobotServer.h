@@ -157,6 +157,9 @@ public:
     /// The robot also offers what fills the client's tool bars and status
     /// bar: offerEveryFeature().
     bool hasEveryFeature = false;
+    /// The robot has the pan-tilt-zoom camera knownCamera():
+    /// offerCameras().
+    bool hasCamera = false;
   };
 
   /// The values the robot profile answers with.
@@ -257,10 +260,60 @@ public:
   /// between the packets of the handshake.
   void sendHeartbeats(int periodMs, bool tcp = true, bool udp = true);
 
+  /// A pan-tilt-zoom camera as a robot lists it in "getCameraList": its
+  /// ranges and position (camera units: degrees for pan and tilt) and how
+  /// often the client is told to ask for the position.
+  struct Camera
+  {
+    std::string name = "ptz";
+    double minPan = -170;
+    double maxPan = 170;
+    double minTilt = -30;
+    double maxTilt = 90;
+    double minZoom = 0;
+    double maxZoom = 100;
+    double pan = 25.5;
+    double tilt = 10;
+    double zoom = 40;
+    int positionIntervalMs = 100;
+  };
+  /// One camera command the client sent: its request key ("setCameraRel",
+  /// "setCameraAbs", "setCameraPct"), then pan, tilt and zoom in hundredths
+  /// as they went over the wire.
+  struct CameraMove
+  {
+    std::string key;
+    int pan = 0;
+    int tilt = 0;
+    int zoom = 0;
+  };
+  /// The camera of the camera profile.
+  static Camera knownCamera();
+  /// The request name the robot lists for a camera's key: "ptz_setCameraRel".
+  static std::string cameraRequest(const std::string &cameraName, const std::string &key);
+  /// The "getCameraInfo" reply of the camera: the six ranges in hundredths
+  /// and the flag byte.
+  static WireWriter cameraInfo(const Camera &camera);
+  /// The "getCameraData" reply of the camera: pan, tilt and zoom in
+  /// hundredths.
+  static WireWriter cameraPosition(const Camera &camera);
+  /// "getCameraList" with each camera, which lists its position
+  /// ("getCameraData", at the camera's interval), ranges ("getCameraInfo"),
+  /// video ("getVideo", never answered) and the moves "setCameraAbs",
+  /// "setCameraRel", "setCameraPct" and "resetCamera" under cameraRequest()
+  /// names, all offered. Ranges and position are answered at every request
+  /// with the camera's values, the ranges followed by the position;
+  /// replyTo() on their names changes that (with
+  /// noReplyTo() they come only when the test sends them).
+  void offerCameras(const std::vector<Camera> &cameras = {knownCamera()});
+  /// The camera commands of the camera that the client sent, in order.
+  std::vector<CameraMove> cameraMoves(const std::string &cameraName = knownCamera().name) const;
+
   /// The usual robot: offerRobot() (or offerMovingRobot()), offerDrawings()
   /// and offerCommandLists() with the known values, and offerMap() when the
   /// profile asks for a map, its drawings then answering with
-  /// knownRoomPoints(); offerEveryFeature() when it asks for every feature.
+  /// knownRoomPoints(); offerEveryFeature() when it asks for every feature;
+  /// offerCameras() when it asks for a camera.
   void offerRobotProfile(const Profile &profile);
   void offerRobotProfile() { offerRobotProfile(Profile()); }
 

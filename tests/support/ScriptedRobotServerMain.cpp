@@ -39,7 +39,8 @@
 //           (microseconds after the point), the server's number (from 0),
 //           the command's name (its number when the server does not offer
 //           it) and, for the drives, their values: "ratioDrive" its four
-//           texts, "driveJoystick" its translation and rotation
+//           texts, "driveJoystick" its translation and rotation, the
+//           camera moves their pan, tilt and zoom in hundredths
 //   --config N
 //           the first N servers also serve a small configuration (a "Main"
 //           section with a port and a name) that the client can edit; the
@@ -52,6 +53,12 @@
 //           --full does not apply to the servers from the Nth on (counted
 //           from 0): their robots offer no status channels, as a robot that
 //           serves its pose and map only
+//   --camera
+//           the robot has a pan-tilt-zoom camera "ptz" with video
+//           (ScriptedRobotServer::knownCamera()): its ranges and position
+//           are answered as the client asks for them, each in its own
+//           time, and it is moved with "ptz_setCameraAbs", "ptz_setCameraRel",
+//           "ptz_setCameraPct" and "ptz_resetCamera"
 //
 // A line "lose <n>" on the standard input closes the connection of server n
 // (from 0) to its client, as a link that breaks.
@@ -76,6 +83,19 @@ const int MAX_COUNT = 1000;
 const int DESCRIPTORS_PER_SERVER = 5;
 // The standard streams and whatever the libraries open.
 const int OTHER_DESCRIPTORS = 16;
+
+/// Whether the request name is one of a camera's moves, which carry pan,
+/// tilt and zoom.
+bool isCameraMove(const std::string &name)
+{
+  for (const char *key : {"setCameraAbs", "setCameraRel", "setCameraPct"})
+  {
+    const std::string suffix = std::string("_") + key;
+    if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+      return true;
+  }
+  return false;
+}
 
 /// The command log shared by every server's thread: one line per packet,
 /// flushed at once so that a reader sees it while the servers run.
@@ -108,6 +128,11 @@ public:
       const int translation = reader.i16();
       const int rotation = reader.i16();
       values = " " + std::to_string(translation) + " " + std::to_string(rotation);
+    }
+    else if (isCameraMove(name))
+    {
+      for (int i = 0; i < 3; ++i)
+        values += " " + std::to_string(reader.i16());
     }
     std::lock_guard<std::mutex> lock(myMutex);
     std::fprintf(myFile, "%ld.%06ld %d %s%s\n", static_cast<long>(now.tv_sec), static_cast<long>(now.tv_usec),
@@ -168,12 +193,14 @@ int main(int argc, char **argv)
       refusing = std::atoi(argv[++i]);
     else if (arg == "--plain-from" && hasValue)
       plainFrom = std::atoi(argv[++i]);
+    else if (arg == "--camera")
+      profile.hasCamera = true;
     else
     {
       std::fprintf(stderr,
                    "usage: %s [--count N] [--user NAME --password TEXT] [--map] [--move] [--full]"
                    " [--login-delay MS] [--data-delay MS] [--delay-from N] [--config N]"
-                   " [--log-commands FILE] [--refuse N] [--plain-from N]\n",
+                   " [--log-commands FILE] [--refuse N] [--plain-from N] [--camera]\n",
                    argv[0]);
       return 2;
     }

@@ -258,15 +258,13 @@ void OvQCameraSliderBox::handleDataChanged()
   const double zoom = data->getZoom();
 
   myIsUpdating = true;
-  if (hasRow(PAN_SLIDER))
-    setSliderFeedback(slider(PAN_SLIDER), toSlider(pan));
-  if (hasRow(TILT_SLIDER))
-    setSliderFeedback(slider(TILT_SLIDER), toSlider(-tilt));
+  applyRanges(data);
+  setRowFeedback(PAN_SLIDER, toSlider(pan));
+  setRowFeedback(TILT_SLIDER, toSlider(-tilt));
 
   if (data->isZoomAvailable())
   {
-    if (hasRow(ZOOM_SLIDER))
-      setSliderFeedback(slider(ZOOM_SLIDER), toSlider(zoom));
+    setRowFeedback(ZOOM_SLIDER, toSlider(zoom));
     const double minZoom = data->getMinZoom();
     const double maxZoom = data->getMaxZoom();
     if (zoom != myLastStepZoom && maxZoom != minZoom)
@@ -315,6 +313,49 @@ void OvQCameraSliderBox::handleDataChanged()
     myTiltEdit->setText(readOutText(tilt));
   if (myZoomEdit != nullptr)
     myZoomEdit->setText(readOutText(zoom));
+}
+
+void OvQCameraSliderBox::applyRanges(OvQCameraData *cameraData)
+{
+  struct RowRange
+  {
+    int row;
+    int minimum;
+    int maximum;
+  };
+  const RowRange ranges[] = {
+    {PAN_SLIDER, toSlider(cameraData->getMinPan()), toSlider(cameraData->getMaxPan())},
+    {TILT_SLIDER, toSlider(-cameraData->getMaxTilt()), toSlider(-cameraData->getMinTilt())},
+    {ZOOM_SLIDER, toSlider(cameraData->getMinZoom()), toSlider(cameraData->getMaxZoom())},
+  };
+  for (const RowRange &range : ranges)
+  {
+    if (!hasRow(range.row))
+      continue;
+    OvQFeedbackSlider *rowSlider = slider(range.row);
+    if (rowSlider == nullptr || (rowSlider->minimum() == range.minimum && rowSlider->maximum() == range.maximum))
+      continue;
+    rowSlider->setRange(range.minimum, range.maximum);
+    if (range.row == ZOOM_SLIDER)
+    {
+      const double zoomRange = cameraData->getMaxZoom() - cameraData->getMinZoom();
+      rowSlider->setPageStep(static_cast<int>(std::max(2.0, zoomRange / 5)));
+      rowSlider->setSingleStep(static_cast<int>(std::max(1.0, zoomRange / 20)));
+    }
+    // The pan and tilt steps follow the new ranges at this report.
+    myLastStepZoom = -1;
+  }
+}
+
+void OvQCameraSliderBox::setRowFeedback(int row, int value)
+{
+  if (!hasRow(row))
+    return;
+  OvQFeedbackSlider *rowSlider = slider(row);
+  if (rowSlider == nullptr)
+    return;
+  // A camera may report a position beyond the ranges it gave.
+  setSliderFeedback(rowSlider, std::clamp(value, rowSlider->minimum(), rowSlider->maximum()));
 }
 
 void OvQCameraSliderBox::handleDataDestroyed()

@@ -25,7 +25,9 @@ class QSlider;
 /// relative zoom step in percent of the zoom range (DRIVE_CAMERA) where the
 /// camera offers it. The rows are built once, from the ranges of the camera
 /// data given at construction; the zoom row exists only for a camera that
-/// zooms.
+/// zooms. The sliders then take the ranges of whichever camera the box
+/// shows, as its reports come, and a reported value outside a slider's
+/// range stands at the nearer end.
 ///
 /// The handle is the operator's value, the marker the reported one. The
 /// handles follow the reported values until the operator moves a slider;
@@ -90,6 +92,12 @@ protected:
   OvQLineEdit *createReadOut(int row, const char *name);
   /// The zoom slider's position in camera units; 0 without a zoom row.
   double zoomSliderZoom();
+  /// Gives the sliders the ranges of the camera data, where they differ.
+  /// Runs while the updating flag is set.
+  void applyRanges(OvQCameraData *cameraData);
+  /// Moves the row's marker (and its handle while following) to the value,
+  /// held within the slider's range.
+  void setRowFeedback(int row, int value);
   /// Whether the row was made (a camera without zoom has no zoom row, a box
   /// made without data none at all).
   bool hasRow(int index) const;

@@ -1,10 +1,8 @@
 #include "OvQCameraWheelZoomHandler.h"
 
 #include "OvQAssert.h"
-#include "OvQEnv.h"
 #include "OvQRobotCommander.h"
 #include "OvQRobotCommands.h"
-#include "OvQRobotToolkit.h"
 #include "OvQVideoWindow.h"
 
 #include <QTimer>
@@ -35,6 +33,31 @@ void OvQCameraWheelZoomHandler::handleWheeled(QPoint, int state, int delta)
 {
   if (state != myState)
     return;
+  OvQVideoWindow *videoWindow = myVideoWindowPtr;
+  if (!OVQ_ASSERT(myVideoWindowPtr))
+    return;
+
+  // The notch acts on the robot whose video it was turned over, now, or on
+  // none: it is never kept for later, when the window may show another.
+  const int robotId = videoWindow->robotId();
+  const QString cameraName = videoWindow->cameraName();
+  OvQRobotCommander *commander = robotId != 0 ? OvQRobotCommander::getIt(robotId) : nullptr;
+  if (!videoWindow->hasFocus() || commander == nullptr || cameraName.isEmpty()
+      || !commander->isCameraCommandAvailable(OvQRobotCommands::DRIVE_CAMERA, cameraName))
+  {
+    qDebug("OvQCameraWheelZoomHandler::handleWheeled() notch dropped: the video has no focus or no camera "
+           "that zooms");
+    return;
+  }
+  if (robotId != myTotalRobotId || cameraName != myTotalCameraName)
+  {
+    // The notches so far belong to the camera they were turned for.
+    myTimer->stop();
+    sendTotal();
+    myTotalRobotId = robotId;
+    myTotalCameraName = cameraName;
+  }
+
   // Several notches in one event count more than the same notches one by
   // one: a fast spin zooms further.
   const int notches = delta / NOTCH_DELTA;
@@ -54,23 +77,24 @@ void OvQCameraWheelZoomHandler::handleWheeled(QPoint, int state, int delta)
 
 void OvQCameraWheelZoomHandler::handleTimeout()
 {
-  OvQVideoWindow *videoWindow = myVideoWindowPtr;
-  if (!OVQ_ASSERT(myVideoWindowPtr))
-    return;
-  if (!videoWindow->hasFocus())
-    return;
+  sendTotal();
+}
 
-  const int robotId = videoWindow->robotId();
-  OvQRobotToolkit *toolkit = OvQEnv::getIt()->getToolkit(robotId);
-  OvQRobotCommander *commander = OvQRobotCommander::getIt(robotId);
-  if (!OVQ_ASSERT((toolkit != NULL) && (commander != NULL)))
-    return;
-  if (!OVQ_ASSERT(commander->isCameraCommandAvailable(OvQRobotCommands::DRIVE_CAMERA,
-                                                       myVideoWindowPtr->cameraName())))
-    return;
-
-  qDebug("OvQCameraWheelZoomHandler::handleTimeout() myTotalDelta = %d", myTotalDelta);
-  commander->sendCameraCommand(OvQRobotCommands::DRIVE_CAMERA, videoWindow->cameraName(), 0.0, 0.0,
-                               myTotalDelta * 0.01);
+void OvQCameraWheelZoomHandler::sendTotal()
+{
+  const int robotId = myTotalRobotId;
+  const QString cameraName = myTotalCameraName;
+  const int totalDelta = myTotalDelta;
+  myTotalRobotId = 0;
+  myTotalCameraName.clear();
   myTotalDelta = 0;
+  if (robotId == 0)
+    return;
+
+  // The robot may have gone since its notches were turned: they go with it.
+  OvQRobotCommander *commander = OvQRobotCommander::getIt(robotId);
+  if (commander == nullptr || !commander->isCameraCommandAvailable(OvQRobotCommands::DRIVE_CAMERA, cameraName))
+    return;
+  qDebug("OvQCameraWheelZoomHandler::handleTimeout() myTotalDelta = %d", totalDelta);
+  commander->sendCameraCommand(OvQRobotCommands::DRIVE_CAMERA, cameraName, 0.0, 0.0, totalDelta * 0.01);
 }

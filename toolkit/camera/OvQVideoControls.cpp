@@ -551,11 +551,10 @@ void OvQVideoControls::setDetailsVisible(bool isVisible)
 
 void OvQVideoControls::setControlsVisible(bool isVisible)
 {
+  // A camera without video at construction has no tool bar, and so no
+  // show-controls button to set: its controls stay as the pane placed them.
   if (myToolBar == nullptr)
-  {
-    ovqAssertFailed("myToolBar != NULL", __FILE__, __LINE__);
     return;
-  }
   myToolBar->setShowControlsOn(isVisible);
 }
 

@@ -518,10 +518,12 @@ TEST_F(CameraMenuTest, MissingCollaboratorsAreReportedAndLeaveTheMenuAsItStands)
   ASSERT_EQ(entries(menu), (QStringList{"&Reset PTZ", "-"}));
 
   {
+    // A robot that serves no camera list: what it leaves out is no fault
+    // of the program's, and is not reported as one.
     SCOPED_TRACE("no camera collection");
     QtMessageCapture messages;
     switchTo(menu, ROBOT_B);
-    EXPECT_TRUE(messages.contains(QStringLiteral("ASSERT: \"cameraCollection != NULL\"")));
+    EXPECT_FALSE(messages.contains(QStringLiteral("ASSERT:"))) << messages.messages().join('\n').toStdString();
     EXPECT_EQ(entries(menu), QStringList());
     EXPECT_FALSE(menuBarItem->isEnabled());
   }

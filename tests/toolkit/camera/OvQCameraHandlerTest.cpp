@@ -506,23 +506,47 @@ TEST_F(CameraWheelZoomHandlerTest, OnlyTheRequiredStateCounts)
   focusWindow();
   wheel(120, CONTROL);
   wheel(120, LEFT);
-  myHandler->handleTimeout();
-  expectSent({{DRIVE, {0, 0, 0}}});
+  wheel(120);
+  ASSERT_TRUE(waitForSent(1));
+  expectSent({{DRIVE, {0, 0, 1.2}}});
 }
 
-TEST_F(CameraWheelZoomHandlerTest, WithoutFocusTheTotalWaitsForALaterTimeout)
+TEST_F(CameraWheelZoomHandlerTest, NotchesTurnedWithoutFocusAreDroppedNotKeptForTheNextZoom)
 {
-  wheel(120);
-  wheel(120);
-  myHandler->handleTimeout();
-  EXPECT_TRUE(sent().empty());
+  struct Case
+  {
+    const char *name;
+    std::vector<int> withoutFocus;
+    int withFocus;
+    double zoom;
+  };
+  // Whatever was turned before, the notch with the focus zooms by itself,
+  // in its own direction.
+  const std::vector<Case> cases = {
+    {"eight notches in, then one", std::vector<int>(8, 120), 120, 1.2},
+    {"two notches out, then one in", {-120, -120}, 120, 1.2},
+    {"three notches out, then one in", {-120, -120, -120}, 120, 1.2},
+    {"one spin of three notches out, then one in", {-360}, 120, 1.2},
+  };
+  for (const Case &testCase : cases)
+  {
+    SCOPED_TRACE(testCase.name);
+    commander().clearSent();
+    myWindow->clearFocus();
+    for (int delta : testCase.withoutFocus)
+      wheel(delta);
+    // Nothing goes out for them, at their timeout or later.
+    myHandler->handleTimeout();
+    EXPECT_TRUE(sent().empty()) << describe(sent());
 
-  focusWindow();
-  myHandler->handleTimeout();
-  expectSent({{DRIVE, {0, 0, 2.4}}});
+    focusWindow();
+    wheel(testCase.withFocus);
+    ASSERT_TRUE(waitForSent(1));
+    expectSent({{DRIVE, {0, 0, testCase.zoom}}});
+  }
 }
 
-TEST_F(CameraWheelZoomHandlerTest, CameraWithoutRelativeMoveKeepsTheTotalAndWarns)
+TEST_F(CameraWheelZoomHandlerTest, CameraWithoutRelativeMoveDropsTheNotchWithoutAnAssertion)
 {
   focusWindow();
   commander().setCameraCommand(DRIVE, CAMERA, false);
@@ -530,11 +554,12 @@ TEST_F(CameraWheelZoomHandlerTest, CameraWithoutRelativeMoveKeepsTheTotalAndWarn
   wheel(120);
   myHandler->handleTimeout();
   EXPECT_TRUE(sent().empty());
-  EXPECT_TRUE(capture.contains(
-    "commander->isCameraCommandAvailable(OvQRobotCommands::DRIVE_CAMERA, myVideoWindowPtr->cameraName())"));
+  EXPECT_FALSE(capture.contains("ASSERT:")) << capture.messages().join("\n").toStdString();
 
+  // The camera takes zooms again: only the new notch goes out.
   commander().setCameraCommand(DRIVE, CAMERA, true);
-  myHandler->handleTimeout();
+  wheel(120);
+  ASSERT_TRUE(waitForSent(1));
   expectSent({{DRIVE, {0, 0, 1.2}}});
 }
 

@@ -357,6 +357,93 @@ TEST_F(CameraSliderBoxTest, AnotherCameraTakesOverTheBoxAndThePreviousOneNoLonge
   EXPECT_FALSE(myBox->isSliderEnabled(OvQCameraSliderBox::PAN_SLIDER));
 }
 
+TEST_F(CameraSliderBoxTest, ReportedPositionsOutsideTheRangesStandAtTheNearerEndWithoutAnAssertion)
+{
+  struct Case
+  {
+    const char *name;
+    double pan, tilt, zoom;
+    int panValue, tiltValue, zoomValue;
+  };
+  // The default camera: pan -680..680, tilt -360..120 (inverted), zoom
+  // 0..40 in slider units.
+  const std::vector<Case> cases = {
+    {"each beyond its maximum", 200, 100, 12, 680, -360, 40},
+    {"each beyond its minimum", -200, -40, -3, -680, 120, 0},
+    {"inside again", 10, 0, 5, 40, 0, 20},
+  };
+  makeBox();
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    QtMessageCapture capture;
+    report(c.pan, c.tilt, c.zoom);
+    EXPECT_FALSE(capture.contains("ASSERT:")) << capture.messages().join('\n').toStdString();
+    const int values[] = {c.panValue, c.tiltValue, c.zoomValue};
+    for (int row : ALL_ROWS)
+    {
+      EXPECT_EQ(slider(row)->value(), values[row]) << row;
+      EXPECT_EQ(FeedbackValueReader::of(slider(row)), values[row]) << row;
+    }
+    // The read-outs say what the camera reported.
+    EXPECT_EQ(readOut("PanReadOut")->text(), QString::number(c.pan, 'f', 1));
+  }
+  EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(CameraSliderBoxTest, AnotherCamerasRangesReachTheSlidersWithoutAnAssertion)
+{
+  struct Case
+  {
+    const char *name;
+    Limits limits;
+    double pan, tilt, zoom;
+  };
+  // Cameras of other robots, each at a position inside its own ranges that
+  // lies outside the first camera's: the box shows them with their ranges.
+  const std::vector<Case> cases = {
+    {"wider in every way", Limits{-340, 340, -90, 180, 0, 40}, 300, -80, 30},
+    {"narrower", Limits{-50, 50, -10, 10, 0, 2}, 40, -8, 1.5},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    makeBox(Limits(), 20, 10, 5);
+    OvQCameraData other(CAMERA_SLIDER_BOX_ROBOT_ID, QStringLiteral("other"));
+    other.setCameraInfo(c.limits.minPan, c.limits.maxPan, c.limits.minTilt, c.limits.maxTilt, c.limits.minZoom,
+                        c.limits.maxZoom, true);
+    other.setPanTiltZoom(c.pan, c.tilt, c.zoom);
+    other.setInitialized(true);
+    processPostedEvents();
+
+    QtMessageCapture capture;
+    myBox->setCameraData(&other);
+    processPostedEvents();
+    EXPECT_FALSE(capture.contains("ASSERT:")) << capture.messages().join('\n').toStdString();
+    OvQFeedbackSlider *pan = slider(OvQCameraSliderBox::PAN_SLIDER);
+    OvQFeedbackSlider *tilt = slider(OvQCameraSliderBox::TILT_SLIDER);
+    OvQFeedbackSlider *zoom = slider(OvQCameraSliderBox::ZOOM_SLIDER);
+    EXPECT_EQ(pan->minimum(), static_cast<int>(4 * c.limits.minPan));
+    EXPECT_EQ(pan->maximum(), static_cast<int>(4 * c.limits.maxPan));
+    EXPECT_EQ(tilt->minimum(), static_cast<int>(-4 * c.limits.maxTilt));
+    EXPECT_EQ(tilt->maximum(), static_cast<int>(-4 * c.limits.minTilt));
+    EXPECT_EQ(zoom->minimum(), static_cast<int>(4 * c.limits.minZoom));
+    EXPECT_EQ(zoom->maximum(), static_cast<int>(4 * c.limits.maxZoom));
+    EXPECT_EQ(pan->value(), static_cast<int>(4 * c.pan));
+    EXPECT_EQ(FeedbackValueReader::of(tilt), static_cast<int>(-4 * c.tilt));
+    EXPECT_EQ(zoom->value(), static_cast<int>(4 * c.zoom));
+    // Taking over the camera's ranges and position sends nothing.
+    EXPECT_TRUE(sent().empty());
+
+    // A move now is a move within the shown camera's own ranges.
+    pan->setValue(pan->maximum());
+    ASSERT_EQ(sent().size(), 1u);
+    EXPECT_EQ(sent()[0].cameraName, QStringLiteral("other"));
+    EXPECT_DOUBLE_EQ(sent()[0].doubleValues[0], c.limits.maxPan);
+    myBox.reset();
+  }
+}
+
 TEST_F(CameraSliderBoxTest, NullDataBuildsNoRowsAndWarns)
 {
   QtMessageCapture capture;

@@ -520,6 +520,22 @@ TEST_F(OvQVideoControlsTest, ShowControlsButtonShowsAndHidesTheControlsArea)
   EXPECT_FALSE(controls->isControlsVisible());
 }
 
+TEST_F(OvQVideoControlsTest, ControlsOfACameraWithoutVideoTakeTheShowControlsSettingWithoutAnAssertion)
+{
+  // No video: no video area and so no tool bar, but the controls area of
+  // the camera's data.
+  robot.addCamera(VIDEO_CONTROLS_FRONT, QStringLiteral("Front"), false, true);
+  std::unique_ptr<OvQVideoControls> controls(makeControls(VIDEO_CONTROLS_FRONT));
+  ASSERT_EQ(controls->getToolBar(), nullptr);
+  ASSERT_NE(controls->getControlsContainer(), nullptr);
+  parent->show();
+
+  QtMessageCapture capture;
+  for (bool isVisible : {true, false})
+    controls->setControlsVisible(isVisible);
+  EXPECT_FALSE(capture.contains("ASSERT:")) << capture.messages().join('\n').toStdString();
+}
+
 TEST_F(OvQVideoControlsTest, PointModeHoldsThePointingCursorAndIgnoresARepeatedToggle)
 {
   robot.addCamera(VIDEO_CONTROLS_FRONT, QStringLiteral("Front"));
