@@ -288,7 +288,8 @@ QWidget *OvQMessageOfTheDayDialog::tellTextDropped()
   if (qobject_cast<QApplication *>(QCoreApplication::instance()) == nullptr)
     return nullptr;
   // Not modal: it is shown from a change of robot or a robot's shutdown,
-  // where no loop of a box may run; the operator has nothing to answer.
+  // where no loop of a box may run; the operator has nothing to answer. A
+  // box of the dialog's own, also while the dialog is hidden, goes with it.
   auto *box = new QMessageBox(QMessageBox::Warning, boxCaption(),
                               robotName.isEmpty()
                                   ? tr("The connection to the robot has been lost, so your changes to its "
@@ -296,7 +297,7 @@ QWidget *OvQMessageOfTheDayDialog::tellTextDropped()
                                   : tr("The connection to %1 has been lost, so your changes to its Message of "
                                        "the Day have not been saved and are dropped.")
                                         .arg(robotName),
-                              QMessageBox::Ok, parentWidget());
+                              QMessageBox::Ok, this);
   box->setObjectName(QStringLiteral("messageDroppedBox"));
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setTextFormat(Qt::PlainText);

@@ -21,7 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QApplication>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QSignalSpy>
@@ -379,30 +378,31 @@ TEST_F(ScheduleBoxTest, ARobotWithoutAScheduleLeavesTheButtonsDisabled)
   EXPECT_FALSE(resume()->isEnabled());
 }
 
-/// The box of a robot whose commands go over a loopback connection to a
-/// scripted robot server, which records what it receives.
-class ScheduleBoxOverLoopbackTest : public ScheduleBoxTest
+/// A scheduled robot's commands going over a loopback connection to a
+/// scripted robot server of its own, which records what it receives.
+class ScheduleLink
 {
-protected:
-  void SetUp() override
+public:
+  /// Starts the server and the client and gives the robot a commander on
+  /// the connection. Check with ASSERT_NO_FATAL_FAILURE.
+  void start(ScheduledRobot &robot)
   {
-    ScheduleBoxTest::SetUp();
     for (const char *name : {"pauseScheduler", "resumeScheduler", "marker"})
       server.offer(name);
     ASSERT_TRUE(server.start());
-    ASSERT_TRUE(clientRun.start(server.port()));
-    commander = new OvQClientRobotCommander(robot.id(), QStringLiteral("localhost"), &client);
-    robot.useCommander(commander);
+    ASSERT_TRUE(myClientRun.start(server.port()));
+    myCommander = new OvQClientRobotCommander(robot.id(), QStringLiteral("localhost"), &myClient);
+    robot.useCommander(myCommander);
   }
 
-  void TearDown() override
+  void stop(ScheduledRobot &robot)
   {
-    ScheduleBoxTest::TearDown();
     robot.useCommander(nullptr);
-    if (commander != nullptr)
-      commander->destroy();
+    if (myCommander != nullptr)
+      myCommander->destroy();
+    myCommander = nullptr;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    clientRun.stop();
+    myClientRun.stop();
     server.stop();
   }
 
@@ -411,7 +411,7 @@ protected:
   std::vector<int> resumesReceived()
   {
     const size_t markers = server.onceCount("marker");
-    client.requestOnce("marker", nullptr, true);
+    myClient.requestOnce("marker", nullptr, true);
     EXPECT_TRUE(server.waitForOnce("marker", markers + 1));
     std::vector<int> values;
     for (const RobotRequest &request : server.requestsFor("resumeScheduler"))
@@ -420,9 +420,34 @@ protected:
   }
 
   ScriptedRobotServer server;
-  OvClientBase client;
-  LoopbackClientRun clientRun{client};
-  OvQClientRobotCommander *commander = nullptr; // released with destroy()
+
+private:
+  OvClientBase myClient;
+  LoopbackClientRun myClientRun{myClient};
+  OvQClientRobotCommander *myCommander = nullptr; // released with destroy()
+};
+
+/// The box of a robot whose commands go over loopback to a scripted robot
+/// server.
+class ScheduleBoxOverLoopbackTest : public ScheduleBoxTest
+{
+protected:
+  void SetUp() override
+  {
+    ScheduleBoxTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(link.start(robot));
+  }
+
+  void TearDown() override
+  {
+    ScheduleBoxTest::TearDown();
+    link.stop(robot);
+  }
+
+  std::vector<int> resumesReceived() { return link.resumesReceived(); }
+
+  ScheduleLink link;
+  ScriptedRobotServer &server = link.server;
 };
 
 // Resuming a paused schedule with overdue routes asks how; only Continue
@@ -478,7 +503,7 @@ TEST_F(ScheduleBoxOverLoopbackTest, TheBehindScheduleQuestionClosedFromItsTitleB
   }
 }
 
-/// Two robots, each with a paused schedule of its own whose commands go over
+/// Two robots, each with a schedule of its own whose commands go over
 /// loopback to a scripted robot server of its own.
 class ScheduleBoxTwoRobotsOverLoopbackTest : public ScheduleBoxOverLoopbackTest
 {
@@ -488,43 +513,17 @@ protected:
   void SetUp() override
   {
     ASSERT_NO_FATAL_FAILURE(ScheduleBoxOverLoopbackTest::SetUp());
-    for (const char *name : {"pauseScheduler", "resumeScheduler", "marker"})
-      otherServer.offer(name);
-    ASSERT_TRUE(otherServer.start());
-    ASSERT_TRUE(otherClientRun.start(otherServer.port()));
-    otherCommander = new OvQClientRobotCommander(other.id(), QStringLiteral("localhost"), &otherClient);
-    other.useCommander(otherCommander);
+    ASSERT_NO_FATAL_FAILURE(otherLink.start(other));
   }
 
   void TearDown() override
   {
     ScheduleBoxOverLoopbackTest::TearDown();
-    other.useCommander(nullptr);
-    if (otherCommander != nullptr)
-      otherCommander->destroy();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    otherClientRun.stop();
-    otherServer.stop();
-  }
-
-  /// The values of the "resumeScheduler" requests the other robot's server
-  /// received, once everything its client sent before has arrived.
-  std::vector<int> otherResumesReceived()
-  {
-    const size_t markers = otherServer.onceCount("marker");
-    otherClient.requestOnce("marker", nullptr, true);
-    EXPECT_TRUE(otherServer.waitForOnce("marker", markers + 1));
-    std::vector<int> values;
-    for (const RobotRequest &request : otherServer.requestsFor("resumeScheduler"))
-      values.push_back(request.data.size() == 1 ? request.data[0] : -1);
-    return values;
+    otherLink.stop(other);
   }
 
   ScheduledRobot other;
-  ScriptedRobotServer otherServer;
-  OvClientBase otherClient;
-  LoopbackClientRun otherClientRun{otherClient};
-  OvQClientRobotCommander *otherCommander = nullptr; // released with destroy()
+  ScheduleLink otherLink;
 };
 
 // The answer to "behind schedule" belongs to the robot it was asked about:
@@ -550,7 +549,7 @@ TEST_F(ScheduleBoxTwoRobotsOverLoopbackTest, TheBehindScheduleAnswerResumesTheRo
   {
     SCOPED_TRACE(testCase.what);
     server.clearPackets();
-    otherServer.clearPackets();
+    otherLink.server.clearPackets();
     if (OvQEnv::getIt()->getToolkit(robot.id()) == nullptr)
       OvQEnv::getIt()->addToolkit(&robot.toolkit());
     makeBox();
@@ -568,20 +567,14 @@ TEST_F(ScheduleBoxTwoRobotsOverLoopbackTest, TheBehindScheduleAnswerResumesTheRo
     resume()->click();
     OvQMessageBox::setAnswerHook(nullptr);
     EXPECT_EQ(resumesReceived(), testCase.resumes);
-    EXPECT_EQ(otherResumesReceived(), std::vector<int>());
+    EXPECT_EQ(otherLink.resumesReceived(), std::vector<int>());
     if (testCase.isOtherShown)
     {
       EXPECT_EQ(box->robotId(), other.id());
       EXPECT_FALSE(pause()->isChecked()) << "the other robot's scheduler runs";
     }
 
-    QStringList told;
-    for (QWidget *widget : QApplication::topLevelWidgets())
-      if (widget->objectName() == QLatin1String("commandNotSentBox") && widget->isVisible())
-      {
-        told << static_cast<OvQMessageBox *>(widget)->text();
-        widget->close();
-      }
+    const QStringList told = MessageBoxAnswers::takeShownNotices(QStringLiteral("commandNotSentBox"));
     if (testCase.isRobotLost)
       EXPECT_EQ(told, QStringList({QStringLiteral("Robot R2 <i>x</i> was disconnected after the question was asked."
                                                   "\n\n\"Resume scheduling\" was not sent to robot R2 <i>x</i>.")}));
