@@ -242,8 +242,6 @@ void CorvanPaneDelivery::disconnectRobot()
 {
   if (myToolkitPtr != nullptr)
     disconnect(myToolkitPtr.data(), nullptr, this, nullptr);
-  if (myRobotStatusPtr != nullptr)
-    disconnect(myRobotStatusPtr.data(), nullptr, this, nullptr);
   if (myDockingStatusPtr != nullptr)
     disconnect(myDockingStatusPtr.data(), nullptr, this, nullptr);
   if (myMapDataPtr != nullptr)
@@ -254,11 +252,72 @@ void CorvanPaneDelivery::disconnectRobot()
   myMapDataPtr = nullptr;
 }
 
+void CorvanPaneDelivery::listenToDelivery(int robotId, OvQRobotStatusData *status)
+{
+  QPointer<OvQRobotStatusData> &heard = myHeardStatus[robotId];
+  if (heard == status)
+    return;
+  if (heard != nullptr)
+    disconnect(heard.data(), nullptr, this, nullptr);
+  heard = status;
+  // Each notice goes to the handlers with the robot it came from: the shown
+  // robot's to the pane's slots, another's only to what that robot holds.
+  connect(status, &OvQRobotStatusData::deliveryStateChanged, this, [this, robotId](int state) {
+    if (robotId == myRobotId)
+      handleDeliveryStateChanged(state);
+    else
+      handleHiddenDeliveryState(robotId, state);
+  });
+  connect(status, &OvQRobotStatusData::deliveryComplete, this, [this, robotId](bool isComplete) {
+    if (robotId == myRobotId)
+      handleDeliveryComplete(isComplete);
+    else
+      completeRequest(robotId);
+  });
+  connect(status, &OvQRobotStatusData::deliveryRequestStatus, this, [this, robotId](int command, int answer) {
+    if (robotId == myRobotId)
+      handleDeliveryRequestStatus(command, answer);
+    else
+      answerRequest(robotId, command, answer);
+  });
+}
+
+void CorvanPaneDelivery::forgetGoneRobots()
+{
+  // Robot ids are never given out again: a robot connected anew is another
+  // robot, with no request yet.
+  OvQEnv *env = OvQEnv::getIt();
+  for (auto it = myHeardStatus.begin(); it != myHeardStatus.end();)
+  {
+    if (env->getToolkit(it.key()) != nullptr && !it.value().isNull())
+    {
+      ++it;
+      continue;
+    }
+    if (!it.value().isNull())
+      disconnect(it.value().data(), nullptr, this, nullptr);
+    it = myHeardStatus.erase(it);
+  }
+  for (auto it = myRequests.begin(); it != myRequests.end();)
+  {
+    if (env->getToolkit(it.key()) == nullptr)
+      it = myRequests.erase(it);
+    else
+      ++it;
+  }
+}
+
 void CorvanPaneDelivery::setRobotId(int robotId)
 {
-  // The robot left says nothing more to the pane: its notices would reach
-  // handlers that read the robot bound now.
+  // The robot left keeps its request, and its status data still reaches the
+  // pane; its map, docking and toolkit notices would reach handlers that
+  // read the robot shown now.
   disconnectRobot();
+  forgetGoneRobots();
+  // The marker in the list is the robot left's; the robot shown next marks
+  // its own.
+  if (myGoalListBox != nullptr)
+    setCurrentDestination(QString());
   myRobotId = robotId;
   if (robotId != 0)
   {
@@ -276,12 +335,16 @@ void CorvanPaneDelivery::setRobotId(int robotId)
   if (myRobotStatusPtr != nullptr)
   {
     OvQRobotStatusData *status = myRobotStatusPtr.data();
-    connect(status, SIGNAL(deliveryStateChanged(int)), this, SLOT(handleDeliveryStateChanged(int)));
-    connect(status, SIGNAL(deliveryComplete(bool)), this, SLOT(handleDeliveryComplete(bool)));
-    connect(status, SIGNAL(deliveryRequestStatus(int, int)), this, SLOT(handleDeliveryRequestStatus(int, int)));
+    listenToDelivery(robotId, status);
     if (myDockingStatusPtr != nullptr)
       connect(myDockingStatusPtr.data(), SIGNAL(dataChanged()), this, SLOT(handleDockingStatusChanged()));
-    handleDeliveryStateChanged(status->getDeliveryState());
+    const int state = status->getDeliveryState();
+    handleDeliveryStateChanged(state);
+    // A robot that needs attention during its accepted delivery keeps the
+    // marker it had: shown again, it marks the destination it reports.
+    if (state >= STATE_UNEXPECTED_MASK && state <= STATE_MASK_BUMPED && shownRequest().isAccepted &&
+        myGoalListBox != nullptr)
+      setCurrentDestination(status->getDeliveryDestination());
   }
   else if (myStatusLabel != nullptr)
   {
@@ -543,7 +606,7 @@ void CorvanPaneDelivery::updateCallButton()
   {
     myCallButton->setEnabled(false);
   }
-  else if (myIsRequestPending)
+  else if (shownRequest().isPending)
   {
     myCallButton->setEnabled(false);
   }
@@ -570,15 +633,16 @@ void CorvanPaneDelivery::handleCallButtonClicked()
                     __FILE__, __LINE__);
     return;
   }
-  myDestination = myGoalListBox->currentGoal()->goalName();
-  myIsRequestPending = true;
-  myIsRequestAccepted = false;
+  Request &request = myRequests[myRobotId];
+  request.destination = myGoalListBox->currentGoal()->goalName();
+  request.isPending = true;
+  request.isAccepted = false;
   myCallButton->setEnabled(false);
-  if (!commander->sendCommand(OvQRobotCommands::CALL_TO_DELIVER, myPickupLocation, myDestination))
+  if (!commander->sendCommand(OvQRobotCommands::CALL_TO_DELIVER, myPickupLocation, request.destination))
   {
     // Never sent: no answer will end the request, so it ends here.
     qDebug("CorvanPaneDelivery::handleCallButtonClicked() the call to deliver was not sent");
-    myIsRequestPending = false;
+    myRequests[myRobotId].isPending = false;
     updateCallButton();
   }
 }
@@ -594,7 +658,8 @@ void CorvanPaneDelivery::handleChangeButtonClicked()
   const QString caption = OvQEnv::getIt()->getAppName();
   OvQGoalData *goal = myGoalListBox->currentGoal();
   const QString newDestination = goal != nullptr ? goal->goalName() : QString();
-  if (goal == nullptr || isSameGoal(newDestination, myDestination))
+  const QString oldDestination = shownRequest().destination;
+  if (goal == nullptr || isSameGoal(newDestination, oldDestination))
   {
     OvQOptionalMessageBox::information(
         QStringLiteral("/instructChangeDelivery"), this, caption,
@@ -604,9 +669,9 @@ void CorvanPaneDelivery::handleChangeButtonClicked()
     return;
   }
   const QString question =
-      myDestination.isEmpty()
+      oldDestination.isEmpty()
           ? tr("Are you sure you want to change the destination to %2?").arg(newDestination)
-          : tr("Are you sure you want to change the destination from %1 to %2?").arg(myDestination, newDestination);
+          : tr("Are you sure you want to change the destination from %1 to %2?").arg(oldDestination, newDestination);
   // The question runs an event loop, in which the pane may move on to
   // another current robot: the change goes to the robot it was asked on.
   const OvQNamedRobot robot(myRobotId);
@@ -624,11 +689,16 @@ void CorvanPaneDelivery::handleChangeButtonClicked()
       robot.tellNotSent(this, tr("Change Delivery"));
     return;
   }
-  // The box may have let events run: the list is read again.
-  const int entry = findEntry(myGoalListBox->listBox(), newDestination);
-  if (entry >= 0)
-    myGoalListBox->listBox()->setCurrentRow(entry);
-  myDestination = newDestination;
+  // The new destination is the asked robot's, whichever robot is shown now;
+  // its entry is chosen in the list only while that robot is shown. The box
+  // may have let events run: the list is read again.
+  if (robot.robotId() == myRobotId)
+  {
+    const int entry = findEntry(myGoalListBox->listBox(), newDestination);
+    if (entry >= 0)
+      myGoalListBox->listBox()->setCurrentRow(entry);
+  }
+  myRequests[robot.robotId()].destination = newDestination;
   commander->sendCommand(OvQRobotCommands::CHANGE_DELIVERY, pickup, newDestination);
 }
 
@@ -637,14 +707,15 @@ void CorvanPaneDelivery::handleCancelButtonClicked()
   OvQRobotCommander *commander = OvQRobotCommander::getIt(myRobotId);
   if (!OVQ_ASSERT(commander != NULL))
     return;
-  const QString question = myDestination.isEmpty()
-                               ? tr("Are you sure you want to cancel the delivery?")
-                               : tr("Are you sure you want to cancel the delivery to %1?").arg(myDestination);
   // The question runs an event loop, in which the pane may move on to
-  // another current robot: the cancel goes to the robot it was asked on.
+  // another current robot: the cancel goes to the robot it was asked on,
+  // with that robot's request.
   const OvQNamedRobot robot(myRobotId);
   const QString pickup = myPickupLocation;
-  const QString destination = myDestination;
+  const QString destination = shownRequest().destination;
+  const QString question = destination.isEmpty()
+                               ? tr("Are you sure you want to cancel the delivery?")
+                               : tr("Are you sure you want to cancel the delivery to %1?").arg(destination);
   // Without a question, the default answer (Yes) comes back at once.
   const int answer = OvQOptionalMessageBox::question(QStringLiteral("/confirmCancelDelivery"), this,
                                                      OvQEnv::getIt()->getAppName(), question, tr("&Yes"), tr("&No"),
@@ -740,25 +811,11 @@ void CorvanPaneDelivery::handleDeliveryStateChanged(int state)
   if (!OVQ_ASSERT(OvQEnv::getIt()->getToolkit(status->robotId()) != NULL))
     return;
 
+  const Request request = shownRequest();
   const QString text = statusText(state);
-  if (state == STATE_IDLE)
-  {
-    if (status->isDeliveryAvailable() && myIsLocationValid && myIsNotifyAvailable)
-      playSound();
-    if (myDeliveryBox != nullptr && myDeliveryBox->isVisible())
-    {
-      myDeliveryBox->setText(tr("Delivery is complete."));
-      myDeliveryBox->startClose();
-    }
-  }
-  else if (state == STATE_TO_DESTINATION)
-  {
-    if (myPickupBox != nullptr && myPickupBox->isVisible())
-    {
-      myPickupBox->setText(tr("Pickup is complete."));
-      myPickupBox->startClose();
-    }
-  }
+  if (state == STATE_IDLE && status->isDeliveryAvailable() && myIsLocationValid && request.isNotifyAvailable)
+    playSound();
+  closeFinishedNotices(myRobotId, state);
 
   myStatusLabel->setText(text);
   myStatusLabel->adjustSize();
@@ -769,33 +826,64 @@ void CorvanPaneDelivery::handleDeliveryStateChanged(int state)
   const QString reportedDestination = status->getDeliveryDestination();
   if (state == STATE_IDLE)
     setCurrentDestination(QString());
-  else if (state >= STATE_PREPARING && state <= STATE_WAITING_FOR_DELIVERY && myIsRequestAccepted)
+  else if (state >= STATE_PREPARING && state <= STATE_WAITING_FOR_DELIVERY && request.isAccepted)
     setCurrentDestination(reportedDestination);
 
-  myChangeButton->setEnabled(myIsRequestPending && state >= STATE_PREPARING && state <= STATE_TO_DESTINATION);
-  myCancelButton->setEnabled(myIsRequestPending && state >= STATE_PREPARING && state <= STATE_TO_PICKUP);
+  myChangeButton->setEnabled(request.isPending && state >= STATE_PREPARING && state <= STATE_TO_DESTINATION);
+  myCancelButton->setEnabled(request.isPending && state >= STATE_PREPARING && state <= STATE_TO_PICKUP);
 
-  if (myIsRequestAccepted && state == STATE_WAITING_FOR_PICKUP && isSameGoal(reportedPickup, myPickupLocation))
+  if (request.isAccepted && state == STATE_WAITING_FOR_PICKUP && isSameGoal(reportedPickup, myPickupLocation))
   {
-    showNotice(myPickupBox,
+    showNotice(myPickupBox, myPickupBoxRobotId,
                tr("Waiting for pickup.\n\nPlace the mask on the robot and press the green Ready button."));
     playSound();
   }
   if (state == STATE_WAITING_FOR_DELIVERY && !myPickupLocation.isEmpty() &&
       isSameGoal(reportedDestination, myPickupLocation))
   {
-    showNotice(myDeliveryBox,
+    showNotice(myDeliveryBox, myDeliveryBoxRobotId,
                tr("Waiting for delivery.\n\nRemove the mask from the robot and press the green Ready button."));
     playSound();
   }
 }
 
+void CorvanPaneDelivery::handleHiddenDeliveryState(int robotId, int state)
+{
+  closeFinishedNotices(robotId, state);
+}
+
+void CorvanPaneDelivery::closeFinishedNotices(int robotId, int state)
+{
+  // A notice is the robot's that raised it: only that robot's progress
+  // ends it, whether it is shown or not.
+  if (state == STATE_IDLE && myDeliveryBox != nullptr && myDeliveryBox->isVisible() &&
+      myDeliveryBoxRobotId == robotId)
+  {
+    myDeliveryBox->setText(tr("Delivery is complete."));
+    myDeliveryBox->startClose();
+  }
+  else if (state == STATE_TO_DESTINATION && myPickupBox != nullptr && myPickupBox->isVisible() &&
+           myPickupBoxRobotId == robotId)
+  {
+    myPickupBox->setText(tr("Pickup is complete."));
+    myPickupBox->startClose();
+  }
+}
+
 void CorvanPaneDelivery::handleDeliveryComplete(bool)
 {
-  if (!myIsRequestAccepted)
+  completeRequest(myRobotId);
+}
+
+void CorvanPaneDelivery::completeRequest(int robotId)
+{
+  auto found = myRequests.find(robotId);
+  if (found == myRequests.end() || !found->isAccepted)
     return;
-  myIsRequestPending = false;
-  myIsRequestAccepted = false;
+  found->isPending = false;
+  found->isAccepted = false;
+  if (robotId != myRobotId)
+    return;
   if (!OVQ_ASSERT(myRobotStatusPtr))
     return;
   rerunDeliveryState();
@@ -812,18 +900,29 @@ void CorvanPaneDelivery::handleDeliveryRequestStatus(int command, int status)
 {
   if (!OVQ_ASSERT(myRobotStatusPtr))
     return;
-  OvQRobotToolkit *toolkit = OvQEnv::getIt()->getToolkit(myRobotStatusPtr->robotId());
+  answerRequest(myRobotStatusPtr->robotId(), command, status);
+}
+
+void CorvanPaneDelivery::answerRequest(int robotId, int command, int status)
+{
+  const bool isShown = robotId == myRobotId;
+  // A robot not shown answers only a request the pane has made of it;
+  // anything else is what the robot shown would say.
+  if (!isShown && !myRequests.value(robotId).isPending)
+    return;
+  OvQRobotToolkit *toolkit = OvQEnv::getIt()->getToolkit(robotId);
   if (!OVQ_ASSERT(toolkit != NULL))
     return;
   const QString robotName = toolkit->robotName();
+  Request &request = myRequests[robotId];
 
   bool isRefused = false;
-  if (command == OvQRobotCommands::CALL_TO_DELIVER && myIsRequestPending)
+  if (command == OvQRobotCommands::CALL_TO_DELIVER && request.isPending)
   {
-    myIsRequestAccepted = (status == 0);
+    request.isAccepted = (status == 0);
     if (status != 0)
     {
-      myIsRequestPending = false;
+      request.isPending = false;
       isRefused = true;
     }
   }
@@ -842,12 +941,12 @@ void CorvanPaneDelivery::handleDeliveryRequestStatus(int command, int status)
     {
     case 1:
       text = tr("Robot %1 is busy making another delivery.\n\nPlease try again later.").arg(robotName);
-      myIsNotifyAvailable = true;
+      request.isNotifyAvailable = true;
       break;
     case 5:
       text = tr("Robot %1 cannot make the delivery because its battery is too low.\n\nPlease try again later.")
                  .arg(robotName);
-      myIsNotifyAvailable = true;
+      request.isNotifyAvailable = true;
       break;
     case 6:
       text = tr("Robot %1 cannot make the delivery.\n\nThe pickup location does not appear to be valid.  Please "
@@ -909,8 +1008,9 @@ void CorvanPaneDelivery::handleDeliveryRequestStatus(int command, int status)
     isExpected = false;
   }
 
-  // A refused call leaves the way open for the next one.
-  if (isRefused && myCallButton != nullptr)
+  // A refused call leaves the way open for the next one (a robot not shown
+  // has its Call enabled when it is shown again).
+  if (isRefused && isShown && myCallButton != nullptr)
     updateCallButton();
 
   if (!isExpected)
@@ -931,8 +1031,9 @@ void CorvanPaneDelivery::playSound()
     CorvanSoundPlayer::getIt()->play(mySoundFile);
 }
 
-void CorvanPaneDelivery::showNotice(OvQMessageBox *&box, const QString &text)
+void CorvanPaneDelivery::showNotice(OvQMessageBox *&box, int &boxRobotId, const QString &text)
 {
+  boxRobotId = myRobotId;
   if (box == nullptr)
   {
     box = new OvQMessageBox(this);

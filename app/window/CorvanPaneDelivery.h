@@ -3,6 +3,7 @@
 
 #include "CorvanMainSplitterPane.h"
 
+#include <QHash>
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
@@ -43,10 +44,19 @@ class QScrollArea;
 /// possible only while the pane's own request is pending and the state
 /// allows; deliveryComplete() ends it.
 ///
-/// The pane follows the current robot. Each switch drops every connection
-/// from the robot left (its toolkit's map notice, its status, docking and
-/// map data) before the new robot's are made, so a handler runs once per
-/// notice and only for the robot now bound.
+/// The pane follows the current robot, and what it holds of a robot stays
+/// that robot's: the request made of it (pending, accepted, its
+/// destination) and the availability sound its refusal armed are kept per
+/// robot, so a switch shows the robot switched to with its own request, and
+/// a switch back shows the first one's again. The robot shown is the one
+/// whose map notice, map and docking data reach the pane; a switch drops
+/// those of the robot left. Every robot the pane has shown keeps speaking
+/// to it through its status data, each notice once: the answer to a
+/// request and the end of an accepted delivery update that robot's request
+/// while another robot is shown (a refusal is told, naming the robot), and
+/// a notice raised for a robot closes on that robot's own progress, never
+/// on another's. A robot gone takes its request with it; a confirmed Change
+/// or Cancel goes to the robot it was asked on, or nowhere with a word.
 ///
 /// Names from the map and the robot server (goals, the robot's name, the
 /// location) are shown as plain text. The data objects are not owned.
@@ -106,13 +116,17 @@ public:
   OvQMessageBox *pickupBox() const { return myPickupBox; }
   OvQMessageBox *deliveryBox() const { return myDeliveryBox; }
   QString pickupLocation() const { return myPickupLocation; }
-  QString destination() const { return myDestination; }
+  /// The shown robot's request: its destination, and whether it is pending
+  /// and accepted.
+  QString destination() const { return shownRequest().destination; }
   /// The list entry that carries the destination marker; empty for none.
   QString currentDestination() const { return myCurrentDestination; }
   bool isLocationValid() const { return myIsLocationValid; }
-  bool isRequestPending() const { return myIsRequestPending; }
-  bool isRequestAccepted() const { return myIsRequestAccepted; }
-  bool isNotifyAvailable() const { return myIsNotifyAvailable; }
+  bool isRequestPending() const { return shownRequest().isPending; }
+  bool isRequestAccepted() const { return shownRequest().isAccepted; }
+  /// Whether the shown robot, once it refused a call as busy or low on
+  /// battery, is announced with the sound when it is available again.
+  bool isNotifyAvailable() const { return shownRequest().isNotifyAvailable; }
   /// The sound file played; empty when the platform plays no sounds or the
   /// file is missing.
   QString soundFile() const { return mySoundFile; }
@@ -156,16 +170,50 @@ protected:
   void checkPickupLocation();
 
 private:
+  /// What the pane holds of one robot.
+  struct Request
+  {
+    /// A call was sent to the robot and has not ended or been refused.
+    bool isPending = false;
+    /// The robot accepted the call.
+    bool isAccepted = false;
+    /// The destination of the call, or of the last change.
+    QString destination;
+    /// The robot refused a call as busy or low on battery: its next report
+    /// of being available is announced with the sound.
+    bool isNotifyAvailable = false;
+  };
+
+  /// The shown robot's request (a blank one when there is none).
+  Request shownRequest() const { return myRequests.value(myRobotId); }
   void createWidgets();
   void createWhatsThis();
-  /// Drops every connection from the bound robot's toolkit and data.
+  /// Drops every connection from the bound robot's toolkit, docking and map
+  /// data; its status data keeps speaking to the pane.
   void disconnectRobot();
+  /// The robot's delivery notices reach the pane from now on, once each.
+  void listenToDelivery(int robotId, OvQRobotStatusData *status);
+  /// Drops the requests and the status connections of robots that no
+  /// longer have a toolkit.
+  void forgetGoneRobots();
+  /// A delivery state of a robot that is not shown: the notice that robot
+  /// raised closes when its state says it is done.
+  void handleHiddenDeliveryState(int robotId, int state);
+  /// Closes the pickup notice at state 4 and the delivery notice at state 0,
+  /// when the robot raised them.
+  void closeFinishedNotices(int robotId, int state);
+  /// The end of the robot's accepted delivery.
+  void completeRequest(int robotId);
+  /// The server's answer to a request of the robot; a robot not shown is
+  /// answered only while its request is pending.
+  void answerRequest(int robotId, int command, int status);
   /// The robot status data's current state, when there is status data.
   void rerunDeliveryState();
   /// Plays the delivery sound when there is one.
   void playSound();
-  /// A notice box made on first use, shown without blocking.
-  void showNotice(OvQMessageBox *&box, const QString &text);
+  /// A notice box made on first use, shown without blocking, raised for the
+  /// shown robot.
+  void showNotice(OvQMessageBox *&box, int &boxRobotId, const QString &text);
   /// The warning of a refused request, with one "OK" button.
   void showWarning(const QString &text);
 
@@ -184,15 +232,18 @@ private:
   OvQPushButton *myChangeButton = nullptr;
   OvQPushButton *myCancelButton = nullptr;
   QString myPickupLocation;
-  QString myDestination;
+  /// Per robot id.
+  QHash<int, Request> myRequests;
+  /// The status data whose delivery notices reach the pane, per robot id.
+  QHash<int, QPointer<OvQRobotStatusData>> myHeardStatus;
   QPixmap myDestinationPixmap;
   QPixmap myBlankPixmap;
   QString myCurrentDestination;
-  bool myIsRequestPending = false;
-  bool myIsRequestAccepted = false;
-  bool myIsNotifyAvailable = false;
   OvQMessageBox *myPickupBox = nullptr;   // child of the pane, made on first use
   OvQMessageBox *myDeliveryBox = nullptr; // child of the pane, made on first use
+  /// The robots whose reports last raised each notice.
+  int myPickupBoxRobotId = 0;
+  int myDeliveryBoxRobotId = 0;
   QString mySoundFile;
 };
 

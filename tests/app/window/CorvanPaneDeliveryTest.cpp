@@ -860,6 +860,15 @@ TEST_F(DeliveryPaneTest, ChangeAndCancelGoToTheRobotAskedOnOrNowhereOnceItIsGone
     const QStringList sent = asked->deliveries().mid(sentBefore);
     EXPECT_EQ(sent, c.sent != nullptr ? QStringList{QString::fromLatin1(c.sent)} : QStringList());
     EXPECT_TRUE(other->deliveries().isEmpty());
+    // The robot shown by then has no request of its own; a change confirmed
+    // is the asked robot's, shown as its own when it is shown again.
+    EXPECT_TRUE(deliveryPane.destination().isEmpty());
+    EXPECT_FALSE(deliveryPane.isRequestPending());
+    if (c.isChange && !c.isAskedRobotGone)
+    {
+      makeCurrent(asked);
+      EXPECT_EQ(deliveryPane.destination(), QStringLiteral("Office"));
+    }
     // A Yes that went nowhere is told, naming the robot asked on.
     const QStringList notices = MessageBoxAnswers::takeShownNotices(QStringLiteral("commandNotSentBox"));
     if (!c.isAskedRobotGone)
@@ -1122,6 +1131,129 @@ TEST_F(DeliveryPaneTest, ARobotLeavingTheMapEmptiesTheListUntilItHasAMapAgain)
   processPostedEvents();
   EXPECT_EQ(deliveryPane.mapData(), mapData);
   EXPECT_EQ(entries().size(), 3);
+}
+
+// A notice is raised for the robot that waits here: another robot shown, or
+// reporting, leaves it as it is; the robot's own progress closes it, shown
+// or not.
+TEST_F(DeliveryPaneTest, ANoticeIsClosedOnlyByTheRobotThatRaisedIt)
+{
+  struct Case
+  {
+    const char *name;
+    /// The robot comes to be loaded here after this station's call, else
+    /// to be unloaded here after another station's.
+    bool isPickup;
+    /// The state, with its places, that ends the wait.
+    int doneState;
+    const char *donePickup;
+    const char *doneDestination;
+    const char *waitingText;
+    const char *doneText;
+  };
+  const Case cases[] = {
+      {"pickup", true, 4, "Kitchen", "Lab",
+       "Waiting for pickup.\n\nPlace the mask on the robot and press the green Ready button.",
+       "Pickup is complete."},
+      {"delivery", false, 0, "", "",
+       "Waiting for delivery.\n\nRemove the mask from the robot and press the green Ready button.",
+       "Delivery is complete."},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    rover = addRobot(QStringLiteral("Rover %1").arg(robots.size()));
+    DeliveryRobot *other = addRobot(QStringLiteral("Other %1").arg(robots.size()));
+    CorvanPaneDelivery &deliveryPane = makePane(rover);
+    if (c.isPickup)
+    {
+      callAccepted(QStringLiteral("Lab"));
+      rover->report(3, "Kitchen", "Lab");
+    }
+    else
+    {
+      rover->report(5, "Lab", "Kitchen");
+    }
+    OvQMessageBox *box = c.isPickup ? deliveryPane.pickupBox() : deliveryPane.deliveryBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isVisible());
+
+    // Another robot shown, idle, then reporting the state that would end
+    // the wait: the notice stays.
+    makeCurrent(other);
+    other->report(c.doneState, c.donePickup, c.doneDestination, c.doneState == 0);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->text(), QString::fromUtf8(c.waitingText));
+
+    // The robot waiting here goes on while the other is shown.
+    rover->report(c.doneState, c.donePickup, c.doneDestination, c.doneState == 0);
+    EXPECT_EQ(box->text(), QString::fromUtf8(c.doneText));
+    EXPECT_TRUE(processEventsUntil([box] { return !box->isVisible(); }, 10000));
+  }
+}
+
+// A call refused as busy arms the availability sound for the robot that
+// refused it, not for the robot shown next.
+TEST_F(DeliveryPaneTest, TheSoundArmedByARefusalIsForTheRobotThatRefused)
+{
+  DeliveryRobot *other = addRobot(QStringLiteral("Other"));
+  other->report(0, "", "", true);
+  CorvanPaneDelivery &deliveryPane = makePane(rover);
+  MessageBoxAnswers answers(0);
+  choose(QStringLiteral("Lab"));
+  deliveryPane.callButton()->click();
+  rover->answer(C::CALL_TO_DELIVER, 1);
+  ASSERT_TRUE(deliveryPane.isNotifyAvailable());
+  rover->report(2, "Lab", "Office");
+
+  makeCurrent(other);
+  EXPECT_FALSE(deliveryPane.isNotifyAvailable());
+  other->report(2, "Lab", "Office");
+  other->report(0, "", "", true);
+  EXPECT_TRUE(sounds.played.isEmpty());
+
+  // Back on the robot that refused: available again, it is announced.
+  rover->report(0, "", "", true);
+  EXPECT_TRUE(sounds.played.isEmpty());
+  makeCurrent(rover);
+  EXPECT_TRUE(deliveryPane.isNotifyAvailable());
+  EXPECT_EQ(sounds.played, QStringList{deliveryPane.soundFile()});
+}
+
+// The server's answer to a call comes while another robot is shown: a
+// refusal is told at once, naming the robot that refused, and ends that
+// robot's request, not the robot shown's; a robot with no request of the
+// pane still says nothing to it.
+TEST_F(DeliveryPaneTest, ARefusalFromARobotNotShownIsToldAndEndsItsOwnRequest)
+{
+  DeliveryRobot *other = addRobot(QStringLiteral("Other"));
+  CorvanPaneDelivery &deliveryPane = makePane(rover);
+  choose(QStringLiteral("Lab"));
+  deliveryPane.callButton()->click();
+  ASSERT_TRUE(deliveryPane.isRequestPending());
+  makeCurrent(other);
+  other->report(0, "", "", true);
+  choose(QStringLiteral("Office"));
+  deliveryPane.callButton()->click();
+  ASSERT_EQ(other->deliveries(), QStringList{QStringLiteral("17 Kitchen > Office")});
+
+  MessageBoxAnswers answers(0);
+  rover->answer(C::CALL_TO_DELIVER, 5);
+  EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("Robot Rover cannot make the delivery because its battery "
+                                                        "is too low.\n\nPlease try again later.")});
+  // The robot shown still waits for its own answer.
+  EXPECT_TRUE(deliveryPane.isRequestPending());
+  EXPECT_FALSE(isCallEnabled());
+  EXPECT_FALSE(deliveryPane.isNotifyAvailable());
+  // Its request ended, the robot that refused has nothing more to answer.
+  rover->answer(C::CALL_TO_DELIVER, 7);
+  EXPECT_EQ(answers.count(), 1);
+
+  makeCurrent(rover);
+  EXPECT_FALSE(deliveryPane.isRequestPending());
+  EXPECT_TRUE(deliveryPane.isNotifyAvailable());
+  EXPECT_TRUE(isCallEnabled());
+  EXPECT_TRUE(rover->deliveries().size() == 1 && other->deliveries().size() == 1);
 }
 
 // ---- the sound on the sound device -------------------------------------------------
