@@ -266,7 +266,7 @@ void CorvanPaneDelivery::listenToDelivery(int robotId, OvQRobotStatusData *statu
     if (robotId == myRobotId)
       handleDeliveryStateChanged(state);
     else
-      handleHiddenDeliveryState(robotId, state);
+      closeFinishedNotices(robotId, state);
   });
   connect(status, &OvQRobotStatusData::deliveryComplete, this, [this, robotId](bool isComplete) {
     if (robotId == myRobotId)
@@ -845,11 +845,6 @@ void CorvanPaneDelivery::handleDeliveryStateChanged(int state)
                tr("Waiting for delivery.\n\nRemove the mask from the robot and press the green Ready button."));
     playSound();
   }
-}
-
-void CorvanPaneDelivery::handleHiddenDeliveryState(int robotId, int state)
-{
-  closeFinishedNotices(robotId, state);
 }
 
 void CorvanPaneDelivery::closeFinishedNotices(int robotId, int state)

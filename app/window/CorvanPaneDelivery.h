@@ -196,11 +196,8 @@ private:
   /// Drops the requests and the status connections of robots that no
   /// longer have a toolkit.
   void forgetGoneRobots();
-  /// A delivery state of a robot that is not shown: the notice that robot
-  /// raised closes when its state says it is done.
-  void handleHiddenDeliveryState(int robotId, int state);
   /// Closes the pickup notice at state 4 and the delivery notice at state 0,
-  /// when the robot raised them.
+  /// when the robot raised them, whether it is shown or not.
   void closeFinishedNotices(int robotId, int state);
   /// The end of the robot's accepted delivery.
   void completeRequest(int robotId);

@@ -6,6 +6,7 @@
 
 #include "MainWindowTestSupport.h"
 #include "MessageBoxAnswers.h"
+#include "ServedRobotTestSupport.h"
 
 #include "OvClientBase.h"
 #include "OvQActionsRobotTools.h"
@@ -175,24 +176,14 @@ protected:
 
   /// The robot's networked toolkit now registered for its server; null when
   /// there is none.
-  OvQClientRobotToolkit *connectedToolkit(int robot)
-  {
-    const int robotId = OvQEnv::getIt()->getRobotIdByName(serverText(robot));
-    auto *toolkit = qobject_cast<OvQClientRobotToolkit *>(OvQEnv::getIt()->getToolkit(robotId));
-    return toolkit != nullptr && toolkit->isConnected() ? toolkit : nullptr;
-  }
+  OvQClientRobotToolkit *connectedToolkit(int robot) { return connectedServedToolkit(serverText(robot)); }
 
   /// What the robot's server received of the request, once everything its
   /// client sent before has arrived.
   size_t received(int robot, const char *request)
   {
     ScriptedRobotServer &server = *servers[robot];
-    if (OvQClientRobotToolkit *toolkit = connectedToolkit(robot))
-    {
-      const size_t markers = server.onceCount("marker");
-      toolkit->getClientBase()->requestOnce("marker", nullptr, true);
-      EXPECT_TRUE(server.waitForOnce("marker", markers + 1)) << robot;
-    }
+    waitUntilServerHasAllSent(server, connectedToolkit(robot));
     return server.onceCount(request);
   }
 

@@ -7,10 +7,10 @@
 
 #include "MainWindowTestSupport.h"
 #include "MessageBoxAnswers.h"
+#include "ServedRobotTestSupport.h"
 
 #include "CorvanFixedHeightLabel.h"
 #include "CorvanPaneDelivery.h"
-#include "OvClientBase.h"
 #include "OvQClientRobotToolkit.h"
 #include "OvQGoalListBox.h"
 #include "OvQListBox.h"
@@ -112,12 +112,7 @@ protected:
 
   /// The robot's networked toolkit now registered for its server; null when
   /// there is none.
-  OvQClientRobotToolkit *connectedToolkit(int robot)
-  {
-    const int robotId = OvQEnv::getIt()->getRobotIdByName(serverText(robot));
-    auto *toolkit = qobject_cast<OvQClientRobotToolkit *>(OvQEnv::getIt()->getToolkit(robotId));
-    return toolkit != nullptr && toolkit->isConnected() ? toolkit : nullptr;
-  }
+  OvQClientRobotToolkit *connectedToolkit(int robot) { return connectedServedToolkit(serverText(robot)); }
 
   OvQRobotStatusData *statusData(int robot)
   {
@@ -130,12 +125,7 @@ protected:
   std::vector<DeliveryPlaces> received(int robot, const char *request)
   {
     ScriptedRobotServer &server = *servers[robot];
-    if (OvQClientRobotToolkit *toolkit = connectedToolkit(robot))
-    {
-      const size_t markers = server.onceCount("marker");
-      toolkit->getClientBase()->requestOnce("marker", nullptr, true);
-      EXPECT_TRUE(server.waitForOnce("marker", markers + 1)) << robot;
-    }
+    waitUntilServerHasAllSent(server, connectedToolkit(robot));
     std::vector<DeliveryPlaces> places;
     for (const RobotRequest &sent : server.requestsFor(request))
     {
