@@ -15,11 +15,11 @@
 #include "OvQUserNameUserPrefs.h"
 
 #include <QCloseEvent>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QPalette>
-#include <QEvent>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
