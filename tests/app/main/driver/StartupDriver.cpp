@@ -275,9 +275,10 @@
 // TOLVANE_DRIVER_REPORT: the report file.
 //
 // Whatever the script, the report ends with the threads the process still
-// has once main has returned, before the program's static objects go:
-// "threads at exit: <n>", this one included, and a line for each other one
-// ("thread at exit: <id> <name>").
+// has once main has returned, before the program's static objects go (a
+// thread that has just ended is given up to a second to leave the kernel's
+// list): "threads at exit: <n>", this one included, and a line for each
+// other one ("thread at exit: <id> <name>").
 #include "HeldKey.h"
 #include "LoopGapMeter.h"
 #include "OvQRobotToolkit.h"
@@ -2531,42 +2532,63 @@ private:
   QMap<QString, QString> myMarkedState;
 };
 
+/// The other threads of the process now: "<id> <name>" each, the name "?"
+/// for one that has just gone.
+std::vector<std::string> otherThreads()
+{
+  std::vector<std::string> others;
+  DIR *tasks = opendir("/proc/self/task");
+  if (tasks == nullptr)
+    return others;
+  const std::string self = std::to_string(gettid());
+  while (const dirent *entry = readdir(tasks))
+  {
+    if (entry->d_name[0] == '.' || self == entry->d_name)
+      continue;
+    char name[64] = "?";
+    if (FILE *comm = std::fopen((std::string("/proc/self/task/") + entry->d_name + "/comm").c_str(), "r"))
+    {
+      if (std::fgets(name, sizeof(name), comm) == nullptr)
+        std::strcpy(name, "?");
+      name[std::strcspn(name, "\n")] = '\0';
+      std::fclose(comm);
+    }
+    others.push_back(std::string(entry->d_name) + ' ' + name);
+  }
+  closedir(tasks);
+  return others;
+}
+
+/// Whether the thread is one of Qt's own pool threads, which an image drawn
+/// on the GUI thread may leave idle until Qt's statics go.
+bool isQtPoolThread(const std::string &thread)
+{
+  const std::string suffix = " Thread (pooled)";
+  return thread.size() >= suffix.size() && thread.compare(thread.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
 /// The threads of the process once main has returned, from the exit
 /// handlers: registered as the application object goes (the last of its
 /// post routines, after Qt's and the program's own are done), this handler
 /// runs as soon as main returns, before the static objects made before it
-/// go. Plain C: nothing of Qt is left to lean on by then.
+/// go. A thread that has ended leaves the kernel's list a moment later: up
+/// to a second is given for every thread but Qt's pool threads to go.
+/// Plain C and POSIX: nothing of Qt is left to lean on by then.
 void reportThreadsAfterMain()
 {
+  std::vector<std::string> others = otherThreads();
+  for (int waited = 0; waited < 1000; waited += 10)
+  {
+    if (std::all_of(others.begin(), others.end(), isQtPoolThread))
+      break;
+    usleep(10000);
+    others = otherThreads();
+  }
   const QByteArray path = qgetenv("TOLVANE_DRIVER_REPORT");
   FILE *report = std::fopen(path.constData(), "a");
   if (report == nullptr)
     return;
-  std::vector<std::string> others;
-  int count = 0;
-  if (DIR *tasks = opendir("/proc/self/task"))
-  {
-    const std::string self = std::to_string(gettid());
-    while (const dirent *entry = readdir(tasks))
-    {
-      if (entry->d_name[0] == '.')
-        continue;
-      ++count;
-      if (self == entry->d_name)
-        continue;
-      char name[64] = "?";
-      if (FILE *comm = std::fopen((std::string("/proc/self/task/") + entry->d_name + "/comm").c_str(), "r"))
-      {
-        if (std::fgets(name, sizeof(name), comm) == nullptr)
-          std::strcpy(name, "?");
-        name[std::strcspn(name, "\n")] = '\0';
-        std::fclose(comm);
-      }
-      others.push_back(std::string(entry->d_name) + ' ' + name);
-    }
-    closedir(tasks);
-  }
-  std::fprintf(report, "threads at exit: %d\n", count);
+  std::fprintf(report, "threads at exit: %d\n", static_cast<int>(others.size()) + 1);
   for (const std::string &other : others)
     std::fprintf(report, "thread at exit: %s\n", other.c_str());
   std::fclose(report);
