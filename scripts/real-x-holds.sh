@@ -150,13 +150,13 @@
 #      clicked (its call still waits for an answer, which the scripted
 #      robot never gives): the calls ("simpleCall") each robot received
 #      after each click. A client for each run
-#   z  two robots serving a configuration, the drive palette shown; the
-#      current robot's Port edited in Robot Configuration, the other robot
-#      lost, Quit clicked in its lost-connection box, Cancel at the
-#      question "... save the changes ...": whether the program stayed,
-#      whether the editor was hidden, the client's windows on screen (the
-#      X server's) before the loss and after the Cancel; then Robot
-#      Configuration from the menu again, OK (its idle box answered OK):
+#   z  two robots serving a configuration; the current robot's Port
+#      edited in Robot Configuration, the other robot lost, Quit clicked
+#      in its lost-connection box, Cancel at the question "... save the
+#      changes ...": whether the program stayed, whether the editor was
+#      hidden, the client's windows on screen (the X server's) before the
+#      loss and after the Cancel; then Robot Configuration from the menu
+#      again, OK (its idle box answered OK):
 #      the setConfig commands to the robot edited; then the window closed
 #      as a window manager closes it: whether it asked about edits and
 #      whether the program ended
@@ -2029,8 +2029,6 @@ if [[ $scenarios == *z* ]]; then
     # shellcheck disable=SC2086
     xdotool mousemove $row0 click 1
     sleep 1
-    ask "$name" 'trigger|D&rive' >/dev/null || true
-    sleep 0.5
     edited=$(current_index "$name")
     other=$((1 - ${edited:-0}))
     t_start=$(now)
@@ -2040,8 +2038,8 @@ if [[ $scenarios == *z* ]]; then
       stop_servers
       continue
     fi
-    # The client's windows on screen (the main window, the editor, the
-    # drive palette) as the X server has them.
+    # The client's windows on screen (the main window, the editor) as the
+    # X server has them.
     windows_before=$(xdotool search --onlyvisible --pid "$client_pid" 2>/dev/null | wc -l)
     t_lose=$(now)
     echo "lose $other" >&"$server_fd"
@@ -2063,6 +2061,7 @@ if [[ $scenarios == *z* ]]; then
     fi
     editor_hidden=$(boxes_since "$name" "$t_quit" hidden OvQConfigDialog | wc -l)
     windows_after=$(xdotool search --onlyvisible --pid "$client_pid" 2>/dev/null | wc -l)
+    titles_after=$(for id in $(xdotool search --onlyvisible --pid "$client_pid" 2>/dev/null); do xdotool getwindowname "$id" 2>/dev/null; done | paste -sd/ -)
     # The editor from the menu again, and its OK.
     t_again=$(now)
     ask "$name" 'trigger|Robot &Configuration' >/dev/null || true
@@ -2087,7 +2086,7 @@ if [[ $scenarios == *z* ]]; then
     wait_gone 10 && ended=yes
     to_edited=$(awk -v t="$t_start" -v s="${edited:-0}" '$1 + 0 >= t && $3 == "setConfig" && $2 == s { ++n } END { print n + 0 }' "$out/$name-commands.log")
     to_other=$(awk -v t="$t_start" -v s="$other" '$1 + 0 >= t && $3 == "setConfig" && $2 == s { ++n } END { print n + 0 }' "$out/$name-commands.log")
-    echo "z run $run: robot ${edited:--} edited, robot $other lost; its box: $lost_box; the question: $asked; Cancel kept the program: yes; hidden by the cancelled quit: editor $editor_hidden, windows on screen before the loss $windows_before, after the Cancel $windows_after; the editor's OK again sent setConfig to the robot edited: $ok_sent; the window close asked: $close_asked, the program ended: $ended; setConfig in all to the robot edited: $to_edited, to the lost robot: $to_other" >>"$quit_cancels"
+    echo "z run $run: robot ${edited:--} edited, robot $other lost; its box: $lost_box; the question: $asked; Cancel kept the program: yes; hidden by the cancelled quit: editor $editor_hidden, windows on screen before the loss $windows_before, after the Cancel $windows_after ($titles_after); the editor's OK again sent setConfig to the robot edited: $ok_sent; the window close asked: $close_asked, the program ended: $ended; setConfig in all to the robot edited: $to_edited, to the lost robot: $to_other" >>"$quit_cancels"
     end_client
     stop_servers
   done

@@ -20,6 +20,7 @@
 #include "OvQLabel.h"
 #include "OvQMessageBox.h"
 #include "OvQPushButton.h"
+#include "OvQToolBar.h"
 #include "OvQRobotStatusData.h"
 
 #include "ChildProcessCheck.h"
@@ -664,6 +665,17 @@ protected:
     }
     CHILD_CHECK(failures, !OvQEnv::getIt()->isShuttingDown());
     CHILD_CHECK(failures, connectedToolkit(A) != nullptr);
+
+    // The bars are saved as they stand now, not as they stood when the quit
+    // was asked for.
+    OvQToolBar *mapBar = window->getToolBar(CorvanMainWindow::MAP_TOOLBAR);
+    CHILD_CHECK(failures, mapBar != nullptr && mapBar->isVisible());
+    if (mapBar != nullptr)
+      mapBar->hide();
+    window->saveState();
+    QFile layout(prefs->getSettingsFileName(true));
+    CHILD_CHECK(failures, layout.open(QIODevice::ReadOnly));
+    CHILD_CHECK(failures, layout.readAll() == window->QMainWindow::saveState());
 
     // A later close asks again, and Cancel keeps everything again.
     QCloseEvent close;
