@@ -90,7 +90,7 @@
 #      it is not false then), and whether another loss shows a box again
 #      or the robot comes back without one
 #
-# p-w run under a window manager (openbox; --wm gives it to a-o too) and
+# p-w and C run under a window manager (openbox; --wm gives it to a-o too) and
 # read what the operator sets from the scripted operator's report ("state:"
 # lines: the speed slider, the goals and pickup lists' choices, the command
 # chosen), which also gives the focus and sets it, chooses and clicks on
@@ -160,6 +160,14 @@
 #      the setConfig commands to the robot edited; then the window closed
 #      as a window manager closes it: whether it asked about edits and
 #      whether the program ended
+#   C  the Robot Tools bar (its speed slider) and the Custom Commands bar
+#      ("wander" chosen) dragged off the window by their handles and let
+#      go over the map, windows of their own; Control+Up held 1 s on the
+#      map (the speed of its drives), then the focus on the floated speed
+#      slider and on the floated command box: Control+Up held 2 s, then
+#      Control+PageUp pressed: the drives to the current robot and to
+#      others, whether the speed or the command changed, and the speed of
+#      the next Control+Up held on the map against the one before
 #
 #   scripts/real-x-holds.sh [--runs N] [--hold SECONDS] [--robots N]
 #                           [--load [WORKERS]] [--scenarios abcdefghijklmno]
@@ -181,7 +189,7 @@
 #   --escape "S..." how long f holds Escape ("0.8 1.5"; 0.1 is a tap,
 #                   which cancels the connecting and must not quit either)
 #   --wm, --no-wm   openbox on the display, or not (the default: with
-#                   any of p-w)
+#                   any of p-w and C)
 #
 # SLIP_VARIANTS ("release gap0.15 gap0.3 gap0.6 shift"), TAB_PRESSES (14),
 # SPLASH_CASES ("command-line-1 command-line-3 command-line-5 saved-3
@@ -234,7 +242,7 @@ command -v xset >/dev/null 2>&1 || missing+=(x11-xserver-utils)
 command -v xwd >/dev/null 2>&1 || missing+=(x11-apps)
 command -v xwdtopnm >/dev/null 2>&1 && command -v pamcut >/dev/null 2>&1 || missing+=(netpbm)
 # A window manager for p-w (and --wm).
-[ -z "$wm" ] && [[ $scenarios =~ [p-wz] ]] && wm=yes
+[ -z "$wm" ] && [[ $scenarios =~ [p-wCz] ]] && wm=yes
 [ "$wm" = yes ] && ! command -v openbox >/dev/null 2>&1 && missing+=(openbox)
 [ "$wm" = yes ] && ! command -v xprop >/dev/null 2>&1 && missing+=(x11-utils)
 if [ ${#missing[@]} -gt 0 ]; then
@@ -2179,6 +2187,107 @@ if [[ $scenarios == *y* ]]; then
   stop_load
 fi
 
+# C: a client of its own; the Robot Tools and Custom Commands bars dragged
+# off the window by their handles and let go over the map (no dock area
+# there), so that each floats as a window of its own. Each run: Control+Up
+# held on the map (the speed of its drives), then on each floated control
+# Control+Up held 2 s and Control+PageUp pressed, then Control+Up held on
+# the map again.
+floats="$out/floats.txt"
+: >"$floats"
+if [[ $scenarios == *C* ]]; then
+  name=floated
+  start_servers "$name" --count "$robot_count" --map --full
+  log_current_robot "$name"
+  client_env=(TOLVANE_DRIVER_STAY_SHOW=OvQToolBarRobotCommand)
+  open_answered "$name"
+  client_env=()
+  row0=$(target "$name" 'row 0')
+  map=$(target "$name" map)
+  # shellcheck disable=SC2086
+  xdotool mousemove $row0 click 1
+  sleep 1
+  ask "$name" 'choose|commandCombo|wander' >/dev/null || echo "C: no command wander to choose" >&2
+  read -r map_x map_y <<<"$map"
+  drop_y=$((map_y + 60))
+  for bar in CorvanToolBarRobot OvQToolBarRobotCommand; do
+    handle=$(ask "$name" "handle|$bar" | sed -n 's/^target: handle //p')
+    if [ -z "$handle" ]; then
+      echo "C: no handle of $bar" >&2
+      continue
+    fi
+    read -r handle_x handle_y <<<"$handle"
+    # Grabbed, moved off in steps as a hand does, let go below the map's
+    # middle.
+    xdotool mousemove "$handle_x" "$handle_y" mousedown 1
+    sleep 0.3
+    for step in 1 2 3 4 5 6; do
+      xdotool mousemove $((handle_x + (map_x - 200 - handle_x) * step / 6)) $((handle_y + (drop_y - handle_y) * step / 6))
+      sleep 0.1
+    done
+    xdotool mouseup 1
+    drop_y=$((drop_y + 60))
+    sleep 1
+  done
+  floated_bars() {
+    local title shown=""
+    for title in 'Robot Tools' 'Custom Commands'; do
+      xdotool search --onlyvisible --pid "$client_pid" --name "^$title\$" >/dev/null 2>&1 && shown="$shown${shown:+, }$title"
+    done
+    echo "${shown:-none}"
+  }
+  # map_speed <from> <to> <server>: the speeds of the non-zero drives to the
+  # server between the times, each once.
+  map_speed() {
+    awk -v t0="$1" -v t1="$2" -v s="$3" "$awk_drives"'
+      $1 + 0 >= t0 && $1 + 0 <= t1 && $2 == s && $3 == "ratioDrive" && isNonZero() && !seen[$6]++ { printf "%s%s", sep, $6; sep = "/" }
+      END { if (sep == "") printf "-"; printf "\n" }' "$out/$name-commands.log"
+  }
+  map_drive() {
+    # shellcheck disable=SC2086
+    xdotool mousemove $map click 1
+    sleep 0.8
+    local t0
+    t0=$(now)
+    xdotool keydown ctrl Up
+    sleep 1
+    xdotool keyup Up ctrl
+    sleep 0.5
+    map_speed "$t0" "$(now)" "$(current_index "$name")"
+  }
+  ask "$name" mark >/dev/null || true
+  start_load
+  for ((run = 0; run < runs; ++run)); do
+    for place in throttleSlider commandCombo; do
+      ask "$name" restore >/dev/null || true
+      speed_before=$(map_drive)
+      if ! ask "$name" "focus|$place" >/dev/null; then
+        echo "C $place run $run: not there (no such control shown)" >>"$floats"
+        continue
+      fi
+      sleep 0.6
+      state_before=$(last_state "$name")
+      current=$(current_index "$name")
+      t_press=$(now)
+      xdotool keydown ctrl Up
+      sleep 2
+      xdotool keyup Up ctrl
+      sleep 0.3
+      xdotool key ctrl+Prior
+      t_release=$(now)
+      sleep 1
+      state_after=$(last_state "$name")
+      changed=$(state_diff "$state_before" "$state_after" "$operator_keys")
+      # In full: awk prints a number this large in six digits.
+      t_end=$(awk -v t="$t_release" 'BEGIN { printf "%.6f", t + 0.5 }')
+      read -r own other <<<"$(drives_to "$out/$name-commands.log" "$t_press" "$t_end" "${current:--1}")"
+      speed_after=$(map_drive)
+      echo "C $place run $run: floated: $(floated_bars); drives to the current robot ${current:--}: $own, to others: $other; changed: ${changed:-nothing}; map drive speed before: $speed_before, after: $speed_after" >>"$floats"
+    done
+  done
+  stop_run "$name"
+fi
+
 # The analysis: each hold against the command log of its client's robots.
 # A drive is "ratioDrive" or "driveJoystick"; a zero drive has neither
 # translation, rotation nor lateral motion; "stop" is a stop.
@@ -2422,4 +2531,23 @@ summary="$out/summary.txt"
       END { printf "w: commands sent by one held press:"; for (i = 1; i <= k; ++i) printf "%s %s %d in %d", (i > 1 ? "," : ""), order[i], sum[order[i]], n[order[i]]; printf "\n" }'
   sum_up "$deliveries" '{ ++n; if ($(NF - 5) > 0) ++first; if ($(NF - 3) > 0) ++second; if ($(NF - 4) + $(NF - 2) + $NF > 0) ++stray; if ($(NF - 1) > 0) ++again }
       END { printf "y: the second robot'"'"'s Call, clicked after its row, reached it in %d of %d runs; the first robot'"'"'s Call went out in %d; clicked again on the first robot, its call unanswered, in %d; calls to a robot not clicked in %d\n", second, n, first, again, stray }'
+  sum_up "$floats" '
+      / not there / { ++absent; next }
+      {
+        ++n
+        if ($0 !~ /floated: Robot Tools, Custom Commands;/) ++docked
+        own = $0; sub(/.*to the current robot [^:]*: /, "", own); if (own + 0 > 0) ++drove
+        other = $0; sub(/.*to others: /, "", other); if (other + 0 > 0) ++strayed
+        if ($0 ~ /changed: [^n]/ || $0 ~ /changed: n[^o]/) { ++changed; if ($0 ~ /throttleSlider/) ++speed; if ($0 ~ /commandCombo/) ++command }
+        before = $0; sub(/.*speed before: /, "", before); sub(/,.*/, "", before)
+        after = $0; sub(/.*after: /, "", after)
+        if (before != after) ++faster
+      }
+      END {
+        if (n == 0) exit
+        printf "C: on a floated bar, %d of %d chords drove the current robot, %d changed what the operator set (the speed in %d, the command in %d), %d drove a robot not current; the next map drive went at another speed after %d", drove, n, changed, speed, command, strayed, faster
+        if (docked > 0) printf "; %d with a bar not floated", docked
+        if (absent > 0) printf "; %d on controls not shown", absent
+        printf "\n"
+      }'
 } | tee "$summary"

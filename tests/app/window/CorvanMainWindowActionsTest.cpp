@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QToolButton>
 
 #include <functional>
 
@@ -534,6 +535,14 @@ TEST_F(MainWindowEscOverLoopbackTest, EscThatNothingTakesStopsTheRobotWhateverTh
   ASSERT_NE(panPalette, nullptr);
   ASSERT_TRUE(drivePalette->isVisible());
   ASSERT_TRUE(panPalette->isVisible());
+  // The robot tool bar dragged off the window, its Stop button focused.
+  OvQToolBar *robotBar = window->getToolBar(CorvanMainWindow::ROBOT_TOOLBAR);
+  ASSERT_NO_FATAL_FAILURE(dragOffWindow(robotBar));
+  QToolButton *floatedButton = nullptr;
+  for (QToolButton *button : robotBar->findChildren<QToolButton *>())
+    if (floatedButton == nullptr && button->isVisible())
+      floatedButton = button;
+  ASSERT_NE(floatedButton, nullptr);
   const struct
   {
     const char *what;
@@ -541,6 +550,7 @@ TEST_F(MainWindowEscOverLoopbackTest, EscThatNothingTakesStopsTheRobotWhateverTh
   } places[] = {
       {"the robot list", robotList}, {"the map view", mapView},     {"the drive palette", drivePalette},
       {"the map pan palette", panPalette}, {"the task list", taskList}, {"the table", table},
+      {"a button of a tool bar floated off the window", floatedButton},
   };
   const struct
   {
@@ -564,7 +574,8 @@ TEST_F(MainWindowEscOverLoopbackTest, EscThatNothingTakesStopsTheRobotWhateverTh
       ASSERT_TRUE(place.widget->hasFocus() || place.widget->isAncestorOf(QApplication::focusWidget()));
       const size_t stopsBefore = stopsReceived();
       const int questionsBefore = answers.count();
-      // The keyboard's press goes to the active window: a palette is one.
+      // The keyboard's press goes to the active window: a palette, or a
+      // floated bar, is one.
       QWindow *active = QGuiApplication::focusWindow();
       ASSERT_EQ(active, place.widget->window()->windowHandle());
       windowKeystroke(active, Qt::Key_Escape, modifiers.modifiers);

@@ -32,9 +32,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMouseEvent>
-#include <QStyle>
-#include <QStyleOptionToolBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -155,35 +152,6 @@ protected:
     ASSERT_NE(window->commandToolBar(), nullptr);
     window->commandToolBar()->show();
     processPostedEvents();
-  }
-
-  /// The bar dragged by its handle to well below the window and let go
-  /// there, as the operator floats a bar: Qt unplugs it from its dock area
-  /// and leaves it a window of its own. Check with ASSERT_NO_FATAL_FAILURE.
-  void dragOffWindow(QToolBar *bar)
-  {
-    ASSERT_NE(bar, nullptr);
-    ASSERT_TRUE(bar->isMovable());
-    ASSERT_EQ(bar->orientation(), Qt::Horizontal);
-    QStyleOptionToolBar option;
-    option.initFrom(bar);
-    option.features = QStyleOptionToolBar::Movable;
-    option.state |= QStyle::State_Horizontal;
-    const QPoint handle = bar->style()->subElementRect(QStyle::SE_ToolBarHandle, &option, bar).center();
-    const QPoint grabbed = bar->mapToGlobal(handle);
-    const QPoint away = grabbed + QPoint(40, window->height() + 200);
-    auto send = [bar](QEvent::Type type, const QPoint &global, Qt::MouseButton button, Qt::MouseButtons buttons) {
-      QMouseEvent event(type, QPointF(bar->mapFromGlobal(global)), QPointF(global), button, buttons,
-                        Qt::NoModifier);
-      QCoreApplication::sendEvent(bar, &event);
-    };
-    send(QEvent::MouseButtonPress, grabbed, Qt::LeftButton, Qt::LeftButton);
-    send(QEvent::MouseMove, away, Qt::NoButton, Qt::LeftButton);
-    send(QEvent::MouseMove, away + QPoint(5, 5), Qt::NoButton, Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, away + QPoint(5, 5), Qt::LeftButton, Qt::NoButton);
-    processPostedEvents();
-    ASSERT_TRUE(bar->isFloating());
-    ASSERT_TRUE(bar->isVisible());
   }
 
   /// The window's state saved as at the program's quit, and the window

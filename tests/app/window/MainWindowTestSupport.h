@@ -31,10 +31,14 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QList>
+#include <QMouseEvent>
 #include <QPoint>
 #include <QPointer>
 #include <QString>
+#include <QStyle>
+#include <QStyleOptionToolBar>
 #include <QTest>
+#include <QToolBar>
 #include <QWindow>
 
 #include <list>
@@ -176,6 +180,36 @@ protected:
       barPrefs.setHiddenButtons(QStringList());
       barPrefs.saveState();
     }
+  }
+
+  /// The main window's bar dragged by its handle to well below its window
+  /// and let go there, as the operator floats a bar: Qt unplugs it from its
+  /// dock area and leaves it a window of its own. Check with
+  /// ASSERT_NO_FATAL_FAILURE.
+  static void dragOffWindow(QToolBar *bar)
+  {
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isMovable());
+    ASSERT_EQ(bar->orientation(), Qt::Horizontal);
+    QStyleOptionToolBar option;
+    option.initFrom(bar);
+    option.features = QStyleOptionToolBar::Movable;
+    option.state |= QStyle::State_Horizontal;
+    const QPoint handle = bar->style()->subElementRect(QStyle::SE_ToolBarHandle, &option, bar).center();
+    const QPoint grabbed = bar->mapToGlobal(handle);
+    const QPoint away = grabbed + QPoint(40, bar->window()->height() + 200);
+    auto send = [bar](QEvent::Type type, const QPoint &global, Qt::MouseButton button, Qt::MouseButtons buttons) {
+      QMouseEvent event(type, QPointF(bar->mapFromGlobal(global)), QPointF(global), button, buttons,
+                        Qt::NoModifier);
+      QCoreApplication::sendEvent(bar, &event);
+    };
+    send(QEvent::MouseButtonPress, grabbed, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, away, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, away + QPoint(5, 5), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, away + QPoint(5, 5), Qt::LeftButton, Qt::NoButton);
+    processPostedEvents();
+    ASSERT_TRUE(bar->isFloating());
+    ASSERT_TRUE(bar->isVisible());
   }
 
   /// The fleet of robots without a connection, made on first use.

@@ -314,6 +314,8 @@
 #include <QRect>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionToolBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -2076,6 +2078,9 @@ private:
   ///   focus|<name>           the widget takes the keyboard focus, its
   ///                          window made active ("focused: <name> <class>")
   ///   target|<name>          "target: <name> <x> <y>", its middle
+  ///   handle|<tool bar>      "target: handle <x> <y>": the middle of
+  ///                          the bar's move handle, where the operator
+  ///                          grabs it to drag it off the window
   ///   cell|<table>|<key column>|<text>|<column>
   ///                          "target: cell <text> <x> <y>": the cell in
   ///                          that column of the row whose key column
@@ -2122,6 +2127,21 @@ private:
       if (widget == nullptr)
         return missing();
       reportTarget(field.value(1), widget->mapToGlobal(widget->rect().center()));
+    }
+    else if (what == QLatin1String("handle"))
+    {
+      auto *bar = qobject_cast<QToolBar *>(widget);
+      if (bar == nullptr || !bar->isMovable())
+        return missing();
+      QStyleOptionToolBar option;
+      option.initFrom(bar);
+      option.features = QStyleOptionToolBar::Movable;
+      if (bar->orientation() == Qt::Horizontal)
+        option.state |= QStyle::State_Horizontal;
+      const QRect handle = bar->style()->subElementRect(QStyle::SE_ToolBarHandle, &option, bar);
+      if (handle.isEmpty())
+        return missing();
+      reportTarget(QStringLiteral("handle"), bar->mapToGlobal(handle.center()));
     }
     else if (what == QLatin1String("cell"))
     {
