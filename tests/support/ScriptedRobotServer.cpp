@@ -692,8 +692,6 @@ void ScriptedRobotServer::offerRobotProfile(const Profile &profile)
   }
   if (profile.hasEveryFeature)
     offerEveryFeature();
-  if (profile.hasCamera)
-    offerCameras();
 }
 
 // --- Cameras ----------------------------------------------------------------------
@@ -714,6 +712,21 @@ std::int16_t hundredths(double value)
 ScriptedRobotServer::Camera ScriptedRobotServer::knownCamera()
 {
   return Camera();
+}
+
+ScriptedRobotServer::Camera ScriptedRobotServer::knownWideCamera()
+{
+  Camera camera;
+  camera.minPan = -300;
+  camera.maxPan = 300;
+  camera.minTilt = -90;
+  camera.maxTilt = 90;
+  camera.minZoom = 0;
+  camera.maxZoom = 300;
+  camera.pan = 250;
+  camera.tilt = -60;
+  camera.zoom = 280;
+  return camera;
 }
 
 std::string ScriptedRobotServer::cameraRequest(const std::string &cameraName, const std::string &key)

@@ -157,9 +157,6 @@ public:
     /// The robot also offers what fills the client's tool bars and status
     /// bar: offerEveryFeature().
     bool hasEveryFeature = false;
-    /// The robot has the pan-tilt-zoom camera knownCamera():
-    /// offerCameras().
-    bool hasCamera = false;
   };
 
   /// The values the robot profile answers with.
@@ -289,6 +286,9 @@ public:
   };
   /// The camera of the camera profile.
   static Camera knownCamera();
+  /// Another model: it reaches further than knownCamera() in every way and
+  /// stands where that one could not, beyond each of its ranges.
+  static Camera knownWideCamera();
   /// The request name the robot lists for a camera's key: "ptz_setCameraRel".
   static std::string cameraRequest(const std::string &cameraName, const std::string &key);
   /// The "getCameraInfo" reply of the camera: the six ranges in hundredths
@@ -312,8 +312,7 @@ public:
   /// The usual robot: offerRobot() (or offerMovingRobot()), offerDrawings()
   /// and offerCommandLists() with the known values, and offerMap() when the
   /// profile asks for a map, its drawings then answering with
-  /// knownRoomPoints(); offerEveryFeature() when it asks for every feature;
-  /// offerCameras() when it asks for a camera.
+  /// knownRoomPoints(); offerEveryFeature() when it asks for every feature.
   void offerRobotProfile(const Profile &profile);
   void offerRobotProfile() { offerRobotProfile(Profile()); }
 

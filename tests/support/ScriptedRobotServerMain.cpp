@@ -55,10 +55,12 @@
 //           serves its pose and map only
 //   --camera
 //           the robot has a pan-tilt-zoom camera "ptz" with video
-//           (ScriptedRobotServer::knownCamera()): its ranges and position
-//           are answered as the client asks for them, each in its own
-//           time, and it is moved with "ptz_setCameraAbs", "ptz_setCameraRel",
-//           "ptz_setCameraPct" and "ptz_resetCamera"
+//           (ScriptedRobotServer::knownCamera(); from the second server on
+//           the wider model knownWideCamera(), which stands beyond the
+//           first one's ranges): its ranges and position are answered as
+//           the client asks for them, each in its own time, and it is moved
+//           with "ptz_setCameraAbs", "ptz_setCameraRel", "ptz_setCameraPct"
+//           and "ptz_resetCamera"
 //
 // A line "lose <n>" on the standard input closes the connection of server n
 // (from 0) to its client, as a link that breaks.
@@ -160,6 +162,7 @@ int main(int argc, char **argv)
   int refusing = -1;
   int plainFrom = -1;
   ScriptedRobotServer::Profile profile;
+  bool hasCamera = false;
   for (int i = 1; i < argc; ++i)
   {
     const std::string arg = argv[i];
@@ -194,7 +197,7 @@ int main(int argc, char **argv)
     else if (arg == "--plain-from" && hasValue)
       plainFrom = std::atoi(argv[++i]);
     else if (arg == "--camera")
-      profile.hasCamera = true;
+      hasCamera = true;
     else
     {
       std::fprintf(stderr,
@@ -254,6 +257,8 @@ int main(int argc, char **argv)
     if (plainFrom >= 0 && i >= plainFrom)
       robotProfile.hasEveryFeature = false;
     server->offerRobotProfile(robotProfile);
+    if (hasCamera)
+      server->offerCameras({i == 0 ? ScriptedRobotServer::knownCamera() : ScriptedRobotServer::knownWideCamera()});
     const bool isDelayed = i >= delayFrom;
     if (isDelayed && dataDelayMs > 0)
       server->setFirstRequestDelay(dataDelayMs);

@@ -333,7 +333,10 @@ void OvQCameraSliderBox::applyRanges(OvQCameraData *cameraData)
     if (!hasRow(range.row))
       continue;
     OvQFeedbackSlider *rowSlider = slider(range.row);
-    if (rowSlider == nullptr || (rowSlider->minimum() == range.minimum && rowSlider->maximum() == range.maximum))
+    // An axis that does not move (an empty range) keeps the scale it has:
+    // a slider without a span has no place for its marker.
+    if (rowSlider == nullptr || range.minimum == range.maximum ||
+        (rowSlider->minimum() == range.minimum && rowSlider->maximum() == range.maximum))
       continue;
     rowSlider->setRange(range.minimum, range.maximum);
     if (range.row == ZOOM_SLIDER)

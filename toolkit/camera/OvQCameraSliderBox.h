@@ -92,8 +92,8 @@ protected:
   OvQLineEdit *createReadOut(int row, const char *name);
   /// The zoom slider's position in camera units; 0 without a zoom row.
   double zoomSliderZoom();
-  /// Gives the sliders the ranges of the camera data, where they differ.
-  /// Runs while the updating flag is set.
+  /// Gives the sliders the ranges of the camera data, where they differ
+  /// and are not empty. Runs while the updating flag is set.
   void applyRanges(OvQCameraData *cameraData);
   /// Moves the row's marker (and its handle while following) to the value,
   /// held within the slider's range.

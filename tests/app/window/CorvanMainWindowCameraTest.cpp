@@ -35,24 +35,6 @@ namespace
 {
 const QString CAMERA_WINDOW_CAMERA = QString::fromStdString(ScriptedRobotServer::knownCamera().name);
 
-/// A camera of the second robot that reaches further than the first robot's
-/// in every way, and stands where the first could not: shown with the first
-/// camera's ranges its position lies beyond every slider's end.
-ScriptedRobotServer::Camera widerCamera()
-{
-  ScriptedRobotServer::Camera camera;
-  camera.minPan = -300;
-  camera.maxPan = 300;
-  camera.minTilt = -90;
-  camera.maxTilt = 90;
-  camera.minZoom = 0;
-  camera.maxZoom = 300;
-  camera.pan = 250;
-  camera.tilt = -60;
-  camera.zoom = 280;
-  return camera;
-}
-
 /// Two robots, A and B, each a networked toolkit logged in to a scripted
 /// server whose robot has a camera, in the main window with the robot list,
 /// A current.
@@ -345,7 +327,7 @@ TEST_P(CameraWindowReportTest, ReportsInEitherOrderAndSwitchesTripNoCheck)
   ASSERT_NE(sliderBox(), nullptr);
 
   ASSERT_NO_FATAL_FAILURE(clickRow(B));
-  ASSERT_NO_FATAL_FAILURE(reportCamera(B, widerCamera()));
+  ASSERT_NO_FATAL_FAILURE(reportCamera(B, ScriptedRobotServer::knownWideCamera()));
   for (int robot : {A, B, A, B})
   {
     ASSERT_NO_FATAL_FAILURE(clickRow(robot));

@@ -404,6 +404,7 @@ TEST_F(CameraSliderBoxTest, AnotherCamerasRangesReachTheSlidersWithoutAnAssertio
   const std::vector<Case> cases = {
     {"wider in every way", Limits{-340, 340, -90, 180, 0, 40}, 300, -80, 30},
     {"narrower", Limits{-50, 50, -10, 10, 0, 2}, 40, -8, 1.5},
+    {"wider, with a fixed zoom", Limits{-340, 340, -90, 180, 0, 0}, 300, -80, 0},
   };
   for (const Case &c : cases)
   {
@@ -427,11 +428,20 @@ TEST_F(CameraSliderBoxTest, AnotherCamerasRangesReachTheSlidersWithoutAnAssertio
     EXPECT_EQ(pan->maximum(), static_cast<int>(4 * c.limits.maxPan));
     EXPECT_EQ(tilt->minimum(), static_cast<int>(-4 * c.limits.maxTilt));
     EXPECT_EQ(tilt->maximum(), static_cast<int>(-4 * c.limits.minTilt));
-    EXPECT_EQ(zoom->minimum(), static_cast<int>(4 * c.limits.minZoom));
-    EXPECT_EQ(zoom->maximum(), static_cast<int>(4 * c.limits.maxZoom));
     EXPECT_EQ(pan->value(), static_cast<int>(4 * c.pan));
     EXPECT_EQ(FeedbackValueReader::of(tilt), static_cast<int>(-4 * c.tilt));
-    EXPECT_EQ(zoom->value(), static_cast<int>(4 * c.zoom));
+    if (c.limits.minZoom == c.limits.maxZoom)
+    {
+      // A camera whose zoom does not move leaves the zoom slider's scale.
+      EXPECT_EQ(zoom->minimum(), 0);
+      EXPECT_EQ(zoom->maximum(), 40);
+    }
+    else
+    {
+      EXPECT_EQ(zoom->minimum(), static_cast<int>(4 * c.limits.minZoom));
+      EXPECT_EQ(zoom->maximum(), static_cast<int>(4 * c.limits.maxZoom));
+      EXPECT_EQ(zoom->value(), static_cast<int>(4 * c.zoom));
+    }
     // Taking over the camera's ranges and position sends nothing.
     EXPECT_TRUE(sent().empty());
 
