@@ -720,28 +720,24 @@ void ScriptedServer::handlePacket(const ScriptedPacket &packet)
 {
   if (!packet.udp && packet.command == CLIENT_LOGIN)
   {
-    bool first;
+    bool isAnsweredNow = false;
     {
       std::lock_guard<std::mutex> lock(myMutex);
-      first = !myLoginReceived && !myIsLoginHeld;
-    }
-    if (first)
-    {
-      std::unique_lock<std::mutex> lock(myMutex);
-      if (myLoginDelayMs > 0)
+      if (!myLoginReceived && !myIsLoginHeld)
       {
-        // Answered by the server's loop once due, unless the link goes
-        // first.
-        myIsLoginHeld = true;
-        myHeldLogin = packet;
-        myHeldLoginDue = std::chrono::steady_clock::now() + std::chrono::milliseconds(myLoginDelayMs);
-      }
-      else
-      {
-        lock.unlock();
-        handleLogin(packet);
+        // A late one is answered by the server's loop once due, unless the
+        // link goes first.
+        isAnsweredNow = myLoginDelayMs == 0;
+        if (!isAnsweredNow)
+        {
+          myIsLoginHeld = true;
+          myHeldLogin = packet;
+          myHeldLoginDue = std::chrono::steady_clock::now() + std::chrono::milliseconds(myLoginDelayMs);
+        }
       }
     }
+    if (isAnsweredNow)
+      handleLogin(packet);
   }
   record(packet);
   Reply observer;
