@@ -1565,7 +1565,7 @@ if [[ $scenarios == *p* ]]; then
         focus_after=$(focus_now "$name")
         changed=$(state_diff "$state_before" "$state_after" "$operator_keys")
         [ "$focus_before" = "$focus_after" ] && moved=kept || moved=moved
-        read -r own other <<<"$(drives_to "$out/$name-commands.log" "$t_press" "$(awk -v t="$t_release" 'BEGIN { print t + 0.5 }')" "${current:--1}")"
+        read -r own other <<<"$(drives_to "$out/$name-commands.log" "$t_press" "$(awk -v t="$t_release" 'BEGIN { printf "%.6f", t + 0.5 }')" "${current:--1}")"
         echo "p $place $chord run $run: changed: ${changed:-nothing}; focus $moved ($focus_before -> $focus_after); drives to the current robot ${current:--}: $own, to others: $other" >>"$controls"
       done
     done
