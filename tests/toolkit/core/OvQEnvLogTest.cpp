@@ -5,11 +5,13 @@
 
 #include "OvLog.h"
 #include "OvQ.h"
+#include "OvQAssert.h"
 #include "OvQEnv.h"
 #include "OvQLogUserPrefs.h"
 #include "OvQLogFileNames.h"
 
 #include "LogCapture.h"
+#include "QtMessageCapture.h"
 #include "TempDir.h"
 
 #include <QDateTime>
@@ -537,6 +539,40 @@ TEST_F(EnvLogTest, IncludeGuiRoutesQtMessagesIntoTheLog)
   EXPECT_TRUE(contains(text, "gui critical two"));
   EXPECT_TRUE(contains(text, "gui info two"));
   EXPECT_FALSE(contains(text, "gui warning three"));
+}
+
+TEST_F(EnvLogTest, AMessageCaptureKeepsSeeingAssertionsAfterTheLogIsSetUp)
+{
+  // The set-up installs the toolkit's handler over a capture made before it;
+  // the capture still gets each failed assertion once, and the log keeps it.
+  struct Step
+  {
+    const char *name;
+    bool isStartUp;
+    OvLog::LogLevel level;
+  };
+  const Step steps[] = {
+      {"start-up", true, OvLog::Verbose},
+      {"changed preferences", false, OvLog::Normal},
+  };
+  QtMessageCapture capture;
+  LogConfig config = fileConfig("asserts.log");
+  config.isIncludeGui = true;
+  int index = 0;
+  for (const Step &s : steps)
+  {
+    SCOPED_TRACE(s.name);
+    config.level = s.level;
+    if (s.isStartUp)
+      startUp(config);
+    else
+      change(config);
+    ++index;
+    EXPECT_FALSE(OVQ_ASSERT(index < 0));
+    EXPECT_EQ(index, capture.count(QStringLiteral("ASSERT: \"index < 0\"")))
+        << capture.messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(contains(logText(), "ASSERT: \"index < 0\"")) << logText();
+  }
 }
 
 TEST_F(EnvLogTest, PreviousCopyFollowsEachSetUp)
