@@ -256,6 +256,15 @@ protected:
     myLive->setPrefs(&desired);
   }
 
+  /// The log set up at program start, or after a change of the preferences.
+  void setUpLog(const LogConfig &config, bool isStartUp)
+  {
+    if (isStartUp)
+      startUp(config);
+    else
+      change(config);
+  }
+
   QString path(const char *name) const { return QString::fromStdString(myDir.file(name)); }
   LogConfig fileConfig(const char *name) const
   {
@@ -491,10 +500,7 @@ TEST_F(EnvLogTest, OldDatedFilesAreDeletedAtStartUpOnly)
   {
     SCOPED_TRACE(s.name);
     config.days = s.days;
-    if (s.isStartUp)
-      startUp(config);
-    else
-      change(config);
+    setUpLog(config, s.isStartUp);
     std::vector<std::string> entries = myDir.entries();
     bool isLeft = std::find(entries.begin(), entries.end(), "robot_20000101_000000.log") != entries.end();
     EXPECT_EQ(s.isOldLeft, isLeft);
@@ -563,10 +569,7 @@ TEST_F(EnvLogTest, AMessageCaptureKeepsSeeingAssertionsAfterTheLogIsSetUp)
   {
     SCOPED_TRACE(s.name);
     config.level = s.level;
-    if (s.isStartUp)
-      startUp(config);
-    else
-      change(config);
+    setUpLog(config, s.isStartUp);
     ++index;
     EXPECT_FALSE(OVQ_ASSERT(index < 0));
     EXPECT_EQ(index, capture.count(QStringLiteral("ASSERT: \"index < 0\"")))
