@@ -1,6 +1,8 @@
 #ifndef TOLVANE_TESTS_QTMESSAGECAPTURE_H
 #define TOLVANE_TESTS_QTMESSAGECAPTURE_H
 
+#include "OvQ.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 #include <QString>
@@ -10,12 +12,22 @@
 /// Collects Qt's debug, warning and fatal messages (qDebug, qWarning) while
 /// it lives, from any thread, and puts the previous handler back afterwards.
 /// One at a time.
+///
+/// The environment's log set-up (run when the first robot connects) installs
+/// the toolkit's own handler in place of this one; the capture is that
+/// handler's observer too, so it keeps seeing every message meanwhile.
 class QtMessageCapture
 {
 public:
-  QtMessageCapture() { myPrevious = qInstallMessageHandler(&QtMessageCapture::handle); instance() = this; }
+  QtMessageCapture()
+  {
+    instance() = this;
+    myPrevious = qInstallMessageHandler(&QtMessageCapture::handle);
+    OvQ::setQtMessageObserver(&QtMessageCapture::handle);
+  }
   ~QtMessageCapture()
   {
+    OvQ::setQtMessageObserver(nullptr);
     qInstallMessageHandler(myPrevious);
     instance() = nullptr;
   }

@@ -1187,8 +1187,12 @@ void OvQActionsMap::showRobotItem(int robotId, bool isOn, const QString &layerNa
   if (robotId == OvQ::NULL_ROBOT_ID)
     return;
   OvQMapView *view = d.view();
+  if (!OVQ_ASSERT(!myImpl->myMapViewPtr.isNull()))
+    return;
+  // A view shows no map before the first one is loaded and after its pane
+  // let the map go on the way out: there is no item to show or hide.
   OvQMap *map = d.viewMap();
-  if (!OVQ_ASSERT((!myImpl->myMapViewPtr.isNull()) && (map != NULL)))
+  if (map == nullptr)
     return;
   OvQRobotToolkit *toolkit = OvQRobotToolkit::getIt(robotId);
   if (toolkit == nullptr)

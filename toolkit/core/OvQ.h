@@ -133,6 +133,11 @@ void setRobotLogPrefix(int robotId, const QString &prefix);
 /// debug messages at verbose level, info and warnings at normal level, critical
 /// ones at terse level, and fatal ones at terse level as "OvQFatal: <text>".
 void logQtMessage(QtMsgType type, const QMessageLogContext &context, const QString &text);
+/// A handler that logQtMessage hands every message to first, or nullptr (the
+/// default) for none. The log set-up puts logQtMessage in place of whatever
+/// handler was installed; a collector of Qt messages in the tests stays
+/// informed through this. The program itself sets none.
+void setQtMessageObserver(QtMessageHandler observer);
 }
 
 #endif // OVQ_H

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdio>
 
 const char *const OvQLogFileNames::DATE_TIME_FORMAT = "_yyyyMMdd_hhmmss";
@@ -74,8 +75,20 @@ void OvQLogFileNames::deleteOldFiles(const QString &fileName, int days, const QD
   }
 }
 
-void OvQ::logQtMessage(QtMsgType type, const QMessageLogContext &, const QString &text)
+namespace
 {
+std::atomic<QtMessageHandler> qtMessageObserver{nullptr};
+}
+
+void OvQ::setQtMessageObserver(QtMessageHandler observer)
+{
+  qtMessageObserver.store(observer);
+}
+
+void OvQ::logQtMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+  if (QtMessageHandler observer = qtMessageObserver.load())
+    observer(type, context, text);
   switch (type)
   {
   case QtDebugMsg:

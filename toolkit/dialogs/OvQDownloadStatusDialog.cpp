@@ -39,8 +39,9 @@ OvQDownloadStatusDialog::OvQDownloadStatusDialog(int robotId, const QString &cap
   setModal(isModal);
   setWindowTitle(caption);
   createWidgets();
+  // Sets the status text when the robot has download data; the main window
+  // is made also while no robot is current.
   setRobotId(robotId);
-  updateStatus();
   adjustSize();
   if (width() < MIN_DIALOG_WIDTH)
     resize(MIN_DIALOG_WIDTH, height());

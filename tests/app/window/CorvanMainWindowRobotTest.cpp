@@ -12,8 +12,11 @@
 #include "CorvanStatusRobotTemperature.h"
 #include "CorvanStatusRobotVoltage.h"
 #include "OvQCheckBox.h"
+#include "OvQMapRobotPrototypeMgr.h"
 #include "OvQMessageBox.h"
+#include "OvQPoseData.h"
 #include "OvQPushButton.h"
+#include "OvQRobotAuxPolyData.h"
 #include "OvQRobotBox.h"
 
 #include "LoopTurns.h"
@@ -171,6 +174,29 @@ TEST_F(MainWindowRobotTest, SwitchingToARobotOnTheSameMapShowsNoLoadingMessage)
   for (OvQRobotBox *box : made.robotBoxes())
     EXPECT_EQ(box->getRobotData(), second.getRobotData());
   EXPECT_EQ(prefs->currentRobot(), QStringLiteral("Second"));
+}
+
+TEST_F(MainWindowRobotTest, TheWindowGoesWithoutAnAssertionLine)
+{
+  // The map pane lets its map go before the map actions, whose robot layers
+  // (here the path) follow the view's preferences, do.
+  OvQMapData *shared = addMap(QStringLiteral("shared.map"), 20);
+  TestFleetRobot &first = addRobot(QStringLiteral("First"), shared);
+  TestFleetRobot &second = addRobot(QStringLiteral("Second"), shared);
+  for (TestFleetRobot *robot : {&first, &second})
+  {
+    robot->getPrototypeMgr()->registerType(QStringLiteral("path"), nullptr,
+                                           new OvQPoseData(0, OvQPoseData::HEADING_OPTIONAL, true),
+                                           QStringLiteral("Path"), QString(), QString(),
+                                           OvQMapPrototypeMgr::DEFAULT_ON, false, true);
+    robot->stockPathData(new OvQRobotAuxPolyData(robot->robotId(), nullptr));
+  }
+  showFor(first.robotId());
+  makeCurrent(second.robotId());
+  QtMessageCapture messages;
+  window.reset();
+  processPostedEvents();
+  EXPECT_EQ(loggedAssertions(messages), "");
 }
 
 TEST_F(MainWindowRobotTest, SwitchingToARobotWhoseMapStillLoadsShowsLoadingUntilItsMapIsIn)

@@ -39,6 +39,7 @@
 #include <QSignalSpy>
 #include <QWidget>
 
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -811,6 +812,52 @@ TEST_F(MapActionsTest, ShowingACurrentLayerAlsoSetsItsCumulativeCompanion)
   actions->handleShowRobotItem(true, QStringLiteral("laserCurrent"));
   EXPECT_TRUE(prefs->isShowMapItem(QStringLiteral("laserCurrent"), robot.toolkit().getPrototypeMgr()));
   EXPECT_FALSE(current->isActive());
+}
+
+TEST_F(MapActionsTest, RobotLayersOfAViewWithoutAMapAreLeftQuietly)
+{
+  // A view has no map before one is loaded and after the map pane lets it go
+  // on the way out; the layer actions still follow the preferences.
+  struct Case
+  {
+    const char *name;
+    std::function<void()> act;
+  };
+  const Case cases[] = {
+      {"the map let go", [] {}},
+      {"the preferences changed",
+       [this] {
+         prefs->setShowMapItem(QStringLiteral("laserCurrent"), false, robot.toolkit().getPrototypeMgr());
+       }},
+      {"a layer action made",
+       [this] {
+         registerLayer(robot.toolkit(), QStringLiteral("sonarCurrent"), QStringLiteral("Sonar"),
+                       OvQMapPrototypeMgr::DEFAULT_ON);
+         EXPECT_NE(actions->showRobotItemAction(QStringLiteral("sonarCurrent"), true), nullptr);
+       }},
+      {"the robot followed again",
+       [this] {
+         actions->setRobotId(ACTIONS_MAP_OTHER_ROBOT_ID);
+         actions->setRobotId(ACTIONS_MAP_ROBOT_ID);
+       }},
+  };
+  registerLayer(robot.toolkit(), QStringLiteral("laserCurrent"), QStringLiteral("Laser"),
+                OvQMapPrototypeMgr::DEFAULT_ON);
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    view->setMap(map);
+    prefs->setShowMapItem(QStringLiteral("laserCurrent"), true, robot.toolkit().getPrototypeMgr());
+    makeActions();
+    OvQActionPlusString *laser = actions->showRobotItemAction(QStringLiteral("laserCurrent"), true);
+    ASSERT_NE(laser, nullptr);
+    QtMessageCapture capture;
+    view->setMap(nullptr);
+    c.act();
+    EXPECT_FALSE(capture.contains(QStringLiteral("ASSERT:"))) << capture.messages().join('\n').toStdString();
+    EXPECT_EQ(laser->isOn(),
+              prefs->isShowMapItem(QStringLiteral("laserCurrent"), robot.toolkit().getPrototypeMgr()));
+  }
 }
 
 TEST_F(MapActionsTest, NamesFromTheServerShowAsWrittenAndNeverAsMarkup)

@@ -5,11 +5,13 @@
 
 #include "OvLog.h"
 #include "OvQ.h"
+#include "OvQAssert.h"
 #include "OvQEnv.h"
 #include "OvQLogUserPrefs.h"
 #include "OvQLogFileNames.h"
 
 #include "LogCapture.h"
+#include "QtMessageCapture.h"
 #include "TempDir.h"
 
 #include <QDateTime>
@@ -254,6 +256,15 @@ protected:
     myLive->setPrefs(&desired);
   }
 
+  /// The log set up at program start, or after a change of the preferences.
+  void setUpLog(const LogConfig &config, bool isStartUp)
+  {
+    if (isStartUp)
+      startUp(config);
+    else
+      change(config);
+  }
+
   QString path(const char *name) const { return QString::fromStdString(myDir.file(name)); }
   LogConfig fileConfig(const char *name) const
   {
@@ -489,10 +500,7 @@ TEST_F(EnvLogTest, OldDatedFilesAreDeletedAtStartUpOnly)
   {
     SCOPED_TRACE(s.name);
     config.days = s.days;
-    if (s.isStartUp)
-      startUp(config);
-    else
-      change(config);
+    setUpLog(config, s.isStartUp);
     std::vector<std::string> entries = myDir.entries();
     bool isLeft = std::find(entries.begin(), entries.end(), "robot_20000101_000000.log") != entries.end();
     EXPECT_EQ(s.isOldLeft, isLeft);
@@ -537,6 +545,37 @@ TEST_F(EnvLogTest, IncludeGuiRoutesQtMessagesIntoTheLog)
   EXPECT_TRUE(contains(text, "gui critical two"));
   EXPECT_TRUE(contains(text, "gui info two"));
   EXPECT_FALSE(contains(text, "gui warning three"));
+}
+
+TEST_F(EnvLogTest, AMessageCaptureKeepsSeeingAssertionsAfterTheLogIsSetUp)
+{
+  // The set-up installs the toolkit's handler over a capture made before it;
+  // the capture still gets each failed assertion once, and the log keeps it.
+  struct Step
+  {
+    const char *name;
+    bool isStartUp;
+    OvLog::LogLevel level;
+  };
+  const Step steps[] = {
+      {"start-up", true, OvLog::Verbose},
+      {"changed preferences", false, OvLog::Normal},
+  };
+  QtMessageCapture capture;
+  LogConfig config = fileConfig("asserts.log");
+  config.isIncludeGui = true;
+  int index = 0;
+  for (const Step &s : steps)
+  {
+    SCOPED_TRACE(s.name);
+    config.level = s.level;
+    setUpLog(config, s.isStartUp);
+    ++index;
+    EXPECT_FALSE(OVQ_ASSERT(index < 0));
+    EXPECT_EQ(index, capture.count(QStringLiteral("ASSERT: \"index < 0\"")))
+        << capture.messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(contains(logText(), "ASSERT: \"index < 0\"")) << logText();
+  }
 }
 
 TEST_F(EnvLogTest, PreviousCopyFollowsEachSetUp)

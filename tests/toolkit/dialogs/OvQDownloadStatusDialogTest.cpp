@@ -5,6 +5,7 @@
 #include "OvQLabel.h"
 #include "OvQPushButton.h"
 
+#include "QtMessageCapture.h"
 #include "QtWaitFor.h"
 #include "ToolkitTestSupport.h"
 
@@ -99,6 +100,29 @@ TEST_F(DownloadStatusDialogTest, ARobotWithoutNewsLeavesTheDialogHidden)
   dialog->setRobotId(4711);
   EXPECT_FALSE(dialog->isVisible());
   EXPECT_TRUE(dialog->statusLabel()->text().isEmpty());
+}
+
+TEST_F(DownloadStatusDialogTest, MadeWithoutARobotsDataItWaitsHiddenWithoutAnAssertion)
+{
+  struct Case
+  {
+    const char *name;
+    int robotId;
+  };
+  const Case cases[] = {{"no robot current", 0}, {"no toolkit", 4711}};
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    QtMessageCapture capture;
+    makeDialog(c.robotId);
+    EXPECT_FALSE(capture.contains(QStringLiteral("ASSERT:"))) << capture.messages().join('\n').toStdString();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(dialog->statusLabel()->text().isEmpty());
+    EXPECT_GE(dialog->width(), 300);
+    // The robot it follows next gets its text.
+    dialog->setRobotId(DOWNLOAD_STATUS_DIALOG_ROBOT_ID);
+    EXPECT_EQ(dialog->statusLabel()->text(), DOWNLOADED);
+  }
 }
 
 TEST_F(DownloadStatusDialogTest, ADownloadShowsTheDialogWithTheWaitCursorUntilItCompletes)
