@@ -169,6 +169,8 @@ void OvQCameraCollectionData::customEvent(QEvent *event)
     break;
   }
   case EMIT_CHECK_INITIALIZED:
+    // Data made here is awaited like the rest.
+    makeWanted();
     checkInitialized();
     break;
   default:
@@ -181,6 +183,19 @@ void OvQCameraCollectionData::setInitialized(bool value)
 {
   lock("OvQCameraCollectionData::setInitialized()");
   myIsInitRequested = value;
+  if (value)
+  {
+    myIsListComplete = true;
+    // A camera whose producers could not be made from its earlier commands
+    // gets a new try with these.
+    for (auto &camera : *myCameras)
+    {
+      if (camera.second->cameraProducer == nullptr)
+        camera.second->isCameraProducerAsked = false;
+      if (camera.second->videoProducer == nullptr)
+        camera.second->isVideoProducerAsked = false;
+    }
+  }
   bool isPassed = !value || isStateSet(STATE_INITIALIZED);
   // The producer sets the collection initialized once its list is
   // complete: cameras cleared and not added again are gone for good.
@@ -229,6 +244,48 @@ void OvQCameraCollectionData::checkInitialized()
   unlock("OvQCameraCollectionData::checkInitialized()");
   if (pending < 1 && isRequested)
     OvQDataSubject::setInitialized(true);
+}
+
+bool OvQCameraCollectionData::wantLater(const QString &cameraName, Want CameraInfo::*want, Want level)
+{
+  lock("OvQCameraCollectionData::wantLater()");
+  CameraInfo *camera = myIsListComplete ? nullptr : findCamera(cameraName);
+  if (camera != nullptr && camera->*want < level)
+    camera->*want = level;
+  unlock("OvQCameraCollectionData::wantLater()");
+  return camera != nullptr;
+}
+
+void OvQCameraCollectionData::makeWanted()
+{
+  std::vector<std::pair<QString, Want>> cameraWants;
+  std::vector<std::pair<QString, Want>> videoWants;
+  lock("OvQCameraCollectionData::makeWanted()");
+  // While another list is being read its end makes them.
+  if (myIsListComplete)
+  {
+    for (auto &camera : *myCameras)
+    {
+      if (camera.second->cameraWant != WANT_NONE)
+        cameraWants.emplace_back(fromKey(camera.first), camera.second->cameraWant);
+      if (camera.second->videoWant != WANT_NONE)
+        videoWants.emplace_back(fromKey(camera.first), camera.second->videoWant);
+      camera.second->cameraWant = WANT_NONE;
+      camera.second->videoWant = WANT_NONE;
+    }
+  }
+  unlock("OvQCameraCollectionData::makeWanted()");
+  // The collection's own objects, whatever a subclass answers.
+  bool isMade = false;
+  for (const auto &want : cameraWants)
+    isMade |= (want.second == WANT_DATA ? OvQCameraCollectionData::getCameraData(want.first) != nullptr
+                                        : OvQCameraCollectionData::getCameraProducer(want.first) != nullptr);
+  for (const auto &want : videoWants)
+    isMade |= (want.second == WANT_DATA ? OvQCameraCollectionData::getVideoData(want.first) != nullptr
+                                        : OvQCameraCollectionData::getVideoProducer(want.first) != nullptr);
+  // Those who asked too early ask again.
+  if (isMade)
+    notifyCamerasChanged();
 }
 
 void OvQCameraCollectionData::handleCameraDataInitialized()
@@ -283,6 +340,7 @@ OvQCameraCollectionProducer *OvQCameraCollectionData::getCollectionProducer()
 void OvQCameraCollectionData::clearCameras()
 {
   lock("OvQCameraCollectionData::clearCameras()");
+  myIsListComplete = false;
   for (auto &camera : *myCameras)
   {
     auto earlier = myClearedCameras.find(camera.first);
@@ -340,7 +398,10 @@ OvQCameraData *OvQCameraCollectionData::getCameraData(const QString &cameraName)
   // locks, which a loop thread holds while it calls into this collection.
   OvQCameraProducer *producer = getCameraProducer(cameraName);
   if (producer == nullptr)
+  {
+    wantLater(cameraName, &CameraInfo::cameraWant, WANT_DATA);
     return nullptr;
+  }
   bool isMade = false;
   lock("OvQCameraCollectionData::getCameraData()");
   camera = findCamera(cameraName);
@@ -375,7 +436,10 @@ OvQVideoData *OvQCameraCollectionData::getVideoData(const QString &cameraName)
 
   OvQVideoProducer *producer = getVideoProducer(cameraName);
   if (producer == nullptr)
+  {
+    wantLater(cameraName, &CameraInfo::videoWant, WANT_DATA);
     return nullptr;
+  }
   bool isMade = false;
   lock("OvQCameraCollectionData::getVideoData()");
   camera = findCamera(cameraName);
@@ -535,7 +599,12 @@ OvQCameraProducer *OvQCameraCollectionData::getCameraProducer(const QString &cam
   lock("OvQCameraCollectionData::getCameraProducer()");
   CameraInfo *camera = findCamera(cameraName);
   OvQCameraCollectionProducer *collectionProducer = myCollectionProducer;
-  if (camera == nullptr || camera->isCameraProducerAsked || collectionProducer == nullptr)
+  // Commands of the camera may still be coming: it is made once the list
+  // is complete.
+  bool isLater = camera != nullptr && camera->cameraProducer == nullptr && !myIsListComplete;
+  if (isLater && camera->cameraWant == WANT_NONE)
+    camera->cameraWant = WANT_PRODUCER;
+  if (camera == nullptr || isLater || camera->isCameraProducerAsked || collectionProducer == nullptr)
   {
     OvQCameraProducer *producer = (camera != nullptr) ? camera->cameraProducer : nullptr;
     unlock("OvQCameraCollectionData::getCameraProducer()");
@@ -552,13 +621,15 @@ OvQCameraProducer *OvQCameraCollectionData::getCameraProducer(const QString &cam
   bool isKept = camera != nullptr && camera->isCameraProducerAsked && camera->cameraProducer == nullptr;
   if (isKept)
     camera->cameraProducer = producer;
+  OvQCameraProducer *kept = camera != nullptr ? camera->cameraProducer : nullptr;
   unlock("OvQCameraCollectionData::getCameraProducer()");
   if (isKept)
     return producer;
-  // The camera went while its producer was made.
+  // The camera went, or another ask made its producer first, while this
+  // one was made.
   producer->stopProduction();
   delete producer;
-  return nullptr;
+  return kept;
 }
 
 OvQVideoProducer *OvQCameraCollectionData::getVideoProducer(const QString &cameraName)
@@ -566,7 +637,12 @@ OvQVideoProducer *OvQCameraCollectionData::getVideoProducer(const QString &camer
   lock("OvQCameraCollectionData::getVideoProducer()");
   CameraInfo *camera = findCamera(cameraName);
   OvQCameraCollectionProducer *collectionProducer = myCollectionProducer;
-  if (camera == nullptr || camera->isVideoProducerAsked || collectionProducer == nullptr)
+  // Commands of the camera may still be coming: it is made once the list
+  // is complete.
+  bool isLater = camera != nullptr && camera->videoProducer == nullptr && !myIsListComplete;
+  if (isLater && camera->videoWant == WANT_NONE)
+    camera->videoWant = WANT_PRODUCER;
+  if (camera == nullptr || isLater || camera->isVideoProducerAsked || collectionProducer == nullptr)
   {
     OvQVideoProducer *producer = (camera != nullptr) ? camera->videoProducer : nullptr;
     unlock("OvQCameraCollectionData::getVideoProducer()");
@@ -583,12 +659,13 @@ OvQVideoProducer *OvQCameraCollectionData::getVideoProducer(const QString &camer
   bool isKept = camera != nullptr && camera->isVideoProducerAsked && camera->videoProducer == nullptr;
   if (isKept)
     camera->videoProducer = producer;
+  OvQVideoProducer *kept = camera != nullptr ? camera->videoProducer : nullptr;
   unlock("OvQCameraCollectionData::getVideoProducer()");
   if (isKept)
     return producer;
   producer->stopProduction();
   delete producer;
-  return nullptr;
+  return kept;
 }
 
 OvQCameraProducer *OvQCameraCollectionData::findCameraProducer(const QString &cameraName)

@@ -75,9 +75,12 @@ public:
   /// In name order.
   virtual QStringList getCameraNames();
   /// Made on first request; null without a pose producer for the camera.
+  /// Asked for while the list is being read, it is null and made as soon
+  /// as the list is complete (followed by camerasChanged()).
   virtual OvQCameraData *getCameraData(const QString &cameraName);
   /// Made on first request with its producer paused; null without a video
-  /// producer for the camera.
+  /// producer for the camera. Asked for while the list is being read, as
+  /// getCameraData().
   virtual OvQVideoData *getVideoData(const QString &cameraName);
   virtual QString getCameraType(const QString &cameraName);
   virtual QString getDisplayName(const QString &cameraName);
@@ -93,7 +96,9 @@ public:
   virtual bool setParam(const QString &cameraName, const OvConfigArg &param);
   virtual bool hasCamera(const QString &cameraName);
   virtual bool hasCommand(const QString &cameraName, const QString &command);
-  /// Made on first request.
+  /// Made on first request from the camera's commands, so only once the
+  /// list is complete: asked for while it is being read, it is null and
+  /// made when the list is complete.
   virtual OvQCameraProducer *getCameraProducer(const QString &cameraName);
   virtual OvQVideoProducer *getVideoProducer(const QString &cameraName);
   /// The camera's producer when one was made; never makes one.
@@ -134,6 +139,15 @@ protected:
     int requestInterval = 0;
   };
 
+  /// What was asked for a camera while its list was being read, made once
+  /// the list is complete.
+  enum Want
+  {
+    WANT_NONE,
+    WANT_PRODUCER,
+    WANT_DATA
+  };
+
   /// One camera. Owns its commands, parameters, data and producers; the
   /// data and producers are released with releaseCamera().
   struct CameraInfo
@@ -153,9 +167,12 @@ protected:
     OvQCameraProducer *cameraProducer = nullptr;
     OvQVideoData *videoData = nullptr;
     OvQVideoProducer *videoProducer = nullptr;
-    // The collection producer was asked for the camera's producers.
+    // The collection producer was asked for the camera's producers since
+    // its list was last complete.
     bool isCameraProducerAsked = false;
     bool isVideoProducerAsked = false;
+    Want cameraWant = WANT_NONE;
+    Want videoWant = WANT_NONE;
   };
   typedef std::map<std::string, std::unique_ptr<CameraInfo>> CameraMap;
 
@@ -167,6 +184,11 @@ protected:
 
   /// The initialization check; GUI thread.
   void checkInitialized();
+  /// Raises the camera's want to the level when its list is being read;
+  /// whether it is.
+  bool wantLater(const QString &cameraName, Want CameraInfo::*want, Want level);
+  /// Makes what was asked for while the list was being read; GUI thread.
+  void makeWanted();
   /// The cameras set aside by clearCameras() and not added again are
   /// released after the next camerasChanged(); under the lock.
   bool retireClearedCameras();
@@ -185,6 +207,9 @@ protected:
   int myPendingCameraInits;
   // setInitialized(true) was called and not taken back.
   bool myIsInitRequested = false;
+  // No list is being read: from clearCameras() to setInitialized(true) the
+  // cameras may lack commands still to come.
+  bool myIsListComplete = true;
   std::unique_ptr<CameraMap> myCameras;
   // Set aside by clearCameras(): given back to a camera added again.
   CameraMap myClearedCameras;

@@ -88,10 +88,9 @@ protected:
         if (!hasCamera[i])
           return toolkit != nullptr && toolkit->isInitialized() &&
                  (collection == nullptr || (collection->isInitialized() && collection->isEmpty()));
-        // The camera's data is asked for once the whole list is in.
-        OvQCameraData *camera = collection != nullptr && collection->isInitialized()
-                                    ? collection->getCameraData(CAMERA_WINDOW_CAMERA)
-                                    : nullptr;
+        // Asked for from the first poll on, while the list may still be
+        // read: the data comes once the camera's commands are in.
+        OvQCameraData *camera = collection != nullptr ? collection->getCameraData(CAMERA_WINDOW_CAMERA) : nullptr;
         return toolkit != nullptr && toolkit->isInitialized() && commander != nullptr && camera != nullptr &&
                camera->isInitialized() && camera->hasCameraInfo() &&
                commander->isCameraCommandAvailable(OvQRobotCommands::DRIVE_CAMERA, CAMERA_WINDOW_CAMERA);

@@ -389,6 +389,55 @@ TEST_F(OvQCameraCollectionDataTest, PerCameraDataIsMadeOnceOnFirstRequest)
   EXPECT_EQ(myLog.events(), expected);
 }
 
+TEST_F(OvQCameraCollectionDataTest, WhatIsAskedForWhileAListIsReadIsMadeOnceTheListIsComplete)
+{
+  // A list being read: its cameras may still lack the commands their
+  // producers are made from.
+  myCameras.clearCameras();
+  addCameras({"front", "side"});
+  EXPECT_EQ(myCameras.getCameraData("front"), nullptr);
+  EXPECT_EQ(myCameras.getVideoData("front"), nullptr);
+  EXPECT_EQ(myCameras.getCameraProducer("side"), nullptr);
+  EXPECT_EQ(myCameras.getVideoProducer("side"), nullptr);
+  EXPECT_TRUE(myLog.events().empty());
+
+  QSignalSpy changed(&myCameras, &OvQCameraCollectionData::camerasChanged);
+  callOnWorkerAndPump([&] { myCameras.setInitialized(true); });
+  // The data asked for is made with its producer, a video producer asked
+  // for alone without its data, and the askers hear of it. (Every camera's
+  // pose data is made for the initialization check anyway.)
+  FakeCameraProducer *frontCamera = myProducer.myCameraProducers["front"];
+  FakeVideoProducer *frontVideo = myProducer.myVideoProducers["front"];
+  ASSERT_NE(frontCamera, nullptr);
+  ASSERT_NE(frontVideo, nullptr);
+  EXPECT_NE(frontCamera->myCameraData, nullptr);
+  EXPECT_EQ(myCameras.getCameraData("front"), frontCamera->myCameraData);
+  EXPECT_EQ(myCameras.getVideoData("front"), frontVideo->myVideoData);
+  EXPECT_EQ(frontVideo->myPauses.load(), 1);
+  ASSERT_NE(myProducer.myCameraProducers["side"], nullptr);
+  ASSERT_NE(myProducer.myVideoProducers["side"], nullptr);
+  EXPECT_EQ(myProducer.myVideoProducers["side"]->myVideoData, nullptr);
+  EXPECT_EQ(changed.count(), 1);
+}
+
+TEST_F(OvQCameraCollectionDataTest, ACameraWhoseCommandsGaveNoProducersGetsANewTryWithTheNextList)
+{
+  myProducer.myWithoutProducers.insert("front");
+  addCameras({"front"});
+  EXPECT_EQ(myCameras.getCameraData("front"), nullptr);
+  EXPECT_EQ(myCameras.getVideoData("front"), nullptr);
+
+  // The next list gives the camera what its producers are made from.
+  myProducer.myWithoutProducers.clear();
+  callOnWorkerAndPump([&] {
+    myCameras.clearCameras();
+    myCameras.addCamera("front", "ptz", QString(), QString());
+    myCameras.setInitialized(true);
+  });
+  EXPECT_NE(myCameras.getCameraData("front"), nullptr);
+  EXPECT_NE(myCameras.getVideoData("front"), nullptr);
+}
+
 TEST_F(OvQCameraCollectionDataTest, DataAskedForOnAWorkerBelongsToTheGuiThread)
 {
   myCameras.addCamera("front", "ptz", "", "");

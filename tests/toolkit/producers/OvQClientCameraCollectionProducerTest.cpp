@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -70,6 +71,25 @@ Camera plainCamera(const std::string &name)
   return Camera{name, "VCC4", "", "", {}, {}};
 }
 
+/// A camera collection that lets a test step in while a list is being
+/// read: the hook runs on the reading thread just before each command is
+/// added.
+class SteppedCameraCollection : public OvQCameraCollectionData
+{
+public:
+  using OvQCameraCollectionData::OvQCameraCollectionData;
+
+  bool addCommand(const QString &cameraName, const QString &command, const QString &requestName,
+                  int requestInterval) override
+  {
+    if (beforeCommand)
+      beforeCommand(cameraName, command);
+    return OvQCameraCollectionData::addCommand(cameraName, command, requestName, requestInterval);
+  }
+
+  std::function<void(const QString &cameraName, const QString &command)> beforeCommand;
+};
+
 class OvQClientCameraCollectionProducerTest : public ProducerTest
 {
 protected:
@@ -125,7 +145,7 @@ protected:
   }
 
   OvQClientCameraCollectionProducer producer{&client};
-  OvQCameraCollectionData cameras{ROBOT_ID, &producer};
+  SteppedCameraCollection cameras{ROBOT_ID, &producer};
 };
 
 TEST_F(OvQClientCameraCollectionProducerTest, AsksForTheListOnceAndForItsNoticesOnChange)
@@ -416,6 +436,77 @@ TEST_F(OvQClientCameraCollectionProducerTest, MakesTheProducersOfCamerasThatHave
     {
       EXPECT_NE(dynamic_cast<OvQClientVideoProducer *>(videoProducer.get()), nullptr);
     }
+  }
+}
+
+TEST_F(OvQClientCameraCollectionProducerTest, DataAskedForWhileTheListIsReadGetsItsProducerAndItsValues)
+{
+  // Where the reading thread stands when the GUI thread asks: before the
+  // camera's first command, or between its position and its ranges.
+  struct Case
+  {
+    std::string camera;
+    QString askedBefore;
+  };
+  const std::vector<Case> cases = {{"front", "getCameraData"}, {"rear", "getCameraInfo"}};
+  for (const Case &testCase : cases)
+  {
+    offer(testCase.camera + "Data");
+    offer(testCase.camera + "Info");
+    offer(testCase.camera + "Video");
+  }
+  ASSERT_NO_FATAL_FAILURE(start());
+  for (const Case &testCase : cases)
+  {
+    SCOPED_TRACE(testCase.camera);
+    const QString name = QString::fromStdString(testCase.camera);
+    const std::string dataName = testCase.camera + "Data";
+    const std::string infoName = testCase.camera + "Info";
+    cameras.setInitialized(false);
+    processPostedEvents();
+    std::promise<void> reached;
+    std::promise<void> asked;
+    std::shared_future<void> askedFuture = asked.get_future().share();
+    bool isReached = false;
+    cameras.beforeCommand = [&](const QString &cameraName, const QString &command) {
+      if (isReached || cameraName != name || command != testCase.askedBefore)
+        return;
+      isReached = true;
+      reached.set_value();
+      askedFuture.wait_for(std::chrono::seconds(10));
+    };
+    Camera camera{testCase.camera,
+                  "VCC4",
+                  "",
+                  "",
+                  {{"getCameraData", dataName, 300}, {"getCameraInfo", infoName, 0},
+                   {"getVideo", testCase.camera + "Video", 500}},
+                  {}};
+    sendToClient("getCameraList", cameraList({camera}));
+    ASSERT_EQ(reached.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    cameras.getCameraData(name);
+    cameras.getVideoData(name);
+    asked.set_value();
+
+    // Once the list is in, the camera's producer asks for its position and
+    // its ranges, and both reach its data.
+    ASSERT_TRUE(waitGui([&] { return !repeatingIntervals(dataName).empty() && !sentUnder(infoName).empty(); }));
+    EXPECT_EQ(repeatingIntervals(dataName), std::vector<int>{300});
+    // The ranges first: the position that follows completes the data.
+    sendToClient(infoName, WireWriter().i16(-9000).i16(9000).i16(-3000).i16(2000).i16(0).i16(1000).i8(1));
+    sendToClient(dataName, WireWriter().i16(1250).i16(-300).i16(100));
+    ASSERT_TRUE(waitGui([&] { return cameras.isInitialized(); }));
+    cameras.beforeCommand = nullptr;
+    EXPECT_NE(cameras.findCameraProducer(name), nullptr);
+    EXPECT_NE(cameras.findVideoProducer(name), nullptr);
+    EXPECT_NE(cameras.getVideoData(name), nullptr);
+    OvQCameraData *data = cameras.getCameraData(name);
+    ASSERT_NE(data, nullptr);
+    EXPECT_DOUBLE_EQ(data->getPan(), 12.5);
+    EXPECT_DOUBLE_EQ(data->getTilt(), -3.0);
+    EXPECT_TRUE(data->hasCameraInfo());
+    EXPECT_DOUBLE_EQ(data->getMinPan(), -90.0);
+    EXPECT_DOUBLE_EQ(data->getMaxZoom(), 10.0);
   }
 }
 
