@@ -156,11 +156,7 @@ protected:
     OvQMessageBox::setAnswerHook(nullptr);
     OvQInputDialog::setAnswerHook(OvQInputDialog::AnswerHook());
     MainWindowFixture::TearDown();
-    for (std::unique_ptr<ScriptedRobotServer> &server : servers)
-    {
-      if (server)
-        server->stop();
-    }
+    stopServedRobots(servers);
     OvQOptionalMessageBox::resetShowMessages();
   }
 

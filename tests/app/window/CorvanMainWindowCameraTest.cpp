@@ -49,11 +49,7 @@ protected:
   void TearDown() override
   {
     MainWindowFixture::TearDown();
-    for (std::unique_ptr<ScriptedRobotServer> &server : servers)
-    {
-      if (server)
-        server->stop();
-    }
+    stopServedRobots(servers);
   }
 
   /// Starts the servers with their cameras (B's only when it has one) and

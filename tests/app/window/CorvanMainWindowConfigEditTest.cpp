@@ -64,11 +64,7 @@ protected:
     OvQMessageBox::setAnswerHook(nullptr);
     editor.clear();
     MainWindowFixture::TearDown();
-    for (std::unique_ptr<ConfigServingRobotServer> &server : servers)
-    {
-      if (server)
-        server->stop();
-    }
+    stopServedRobots(servers);
     OvQOptionalMessageBox::resetShowMessages();
   }
 

@@ -59,6 +59,17 @@ void connectServedRobots(CorvanToolkitInitializer &initializer, const std::array
   }
 }
 
+/// Stops every server that was made.
+template <typename Server, std::size_t N>
+void stopServedRobots(const std::array<std::unique_ptr<Server>, N> &servers)
+{
+  for (const std::unique_ptr<Server> &server : servers)
+  {
+    if (server)
+      server->stop();
+  }
+}
+
 /// The networked toolkit now registered for the server ("host:port", the
 /// robot's name) while it is connected; null otherwise.
 inline OvQClientRobotToolkit *connectedServedToolkit(const QString &serverText)
