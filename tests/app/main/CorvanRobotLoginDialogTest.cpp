@@ -19,8 +19,7 @@
 #include "OvQRobotServerUserPrefs.h"
 #include "OvQUserNameUserPrefs.h"
 #include "LayoutFaults.h"
-#include "NewRobotsShutdown.h"
-#include "PrefsTestStore.h"
+#include "RealInitializerPrefsTest.h"
 #include "TestNetworkedRobot.h"
 
 #include "QtMessageCapture.h"
@@ -54,18 +53,12 @@ public:
 /// (start-up complete: no splash), a scripted robot server that asks for
 /// USER and PASSWORD, and fresh history preferences. Every robot a test
 /// connects is shut down and gone at its end.
-class CorvanRobotLoginDialogTest : public PrefsStoreTest
+class CorvanRobotLoginDialogTest : public RealInitializerPrefsTest
 {
 protected:
   void SetUp() override
   {
-    PrefsStoreTest::SetUp();
-    myPreviousRobotId = OvQEnv::getIt()->getCurrentRobotId();
-    myInitializer = std::make_unique<CorvanToolkitInitializer>();
-    CorvanToolkitInitializer::setIt(myInitializer.get());
-    myRobots = std::make_unique<NewRobotsShutdown>(myInitializer.get());
-    myUserPrefs = std::make_unique<OvQUserNameUserPrefs>(false);
-    myServerPrefs = std::make_unique<OvQRobotServerUserPrefs>(false);
+    RealInitializerPrefsTest::SetUp();
     myAction = std::make_unique<OvQActionPlusString>(QStringLiteral("none"));
     myActivated = std::make_unique<QSignalSpy>(myAction.get(), qOverload<const QString &>(&OvQActionPlusString::activated));
     server.offerRobotProfile();
@@ -77,9 +70,7 @@ protected:
     myDialog.reset();
     myRobots->shutDown();
     server.stop();
-    CorvanToolkitInitializer::setIt(nullptr);
-    myInitializer.reset();
-    OvQEnv::getIt()->setCurrentRobotId(myPreviousRobotId);
+    removeInitializer();
     processPostedEvents();
     PrefsStoreTest::TearDown();
   }
@@ -127,14 +118,9 @@ protected:
   }
 
   ScriptedRobotServer server;
-  std::unique_ptr<CorvanToolkitInitializer> myInitializer;
-  std::unique_ptr<OvQUserNameUserPrefs> myUserPrefs;
-  std::unique_ptr<OvQRobotServerUserPrefs> myServerPrefs;
   std::unique_ptr<OvQActionPlusString> myAction;
   std::unique_ptr<QSignalSpy> myActivated;
   std::unique_ptr<CorvanRobotLoginDialog> myDialog;
-  std::unique_ptr<NewRobotsShutdown> myRobots;
-  int myPreviousRobotId = 0;
 };
 
 TEST_F(CorvanRobotLoginDialogTest, ItStartsIdleAndConnectFollowsWhetherAServerIsEntered)

@@ -23,8 +23,7 @@
 #include "OvQRobotServerUserPrefs.h"
 #include "OvQUserNameUserPrefs.h"
 #include "MessageBoxAnswers.h"
-#include "NewRobotsShutdown.h"
-#include "PrefsTestStore.h"
+#include "RealInitializerPrefsTest.h"
 
 #include "LoopbackListener.h"
 #include "QtMessageCapture.h"
@@ -52,19 +51,13 @@ std::ostream &operator<<(std::ostream &out, const PortCase &c)
 
 const QString SAVED = QStringLiteral("robot-a, robot-b:7301");
 
-class ServerPortEntry : public PrefsStoreTest, public ::testing::WithParamInterface<PortCase>
+class ServerPortEntry : public RealInitializerPrefsTest, public ::testing::WithParamInterface<PortCase>
 {
 protected:
   void SetUp() override
   {
-    PrefsStoreTest::SetUp();
+    RealInitializerPrefsTest::SetUp();
     ASSERT_NE(0, myListener.port());
-    myPreviousRobotId = OvQEnv::getIt()->getCurrentRobotId();
-    myInitializer = std::make_unique<CorvanToolkitInitializer>();
-    CorvanToolkitInitializer::setIt(myInitializer.get());
-    myRobots = std::make_unique<NewRobotsShutdown>(myInitializer.get());
-    myUserPrefs = std::make_unique<OvQUserNameUserPrefs>(false);
-    myServerPrefs = std::make_unique<OvQRobotServerUserPrefs>(false);
     myServerPrefs->setCurrent(SAVED);
     myServerPrefs->saveState();
   }
@@ -72,9 +65,7 @@ protected:
   void TearDown() override
   {
     myRobots->shutDown();
-    CorvanToolkitInitializer::setIt(nullptr);
-    myInitializer.reset();
-    OvQEnv::getIt()->setCurrentRobotId(myPreviousRobotId);
+    removeInitializer();
     QCoreApplication::sendPostedEvents();
     PrefsStoreTest::TearDown();
   }
@@ -87,11 +78,6 @@ protected:
 
   /// Listens where a port 65536 too high would reach.
   LoopbackListener myListener;
-  std::unique_ptr<CorvanToolkitInitializer> myInitializer;
-  std::unique_ptr<NewRobotsShutdown> myRobots;
-  std::unique_ptr<OvQUserNameUserPrefs> myUserPrefs;
-  std::unique_ptr<OvQRobotServerUserPrefs> myServerPrefs;
-  int myPreviousRobotId = 0;
 };
 
 TEST_P(ServerPortEntry, CommandLine)

@@ -124,33 +124,25 @@ protected:
         server->replyTo("mappingStatus", WireWriter().str("hall"));
       ASSERT_TRUE(server->start());
     }
-    OvQEnv::getIt()->setMultiRobot(true);
-    for (int i = 0; i < 3; ++i)
-    {
-      robotIds[i] = initializer->connectToRobot(OvQUserInfo(QStringLiteral("operator"), QString()),
-                                                OvQRobotServerInfo(serverText(i)));
-      ASSERT_NE(robotIds[i], 0) << i;
-    }
     // The initializer's short time limits may hand a robot over before its
     // data list is in: each robot offers its commands (and reports its scan)
     // before the window is made.
-    for (int i = 0; i < 3; ++i)
-    {
-      ASSERT_TRUE(waitGui([this, i] {
-        OvQRobotToolkit *toolkit = OvQEnv::getIt()->getToolkit(robotIds[i]);
-        OvQRobotCommander *commander = toolkit != nullptr ? toolkit->getRobotCommander() : nullptr;
-        if (toolkit == nullptr || !toolkit->isInitialized() || commander == nullptr)
-          return false;
-        for (int command : {C::RESET_TO_HOME, C::RELOAD_CONFIG, C::SET_SAFE_DRIVE, C::SET_AUTO_DOCK, C::SHUTDOWN,
-                            C::START_MAPPING, C::STOP_MAPPING})
-        {
-          if (!commander->isCommandAvailable(command))
+    ASSERT_NO_FATAL_FAILURE(connectServedRobots(
+        *initializer, servers, robotIds,
+        [](OvQRobotToolkit &toolkit, std::size_t) {
+          OvQRobotCommander *commander = toolkit.getRobotCommander();
+          if (commander == nullptr)
             return false;
-        }
-        OvQMappingStatusData *mapping = toolkit->getMappingStatusData();
-        return !GetParam().path->isScanning || (mapping != nullptr && mapping->isMapping());
-      })) << i;
-    }
+          for (int command : {C::RESET_TO_HOME, C::RELOAD_CONFIG, C::SET_SAFE_DRIVE, C::SET_AUTO_DOCK, C::SHUTDOWN,
+                              C::START_MAPPING, C::STOP_MAPPING})
+          {
+            if (!commander->isCommandAvailable(command))
+              return false;
+          }
+          OvQMappingStatusData *mapping = toolkit.getMappingStatusData();
+          return !GetParam().path->isScanning || (mapping != nullptr && mapping->isMapping());
+        },
+        WAIT_MS));
     makeWindow(robotIds[A]);
     showWindow();
     makeCurrent(robotIds[A]);
@@ -164,15 +156,11 @@ protected:
     OvQMessageBox::setAnswerHook(nullptr);
     OvQInputDialog::setAnswerHook(OvQInputDialog::AnswerHook());
     MainWindowFixture::TearDown();
-    for (std::unique_ptr<ScriptedRobotServer> &server : servers)
-    {
-      if (server)
-        server->stop();
-    }
+    stopServedRobots(servers);
     OvQOptionalMessageBox::resetShowMessages();
   }
 
-  QString serverText(int robot) const { return QStringLiteral("127.0.0.1:%1").arg(servers[robot]->port()); }
+  QString serverText(int robot) const { return servedRobotText(*servers[robot]); }
 
   /// The robot's networked toolkit now registered for its server; null when
   /// there is none.

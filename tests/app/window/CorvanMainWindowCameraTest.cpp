@@ -5,6 +5,7 @@
 // start or at any switch between the two robots.
 
 #include "MainWindowTestSupport.h"
+#include "ServedRobotTestSupport.h"
 
 #include "CorvanRobotList.h"
 #include "CorvanRobotListItem.h"
@@ -48,11 +49,7 @@ protected:
   void TearDown() override
   {
     MainWindowFixture::TearDown();
-    for (std::unique_ptr<ScriptedRobotServer> &server : servers)
-    {
-      if (server)
-        server->stop();
-    }
+    stopServedRobots(servers);
   }
 
   /// Starts the servers with their cameras (B's only when it has one) and
@@ -70,32 +67,22 @@ protected:
       servers[i]->offer("marker");
       ASSERT_TRUE(servers[i]->start());
     }
-    OvQEnv::getIt()->setMultiRobot(true);
-    for (int i : {A, B})
-    {
-      robotIds[i] = initializer->connectToRobot(OvQUserInfo(QStringLiteral("operator"), QString()),
-                                                OvQRobotServerInfo(serverText(i)));
-      ASSERT_NE(robotIds[i], 0) << i;
-    }
     // Each robot has listed its camera, which has given its ranges and
     // position, and its commander moves it, before the window is made.
-    for (int i : {A, B})
-    {
-      ASSERT_TRUE(waitGui([this, i] {
-        OvQRobotToolkit *toolkit = OvQEnv::getIt()->getToolkit(robotIds[i]);
-        OvQRobotCommander *commander = toolkit != nullptr ? toolkit->getRobotCommander() : nullptr;
-        OvQCameraCollectionData *collection = toolkit != nullptr ? toolkit->getCameraCollectionData() : nullptr;
-        if (!hasCamera[i])
-          return toolkit != nullptr && toolkit->isInitialized() &&
-                 (collection == nullptr || (collection->isInitialized() && collection->isEmpty()));
-        // Asked for from the first poll on, while the list may still be
-        // read: the data comes once the camera's commands are in.
-        OvQCameraData *camera = collection != nullptr ? collection->getCameraData(CAMERA_WINDOW_CAMERA) : nullptr;
-        return toolkit != nullptr && toolkit->isInitialized() && commander != nullptr && camera != nullptr &&
-               camera->isInitialized() && camera->hasCameraInfo() &&
-               commander->isCameraCommandAvailable(OvQRobotCommands::DRIVE_CAMERA, CAMERA_WINDOW_CAMERA);
-      })) << i;
-    }
+    ASSERT_NO_FATAL_FAILURE(connectServedRobots(
+        *initializer, servers, robotIds,
+        [this](OvQRobotToolkit &toolkit, std::size_t i) {
+          OvQRobotCommander *commander = toolkit.getRobotCommander();
+          OvQCameraCollectionData *collection = toolkit.getCameraCollectionData();
+          if (!hasCamera[i])
+            return collection == nullptr || (collection->isInitialized() && collection->isEmpty());
+          // Asked for from the first poll on, while the list may still be
+          // read: the data comes once the camera's commands are in.
+          OvQCameraData *camera = collection != nullptr ? collection->getCameraData(CAMERA_WINDOW_CAMERA) : nullptr;
+          return commander != nullptr && camera != nullptr && camera->isInitialized() && camera->hasCameraInfo() &&
+                 commander->isCameraCommandAvailable(OvQRobotCommands::DRIVE_CAMERA, CAMERA_WINDOW_CAMERA);
+        },
+        WAIT_MS));
   }
 
   /// The window for A, shown, with the robot list and one video window.
@@ -131,7 +118,7 @@ protected:
     return ScriptedRobotServer::cameraRequest(cameras[robot].name, key);
   }
 
-  QString serverText(int robot) const { return QStringLiteral("127.0.0.1:%1").arg(servers[robot]->port()); }
+  QString serverText(int robot) const { return servedRobotText(*servers[robot]); }
 
   /// The camera moves the robot's server received, once everything its
   /// client sent before has arrived.

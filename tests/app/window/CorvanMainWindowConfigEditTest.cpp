@@ -7,6 +7,7 @@
 // only the edits made on A.
 
 #include "MainWindowTestSupport.h"
+#include "ServedRobotTestSupport.h"
 
 #include "CorvanPaneRobots.h"
 #include "CorvanRobotList.h"
@@ -63,11 +64,7 @@ protected:
     OvQMessageBox::setAnswerHook(nullptr);
     editor.clear();
     MainWindowFixture::TearDown();
-    for (std::unique_ptr<ConfigServingRobotServer> &server : servers)
-    {
-      if (server)
-        server->stop();
-    }
+    stopServedRobots(servers);
     OvQOptionalMessageBox::resetShowMessages();
   }
 
@@ -94,26 +91,16 @@ protected:
       servers[i]->offer("marker");
       ASSERT_TRUE(servers[i]->start());
     }
-    OvQEnv::getIt()->setMultiRobot(true);
-    for (int i : {A, B})
-    {
-      robotIds[i] = initializer->connectToRobot(OvQUserInfo(QStringLiteral("operator"), QString()),
-                                                OvQRobotServerInfo(serverText(i)));
-      ASSERT_NE(robotIds[i], 0) << i;
-    }
-    for (int i : {A, B})
-    {
-      ASSERT_TRUE(waitGui([this, i] {
-        OvQRobotToolkit *toolkit = OvQEnv::getIt()->getToolkit(robotIds[i]);
-        if (toolkit == nullptr || !toolkit->isInitialized())
-          return false;
-        OvQConfigData *data = toolkit->getConfigData();
-        OvQRobotStatusData *status = toolkit->getRobotStatusData();
-        return data != nullptr && data->isInitialized() && !data->isConfigModified(OvQConfigData::USER_CONFIG) &&
-               !data->isConfigModified(OvQConfigData::SERVER_CONFIG) && status != nullptr &&
-               status->isStatusAvailable(OvQRobotStatusData::STATUS_IDLE_PROCESSING);
-      })) << i;
-    }
+    ASSERT_NO_FATAL_FAILURE(connectServedRobots(
+        *initializer, servers, robotIds,
+        [](OvQRobotToolkit &toolkit, std::size_t) {
+          OvQConfigData *data = toolkit.getConfigData();
+          OvQRobotStatusData *status = toolkit.getRobotStatusData();
+          return data != nullptr && data->isInitialized() && !data->isConfigModified(OvQConfigData::USER_CONFIG) &&
+                 !data->isConfigModified(OvQConfigData::SERVER_CONFIG) && status != nullptr &&
+                 status->isStatusAvailable(OvQRobotStatusData::STATUS_IDLE_PROCESSING);
+        },
+        WAIT_MS));
     makeWindow(robotIds[A]);
     showWindow();
     makeCurrent(robotIds[A]);
@@ -128,7 +115,7 @@ protected:
     ASSERT_TRUE(ConfigEditorTest::editValue(*editor->configBox(), QStringLiteral("Port"), QStringLiteral("8000")));
   }
 
-  QString serverText(int robot) const { return QStringLiteral("127.0.0.1:%1").arg(servers[robot]->port()); }
+  QString serverText(int robot) const { return servedRobotText(*servers[robot]); }
 
   /// The robot's networked toolkit, connected; null when there is none.
   OvQClientRobotToolkit *connectedToolkit(int robot) const

@@ -63,27 +63,21 @@ protected:
       server->offer("marker");
       ASSERT_TRUE(server->start());
     }
-    OvQEnv::getIt()->setMultiRobot(true);
-    for (int i = 0; i < 2; ++i)
-    {
-      robotIds[i] = initializer->connectToRobot(OvQUserInfo(QStringLiteral("operator"), QString()),
-                                                OvQRobotServerInfo(serverText(i)));
-      ASSERT_NE(robotIds[i], 0) << i;
-    }
     // The window makes its delivery pane for a robot that offers the call
     // and has its map: both are in before the window is made.
+    ASSERT_NO_FATAL_FAILURE(connectServedRobots(
+        *initializer, servers, robotIds,
+        [](OvQRobotToolkit &toolkit, std::size_t) {
+          OvQRobotCommander *commander = toolkit.getRobotCommander();
+          OvQMapData *mapData = toolkit.getMapData();
+          return commander != nullptr && commander->isCommandAvailable(OvQRobotCommands::CALL_TO_DELIVER) &&
+                 commander->isCommandAvailable(OvQRobotCommands::CANCEL_DELIVERY) &&
+                 commander->isCommandAvailable(OvQRobotCommands::CHANGE_DELIVERY) && mapData != nullptr &&
+                 mapData->isInitialized();
+        },
+        WAIT_MS));
     for (int i = 0; i < 2; ++i)
     {
-      ASSERT_TRUE(waitGui([this, i] {
-        OvQRobotToolkit *toolkit = OvQEnv::getIt()->getToolkit(robotIds[i]);
-        OvQRobotCommander *commander = toolkit != nullptr ? toolkit->getRobotCommander() : nullptr;
-        OvQMapData *mapData = toolkit != nullptr ? toolkit->getMapData() : nullptr;
-        return toolkit != nullptr && toolkit->isInitialized() && commander != nullptr &&
-               commander->isCommandAvailable(OvQRobotCommands::CALL_TO_DELIVER) &&
-               commander->isCommandAvailable(OvQRobotCommands::CANCEL_DELIVERY) &&
-               commander->isCommandAvailable(OvQRobotCommands::CHANGE_DELIVERY) && mapData != nullptr &&
-               mapData->isInitialized();
-      })) << i;
       names[i] = OvQEnv::getIt()->getToolkit(robotIds[i])->robotName();
       ASSERT_FALSE(names[i].isEmpty());
     }
@@ -100,15 +94,11 @@ protected:
   {
     OvQMessageBox::setAnswerHook(nullptr);
     MainWindowFixture::TearDown();
-    for (std::unique_ptr<ScriptedRobotServer> &server : servers)
-    {
-      if (server)
-        server->stop();
-    }
+    stopServedRobots(servers);
     OvQOptionalMessageBox::resetShowMessages();
   }
 
-  QString serverText(int robot) const { return QStringLiteral("127.0.0.1:%1").arg(servers[robot]->port()); }
+  QString serverText(int robot) const { return servedRobotText(*servers[robot]); }
 
   /// The robot's networked toolkit now registered for its server; null when
   /// there is none.

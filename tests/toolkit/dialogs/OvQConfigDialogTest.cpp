@@ -37,6 +37,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -201,6 +202,24 @@ protected:
   }
 
   OvQConfigBox *box() const { return dialog->configBox(); }
+
+  /// A robot that saves on idle, its dialog open with Port edited to 7400
+  /// and OK clicked: the dialog is hidden and the robot has the edit, which
+  /// it leaves unanswered. The messages, made once the dialog is open,
+  /// answer both idle-save notices. Check with ASSERT_NO_FATAL_FAILURE.
+  void sendOkUnansweredToIdleSaver(std::optional<MessageScript> &messages)
+  {
+    ASSERT_TRUE(connectRobot(robotSectionsConfigDialog(), true));
+    ASSERT_NO_FATAL_FAILURE(openDialog());
+    messages.emplace();
+    messages->on(QStringLiteral("when it is idle"), 0);
+    messages->on(QStringLiteral("has not yet updated its configuration"), 0);
+    configServer.noReplyTo("setConfig");
+    ASSERT_TRUE(editValue(*box(), QStringLiteral("Port"), QStringLiteral("7400")));
+    dialog->okButton()->click();
+    ASSERT_FALSE(dialog->isVisible());
+    ASSERT_TRUE(waitGui([&] { return configServer.onceCount("setConfig") == 1; }, WAIT_MS));
+  }
 
   /// Waits for the server's copy of the value.
   bool waitServerValue(const char *section, const char *param, const std::string &value)
@@ -409,16 +428,8 @@ TEST_F(ConfigDialogTest, ShownAgainTheDialogKeepsTheEditsItHoldsAsEdits)
 // more when the dialog shows again before the robot answers.
 TEST_F(ConfigDialogTest, ShownAgainBeforeAnIdleSaveIsAnsweredTheSentEditsAreNoEdits)
 {
-  ASSERT_TRUE(connectRobot(robotSectionsConfigDialog(), true));
-  ASSERT_NO_FATAL_FAILURE(openDialog());
-  MessageScript messages;
-  messages.on(QStringLiteral("when it is idle"), 0);
-  messages.on(QStringLiteral("has not yet updated its configuration"), 0);
-  configServer.noReplyTo("setConfig");
-  ASSERT_TRUE(editValue(*box(), QStringLiteral("Port"), QStringLiteral("7400")));
-  dialog->okButton()->click();
-  ASSERT_FALSE(dialog->isVisible());
-  ASSERT_TRUE(waitGui([&] { return configServer.onceCount("setConfig") == 1; }, WAIT_MS));
+  std::optional<MessageScript> messages;
+  ASSERT_NO_FATAL_FAILURE(sendOkUnansweredToIdleSaver(messages));
 
   dialog->show();
   EXPECT_FALSE(box()->isModified());
@@ -427,21 +438,13 @@ TEST_F(ConfigDialogTest, ShownAgainBeforeAnIdleSaveIsAnsweredTheSentEditsAreNoEd
 
 TEST_F(ConfigDialogTest, ShowingTheDialogOfARobotStillToSaveOnIdleWarnsFirst)
 {
-  ASSERT_TRUE(connectRobot(robotSectionsConfigDialog(), true));
-  ASSERT_NO_FATAL_FAILURE(openDialog());
-  MessageScript messages;
-  messages.on(QStringLiteral("when it is idle"), 0);
-  messages.on(QStringLiteral("has not yet updated its configuration"), 0);
-  configServer.noReplyTo("setConfig");
-  ASSERT_TRUE(editValue(*box(), QStringLiteral("Port"), QStringLiteral("7400")));
-  dialog->okButton()->click();
-  ASSERT_FALSE(dialog->isVisible());
-  ASSERT_TRUE(waitGui([&] { return configServer.onceCount("setConfig") == 1; }, WAIT_MS));
+  std::optional<MessageScript> messages;
+  ASSERT_NO_FATAL_FAILURE(sendOkUnansweredToIdleSaver(messages));
   ASSERT_TRUE(data->isSaveInProgress());
 
   dialog->show();
   EXPECT_TRUE(dialog->isVisible());
-  EXPECT_EQ(messages.count(QStringLiteral("Robot Robbie has not yet updated its configuration with the previous "
+  EXPECT_EQ(messages->count(QStringLiteral("Robot Robbie has not yet updated its configuration with the previous "
                                           "changes.  It will do so once it becomes idle.")),
             1);
 }
