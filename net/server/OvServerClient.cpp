@@ -285,7 +285,10 @@ bool OvServerClient::tcpCallback(bool readable, const OvTime *passTime)
     sendPacketTcp(&packet);
   }
 
-  if (readable && !isReadHeldBack() && !readBatch())
+  // Bytes a stopped read left in the receiver are read whatever the socket
+  // says: once it is empty nothing would mark the connection ready for them.
+  const bool canRead = readable || myTcpReceiver.hasBufferedData();
+  if (canRead && !isReadHeldBack() && !readBatch())
   {
     OvLog::log(myVerboseLogLevel, "%sTrouble receiving tcp data from %s",
                myLogPrefix.c_str(), getIPString());
@@ -297,7 +300,7 @@ bool OvServerClient::tcpCallback(bool readable, const OvTime *passTime)
   // send (the back-up time-out counts from it) as fresh as a visit per pass
   // did to within that.
   const OvTime now = (passTime != nullptr) ? *passTime : OvTime();
-  if (!readable && !myHasQueued.load() &&
+  if (!canRead && !myHasQueued.load() &&
       mySendRefresh.msecUntil(now) < SEND_REFRESH_MSEC)
     return true;
   mySendRefresh = now;

@@ -154,9 +154,12 @@ protected:
   void TearDown() override
   {
     peers.clear();
-    // The server holds the changer's functors until it is gone.
-    server.reset();
+    // Closed first: neither its threads nor a connection calls the changer
+    // after this, and the changer takes its watch off the server as it goes.
+    if (server)
+      server->close();
     serverChanger.reset();
+    server.reset();
   }
 
   Peer *connect()
@@ -202,6 +205,8 @@ TEST_F(OvMapChangerServerTest, ClientSendsThousandsOfPointsAndServerWritesThem)
   ASSERT_TRUE(peer->changer->sendMapChanges(&edited->details));
   EXPECT_EQ(readFileText(edited->fileName), readFileText(serverFile));
   EXPECT_EQ(static_cast<size_t>(4000 + 201 - 10), map->getPoints()->size());
+  // The changer's own handler ends the send; the peer's runs after it.
+  ASSERT_TRUE(peer->waitForReplies(1));
   EXPECT_EQ(std::vector<int>{OvMapChanger::CHANGES_SUCCEEDED}, peer->replies());
   ASSERT_TRUE(peer->waitForProgress(2));
   EXPECT_EQ((std::vector<int>{1, 0}), peer->progress());
@@ -231,6 +236,7 @@ TEST_F(OvMapChangerServerTest, WrongChecksumIsRefusedAndTheFileStays)
   EXPECT_FALSE(peer->changer->sendMapChanges(&edited->details));
   EXPECT_TRUE(capture.contains("OvMapChanger::waitForReply: Put was cancelled or failed."));
   EXPECT_TRUE(capture.contains("Map Checksums different after applying changes"));
+  ASSERT_TRUE(peer->waitForReplies(1));
   EXPECT_EQ(std::vector<int>{OvMapChanger::CHANGES_FAILED}, peer->replies());
   EXPECT_EQ(originalText, readFileText(serverFile));
   EXPECT_EQ(201u, map->getPoints()->size());
@@ -548,6 +554,7 @@ TEST_F(OvMapChangerServerTest, FloodWithoutAFinishIsAnsweredWhenRefused)
   std::unique_ptr<EditedMap> edited = editMap(map.get(), clientDir.path(), pointEdit(20));
   ASSERT_TRUE(flooder->changer->sendMapChanges(&edited->details));
   EXPECT_EQ(readFileText(edited->fileName), readFileText(serverFile));
+  ASSERT_TRUE(flooder->waitForReplies(2));
   EXPECT_EQ((std::vector<int>{OvMapChanger::CHANGES_FAILED, OvMapChanger::CHANGES_SUCCEEDED}),
             flooder->replies());
 }
@@ -615,18 +622,18 @@ TEST_F(OvMapChangerServerTest, FloodBehindBusyIdleWorkIsRefusedWithinTheBound)
   server->addData("busyIdleWork", "keeps the slow/idle thread until the test lets it go",
                   &busy, "none", "none", "", "IDLE_PACKET");
   servertest::RawClient raw;
-  // However the test ends, the busy work is let go and the server is gone
-  // before its handler.
+  // However the test ends, the busy work is let go and the server is closed
+  // before its handler goes.
   struct EndTest
   {
     std::atomic<int> &released;
-    std::unique_ptr<OvServerBase> &server;
+    OvServerBase *server;
     ~EndTest()
     {
       released = 1 << 30;
-      server.reset();
+      server->close();
     }
-  } endTest{released, server};
+  } endTest{released, server.get()};
   ASSERT_TRUE(raw.connect(server->getTcpPort()));
   ASSERT_TRUE(raw.login("", ""));
   ASSERT_TRUE(raw.waitForCommand(OvServerClient::CMD_CONNECTED));
