@@ -201,6 +201,8 @@ TEST_F(CorvanRobotLoginDialogTest, AConnectedAndInitializedRobotClosesItAccepted
 // history keeps what it held, however many of them come back.
 TEST_F(CorvanRobotLoginDialogTest, ReconnectingRobotsOfTheSavedListKeepsTheListForTheNextStart)
 {
+  // Listening from the start, so that no robot of a list gets its port.
+  ASSERT_TRUE(server.start());
   for (const int count : {2, 3})
   {
     SCOPED_TRACE(count);
@@ -243,7 +245,6 @@ TEST_F(CorvanRobotLoginDialogTest, ReconnectingRobotsOfTheSavedListKeepsTheListF
     myRobots->shutDown();
   }
   // A server that is not of the list still becomes the newest.
-  ASSERT_TRUE(server.start());
   CorvanRobotLoginDialog *dialog = showFilled(serverText());
   const QString list = myServerPrefs->getCurrent();
   dialog->connectButton()->click();
