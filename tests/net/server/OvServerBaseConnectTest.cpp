@@ -622,6 +622,86 @@ TEST_F(OvServerBaseConnectTest, WorkedOffQueueStopsReadingAtItsLimit)
   }
 }
 
+// Bursts of slow or idle packets, each more than the queue may hold, the
+// first of each holding the slow/idle thread until the queue is full. A
+// read stops at the limit with the burst's next packet already taken from
+// the socket, and the thread, taking a packet up, may make room before the
+// server looks at the connection again: the socket then brings nothing more
+// to wake the server for the packet it holds. Once the gate opens the thread
+// works the queue off a packet at a time while a last small packet comes at
+// once, for the same race at the burst's end. Every burst is handled whole.
+TEST_F(OvServerBaseConnectTest, BurstsEndingAtTheQueuesLimitAreHandledWhole)
+{
+  const std::uint32_t perBurst =
+      static_cast<std::uint32_t>(OvServerClient::SLOW_IDLE_QUEUE_LIMIT / 30000) + 2;
+  const std::uint32_t bursts = 100;
+  for (const char *flag : {"SLOW_PACKET", "IDLE_PACKET"})
+  {
+    SCOPED_TRACE(flag);
+    makeServer();
+    std::atomic<std::uint32_t> handled{0};
+    // The first packet of the burst under way holds the slow/idle thread
+    // until the gate opens.
+    std::atomic<std::uint32_t> gate{0};
+    std::atomic<bool> isGateOpen{false};
+    std::atomic<bool> isInOrder{true};
+    std::atomic<OvServerClient *> connection{nullptr};
+    ServerHandlerFn work([&](OvServerClient *client, OvNetPacket *packet) {
+      connection = client;
+      const std::uint32_t index = packet->bufToUByte4();
+      if (index == gate.load())
+        waitFor([&]() { return isGateOpen.load(); }, 30000);
+      else
+        std::this_thread::sleep_for(std::chrono::microseconds(60));
+      if (index != handled.load())
+        isInOrder = false;
+      ++handled;
+    });
+    // However the case ends, the held packet is let go and the server is
+    // gone before the handler.
+    struct EndCase
+    {
+      OvServerBaseConnectTest *test;
+      std::atomic<bool> &isGateOpen;
+      ~EndCase()
+      {
+        isGateOpen = true;
+        test->clients.clear();
+        test->server.reset();
+      }
+    } endCase{this, isGateOpen};
+    server->addData("work", "worked off on the slow/idle thread", &work, "ubyte4: index",
+                    "none", "", flag);
+    open();
+    TestClient *client = addClient();
+    client->start();
+    OvNetPacket packet;
+    std::uint32_t sent = 0;
+    for (std::uint32_t burst = 0; burst < bursts; ++burst)
+    {
+      isGateOpen = false;
+      gate = sent;
+      for (std::uint32_t i = 0; i < perBurst; ++i)
+      {
+        fillFloodPacket(&packet, sent++);
+        ASSERT_TRUE(client->client().requestOnce("work", &packet));
+      }
+      ASSERT_TRUE(waitFor([&]() {
+        OvServerClient *held = connection.load();
+        return held != nullptr && held->isReadHeldBack();
+      })) << "burst " << burst << ": " << handled.load() << " of " << sent << " handled";
+      isGateOpen = true;
+      // The burst's end comes while the queue is still about full.
+      OvNetPacket last;
+      last.uByte4ToBuf(sent++);
+      ASSERT_TRUE(client->client().requestOnce("work", &last));
+      ASSERT_TRUE(waitFor([&]() { return handled.load() == sent; }, 10000))
+          << "burst " << burst << ": " << handled.load() << " of " << sent << " handled";
+    }
+    EXPECT_TRUE(isInOrder.load());
+  }
+}
+
 // Idle packets held back for a busy robot do not hold up the connection: its
 // later requests are read and answered, and the idle packets wait, all of
 // them, for the robot to be idle.
