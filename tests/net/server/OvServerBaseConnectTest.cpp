@@ -172,6 +172,18 @@ struct OvServerBaseConnectTest : public ::testing::Test
     return dir.path() + "/";
   }
 
+  /// Opens the server with "work" (an index) worked off on the slow/idle
+  /// thread as the flag says, and a client started on it.
+  TestClient *openWithSlowIdleWork(ServerHandlerFn *work, const char *flag)
+  {
+    server->addData("work", "worked off on the slow/idle thread", work, "ubyte4: index",
+                    "none", "", flag);
+    open();
+    TestClient *client = addClient();
+    client->start();
+    return client;
+  }
+
   TestClient *addClient(const char *user = nullptr, const char *password = nullptr)
   {
     clients.emplace_back(new TestClient);
@@ -222,6 +234,21 @@ struct OvServerBaseConnectTest : public ::testing::Test
   ActivityFn activity;
   std::unique_ptr<OvServerBase> server;
   std::vector<std::unique_ptr<TestClient>> clients;
+};
+
+/// However a case with a gated handler ends: the gate opens, letting go a
+/// packet the handler holds, and the clients and the server are gone before
+/// the handler.
+struct GateOpener
+{
+  OvServerBaseConnectTest *test;
+  std::atomic<bool> &isGateOpen;
+  ~GateOpener()
+  {
+    isGateOpen = true;
+    test->clients.clear();
+    test->server.reset();
+  }
 };
 
 /// Counts its calls; optionally remembers the thread.
@@ -569,24 +596,8 @@ TEST_F(OvServerBaseConnectTest, WorkedOffQueueStopsReadingAtItsLimit)
       seen.push_back(packet->bufToUByte4());
       mostQueued = std::max(mostQueued, client->getQueuedSlowIdleBytes());
     });
-    // However the case ends, the held packet is let go and the server is
-    // gone before the handler.
-    struct EndCase
-    {
-      OvServerBaseConnectTest *test;
-      std::atomic<bool> &isGateOpen;
-      ~EndCase()
-      {
-        isGateOpen = true;
-        test->clients.clear();
-        test->server.reset();
-      }
-    } endCase{this, isGateOpen};
-    server->addData("work", "worked off on the slow/idle thread", &work, "ubyte4: index",
-                    "none", "", flag);
-    open();
-    TestClient *client = addClient();
-    client->start();
+    GateOpener endCase{this, isGateOpen};
+    TestClient *client = openWithSlowIdleWork(&work, flag);
     // The first packet holds the slow/idle thread (which has by then taken
     // up idle packets, if they are the kind); the rest follow.
     OvNetPacket packet;
@@ -657,24 +668,8 @@ TEST_F(OvServerBaseConnectTest, BurstsEndingAtTheQueuesLimitAreHandledWhole)
         isInOrder = false;
       ++handled;
     });
-    // However the case ends, the held packet is let go and the server is
-    // gone before the handler.
-    struct EndCase
-    {
-      OvServerBaseConnectTest *test;
-      std::atomic<bool> &isGateOpen;
-      ~EndCase()
-      {
-        isGateOpen = true;
-        test->clients.clear();
-        test->server.reset();
-      }
-    } endCase{this, isGateOpen};
-    server->addData("work", "worked off on the slow/idle thread", &work, "ubyte4: index",
-                    "none", "", flag);
-    open();
-    TestClient *client = addClient();
-    client->start();
+    GateOpener endCase{this, isGateOpen};
+    TestClient *client = openWithSlowIdleWork(&work, flag);
     OvNetPacket packet;
     std::uint32_t sent = 0;
     for (std::uint32_t burst = 0; burst < bursts; ++burst)
