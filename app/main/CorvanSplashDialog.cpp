@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPalette>
@@ -24,6 +25,48 @@ const int DIALOG_WIDTH = 480;
 const int DIALOG_HEIGHT = 390;
 const QColor BUTTON_COLOR(219, 222, 229);
 const char *const SPLASH_FOLDER = "splash/";
+
+/// The text with a place to break (a zero-width space) between any two
+/// characters of each word wider than the room, so that a word-wrapping
+/// label wraps such a word (a server text with a port of many digits, say)
+/// rather than letting it run past its edge. Other words stay as they are.
+QString breakableText(const QString &text, const QFontMetrics &metrics, int room)
+{
+  if (room <= 0)
+    return text;
+  QString result;
+  QString word;
+  const auto addWord = [&]() {
+    if (metrics.horizontalAdvance(word) <= room)
+    {
+      result += word;
+    }
+    else
+    {
+      for (int i = 0; i < word.size(); ++i)
+      {
+        result += word.at(i);
+        if (i + 1 < word.size() && !word.at(i).isHighSurrogate())
+          result += QChar(0x200B);
+      }
+    }
+    word.clear();
+  };
+  for (const QChar c : text)
+  {
+    if (c.isSpace())
+    {
+      addWord();
+      result += c;
+    }
+    else
+    {
+      word += c;
+    }
+  }
+  addWord();
+  return result;
+}
 }
 
 CorvanSplashDialog::CorvanSplashDialog(OvQUserNameUserPrefs *userNamePrefs,
@@ -214,7 +257,7 @@ void CorvanSplashDialog::showText(const QString &text, bool isPaintedAtOnce)
 {
   if (myStatusLabel == nullptr)
     return;
-  myStatusLabel->setText(text);
+  myStatusLabel->setText(breakableText(text, QFontMetrics(myStatusLabel->font()), myStatusLabel->width()));
   // At once: the initializer's waits process events only now and then. A
   // fleet's robots send their texts by the thousand, each of which would
   // paint the splash again; those that follow within a frame are painted
@@ -280,6 +323,11 @@ void CorvanSplashDialog::refuseServer(const QString &serverText)
     if (myLoginBox != nullptr)
       myLoginBox->setEnabled(true);
   }
+  // The refused text stays in the field (a server given on the command line
+  // is put there) for the operator to correct, though it is never stored.
+  if (myLoginBox != nullptr &&
+      !OvQRobotServerInfo::parseServerList(myLoginBox->getServerText()).contains(serverText.trimmed()))
+    myLoginBox->setSelectedRobotServer(serverText.trimmed());
   endErrorHold();
   handleErrorMessageChanged(OvQRobotServerInfo::portOutOfRangeMessage(serverText));
 }
@@ -325,8 +373,14 @@ void CorvanSplashDialog::handleErrorMessageChanged(const QString &text)
 
 void CorvanSplashDialog::closeSplashScreen()
 {
-  myIsClosed = true;
-  saveLoginPrefs();
+  if (!myIsClosed)
+  {
+    myIsClosed = true;
+    saveLoginPrefs();
+  }
+  // The operator has left: nothing stays on screen that looks as if it
+  // still answered while the robots are let go and the program ends.
+  hide();
 }
 
 void CorvanSplashDialog::reset()
@@ -356,8 +410,7 @@ void CorvanSplashDialog::reject()
 
 void CorvanSplashDialog::closeEvent(QCloseEvent *event)
 {
-  if (!myIsClosed)
-    closeSplashScreen();
+  closeSplashScreen();
   QDialog::closeEvent(event);
 }
 

@@ -38,7 +38,7 @@ class QTimer;
 ///   idle --Connect--> connecting --Escape--> cancel requested
 ///     ^                   |                        |
 ///     +------ reset() ----+------------------------+
-///   idle --Quit or Escape--> closed (the start-up then fails)
+///   idle --Quit or Escape--> closed and hidden (the start-up then fails)
 ///     (not an Escape held or tapped again since connecting: see
 ///     keyPressEvent())
 ///   any --window closed--> closed, and the dialog deletes itself
@@ -95,10 +95,11 @@ public:
   /// Where the robot picture is drawn.
   QRect robotRect() const { return myRobotRect; }
 
-  /// Shows why a server whose port is no TCP port (typed, or given on the
-  /// command line) is not connected, naming its text. Called before the
-  /// start-up connects, it also takes back a connect that the saved
-  /// choice to connect by itself started at construction.
+  /// Shows why a server whose port is refused (typed, or given on the
+  /// command line) is not connected, naming its text, which the server
+  /// field then holds for correcting. Called before the start-up connects,
+  /// it also takes back a connect that the saved choice to connect by
+  /// itself started at construction.
   virtual void refuseServer(const QString &serverText);
 
   /// The prompt reset() shows after a cancel.
@@ -122,15 +123,19 @@ public slots:
   void clear() override;
   void handleStatusMessageChanged(const QString &text) override;
   void handleErrorMessageChanged(const QString &text) override;
+  /// The one way out of the start-up, whichever the operator takes (Quit,
+  /// Escape at the prompt, the window system's close): closed is set, the
+  /// login entries are stored (once) and the splash hides at once. The
+  /// initializer then lets every robot of the pass go without waiting for
+  /// a connect under way, and the program ends.
   virtual void closeSplashScreen();
   void reset() override;
   void reject() override;
 
 protected:
   /// A close from the window system (the title bar, the window manager's
-  /// shortcut) is Quit, whatever the state: closed is set and the login
-  /// entries are stored as closeSplashScreen() does; the dialog is then
-  /// rejected and deletes itself.
+  /// shortcut) is Quit, whatever the state: closeSplashScreen(); the
+  /// dialog then deletes itself.
   void closeEvent(QCloseEvent *event) override;
   /// Escape while connecting requests the cancel; at the prompt it is Quit,
   /// unless it was pressed while connecting: a keyboard repeat (marked, or

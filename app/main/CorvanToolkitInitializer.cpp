@@ -409,7 +409,14 @@ void CorvanToolkitInitializer::reportLostAtStartup(OvQRobotToolkit *toolkit)
   qDebug("CorvanToolkitInitializer::reportLostAtStartup() %s", qPrintable(text));
   // What the going toolkit says from now on is not the pass's news.
   disconnectStatusWidget(toolkit);
-  showFailure(text);
+  // Robots lost together (one after another within the time a loss stays
+  // shown) are each named: a loss joins those still shown rather than
+  // taking their place, on the splash and in the window's status bar.
+  if (!isFailureHeld())
+    myShownLosses.clear();
+  myShownLosses.removeAll(text);
+  myShownLosses << text;
+  showFailure(myShownLosses.join(QLatin1Char('\n')));
   // The count goes on over the robots still on their way in or in: the
   // one lost is named, not counted down.
   myPassStarted.removeAll(QPointer<OvQRobotToolkit>(toolkit));
@@ -861,6 +868,7 @@ void CorvanToolkitInitializer::startQueuedServers(const OvQUserInfo &user)
   myProgressClock.invalidate();
   myFailureClock.invalidate();
   myFailureText.clear();
+  myShownLosses.clear();
   myLostAtStartup.clear();
   // A server already known to the environment, or named twice, is left to
   // its turn: connecting it then replaces or skips a robot as it always did.

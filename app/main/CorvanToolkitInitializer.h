@@ -393,8 +393,9 @@ protected:
   /// stay FAILURE_HOLD_MS on the splash, processing events.
   void holdFailure();
   /// A robot of the start-up pass reached directly lost its connection:
-  /// the splash names it and why (held as a refusal is), it leaves the
-  /// pass's count, and it is kept for the main window to connect again.
+  /// the splash names it and why (held as a refusal is), beside the robots
+  /// lost just before it whose names are still shown, it leaves the pass's
+  /// count, and it is kept for the main window to connect again.
   void reportLostAtStartup(OvQRobotToolkit *toolkit);
   /// Whether a robot of the pass's list is connected and not going.
   bool hasConnectedRobot();
@@ -463,6 +464,9 @@ protected:
     bool hasPassword = false;
   };
   QList<LostRobot> myLostAtStartup;
+  /// The texts of the robots lost while the failure shown names them, each
+  /// on a line of its own.
+  QStringList myShownLosses;
 
   static CorvanToolkitInitializer *ourInstance;
   static QRecursiveMutex ourInstanceMutex;

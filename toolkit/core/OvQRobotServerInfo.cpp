@@ -3,7 +3,6 @@
 #include "OvQ.h"
 
 #include <QCoreApplication>
-#include <QRegularExpression>
 
 const OvQRobotServerInfo OvQRobotServerInfo::NULL_SERVER_INFO(QString(), 0, QString());
 
@@ -126,10 +125,24 @@ namespace
 /// How the text after a server's first colon reads as a port.
 enum class PortText
 {
-  NONE,         ///< no colon, or no decimal number after it
-  IN_RANGE,     ///< a number from 1 to 65535
-  OUT_OF_RANGE  ///< a decimal number outside it, however many digits
+  NONE,     ///< no colon, or a host followed by a colon alone: the default port
+  IN_RANGE, ///< decimal digits alone, naming a number from 1 to 65535
+  REFUSED   ///< anything else: a number outside it (however many digits), or
+            ///< a text that is not all digits ("abc", "99999x", "-1", "1:2",
+            ///< two servers whose comma was lost), or a colon with no host
 };
+
+bool isAllDigits(const QString &text)
+{
+  if (text.isEmpty())
+    return false;
+  for (const QChar c : text)
+  {
+    if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+      return false;
+  }
+  return true;
+}
 
 PortText readPort(const QString &serverText, int *port)
 {
@@ -137,16 +150,17 @@ PortText readPort(const QString &serverText, int *port)
   if (colonPos < 0)
     return PortText::NONE;
   const QString rest = serverText.mid(colonPos + 1);
+  // "robot1:" leaves the port out; a colon alone names neither host nor
+  // port, and is a slip rather than the default robot.
+  if (rest.isEmpty())
+    return colonPos > 0 ? PortText::NONE : PortText::REFUSED;
+  if (!isAllDigits(rest))
+    return PortText::REFUSED;
+  // Digits too many for any integer are still a number, and no port.
   bool isNumber = false;
   const qlonglong number = rest.toLongLong(&isNumber, 10);
-  if (!isNumber)
-  {
-    // Digits too many for any integer are still a number, and no port.
-    static const QRegularExpression longNumber(QStringLiteral("^\\s*[+-]?[0-9]+\\s*$"));
-    return longNumber.match(rest).hasMatch() ? PortText::OUT_OF_RANGE : PortText::NONE;
-  }
-  if (number < OvQRobotServerInfo::MIN_PORT || number > OvQRobotServerInfo::MAX_PORT)
-    return PortText::OUT_OF_RANGE;
+  if (!isNumber || number < OvQRobotServerInfo::MIN_PORT || number > OvQRobotServerInfo::MAX_PORT)
+    return PortText::REFUSED;
   *port = static_cast<int>(number);
   return PortText::IN_RANGE;
 }
@@ -159,7 +173,7 @@ int OvQRobotServerInfo::parsePort(const QString &serverText)
   {
   case PortText::IN_RANGE:
     return port;
-  case PortText::OUT_OF_RANGE:
+  case PortText::REFUSED:
     return NO_PORT;
   case PortText::NONE:
     break;
@@ -170,7 +184,7 @@ int OvQRobotServerInfo::parsePort(const QString &serverText)
 bool OvQRobotServerInfo::isPortOutOfRange(const QString &serverText)
 {
   int port = DEFAULT_PORT;
-  return readPort(serverText, &port) == PortText::OUT_OF_RANGE;
+  return readPort(serverText, &port) == PortText::REFUSED;
 }
 
 QString OvQRobotServerInfo::findPortOutOfRange(const QString &serverList)

@@ -15,7 +15,7 @@ public:
   /// The TCP ports a server text may name.
   static const int MIN_PORT = 1;
   static const int MAX_PORT = 65535;
-  /// What parsePort() gives for a port number outside MIN_PORT to MAX_PORT.
+  /// What parsePort() gives for a port text that isPortOutOfRange().
   static const int NO_PORT = 0;
   /// Host empty, port 0, name empty; the answer to an index a list lacks.
   static const OvQRobotServerInfo NULL_SERVER_INFO;
@@ -46,14 +46,14 @@ public:
   static QStringList parseServerList(const QString &text);
   /// The text before the first colon; empty (not null) when there is none.
   static QString parseHost(const QString &serverText);
-  /// The number after the first colon; 7272 when missing or not a number;
-  /// NO_PORT for a number that is no TCP port (outside 1 to 65535, however
-  /// large), which no connection may be given: a socket keeps only its low
-  /// 16 bits and would reach another server.
+  /// The number after the first colon; 7272 without a port ("h", "h:");
+  /// NO_PORT for a port isPortOutOfRange() refuses, which no connection
+  /// may be given: a socket keeps only its low 16 bits and would reach
+  /// another server, and a slip would reach whoever listens on 7272.
   static int parsePort(const QString &serverText);
-  /// Whether the text names a port number that is no TCP port ("host:0",
-  /// "host:99999", "host:-1"). A text without a port, or whose port is no
-  /// number, names none.
+  /// Whether the port text is refused: not digits alone naming 1 to 65535
+  /// ("h:0", "h:99999", "h:-1", "h:abc", "h:9x", "a:1b:2"), or a colon with
+  /// no host (":"). A text without a port ("h", "h:") names none.
   static bool isPortOutOfRange(const QString &serverText);
   /// The first server of a comma-separated list whose port is out of range,
   /// stripped of white space; null when there is none.

@@ -112,7 +112,8 @@ public:
   }
 
   /// Ends every worker, each once the connects it was given have ended, and
-  /// waits for them. A later add() makes workers again.
+  /// waits for them: each connect still under way is told to quit, and
+  /// abandons its attempt. A later add() makes workers again.
   void stopWorkers()
   {
     std::vector<std::unique_ptr<Worker>> workers;
@@ -193,6 +194,7 @@ private:
       }
       if (isAttempting)
         due = Clock::now() + STEP_PAUSE;
+      bool isStopping = false;
       {
         std::unique_lock<std::mutex> locker(myMutex);
         // Told to stop, with nothing left to connect: the worker ends.
@@ -208,6 +210,14 @@ private:
         worker->myIsWoken = false;
         connects.insert(connects.end(), worker->myInbox.begin(), worker->myInbox.end());
         worker->myInbox.clear();
+        isStopping = worker->myIsStopping;
+      }
+      // The program is ending: whatever still connects is told to quit, and
+      // gives up an attempt under way at its next step.
+      if (isStopping)
+      {
+        for (OvQClientConnectThread *connect : connects)
+          connect->myIsQuitting.store(true);
       }
 
       const Clock::time_point now = Clock::now();
@@ -473,6 +483,21 @@ bool OvQClientConnectThread::beginAttempt()
 
 bool OvQClientConnectThread::continueAttempt()
 {
+  // Told to quit, or its toolkit let go: the attempt under way is given up
+  // at once, its sockets closed, rather than waited for until a silent
+  // server's time-out (which may be none at all). Nothing is reported.
+  if (isEndRequested())
+  {
+    isQuitting();
+    myIsAttempting = false;
+    // A server that has let the client in hears its goodbye, under the
+    // client's servicing lock, as a shutdown finishing the connection at
+    // the same moment takes it; whatever is still open then (a TCP
+    // connect under way, a login not yet answered) is closed.
+    myClient->finishDisconnect();
+    myClient->disconnect();
+    return false;
+  }
   const int step = myClient->continueConnect();
   if (step == OvClientBase::NON_BLOCKING_CONTINUE)
     return true;

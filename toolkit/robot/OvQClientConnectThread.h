@@ -26,7 +26,9 @@ class OvQClientRobotToolkit;
 ///
 /// The connect is tried again and again until the connection is made, the
 /// server rejects it, the connection is lost, an attempt fails with retrying
-/// off, no file descriptor is left, or it is told to quit. While it retries,
+/// off, no file descriptor is left, or it is told to quit. Told to quit, or
+/// let go by its toolkit, it ends at its next step: an attempt under way is
+/// abandoned (its sockets closed), never waited for. While it retries,
 /// the toolkit's error message says so ("Could not connect to robot
 /// %1.\nRetrying..." with one more "." per later failure, at most 100); the
 /// pause between attempts starts at the toolkit's connection pause, doubles
@@ -109,14 +111,14 @@ public:
   /// Worker threads of the shared pool (made on the first start).
   static int poolWorkerCount();
   /// Ends the shared pool's worker threads, each once the connects given to
-  /// it have ended (an attempt under way is completed first), and waits for
-  /// them: for the end of the program, once every toolkit is shut down. A
+  /// it have ended (attempts of connects told to quit or let go are
+  /// abandoned, not completed), and waits for them: for the end of the program, once every toolkit is shut down. A
   /// later start makes workers again.
   static void stopPool();
 
 public slots:
   /// Asks the connect to quit: it reports nothing more and ends at its
-  /// next step (an attempt under way is completed first).
+  /// next step (an attempt under way is abandoned, its sockets closed).
   virtual void handleQuit();
   /// Lets go of the toolkit when it is the one shutting down (GUI thread),
   /// without waiting for a running attempt.

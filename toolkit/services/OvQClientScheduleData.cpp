@@ -168,7 +168,15 @@ OvQClientScheduleData::OvQClientScheduleData(int robotId, OvClientBase *clientBa
           SLOT(handleAboutToDeleteMapData(const QString &)));
 
   OvQRobotToolkit *toolkit = myRobotId != 0 ? OvQRobotToolkit::getIt(myRobotId) : nullptr;
-  if (toolkit != nullptr)
+  if (toolkit != nullptr && !toolkit->hasMapData())
+  {
+    // A robot that offers no map has none to wait for: the schedule is
+    // asked for now, its items standing on routes and tasks of their own.
+    // Otherwise nothing would ever ask, and whoever waits for the schedule
+    // (the robot's start-up) would wait for good.
+    handleMapDataInit();
+  }
+  else if (toolkit != nullptr)
   {
     OvQMapData *mapData = toolkit->getMapData(this, SLOT(handleMapDataLoaded(const QString &, bool)));
     if (mapData != nullptr)

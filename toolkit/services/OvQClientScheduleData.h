@@ -33,7 +33,8 @@ class OvQTaskData;
 /// schedule and downloads it again. Items refer to the routes and tasks of
 /// the robot's map data, so the schedule waits for that map data to be
 /// initialized before it asks for the schedule, and empties itself when the
-/// map data is about to be deleted. Routes are always clones (or empty
+/// map data is about to be deleted; a robot that offers no map is asked at
+/// once, its items standing on empty routes and placeholder tasks. Routes are always clones (or empty
 /// substitutes for names the map lacks), never the map's own objects.
 ///
 /// Threads: the five packet handlers run on the connection's loop thread;

@@ -16,6 +16,7 @@
 #include "OvQLineEdit.h"
 #include "OvQLoginInfoBox.h"
 #include "OvQPushButton.h"
+#include "OvQRobotServerInfo.h"
 #include "OvQRobotServerUserPrefs.h"
 #include "OvQUserNameUserPrefs.h"
 #include "HeldKey.h"
@@ -32,6 +33,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLineEdit>
 #include <QPointer>
@@ -275,7 +277,9 @@ TEST_F(CorvanSplashDialogTest, EscapeWhileIdleActsAsQuit)
 
 // However the operator leaves from the splash (Escape, Quit, or Quit after
 // a Connect that failed), the user name is saved as the servers are: the
-// next start offers both, though no main window ever saved anything.
+// next start offers both, though no main window ever saved anything. The
+// splash goes from the screen at once: nothing stays that looks as if it
+// still answered while the program lets its robots go.
 TEST_F(CorvanSplashDialogTest, LeavingFromTheSplashSavesTheUserNameWithTheServers)
 {
   struct Case
@@ -302,9 +306,11 @@ TEST_F(CorvanSplashDialogTest, LeavingFromTheSplashSavesTheUserNameWithTheServer
     myUserPrefs = std::make_unique<OvQUserNameUserPrefs>(false);
     myServerPrefs = std::make_unique<OvQRobotServerUserPrefs>(false);
     CorvanSplashDialog *splash = makeSplash();
+    splash->show();
     enter(splash, QStringLiteral("oper"), PASSWORD, QStringLiteral("robot1, robot2:7300"));
     c.leave(splash);
     ASSERT_TRUE(splash->isClosed());
+    EXPECT_FALSE(splash->isVisible());
     const QString user = QString::fromLatin1(c.what).contains("failed") ? QStringLiteral("other") : QStringLiteral("oper");
 
     // What the next start reads.
@@ -314,6 +320,36 @@ TEST_F(CorvanSplashDialogTest, LeavingFromTheSplashSavesTheUserNameWithTheServer
     EXPECT_EQ("robot1, robot2:7300", servers.getCurrent().toStdString());
     delete mySplash.data();
   }
+}
+
+// A server text refused for a port of forty digits is named whole, and
+// the status line wraps it within its width rather than letting it run past
+// the splash's edge; shorter words keep their places to break.
+TEST_F(CorvanSplashDialogTest, ARefusedServerWithAVeryLongPortWrapsWithinTheStatusLine)
+{
+  CorvanSplashDialog *splash = makeSplash();
+  splash->show();
+  const QString server = QStringLiteral("127.0.0.1:") + QString(40, QLatin1Char('9'));
+  enter(splash, QStringLiteral("oper"), PASSWORD, server);
+  splash->loginBox()->connectButton()->click();
+  ASSERT_FALSE(splash->isConnectClicked());
+
+  OvQLabel *label = splash->statusLabel();
+  QString plain = label->text();
+  plain.remove(QChar(0x200B));
+  EXPECT_EQ(OvQRobotServerInfo::portOutOfRangeMessage(server).toStdString(), plain.toStdString());
+  const QFontMetrics metrics(label->font());
+  const QRect needed =
+      metrics.boundingRect(QRect(0, 0, label->width(), 100000), Qt::AlignLeft | Qt::TextWordWrap, label->text());
+  EXPECT_LE(needed.width(), label->width());
+  EXPECT_LE(label->geometry().right(), splash->width());
+  // Taller than a line, and still within the line's room above Quit.
+  EXPECT_GT(needed.height(), metrics.lineSpacing());
+  EXPECT_LE(needed.height(), label->height());
+  EXPECT_EQ(server, splash->loginBox()->getServerText());
+  // TOLVANE_SPLASH_PICTURE names a PNG file for a look at it.
+  if (qEnvironmentVariableIsSet("TOLVANE_SPLASH_PICTURE"))
+    splash->grab().save(qEnvironmentVariable("TOLVANE_SPLASH_PICTURE"));
 }
 
 TEST_F(CorvanSplashDialogTest, EscapeTwiceWhileConnectingThenResetShowsThePromptAndClearsThePassword)

@@ -463,6 +463,80 @@ TEST_F(InitializerLoopbackTest, ARobotLostWhileTheSplashConnectsTheOthersIsNamed
   }
 }
 
+// Two robots lose their links together while the splash still waits for a
+// third: each is named, the second beside the first rather than in its
+// place, and that text (which the window's status bar takes over) stays;
+// both are kept to come back.
+TEST_F(InitializerLoopbackTest, TwoRobotsLostTogetherWhileTheSplashConnectsAreBothNamed)
+{
+  ScriptedRobotServer robots[3];
+  const QStringList servers = startRobots(robots, [](int i, ScriptedRobotServer &robot) {
+    if (i == 2)
+      robot.noReplyTo("update");
+  });
+  ASSERT_EQ(servers.size(), 3);
+  FakeStartupSplash *window = makeSplash(servers);
+  const QString first = lostText(servers[0]).mid(QStringLiteral("error: ").size());
+  const QString second = lostText(servers[1]).mid(QStringLiteral("error: ").size());
+  bool isLost = false;
+  bool isAnswered = false;
+  QElapsedTimer sinceLoss;
+  QTimer operatorTimer;
+  operatorTimer.setInterval(10);
+  QObject::connect(&operatorTimer, &QTimer::timeout, [&] {
+    if (!isLost && initializer->made.size() == 3)
+    {
+      OvQRobotToolkit *a = initializer->made[0].toolkit.data();
+      OvQRobotToolkit *b = initializer->made[1].toolkit.data();
+      if (a != nullptr && b != nullptr && a->isInitialized() && b->isInitialized() &&
+          !robots[2].requestsFor("update").empty())
+      {
+        isLost = true;
+        sinceLoss.start();
+        robots[0].closeClient();
+        robots[1].closeClient();
+      }
+    }
+    // The third comes in once both losses are named, or after a while when
+    // they never are (the checks below then say what failed).
+    const bool isBothNamed =
+        !window->shown.isEmpty() && window->shown.last().contains(first) && window->shown.last().contains(second);
+    if (isLost && !isAnswered && (isBothNamed || sinceLoss.elapsed() > 5000))
+    {
+      isAnswered = true;
+      answerAgain(robots[2]);
+      robots[2].send("update", ScriptedRobotServer::knownUpdate().encode());
+    }
+  });
+  QtMessageCapture messages;
+  operatorTimer.start();
+
+  const bool isStarted = initializer->startup(window, nullptr);
+  operatorTimer.stop();
+
+  const std::string shown = window->shown.join(QLatin1Char('|')).toStdString();
+  ASSERT_TRUE(isStarted) << shown;
+  // The last failure shown names both, whichever was seen first, and is
+  // never replaced by one naming only the second.
+  QString named;
+  for (const QString &text : window->shown)
+  {
+    if (text.startsWith(QLatin1String("error: ")) && (text.contains(first) || text.contains(second)))
+      named = text;
+  }
+  EXPECT_TRUE(named.contains(first) && named.contains(second)) << shown;
+  EXPECT_EQ(named.split(QLatin1Char('\n')).size(), 2) << shown;
+  QStringList lostNames = initializer->getLostAtStartupNames();
+  lostNames.sort();
+  QStringList expectedLost{servers[0], servers[1]};
+  expectedLost.sort();
+  EXPECT_EQ(lostNames, expectedLost);
+  EXPECT_EQ(messages.count(QStringLiteral("ASSERT")), 0) << messages.messages().join('\n').toStdString();
+  initializer->shutdownAll();
+  for (ScriptedRobotServer &robot : robots)
+    robot.stop();
+}
+
 TEST_F(InitializerLoopbackTest, EscapeDuringAFleetsStartUpLetsItsRobotsGoTogetherWhileTheSplashKeepsTurning)
 {
   // Every robot is connected and on its way in when the operator presses

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -1053,5 +1054,53 @@ TEST(ProgramTest, NoThreadOutlivesMainWhicheverWayTheProgramIsLeft)
       if (line.startsWith(QLatin1String("thread at exit: ")) && !line.endsWith(QLatin1String(" Thread (pooled)")))
         others << line;
     EXPECT_TRUE(others.isEmpty()) << others.join(QLatin1Char('\n')).toStdString() << "\n" << run.explain();
+  }
+}
+
+// The operator presses Connect on a server that takes the connection and
+// never answers, cancels with Escape, and leaves at the prompt with
+// Escape, Quit or the window system's close. Leaving gives up the attempt
+// under way rather than waiting for it: the splash goes at once and the
+// program ends well before the attempt's own time-out, also when there is
+// none at all.
+TEST(ProgramTest, LeavingAfterACancelledConnectEndsWithoutWaitingForTheAttempt)
+{
+  struct Case
+  {
+    const char *leave;
+    int connectTimeoutSec; // 0: the attempt never times out by itself
+  };
+  for (const Case &c : {Case{"escape", 0}, Case{"quit", 0}, Case{"close", 0}, Case{"escape", 60}})
+  {
+    SCOPED_TRACE(std::string(c.leave) + ", connect time-out " + std::to_string(c.connectTimeoutSec) + " s");
+    ClientProgramRun run(ClientProgramRun::builtPaths());
+    LoopbackListener silent;
+    ASSERT_NE(silent.port(), 0);
+    run.setScript("escape:operator:secret");
+    run.setTypedServers(QStringLiteral("127.0.0.1:%1").arg(silent.port()));
+    run.setEnvironment("TOLVANE_DRIVER_ESCAPE_MS", "500");
+    run.setEnvironment("TOLVANE_DRIVER_LEAVE", QString::fromLatin1(c.leave));
+    const QString settingsPath = run.settingsFile("tolvane.org");
+    QDir().mkpath(QFileInfo(settingsPath).absolutePath());
+    {
+      QFile settings(settingsPath);
+      ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Text));
+      settings.write(QStringLiteral("[Client]\nconnectTimeout=%1\n").arg(c.connectTimeoutSec).toLatin1());
+    }
+    QElapsedTimer sinceLeaving;
+    run.onReport(QStringLiteral("%1 at prompt").arg(QString::fromLatin1(c.leave)),
+                 [&sinceLeaving](const QString &) { sinceLeaving.start(); });
+
+    ASSERT_EQ(run.run({}, 60000), 0) << run.explain();
+
+    ASSERT_TRUE(sinceLeaving.isValid()) << run.explain();
+    const qint64 leftMs = sinceLeaving.elapsed();
+    EXPECT_TRUE(silent.hasConnection()) << "the attempt was under way";
+    EXPECT_TRUE(run.reportValue("window: ").isNull()) << run.explain();
+    EXPECT_EQ(run.reportValue("splash after leaving: "), QStringLiteral("hidden")) << run.explain();
+    // A generous bound, for a loaded machine: leaving took a second or two
+    // once the attempt was given up, where waiting for it took the rest of
+    // its time-out, or for ever.
+    EXPECT_LT(leftMs, 15000) << run.explain();
   }
 }

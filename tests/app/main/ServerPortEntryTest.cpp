@@ -2,8 +2,10 @@
 // the splash's server field, the robot login dialog's and the communication
 // preferences page's. A number that is no TCP port (outside 1 to 65535) is
 // refused with a message naming the text, and nothing connects or is
-// stored; kept to 16 bits it would reach another server. A text without a
-// port, or whose port is no number, takes the default port 7272.
+// stored; kept to 16 bits it would reach another server. So is a port text
+// that is not all digits, a slip that would otherwise reach whichever robot
+// listens on the default port. A text without a port takes the default
+// port 7272.
 #include <gtest/gtest.h>
 
 #include "CorvanRobotLoginDialog.h"
@@ -132,6 +134,8 @@ TEST_P(ServerPortEntry, Splash)
       EXPECT_FALSE(splash->isConnectClicked());
       EXPECT_TRUE(splash->loginBox()->isEnabled());
       EXPECT_EQ(OvQRobotServerInfo::portOutOfRangeMessage(text()), splash->statusLabel()->text());
+      // The text stays for the operator to correct.
+      EXPECT_EQ(field.toStdString(), splash->loginBox()->getServerText().toStdString());
       // Left from there, the saved servers stay.
       splash->closeSplashScreen();
       EXPECT_EQ(SAVED, myServerPrefs->getCurrent());
@@ -158,6 +162,9 @@ TEST_P(ServerPortEntry, Splash)
     EXPECT_FALSE(splash->isConnectClicked());
     EXPECT_TRUE(splash->loginBox()->isEnabled());
     EXPECT_EQ(OvQRobotServerInfo::portOutOfRangeMessage(text()), splash->statusLabel()->text());
+    // In the field for correcting, though never stored.
+    EXPECT_EQ(text().toStdString(), splash->loginBox()->getServerText().toStdString());
+    EXPECT_EQ(SAVED, myServerPrefs->getCurrent());
   }
 }
 
@@ -232,6 +239,11 @@ INSTANTIATE_TEST_SUITE_P(Ports, ServerPortEntry,
                                            PortCase{"127.0.0.1", false, 7272},
                                            PortCase{"127.0.0.1:65535", false, 65535},
                                            PortCase{"127.0.0.1:1", false, 1},
-                                           PortCase{"127.0.0.1:abc", false, 7272}));
+                                           PortCase{"127.0.0.1:", false, 7272},
+                                           PortCase{"127.0.0.1:abc", true, 0},
+                                           PortCase{"127.0.0.1:99999x", true, 0},
+                                           PortCase{":abc", true, 0},
+                                           PortCase{":", true, 0},
+                                           PortCase{"127.0.0.1:44407127.0.0.1:109943", true, 0}));
 
 } // namespace server_port_entry

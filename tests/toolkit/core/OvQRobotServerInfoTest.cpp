@@ -14,8 +14,8 @@ struct ServerTextCase
   const char *host;
   int port;
   const char *hostText;
-  /// Whether the text names a port number that is no TCP port.
-  bool isOutOfRange = false;
+  /// Whether the port text is refused: no TCP port, or not all digits.
+  bool isRefused = false;
 };
 
 std::ostream &operator<<(std::ostream &out, const ServerTextCase &c)
@@ -36,7 +36,7 @@ TEST_P(OvQRobotServerInfoText, ParsesHostAndPort)
   EXPECT_EQ(host, QString::fromLatin1(c.host));
   EXPECT_FALSE(host.isNull());
   EXPECT_EQ(OvQRobotServerInfo::parsePort(text), c.port);
-  EXPECT_EQ(OvQRobotServerInfo::isPortOutOfRange(text), c.isOutOfRange);
+  EXPECT_EQ(OvQRobotServerInfo::isPortOutOfRange(text), c.isRefused);
 
   const OvQRobotServerInfo info(text);
   EXPECT_STREQ(info.serverHostName(), c.host);
@@ -51,10 +51,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ServerTextCase{"robot1", "robot1", 7272, "robot1"},
                       ServerTextCase{"robot1:7300", "robot1", 7300, "robot1:7300"},
                       ServerTextCase{"robot1:7272", "robot1", 7272, "robot1"},
-                      // A port that is missing or no number falls back to the default.
+                      // A host without a port, or with a colon and nothing
+                      // after it, takes the default port.
                       ServerTextCase{"robot1:", "robot1", 7272, "robot1"},
-                      ServerTextCase{"robot1:abc", "robot1", 7272, "robot1"},
-                      ServerTextCase{"a:1:2", "a", 7272, "a"},
                       ServerTextCase{":7300", "", 7300, ":7300"},
                       ServerTextCase{"", "", 7272, ""},
                       ServerTextCase{"10.0.0.5:8000", "10.0.0.5", 8000, "10.0.0.5:8000"},
@@ -70,7 +69,22 @@ INSTANTIATE_TEST_SUITE_P(
                       ServerTextCase{"robot1:-1", "robot1", 0, "robot1:0", true},
                       ServerTextCase{"robot1:4294967297", "robot1", 0, "robot1:0", true},
                       ServerTextCase{"robot1:99999999999999999999999", "robot1", 0, "robot1:0", true},
-                      ServerTextCase{"robot1:-99999999999999999999999", "robot1", 0, "robot1:0", true}));
+                      ServerTextCase{"robot1:-99999999999999999999999", "robot1", 0, "robot1:0", true},
+                      // A port text that is not all digits is a slip, refused
+                      // like a number that is no TCP port: it must not reach
+                      // whichever robot listens on the default port.
+                      ServerTextCase{"robot1:abc", "robot1", 0, "robot1:0", true},
+                      ServerTextCase{"robot1:99999x", "robot1", 0, "robot1:0", true},
+                      ServerTextCase{"robot1:7300x", "robot1", 0, "robot1:0", true},
+                      ServerTextCase{"robot1:+7300", "robot1", 0, "robot1:0", true},
+                      ServerTextCase{"robot1: 7300", "robot1", 0, "robot1:0", true},
+                      ServerTextCase{"a:1:2", "a", 0, "a:0", true},
+                      ServerTextCase{":abc", "", 0, ":0", true},
+                      ServerTextCase{":99999x", "", 0, ":0", true},
+                      // Two servers whose comma was lost.
+                      ServerTextCase{"127.0.0.1:44407127.0.0.1:109943", "127.0.0.1", 0, "127.0.0.1:0", true},
+                      // A colon alone names neither host nor port.
+                      ServerTextCase{":", "", 0, ":0", true}));
 
 TEST(OvQRobotServerInfo, NullTextGivesAnEmptyHost)
 {
@@ -114,8 +128,10 @@ TEST(OvQRobotServerInfo, AListNamesItsFirstServerWhosePortIsNoTcpPort)
     const char *list;
     const char *refused; // null: none
   } cases[] = {
-      {"robot1, robot2:7300, robot3:abc", nullptr},
+      {"robot1, robot2:7300, robot3:", nullptr},
       {"robot1,  robot2:99999 , robot3:0", "robot2:99999"},
+      {"robot1, robot2:7300, robot3:abc", "robot3:abc"},
+      {"robot1:7300x, robot2:0", "robot1:7300x"},
       {"robot1:0", "robot1:0"},
       {"", nullptr},
   };

@@ -1,6 +1,7 @@
 #include "OvQClientConnectThread.h"
 
 #include "LogCapture.h"
+#include "LoopbackListener.h"
 #include "OvClientBase.h"
 #include "OvQClientRobotToolkit.h"
 #include "OvQClientRobotUserPrefs.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QSignalSpy>
 
@@ -256,6 +258,46 @@ TEST_F(ConnectThreadTest, QuitDuringAnAttemptPostsNothingEvenOnSuccess)
   ASSERT_TRUE(waitForThreadEnd());
   EXPECT_EQ(myCounter.myCount, 0);
   EXPECT_FALSE(toolkit->isConnected());
+}
+
+// A quit, or the toolkit letting go, while an attempt waits for a server
+// that takes the connection and never answers: the attempt is given up at
+// once, its socket closed, and the connect ends. Nothing waits for the
+// attempt's own time-out (a minute here; without one, for ever), neither
+// the connect nor the pool's end at the program's close.
+TEST_F(ConnectThreadTest, QuitOrLetGoDuringAnAttemptToASilentServerAbandonsIt)
+{
+  const int wasTimeout = myPrefs->getConnectTimeout();
+  myPrefs->setConnectTimeout(60);
+  for (const char *how : {"quit", "let go", "program end"})
+  {
+    SCOPED_TRACE(how);
+    LoopbackListener silent;
+    ASSERT_NE(silent.port(), 0);
+    OvQClientRobotToolkit *toolkit = makeToolkit(silent.port());
+    OvQRobotToolkit::setIt(toolkit);
+    QSignalSpy errors(toolkit, SIGNAL(errorMessageChanged(const QString &)));
+    toolkit->init();
+    // The server has the connection: the attempt waits for its answer.
+    ASSERT_TRUE(processEventsUntil([&] { return silent.hasConnection(); }, 30000));
+    QElapsedTimer clock;
+    clock.start();
+    if (std::string(how) == "quit")
+      toolkit->getConnectThread()->handleQuit();
+    else if (std::string(how) == "let go")
+      OvQEnv::getIt()->removeToolkit(toolkit->robotId());
+    else
+      OvQClientConnectThread::stopPool();
+    // Generous for a loaded machine, and far below the attempt's minute.
+    ASSERT_TRUE(waitForThreadEnd(20000));
+    EXPECT_LT(clock.elapsed(), 20000);
+    EXPECT_EQ(errors.count(), 0);
+    EXPECT_EQ(myCounter.myCount, 0);
+    EXPECT_FALSE(toolkit->isConnected());
+    OvQEnv::getIt()->removeToolkit(toolkit->robotId());
+    myToolkit.reset();
+  }
+  myPrefs->setConnectTimeout(wasTimeout);
 }
 
 TEST_F(ConnectThreadTest, ToolkitShutdownBeforeTheAttemptReportsNothing)

@@ -741,6 +741,36 @@ TEST_F(ClientScheduleDataToolkitTest, ToolkitMakesTheScheduleOnceOnTheMapItDownl
   EXPECT_EQ(scheduleData->mapData(), toolkit->getMapData());
 }
 
+// A robot that offers a schedule and no map: there is no map to wait for,
+// so the schedule is asked for at once, its route standing empty, and the
+// toolkit's start-up, which waits for the schedule among its data, ends
+// with the robot's answer.
+TEST_F(ClientScheduleDataToolkitTest, ARobotWithAScheduleAndNoMapIsAskedAtOnceAndItsStartUpEnds)
+{
+  for (const char *name : SCHEDULE_REQUESTS)
+    server.offer(name);
+  server.replyTo("getSchedule", std::vector<WireWriter>{routeItem(1, "Tour"), WireWriter()});
+  server.replyTo("schedulerTime", WireWriter().i32(SCHEDULER_CLOCK));
+  server.replyTo("schedulerStateChange", WireWriter().u8(0).u8(1).u8(0));
+
+  ASSERT_TRUE(connectAndWait()) << "the start-up waited for the schedule for good";
+  ASSERT_FALSE(toolkit->hasMapData());
+  auto *scheduleData = qobject_cast<OvQClientScheduleData *>(toolkit->getScheduleData());
+  ASSERT_NE(scheduleData, nullptr);
+  EXPECT_TRUE(scheduleData->isInitialized());
+  EXPECT_EQ(server.onceCount("getSchedule"), 1u);
+  EXPECT_EQ(scheduleData->mapData(), nullptr);
+  ASSERT_EQ(scheduleData->taskList(0)->count(), 1);
+  auto *routeItem = dynamic_cast<OvQSchedRouteData *>(scheduleData->taskList(0)->taskAt(0));
+  ASSERT_NE(routeItem, nullptr);
+  ASSERT_NE(routeItem->route(), nullptr);
+  OvQTaskListData *steps = routeItem->route()->taskList(0);
+  EXPECT_TRUE(steps == nullptr || steps->count() == 0) << "no map: the route stands empty";
+  // Its changes are followed from the start.
+  EXPECT_TRUE(server.waitForRepeating("scheduleUpdated"));
+  EXPECT_TRUE(server.waitForRepeating("schedStatusChange"));
+}
+
 TEST_F(ClientScheduleDataToolkitTest, ToolkitMakesNoScheduleWithoutStatusChanges)
 {
   server.offer("getSchedule");

@@ -147,7 +147,12 @@
 //                                Connect again for 2 s (longer than a
 //                                closed splash stays while its robots let
 //                                go): "prompt: <status text>", and one more
-//                                tap of Escape ("escape at prompt"). A main
+//                                tap of Escape ("escape at prompt"), or, as
+//                                TOLVANE_DRIVER_LEAVE says, a click on Quit
+//                                ("quit at prompt") or the window system's
+//                                close ("close at prompt"); then whether
+//                                the splash is still on screen ("splash
+//                                after leaving: shown|hidden"). A main
 //                                window that shows is reported and closed
 //   stay:<user>:<password>      log in and leave the keys and clicks to the
 //                                window system (scripts/real-x-holds.sh
@@ -1332,11 +1337,34 @@ private:
     {
       myEscapeStep = 3;
       report(QStringLiteral("prompt: %1").arg(splashStatus()));
-      report(QStringLiteral("escape at prompt"));
-      HeldKey tap(Qt::Key_Escape, Qt::NoModifier, splash);
-      tap.followFocus();
-      tap.press();
-      tap.release();
+      // TOLVANE_DRIVER_LEAVE: how the operator then leaves.
+      const QString leave = qEnvironmentVariable("TOLVANE_DRIVER_LEAVE", QStringLiteral("escape"));
+      const QPointer<QWidget> splashLeft(splash);
+      auto *quitButton = splash->findChild<QAbstractButton *>(QStringLiteral("quitButton"));
+      if (leave == QLatin1String("quit") && quitButton != nullptr)
+      {
+        report(QStringLiteral("quit at prompt"));
+        quitButton->click();
+      }
+      else if (leave == QLatin1String("close") && splash->windowHandle() != nullptr)
+      {
+        report(QStringLiteral("close at prompt"));
+        QCloseEvent close;
+        QCoreApplication::sendEvent(splash->windowHandle(), &close);
+      }
+      else
+      {
+        report(QStringLiteral("escape at prompt"));
+        HeldKey tap(Qt::Key_Escape, Qt::NoModifier, splash);
+        tap.followFocus();
+        tap.press();
+        tap.release();
+      }
+      // Whatever the program does next, nothing of the splash may stay on
+      // screen as if it still answered.
+      report(QStringLiteral("splash after leaving: %1").arg(!splashLeft.isNull() && splashLeft->isVisible()
+                                                               ? QStringLiteral("shown")
+                                                               : QStringLiteral("hidden")));
     }
   }
 
