@@ -227,7 +227,9 @@ void CorvanRobotLoginDialog::showMessage(const QString &text)
 {
   if (myMessageLabel == nullptr)
     return;
-  myMessageLabel->setText(text);
+  // Before it is laid out the line has no width of its own to wrap to.
+  const int room = myMessageLabel->isVisible() ? myMessageLabel->contentsRect().width() : 0;
+  myMessageLabel->setText(wrappableText(text, myMessageLabel->fontMetrics(), room));
   myMessageLabel->repaint();
 }
 

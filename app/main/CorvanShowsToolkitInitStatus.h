@@ -1,6 +1,7 @@
 #ifndef CORVANSHOWSTOOLKITINITSTATUS_H
 #define CORVANSHOWSTOOLKITINITSTATUS_H
 
+class QFontMetrics;
 class QString;
 
 /// A place where the toolkit initializer shows how connecting goes: the splash
@@ -24,6 +25,13 @@ public:
   virtual void reset() = 0;
   /// Removes the shown text.
   virtual void clear() = 0;
+
+  /// The text with a place to break (a zero-width space) between any two
+  /// characters of each word wider than room pixels, so that a word-wrapping
+  /// line wraps such a word (a server text with a port of many digits, say)
+  /// rather than letting it run past its edge or widen its window. Other
+  /// words stay as they are; with no room the text is returned unchanged.
+  static QString wrappableText(const QString &text, const QFontMetrics &metrics, int room);
 };
 
 #endif // CORVANSHOWSTOOLKITINITSTATUS_H

@@ -25,48 +25,6 @@ const int DIALOG_WIDTH = 480;
 const int DIALOG_HEIGHT = 390;
 const QColor BUTTON_COLOR(219, 222, 229);
 const char *const SPLASH_FOLDER = "splash/";
-
-/// The text with a place to break (a zero-width space) between any two
-/// characters of each word wider than the room, so that a word-wrapping
-/// label wraps such a word (a server text with a port of many digits, say)
-/// rather than letting it run past its edge. Other words stay as they are.
-QString breakableText(const QString &text, const QFontMetrics &metrics, int room)
-{
-  if (room <= 0)
-    return text;
-  QString result;
-  QString word;
-  const auto addWord = [&]() {
-    if (metrics.horizontalAdvance(word) <= room)
-    {
-      result += word;
-    }
-    else
-    {
-      for (int i = 0; i < word.size(); ++i)
-      {
-        result += word.at(i);
-        if (i + 1 < word.size() && !word.at(i).isHighSurrogate())
-          result += QChar(0x200B);
-      }
-    }
-    word.clear();
-  };
-  for (const QChar c : text)
-  {
-    if (c.isSpace())
-    {
-      addWord();
-      result += c;
-    }
-    else
-    {
-      word += c;
-    }
-  }
-  addWord();
-  return result;
-}
 }
 
 CorvanSplashDialog::CorvanSplashDialog(OvQUserNameUserPrefs *userNamePrefs,
@@ -257,7 +215,7 @@ void CorvanSplashDialog::showText(const QString &text, bool isPaintedAtOnce)
 {
   if (myStatusLabel == nullptr)
     return;
-  myStatusLabel->setText(breakableText(text, QFontMetrics(myStatusLabel->font()), myStatusLabel->width()));
+  myStatusLabel->setText(wrappableText(text, QFontMetrics(myStatusLabel->font()), myStatusLabel->width()));
   // At once: the initializer's waits process events only now and then. A
   // fleet's robots send their texts by the thousand, each of which would
   // paint the splash again; those that follow within a frame are painted

@@ -16,6 +16,7 @@
 #include "OvQLineEdit.h"
 #include "OvQLoginInfoBox.h"
 #include "OvQPushButton.h"
+#include "OvQRobotServerInfo.h"
 #include "OvQRobotServerUserPrefs.h"
 #include "OvQUserNameUserPrefs.h"
 #include "LayoutFaults.h"
@@ -599,3 +600,32 @@ TEST_F(CorvanRobotLoginDialogTest, ItKeepsItsUsualWidthWhateverTheHistoriesHold)
 }
 
 } // namespace
+
+// A server refused for a port of forty digits is named whole in the message
+// line, which wraps it within the dialog's usual width.
+TEST_F(CorvanRobotLoginDialogTest, ARefusedServerWithAVeryLongPortIsNamedWithinTheMessageLine)
+{
+  myUserPrefs->setCurrent(USER);
+  myServerPrefs->setCurrent(QStringLiteral("127.0.0.1:39097"));
+  CorvanRobotLoginDialog *dialog = makeDialog();
+  dialog->show();
+  const QSize usualSize = dialog->size();
+  const QString server = QStringLiteral("127.0.0.1:") + QString(40, QLatin1Char('9'));
+  dialog->loginBox()->passwordEdit()->setText(PASSWORD);
+  dialog->loginBox()->serverCombo()->setEditText(server);
+  dialog->connectButton()->click();
+  QCoreApplication::processEvents();
+
+  OvQLabel *label = dialog->messageLabel();
+  QString plain = label->text();
+  plain.remove(QChar(0x200B));
+  EXPECT_EQ(OvQRobotServerInfo::portOutOfRangeMessage(server).toStdString(), plain.toStdString());
+  EXPECT_EQ(usualSize, dialog->size());
+  const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, label->contentsRect().width(), 100000),
+                                                         Qt::AlignLeft | Qt::TextWordWrap, label->text());
+  EXPECT_LE(needed.width(), label->contentsRect().width());
+  const QStringList faults = layoutFaults(dialog);
+  EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+  if (qEnvironmentVariableIsSet("TOLVANE_LOGIN_PICTURE"))
+    dialog->grab().save(qEnvironmentVariable("TOLVANE_LOGIN_PICTURE"));
+}
