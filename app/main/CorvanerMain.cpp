@@ -148,8 +148,9 @@ int runClient(OvQApplication &app)
 /// the program is left (the splash's Quit or Escape, a cancelled connect
 /// among them, or the main window's close), so that none outlives main and
 /// finds the program's static objects gone. A robot shut down while its
-/// connect attempt was under way waits to be deleted until the attempt has
-/// completed: the connect workers end once their attempts have, then those
+/// connect attempt was under way waits to be deleted until its connect has
+/// ended: the connect workers end once every connect has (an attempt under
+/// way is abandoned, its sockets closed, never waited for), then those
 /// toolkits are deleted (no event loop turns any more to do it), then the
 /// shared client loop ends and the base library joins its threads.
 void endThreads()
