@@ -32,6 +32,7 @@
 #include "OvQDockingStatusData.h"
 #include "OvQDockingStatusProducer.h"
 #include "OvQDirData.h"
+#include "OvQEnv.h"
 #include "OvQMapData.h"
 #include "OvQMappingStatusData.h"
 #include "OvQMappingStatusProducer.h"
@@ -455,6 +456,16 @@ int OvQClientRobotToolkit::getRequestInterval(const QString &dataTypeName, int r
 {
   const int defaultInterval = 1000;
   OvQClientRobotToolkit *ct = dynamic_cast<OvQClientRobotToolkit *>(OvQRobotToolkit::getIt(robotId));
+  if (ct == nullptr && robotId != 0 && OvQEnv::getIt()->isToolkitErased(robotId))
+  {
+    // The robot has left the environment (lost, or let go), while its
+    // producers stay until its toolkit is deleted: an observer pass queued
+    // while it was there (a map item of it made or dropped as the windows
+    // follow the loss) still pauses or resumes them. The robot preferences
+    // are every networked robot's: they answer for it.
+    OvQClientRobotUserPrefs *shared = sharedClientRobotUserPrefs();
+    return shared != nullptr ? shared->getRequestInterval(dataTypeName) : defaultInterval;
+  }
   if (!OVQ_ASSERT(ct != NULL))
   {
     qWarning("OvQClientRobotToolkit::getRequestInterval(%s) failed to get client toolkit for robot %i, "

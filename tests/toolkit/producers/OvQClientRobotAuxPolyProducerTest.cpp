@@ -1,6 +1,7 @@
 #include "OvQClientRobotAuxPolyProducer.h"
 
 #include "OvNetPacket.h"
+#include "OvQEnv.h"
 #include "OvQRobotAuxPolyData.h"
 
 #include "ProducerTestSupport.h"
@@ -362,6 +363,27 @@ TEST_F(AuxPolyProducerTest, PauseResumeAndRestartSendTheirRequests)
   ASSERT_TRUE(flushClient("marker"));
   EXPECT_EQ(repeatingIntervals("getPath"), (std::vector<int>{400, 400, 150}));
   EXPECT_EQ(stopCount("getPath"), 4u);
+}
+
+// The robot leaves the environment (lost, or let go) while its producers
+// stay until its toolkit is deleted: an observer pass queued while it was
+// there pauses and resumes its laser points, which then go on at the
+// preferences' interval, with no check tripping over the robot gone.
+TEST_F(AuxPolyProducerTest, ARobotThatLeftTheEnvironmentStillPausesAndResumesItsPoints)
+{
+  setInterval(QStringLiteral("laserCurrent"), 250);
+  ASSERT_NO_FATAL_FAILURE(make("laserCurrent", 200, false, QStringLiteral("laserCurrent")));
+  producer->setPolyData(data.get());
+  ASSERT_TRUE(waitForRepeating("laserCurrent"));
+
+  OvQEnv::getIt()->removeToolkit(ROBOT_ID);
+  ASSERT_EQ(OvQEnv::getIt()->getToolkit(ROBOT_ID), nullptr);
+  QtMessageCapture messages;
+  producer->pauseProduction();
+  producer->resumeProduction();
+  ASSERT_TRUE(waitForRepeating("laserCurrent", 2));
+  EXPECT_EQ(repeatingIntervals("laserCurrent"), (std::vector<int>{250, 250}));
+  EXPECT_EQ(messages.count(QStringLiteral("ASSERT")), 0) << messages.messages().join('\n').toStdString();
 }
 
 TEST_F(AuxPolyProducerTest, StoppingDetachesThePointSetAndTheHandler)
