@@ -48,7 +48,9 @@ TEST(CorvanStartupOptionsTest, TheFirstArgumentThatIsNoOptionNamesTheServer)
   const std::vector<ServerCase> cases = {
     {{}, QString(), 7272},
     {{"robot1:8000"}, "robot1", 8000},
-    {{"robot1:abc"}, "robot1", 7272},
+    // A port that is no number names no server of this run: it is refused
+    // (ServerPortEntryTest), never the default port.
+    {{"robot1:abc"}, QString(), 7272},
     {{"robot1"}, "robot1", 7272},
     {{"robot1:"}, "robot1", 7272},
     // A list of servers passes whole, each server with its port.
