@@ -110,8 +110,9 @@ TEST(ProgramTest, AnUnknownOptionFirstIsReportedAndTheSavedServersStay)
 // A server argument whose port is no TCP port is reported, naming it, and
 // is no server of the run: kept to 16 bits, 65536 above a listener's port
 // would reach that listener, which gets no connection, also when the run
-// was to connect by itself. The splash offers the saved server, which the
-// operator logs in to, and the saved server stays for the next start.
+// was to connect by itself. The splash's server field holds the refused
+// text for correcting; the operator corrects it to the saved server and
+// logs in, and the saved server stays for the next start.
 TEST(ProgramTest, AServerArgumentWhosePortIsNoTcpPortIsRefusedAndConnectsNothing)
 {
   ClientProgramRun run(ClientProgramRun::builtPaths());
@@ -130,12 +131,17 @@ TEST(ProgramTest, AServerArgumentWhosePortIsNoTcpPortIsRefusedAndConnectsNothing
       settings.setValue("Robots/isAutoConnect", false);
       settings.setValue("Robots/current", run.serverText(0));
     }
-    run.setScript("login:operator:secret");
     QStringList arguments{refused};
     if (isAutoConnect)
       arguments << QStringLiteral("-autoconnect");
+    run.setScript("quit");
+    ASSERT_EQ(run.run(arguments), 0) << run.explain();
+    EXPECT_EQ(run.reportValue("splash server: ").toStdString(), refused.toStdString()) << run.explain();
 
+    run.setScript("login:operator:secret");
+    run.setTypedServers(run.serverText(0));
     const int exitCode = run.run(arguments);
+    run.setTypedServers(QString());
 
     EXPECT_FALSE(listener.hasConnection()) << run.explain();
     ASSERT_EQ(exitCode, 0) << run.explain();
