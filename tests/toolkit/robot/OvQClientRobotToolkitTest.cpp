@@ -379,13 +379,14 @@ TEST_F(ClientToolkitShutdown, ShutdownRunsBothHalvesOnce)
   EXPECT_EQ(shutdownComplete.count(), 1);
 }
 
-TEST_F(ClientToolkitShutdown, AnAttemptThatGetsThroughAfterTheShutdownSaysGoodbyeAndCloses)
+TEST_F(ClientToolkitShutdown, AnAttemptUnderWayWhenTheShutdownBeginsIsGivenUpWithItsGoodbye)
 {
-  // The robot lets the client in only once the toolkit has begun to shut
-  // down: the attempt still completes the login, and no loop will ever
-  // serve that connection. It closes at once, with its goodbye, instead of
-  // staying open (a robot that serves one client at a time taken from the
-  // next) until the toolkit is deleted.
+  // The robot has taken the connection and says nothing yet when the
+  // toolkit begins to shut down: the attempt is not waited for (its own
+  // time-out is 20 s here) but given up at once, and the server, which
+  // would have let the client in later, hears its goodbye as the connection
+  // closes. No login is ever sent, and nothing stays open (a robot that
+  // serves one client at a time held) until the toolkit is deleted.
   ScriptedServer server;
   server.setSendIntroduction(false);
   ASSERT_TRUE(server.start());
@@ -395,17 +396,16 @@ TEST_F(ClientToolkitShutdown, AnAttemptThatGetsThroughAfterTheShutdownSaysGoodby
   toolkit->init();
   ASSERT_TRUE(processEventsUntil(
       [&] { return toolkit->getClientBase()->getState() == OvClientBase::STATE_OPENED_SOCKET; }, 30000));
+  ASSERT_TRUE(server.waitUntil([&] { return server.clientConnected(); }, 10000));
   toolkit->startNonBlockingShutdown();
 
-  // The server speaks only to a client it has taken in.
-  ASSERT_TRUE(server.waitUntil([&] { return server.clientConnected(); }, 10000));
-  server.sendIntroduction();
-
-  ASSERT_TRUE(server.waitUntil([&] { return server.loginAccepted(); }, 10000));
   EXPECT_TRUE(server.waitUntil([&] { return server.clientClosed(); }, 10000));
+  ASSERT_TRUE(processEventsUntil([&] { return toolkit->isConnectFinished(); }, 10000));
   EXPECT_EQ(server.countCommand(ScriptedServer::CLIENT_DISCONNECT), 1u);
-  ASSERT_TRUE(processEventsUntil([&] { return toolkit->isConnectFinished(); }, 30000));
+  // Too late for the server to introduce itself.
+  server.sendIntroduction();
   processPostedEvents();
+  EXPECT_FALSE(server.loginReceived());
   EXPECT_FALSE(toolkit->isConnected());
   EXPECT_NE(toolkit->getClientBase()->getState(), OvClientBase::STATE_CONNECTED);
   toolkit->finishNonBlockingShutdown();
@@ -469,8 +469,10 @@ TEST_F(ClientToolkitShutdown, AConnectNoticeHandledOnceTheShutdownBeganClosesThe
 TEST_F(ClientToolkitShutdown, AShutdownDuringAConnectAttemptReturnsWhileTheAttemptIsPending)
 {
   // A server that accepts the connection and never introduces itself: the
-  // attempt waits for the whole connect time-out. Each case is a robot
-  // whose shutdown the environment announces while the attempt is pending.
+  // attempt would wait for the whole connect time-out. Each case is a robot
+  // whose shutdown the environment announces while the attempt is pending:
+  // the shutdown returns at once either way; the connecting robot's own
+  // gives the attempt up, another robot's leaves it be.
   struct Case
   {
     const char *what;
@@ -514,13 +516,24 @@ TEST_F(ClientToolkitShutdown, AShutdownDuringAConnectAttemptReturnsWhileTheAttem
       ASSERT_TRUE(env->addToolkit(&other));
       env->removeToolkit(other.robotId());
     }
-    // Back on the GUI thread with the attempt still waiting for the server.
-    EXPECT_EQ(toolkit->getClientBase()->getState(), OvClientBase::STATE_OPENED_SOCKET);
-    EXPECT_FALSE(toolkit->isConnectFinished());
-
-    // The server goes: the attempt ends, and only a robot that still
-    // connects hears of it.
-    server.closeClient();
+    if (testCase.isOwnRobot)
+    {
+      // Back on the GUI thread at once; the attempt is given up rather than
+      // waited for: the connect ends with no help from the server, which
+      // sees its client close.
+      ASSERT_TRUE(processEventsUntil([&] { return toolkit->isConnectFinished(); }, 10000));
+      EXPECT_TRUE(server.waitUntil([&] { return server.clientClosed(); }, 10000));
+    }
+    else
+    {
+      // Back on the GUI thread with the attempt still waiting for the
+      // server.
+      EXPECT_EQ(toolkit->getClientBase()->getState(), OvClientBase::STATE_OPENED_SOCKET);
+      EXPECT_FALSE(toolkit->isConnectFinished());
+      // The server goes: the attempt ends, and the robot, which still
+      // connects, hears of it.
+      server.closeClient();
+    }
     ASSERT_TRUE(processEventsUntil([&] { return toolkit->isConnectFinished(); }, 30000));
     processPostedEvents();
     if (testCase.isOwnRobot)
