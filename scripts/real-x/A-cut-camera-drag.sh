@@ -20,6 +20,9 @@ if [[ $scenarios == *A* ]]; then
     for cut in $drag_cuts; do
       name="drag-$cut-$run"
       start_servers "$name" --count 3 --map --camera
+      # The scripted cameras send no pictures: the box that says so would
+      # take the mouse.
+      client_setting "$name" Messages videoDelayAlert false
       log_current_robot "$name"
       open_answered "$name"
       row0=$(target "$name" 'row 0')

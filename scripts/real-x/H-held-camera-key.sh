@@ -20,9 +20,14 @@ if [[ $scenarios == *H* ]]; then
     for way in $camera_key_ways; do
       name="camkey-$way-$run"
       start_servers "$name" --count 3 --map --camera
+      # The scripted cameras send no pictures: the box that says so would
+      # take the mouse.
+      client_setting "$name" Messages videoDelayAlert false
       log_current_robot "$name"
       [ "$way" = loss ] && always_reconnect "$name"
-      open_answered "$name"
+      # No password: a robot reconnected by itself asks for none (no
+      # Robot Login box over the window).
+      open_answered "$name" operator ""
       row0=$(target "$name" 'row 0')
       row2=$(target "$name" 'row 2')
       # shellcheck disable=SC2086

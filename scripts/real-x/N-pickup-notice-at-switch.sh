@@ -1,57 +1,73 @@
 # shellcheck shell=bash
-#   N  three robots, the installation's pickup location not set ("unset")
-#      or set to a goal their map lacks ("absent", "Nowhere"); the notice
-#      at the start answered OK; then another row clicked and, 0.5 s after
-#      a notice showed for it (or 2 s after the click when none did),
-#      Control+Up held 1 s as the operator drives on: whether the notice
-#      showed at the switch, where the keyboard focus was, and the drives
-#      the new current robot received
+#   N  three robots, the installation's pickup location at "Kitchen" (in
+#      the client's settings), the first robot's map holding that goal and
+#      the others' map not (--other-map-from 1); the first robot's row
+#      clicked, then the row of one of the others: the notice that the map
+#      lacks the goal pops up at the switch; 0.5 s after it showed (or 2 s
+#      after the click when none did) Control+Up held 1 s as the operator
+#      drives on: whether the notice showed, where the keyboard focus was,
+#      and the drives the new current robot received
 #
 # Sourced by scripts/real-x-holds.sh, after scripts/real-x/lib.sh.
 
-# N: a client of its own for each run and case.
+# N: a client of its own for each run.
 notices="$out/notices.txt"
 : >"$notices"
-notice_cases=${NOTICE_CASES:-"unset absent"}
+
+# row_of <name> <server index>: the screen point of the robot list's row of
+# that server's robot (rows as the list had them when the window showed).
+row_of() {
+  local server robots i=0 robot
+  server=$(echo "$server_list" | cut -d, -f$(($2 + 1)))
+  robots=$(sed -n 's/^list: [0-9.]* [0-9]* //p' "$out/$1-report.txt" | head -n 1)
+  for robot in $robots; do
+    [ "$robot" = "$server" ] && { target "$1" "row $i"; return; }
+    i=$((i + 1))
+  done
+}
+
 if [[ $scenarios == *N* ]]; then
   start_load
   for ((run = 0; run < runs; ++run)); do
-    for case_name in $notice_cases; do
-      name="notice-$case_name-$run"
-      start_servers "$name" --count 3 --map --full
-      log_current_robot "$name"
-      [ "$case_name" = absent ] && client_setting "$name" MainWindow location Nowhere
-      open_client "$name"
-      for _ in 1 2 3; do
-        wait_shown "$name" 0 . 'pickups|does not contain a goal' 3 || break
-        ask "$name" 'answer|Pickups|OK' >/dev/null || ask "$name" 'answer|pickups|OK' >/dev/null || true
-        sleep 0.8
-        [ "$(open_boxes "$name" 0 .)" -gt 0 ] || break
-      done
-      row0=$(target "$name" 'row 0')
-      row1=$(target "$name" 'row 1')
-      # shellcheck disable=SC2086
-      xdotool mousemove $row0 click 1
-      sleep 1.5
-      t_switch=$(now)
-      # shellcheck disable=SC2086
-      xdotool mousemove $row1 click 1
-      notice=no
-      if wait_shown "$name" "$t_switch" . 'pickups|does not contain a goal' 2; then notice=yes; sleep 0.5; fi
-      sleep 0.5
-      current=$(current_index "$name")
-      focus=$(focus_now "$name")
-      t_press=$(now)
-      xdotool keydown ctrl Up
-      sleep 1
-      xdotool keyup Up ctrl
-      t_release=$(now)
-      sleep 0.5
-      read -r own other <<<"$(drives_to "$out/$name-commands.log" "$t_press" "$t_release" "${current:--1}")"
-      echo "N $case_name run $run: a notice at the switch: $notice; focus at the press: ${focus:--}; Control+Up drove the new current robot ${current:--}: $own, others: $other" >>"$notices"
-      end_client
-      stop_servers
+    name="notice-$run"
+    start_servers "$name" --count 3 --map --full --other-map-from 1
+    log_current_robot "$name"
+    client_setting "$name" MainWindow location Kitchen
+    open_client "$name"
+    sleep 1
+    for _ in 1 2 3; do
+      [ "$(open_boxes "$name" 0 .)" -gt 0 ] || break
+      ask "$name" 'answer|does not contain a goal|OK' >/dev/null || break
+      sleep 0.8
     done
+    home_row=$(row_of "$name" 0)
+    other_row=$(row_of "$name" $((1 + run % 2)))
+    # shellcheck disable=SC2086
+    xdotool mousemove $home_row click 1
+    sleep 1.5
+    for _ in 1 2 3; do
+      [ "$(open_boxes "$name" 0 .)" -gt 0 ] || break
+      ask "$name" 'answer|does not contain a goal|OK' >/dev/null || break
+      sleep 0.8
+    done
+    t_switch=$(now)
+    # shellcheck disable=SC2086
+    xdotool mousemove $other_row click 1
+    notice=no
+    if wait_shown "$name" "$t_switch" . 'does not contain a goal' 2; then notice=yes; sleep 0.5; fi
+    sleep 0.5
+    current=$(current_index "$name")
+    focus=$(focus_now "$name")
+    t_press=$(now)
+    xdotool keydown ctrl Up
+    sleep 1
+    xdotool keyup Up ctrl
+    t_release=$(now)
+    sleep 0.5
+    read -r own other <<<"$(drives_to "$out/$name-commands.log" "$t_press" "$t_release" "${current:--1}")"
+    echo "N run $run: a notice at the switch: $notice; focus at the press: ${focus:--}; Control+Up drove the new current robot ${current:--}: $own, others: $other" >>"$notices"
+    end_client
+    stop_servers
   done
   stop_load
 fi

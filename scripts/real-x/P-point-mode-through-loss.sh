@@ -19,9 +19,14 @@ if [[ $scenarios == *P* ]]; then
     for case_name in $point_cases; do
       name="point-$case_name-$run"
       start_servers "$name" --count 2 --map --camera
+      # The scripted cameras send no pictures: the box that says so would
+      # take the mouse.
+      client_setting "$name" Messages videoDelayAlert false
       log_current_robot "$name"
       always_reconnect "$name"
-      open_answered "$name"
+      # No password: a robot reconnected by itself asks for none (no
+      # Robot Login box over the window).
+      open_answered "$name" operator ""
       row0=$(target "$name" 'row 0')
       # shellcheck disable=SC2086
       xdotool mousemove $row0 click 1

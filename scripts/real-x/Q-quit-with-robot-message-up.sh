@@ -18,13 +18,16 @@ if [[ $scenarios == *Q* ]]; then
     for case_name in $message_quit_cases; do
       name="msgquit-$case_name-$run"
       start_servers "$name" --count 2 --map --full --motd "Welcome: the lift is out of order until noon"
-      log_current_robot "$name"
+      # The client's own log, its debug lines too (the main window's
+      # saveState as it closes).
+      mkdir -p "$work/$name/config/tolvane.org"
+      printf '[Logging]\ntype=StdOut\nlevel=Verbose\n' >>"$work/$name/config/tolvane.org/Tolvane.conf"
       open_answered "$name"
       box=no
-      wait_shown "$name" 0 . 'lift is out of order' 10 && box=yes
+      wait_shown "$name" 0 . 'Message of the Day' 10 && box=yes
       sleep 0.8
       if [ "$case_name" = none ]; then
-        for _ in 1 2; do ask "$name" 'answer|lift is out of order|OK' >/dev/null || true; sleep 0.5; done
+        for _ in 1 2; do ask "$name" 'answer|Message of the Day|OK' >/dev/null || true; sleep 0.5; done
       fi
       up=$(open_boxes "$name" 0 .)
       t_quit=$(now)
@@ -34,7 +37,7 @@ if [[ $scenarios == *Q* ]]; then
       took=$(seconds_to_exit "$t_quit" 15)
       saved=no
       grep -q 'saveState' "$out/$name-client.log" && saved=yes
-      echo "Q $case_name run $run: the robot's box shown: $box (boxes up at the Quit: $up); the process ended $took after the Quit; on screen 1 s after it: ${on_screen:-nothing}; saveState logged: $saved" >>"$message_quits"
+      echo "Q $case_name run $run: the robot's box shown: $box (boxes up at the Quit: $up); time from the Quit to the process's end: $took; on screen 1 s after it: ${on_screen:-nothing}; saveState logged: $saved" >>"$message_quits"
       stop_servers
     done
   done

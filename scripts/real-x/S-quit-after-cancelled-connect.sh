@@ -43,7 +43,7 @@ if [[ $scenarios == *S* ]]; then
         sleep 1
         on_screen=$(client_windows "$client_pid" | cut -d' ' -f2- | paste -sd/ -)
         took=$(seconds_to_exit "$t_leave" 30)
-        echo "S $kind $way run $run: the process ended $took after the leave; on screen 1 s after it: ${on_screen:-nothing}" >>"$connect_quits"
+        echo "S $kind $way run $run: time from the leave to the process's end: $took; on screen 1 s after it: ${on_screen:-nothing}" >>"$connect_quits"
         [ "$kind" = slow ] && stop_servers
       done
     done
@@ -55,7 +55,7 @@ summary_S() {
   sum_up "$connect_quits" '
       { key = $2 " " $3; ++n[key]; if (!(key in seen)) { seen[key] = 1; order[++k] = key }
         if ($0 ~ /still running/) ++running[key]
-        else { s = $0; sub(/.*ended /, "", s); s += 0; if (!(key in lo) || s < lo[key]) lo[key] = s; if (s > hi[key]) hi[key] = s; if (s > 2) ++slow[key] } }
+        else { s = $0; sub(/.*process.s end: /, "", s); s += 0; if (!(key in lo) || s < lo[key]) lo[key] = s; if (s > hi[key]) hi[key] = s; if (s > 2) ++slow[key] } }
       END {
         for (i = 1; i <= k; ++i) {
           key = order[i]

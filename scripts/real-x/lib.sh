@@ -164,7 +164,7 @@ client_env=()
 client_script=stay
 client_settings=""
 start_client() {
-  local name=$1 servers=$2 user=${3:-operator} password=${4:-any} home
+  local name=$1 servers=$2 user=${3-operator} password=${4-any} home
   home=$work/${client_settings:-$name}
   mkdir -p "$home/config" "$home/home" "$home/runtime"
   chmod 700 "$home/runtime"

@@ -4,7 +4,7 @@
 //   scripted_robot_server [--count N] [--user NAME --password TEXT] [--map] [--move] [--full]
 //                         [--login-delay MS] [--data-delay MS] [--delay-from N] [--config N]
 //                         [--log-commands FILE] [--refuse N] [--plain-from N] [--camera]
-//                         [--motd TEXT] [--popups]
+//                         [--motd TEXT] [--popups] [--other-map-from N]
 //
 // Starts N servers (1 by default, at most 1,000) that each play the usual
 // robot on a free loopback port, prints "port <n>" for each and then
@@ -72,6 +72,10 @@
 //           the robot can put up pop-up boxes on its client ("popupCreate",
 //           "popupClose"; the client's answer comes as "popupClicked",
 //           logged with the box's id and the button): see "popup" below
+//   --other-map-from N
+//           with --map, the servers from the Nth on (counted from 0) serve
+//           another map: the same room under the name "scripted-annex.map",
+//           without its goal "Kitchen"
 //
 // A line "lose <n>" on the standard input closes the connection of server n
 // (from 0) to its client, as a link that breaks. With --popups, a line
@@ -198,6 +202,22 @@ void offerMessageOfTheDay(ScriptedRobotServer &server, const std::string &firstT
   });
 }
 
+/// The known room under another name, without its goal "Kitchen": a map that
+/// differs from the others' in a goal that an installation may be set at.
+void offerOtherMap(ScriptedRobotServer &server)
+{
+  std::string text = ScriptedRobotServer::knownMapText();
+  const size_t kitchen = text.find("\"Kitchen\"");
+  if (kitchen != std::string::npos)
+  {
+    const size_t start = text.rfind('\n', kitchen);
+    const size_t end = text.find('\n', kitchen);
+    text.erase(start == std::string::npos ? 0 : start + 1,
+               end == std::string::npos ? std::string::npos : end - (start == std::string::npos ? 0 : start + 1) + 1);
+  }
+  server.offerMap(text, "scripted-annex.map");
+}
+
 /// Pop-up boxes the server puts up on its client; the client's answers
 /// ("popupClicked") are only recorded.
 void offerPopups(ScriptedRobotServer &server)
@@ -245,6 +265,7 @@ int main(int argc, char **argv)
   bool hasMotd = false;
   std::string motd;
   bool hasPopups = false;
+  int otherMapFrom = -1;
   for (int i = 1; i < argc; ++i)
   {
     const std::string arg = argv[i];
@@ -287,13 +308,15 @@ int main(int argc, char **argv)
     }
     else if (arg == "--popups")
       hasPopups = true;
+    else if (arg == "--other-map-from" && hasValue)
+      otherMapFrom = std::atoi(argv[++i]);
     else
     {
       std::fprintf(stderr,
                    "usage: %s [--count N] [--user NAME --password TEXT] [--map] [--move] [--full]"
                    " [--login-delay MS] [--data-delay MS] [--delay-from N] [--config N]"
                    " [--log-commands FILE] [--refuse N] [--plain-from N] [--camera] [--motd TEXT]"
-                   " [--popups]\n",
+                   " [--popups] [--other-map-from N]\n",
                    argv[0]);
       return 2;
     }
@@ -349,6 +372,8 @@ int main(int argc, char **argv)
     server->offerRobotProfile(robotProfile);
     if (hasCamera)
       server->offerCameras({i == 0 ? ScriptedRobotServer::knownCamera() : ScriptedRobotServer::knownWideCamera()});
+    if (robotProfile.hasMap && otherMapFrom >= 0 && i >= otherMapFrom)
+      offerOtherMap(*server);
     if (hasMotd)
       offerMessageOfTheDay(*server, motd);
     if (hasPopups)
