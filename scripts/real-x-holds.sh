@@ -15,8 +15,8 @@
 # scripts/real-x/lib.sh. A new scenario is a new file there, named in
 # scenario_files below.
 #
-# The scenarios after o run under a window manager (openbox; --wm gives it
-# to the others too) and read what the operator sets from the scripted
+# The scenarios from p on and those of capital letters run under a window
+# manager (openbox; --wm gives it to the others too) and read what the operator sets from the scripted
 # operator's report ("state:" lines: the speed slider, the goals and pickup
 # lists' choices, the command chosen), which also gives the focus and sets
 # it, chooses and clicks on request (its ".do" file).
@@ -38,7 +38,8 @@
 #   --load [W]      W busy loops (one per processor by default) load the
 #                   machine while the keys are held, as an operator's busy
 #                   desktop does; the fault shows most under load
-#   --scenarios S   the scenarios to run (abcdefghijklmno)
+#   --scenarios S   the scenarios to run (abcdefghijklmno); their letters
+#                   are listed below
 #   --escape "S..." how long f holds Escape ("0.8 1.5"; 0.1 is a tap,
 #                   which cancels the connecting and must not quit either)
 #   --wm, --no-wm   openbox on the display, or not (the default: with
@@ -57,7 +58,14 @@
 # ctrl+s") narrow p, u and w; WHEEL_CASES ("unfocused switch turn")
 # narrows x. p, q, r, w and x run N rounds in one client; s, t (each of
 # its two moments), D (each choice), u (each answer) and v (each way)
-# start a client for each run.
+# start a client for each run. The scenarios of capital letters (but C and
+# D) start a client for each run and case; their case lists are narrowed
+# likewise: JOYSTICK_WAYS ("always ok"), DRAG_CUTS ("loss other none"),
+# POINT_CASES ("loss on"), CAMERA_KEY_WAYS ("click loss"), MOTD_WAYS
+# ("close minimise quit ok"), MESSAGE_QUIT_CASES ("box none"),
+# CONNECT_QUIT_SERVERS ("slow silent"), CONNECT_QUIT_WAYS ("quit escape
+# close"), STRAY_KEYS ("q ctrl+q c"); SWITCHES (4) sets E's switches in
+# each client.
 #
 # The command logs, the client's output and the operator's reports stay in
 # BUILD_DIR/real-x-holds/ (build by default; BUILD_DIR is taken from the
