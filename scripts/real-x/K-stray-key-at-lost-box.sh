@@ -4,7 +4,8 @@
 #      and takes the keyboard, and the operator's next key goes to it: a
 #      plain "q", Control+Q or a plain "c" (each in runs of its own):
 #      whether the program ended, whether the robot was reconnected (a
-#      login to its server after the key), and whether the box is still up
+#      Robot Login box offering it, or a login to its server after the
+#      key), and whether the box is still up
 #
 # Sourced by scripts/real-x-holds.sh, after scripts/real-x/lib.sh.
 
@@ -37,7 +38,10 @@ if [[ $scenarios == *K* ]]; then
       xdotool key "$key"
       ended=no
       wait_gone 6 && ended=yes
+      # Re-Connect answered: a Robot Login box offers the robot (the
+      # operator logged in with a password), or it logs in again.
       reconnected=$(awk -v t="$t_key" -v s="$lost" '$1 + 0 > t && $2 == s { found = 1 } END { print found ? "yes" : "no" }' "$out/$name-commands.log")
+      boxes_since "$name" "$t_key" shown CorvanRobotLoginDialog | grep -q . && reconnected=yes
       up=-
       [ "$ended" = no ] && up=$(open_boxes "$name" "$t_lose" OptionalMessageBox)
       echo "K $key run $run: robot $lost lost, its box shown: $box; after the key: the program ended: $ended, the robot reconnected: $reconnected, lost boxes still up: $up" >>"$stray_keys"
