@@ -2,8 +2,8 @@
 #   N  three robots, the installation's pickup location at "Kitchen" (in
 #      the client's settings), the first robot's map holding that goal and
 #      the others' map not (--other-map-from 1); the first robot's row
-#      clicked, then the row of one of the others: the notice that the map
-#      lacks the goal pops up at the switch; 0.5 s after it showed (or 2 s
+#      clicked, then the row of one of the others not current at the start:
+#      the notice that the map lacks the goal pops up at the switch; 0.5 s after it showed (or 2 s
 #      after the click when none did) Control+Up held 1 s as the operator
 #      drives on: whether the notice showed, where the keyboard focus was,
 #      and the drives the new current robot received
@@ -40,8 +40,13 @@ if [[ $scenarios == *N* ]]; then
       ask "$name" 'answer|does not contain a goal|OK' >/dev/null || break
       sleep 0.8
     done
+    # A robot of the other map that was not current at the start (whose
+    # notice the operator has not had yet).
+    first=$(current_index "$name")
+    switched_to=1
+    [ "$first" = 1 ] && switched_to=2
     home_row=$(row_of "$name" 0)
-    other_row=$(row_of "$name" $((1 + run % 2)))
+    other_row=$(row_of "$name" "$switched_to")
     # shellcheck disable=SC2086
     xdotool mousemove $home_row click 1
     sleep 1.5
