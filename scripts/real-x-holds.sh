@@ -62,7 +62,7 @@
 # D) start a client for each run and case; their case lists are narrowed
 # likewise: JOYSTICK_WAYS ("always ok"), DRAG_CUTS ("loss other none"),
 # POINT_CASES ("loss on"), CAMERA_KEY_WAYS ("click loss"), MOTD_WAYS
-# ("close minimise quit ok"), MESSAGE_QUIT_CASES ("box none"),
+# ("close minimise quit closemain ok"), MESSAGE_QUIT_CASES ("box none"),
 # CONNECT_QUIT_SERVERS ("slow silent"), CONNECT_QUIT_WAYS ("quit escape
 # close"), STRAY_KEYS ("q ctrl+q c"); SWITCHES (4) sets E's switches in
 # each client.

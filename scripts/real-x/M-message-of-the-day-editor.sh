@@ -4,7 +4,8 @@
 #      text typed into it, then: "close" the editor's title-bar close
 #      (WM_DELETE_WINDOW); "minimise" the main window minimised and
 #      restored, then the editor's OK; "quit" Robot > Quit with the text
-#      unsaved; the check "ok" its OK at once: the questions asked (a box
+#      unsaved; "closemain" the main window's close (WM_DELETE_WINDOW)
+#      likewise; the check "ok" its OK at once: the questions asked (a box
 #      saying the message was modified; answered Cancel for "quit", Yes
 #      otherwise), the "setMOTD" the robot received, and for "quit"
 #      whether the program ended
@@ -14,7 +15,7 @@
 # M: a client of its own for each run and way.
 motd_edits="$out/motd-edits.txt"
 : >"$motd_edits"
-motd_ways=${MOTD_WAYS:-"close minimise quit ok"}
+motd_ways=${MOTD_WAYS:-"close minimise quit closemain ok"}
 if [[ $scenarios == *M* ]]; then
   start_load
   for ((run = 0; run < runs; ++run)); do
@@ -50,13 +51,14 @@ if [[ $scenarios == *M* ]]; then
         ask "$name" 'click|OvQMessageOfTheDayDialog>okButton' >/dev/null || true
         ;;
       quit) ask "$name" 'trigger|&Quit' >/dev/null || true ;;
+      closemain) close_window "$client_pid" || true ;;
       ok) ask "$name" 'click|OvQMessageOfTheDayDialog>okButton' >/dev/null || true ;;
       esac
       asked=no
       if wait_shown "$name" "$t_way" . 'modified' 4; then
         asked=yes
         sleep 0.5
-        if [ "$way" = quit ]; then
+        if [ "$way" = quit ] || [ "$way" = closemain ]; then
           ask "$name" 'answer|modified|Cancel' >/dev/null || true
         else
           ask "$name" 'answer|modified|Yes' >/dev/null || true

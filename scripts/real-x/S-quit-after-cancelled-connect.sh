@@ -54,7 +54,7 @@ fi
 summary_S() {
   sum_up "$connect_quits" '
       { key = $2 " " $3; ++n[key]; if (!(key in seen)) { seen[key] = 1; order[++k] = key }
-        if ($0 ~ /still running/) ++running[key]
+        if ($0 ~ /still running/) { ++running[key]; ++slow[key] }
         else { s = $0; sub(/.*process.s end: /, "", s); s += 0; if (!(key in lo) || s < lo[key]) lo[key] = s; if (s > hi[key]) hi[key] = s; if (s > 2) ++slow[key] } }
       END {
         for (i = 1; i <= k; ++i) {
