@@ -3,7 +3,8 @@
 //
 //   scripted_robot_server [--count N] [--user NAME --password TEXT] [--map] [--move] [--full]
 //                         [--login-delay MS] [--data-delay MS] [--delay-from N] [--config N]
-//                         [--log-commands FILE] [--refuse N] [--plain-from N]
+//                         [--log-commands FILE] [--refuse N] [--plain-from N] [--camera]
+//                         [--motd TEXT] [--popups] [--other-map-from N]
 //
 // Starts N servers (1 by default, at most 1,000) that each play the usual
 // robot on a free loopback port, prints "port <n>" for each and then
@@ -62,15 +63,34 @@
 //           with "ptz_setCameraAbs", "ptz_setCameraRel", "ptz_setCameraPct"
 //           and "ptz_resetCamera"
 //
+//   --motd TEXT
+//           the robot has a message of the day, TEXT at first ("" for none):
+//           it answers "getMOTD" with it, announces each change with
+//           "MOTDUpdated", and accepts "setMOTD" (its text becomes the
+//           message, answered as done)
+//   --popups
+//           the robot can put up pop-up boxes on its client ("popupCreate",
+//           "popupClose"; the client's answer comes as "popupClicked",
+//           logged with the box's id and the button): see "popup" below
+//   --other-map-from N
+//           with --map, the servers from the Nth on (counted from 0) serve
+//           another map: the same room under the name "scripted-annex.map",
+//           without its goal "Kitchen"
+//
 // A line "lose <n>" on the standard input closes the connection of server n
-// (from 0) to its client, as a link that breaks.
+// (from 0) to its client, as a link that breaks. With --popups, a line
+// "popup <n> <text>" has server n ask its client a question with that text
+// (buttons Yes and No; ids count up from 1 per server).
 #include "ConfigServingRobotServer.h"
 #include "OvFileLimit.h"
 #include "ScriptedRobotServer.h"
 
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -136,6 +156,12 @@ public:
       for (int i = 0; i < 3; ++i)
         values += " " + std::to_string(reader.i16());
     }
+    else if (name == "popupClicked")
+    {
+      const unsigned id = reader.u32();
+      const int button = static_cast<std::int8_t>(reader.u8());
+      values = " " + std::to_string(id) + " " + std::to_string(button);
+    }
     std::lock_guard<std::mutex> lock(myMutex);
     std::fprintf(myFile, "%ld.%06ld %d %s%s\n", static_cast<long>(now.tv_sec), static_cast<long>(now.tv_usec),
                  serverIndex, name.c_str(), values.c_str());
@@ -146,6 +172,79 @@ private:
   std::mutex myMutex;
   std::FILE *myFile;
 };
+
+/// A message of the day that the client reads and sets: "getMOTD" answers
+/// the text, "setMOTD" replaces it (answered with success) and announces
+/// the change with "MOTDUpdated". Its text is shared by the server's thread
+/// and nothing else.
+void offerMessageOfTheDay(ScriptedRobotServer &server, const std::string &firstText)
+{
+  server.offer("getMOTD");
+  server.offer("MOTDUpdated");
+  server.offer("setMOTD");
+  auto text = std::make_shared<std::string>(firstText);
+  const auto answer = [text](ScriptedRobotServer &robot) {
+    const auto now = static_cast<std::uint32_t>(time(nullptr));
+    robot.send("getMOTD", WireWriter().str(*text).u32(text->empty() ? 0 : now).u32(now));
+  };
+  server.replyWith("getMOTD", [answer](ScriptedRobotServer &robot, const RobotRequest &request) {
+    if (request.kind != RobotRequest::STOP)
+      answer(robot);
+  });
+  server.replyWith("MOTDUpdated", [](ScriptedRobotServer &, const RobotRequest &) {});
+  server.replyWith("setMOTD", [text](ScriptedRobotServer &robot, const RobotRequest &request) {
+    if (request.kind != RobotRequest::ONCE)
+      return;
+    WireReader reader(request.data);
+    *text = reader.str();
+    robot.send("setMOTD", WireWriter().i8(0));
+    robot.send("MOTDUpdated");
+  });
+}
+
+/// The known room under another name, without its goal "Kitchen": a map that
+/// differs from the others' in a goal that an installation may be set at.
+void offerOtherMap(ScriptedRobotServer &server)
+{
+  std::string text = ScriptedRobotServer::knownMapText();
+  const size_t kitchen = text.find("\"Kitchen\"");
+  if (kitchen != std::string::npos)
+  {
+    const size_t start = text.rfind('\n', kitchen);
+    const size_t end = text.find('\n', kitchen);
+    text.erase(start == std::string::npos ? 0 : start + 1,
+               end == std::string::npos ? std::string::npos : end - (start == std::string::npos ? 0 : start + 1) + 1);
+  }
+  server.offerMap(text, "scripted-annex.map");
+}
+
+/// Pop-up boxes the server puts up on its client; the client's answers
+/// ("popupClicked") are only recorded.
+void offerPopups(ScriptedRobotServer &server)
+{
+  server.offer("popupCreate");
+  server.offer("popupClose");
+  server.offer("popupClicked");
+  for (const char *name : {"popupCreate", "popupClose", "popupClicked"})
+    server.replyWith(name, [](ScriptedRobotServer &, const RobotRequest &) {});
+}
+
+/// A question box with the text, buttons Yes and No, Yes by default and
+/// No for Escape, as a robot's own pop-up.
+void sendQuestion(ScriptedRobotServer &server, std::uint32_t id, const std::string &text)
+{
+  server.send("popupCreate", WireWriter()
+                                 .u32(id)
+                                 .str("question" + std::to_string(id))
+                                 .str("Robot question")
+                                 .str(text)
+                                 .i8(4)
+                                 .str("Yes")
+                                 .str("No")
+                                 .str("")
+                                 .i8(0)
+                                 .i8(1));
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -163,6 +262,10 @@ int main(int argc, char **argv)
   int plainFrom = -1;
   ScriptedRobotServer::Profile profile;
   bool hasCamera = false;
+  bool hasMotd = false;
+  std::string motd;
+  bool hasPopups = false;
+  int otherMapFrom = -1;
   for (int i = 1; i < argc; ++i)
   {
     const std::string arg = argv[i];
@@ -198,12 +301,22 @@ int main(int argc, char **argv)
       plainFrom = std::atoi(argv[++i]);
     else if (arg == "--camera")
       hasCamera = true;
+    else if (arg == "--motd" && hasValue)
+    {
+      hasMotd = true;
+      motd = argv[++i];
+    }
+    else if (arg == "--popups")
+      hasPopups = true;
+    else if (arg == "--other-map-from" && hasValue)
+      otherMapFrom = std::atoi(argv[++i]);
     else
     {
       std::fprintf(stderr,
                    "usage: %s [--count N] [--user NAME --password TEXT] [--map] [--move] [--full]"
                    " [--login-delay MS] [--data-delay MS] [--delay-from N] [--config N]"
-                   " [--log-commands FILE] [--refuse N] [--plain-from N] [--camera]\n",
+                   " [--log-commands FILE] [--refuse N] [--plain-from N] [--camera] [--motd TEXT]"
+                   " [--popups] [--other-map-from N]\n",
                    argv[0]);
       return 2;
     }
@@ -259,6 +372,12 @@ int main(int argc, char **argv)
     server->offerRobotProfile(robotProfile);
     if (hasCamera)
       server->offerCameras({i == 0 ? ScriptedRobotServer::knownCamera() : ScriptedRobotServer::knownWideCamera()});
+    if (robotProfile.hasMap && otherMapFrom >= 0 && i >= otherMapFrom)
+      offerOtherMap(*server);
+    if (hasMotd)
+      offerMessageOfTheDay(*server, motd);
+    if (hasPopups)
+      offerPopups(*server);
     const bool isDelayed = i >= delayFrom;
     if (isDelayed && dataDelayMs > 0)
       server->setFirstRequestDelay(dataDelayMs);
@@ -285,6 +404,7 @@ int main(int argc, char **argv)
 
   // Lines on the standard input: "lose <n>" closes server n's client
   // connection as a lost link would (no shutdown notice first).
+  std::map<int, std::uint32_t> lastPopupIds;
   std::string pending;
   char buffer[256];
   ssize_t readCount;
@@ -296,6 +416,17 @@ int main(int argc, char **argv)
     {
       const std::string line = pending.substr(0, end);
       pending.erase(0, end + 1);
+      if (hasPopups && line.compare(0, 6, "popup ") == 0)
+      {
+        char *textStart = nullptr;
+        const long index = std::strtol(line.c_str() + 6, &textStart, 10);
+        if (index >= 0 && index < count && textStart != nullptr)
+        {
+          const std::string text = *textStart == ' ' ? std::string(textStart + 1) : std::string(textStart);
+          sendQuestion(*servers[static_cast<size_t>(index)], ++lastPopupIds[static_cast<int>(index)], text);
+        }
+        continue;
+      }
       if (line.compare(0, 5, "lose ") != 0)
         continue;
       const int index = std::atoi(line.c_str() + 5);

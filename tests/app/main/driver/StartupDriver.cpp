@@ -278,6 +278,11 @@
 //   the harness writes, a line each, into a file named as the report with
 //   ".do" added (StartupDriver::doRequests()).
 // TOLVANE_DRIVER_REPORT: the report file.
+// TOLVANE_DRIVER_JOYSTICK: when set, the first joystick device the program
+//   opens ("/dev/input/js0") is this file in its place: a named pipe (FIFO)
+//   that the harness writes the device's event records into (struct
+//   js_event: time, value, type, number), so that a joystick is played from
+//   outside the program.
 //
 // Whatever the script, the report ends with the threads the process still
 // has once main has returned, before the program's static objects go (a
@@ -336,6 +341,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <cerrno>
+#include <cstdarg>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -2661,3 +2670,54 @@ void startDriver()
 } // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(startDriver)
+
+// The joystick device opened in place of the first one (TOLVANE_DRIVER_JOYSTICK):
+// every open() of the process passes here, and only that one path changes.
+namespace {
+const char *joystickStandIn(const char *path)
+{
+  static const char *const standIn = std::getenv("TOLVANE_DRIVER_JOYSTICK");
+  if (standIn == nullptr || *standIn == '\0' || path == nullptr || std::strcmp(path, "/dev/input/js0") != 0)
+    return path;
+  return standIn;
+}
+
+typedef int (*OpenFunction)(const char *, int, ...);
+
+int openThrough(const char *name, const char *path, int flags, mode_t mode)
+{
+  const auto next = reinterpret_cast<OpenFunction>(dlsym(RTLD_NEXT, name));
+  if (next == nullptr)
+  {
+    errno = ENOSYS;
+    return -1;
+  }
+  return next(joystickStandIn(path), flags, mode);
+}
+} // namespace
+
+extern "C" int open(const char *path, int flags, ...)
+{
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE)
+  {
+    va_list args;
+    va_start(args, flags);
+    mode = static_cast<mode_t>(va_arg(args, int));
+    va_end(args);
+  }
+  return openThrough("open", path, flags, mode);
+}
+
+extern "C" int open64(const char *path, int flags, ...)
+{
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE)
+  {
+    va_list args;
+    va_start(args, flags);
+    mode = static_cast<mode_t>(va_arg(args, int));
+    va_end(args);
+  }
+  return openThrough("open64", path, flags, mode);
+}
