@@ -386,6 +386,9 @@ void CorvanMainWindow::handleRobotConnectionLost(int robotId)
   {
     // Robots lost together each have a box, each opening inside the one
     // before: every box shows from under the next.
+    // It opens while the operator may be typing: one letter must not quit
+    // the program or connect again.
+    box->setUnprompted(true);
     placeLostConnectionBox(box);
     myLostConnectionBoxes.append(box);
     answer = box->exec();

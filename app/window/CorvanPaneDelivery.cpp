@@ -114,6 +114,7 @@ CorvanPaneDelivery::CorvanPaneDelivery(int robotId, CorvanMainWindowUserPrefs *m
 
   createWidgets();
   createWhatsThis();
+  connect(env, &OvQEnv::robotToolkitShutdown, this, &CorvanPaneDelivery::handleRobotToolkitShutdown);
 
   CorvanSoundPlayer *player = CorvanSoundPlayer::getIt();
   const QString soundPath = env->getIconPath() + QString::fromLatin1(SOUND_FILE);
@@ -305,6 +306,35 @@ void CorvanPaneDelivery::forgetGoneRobots()
     else
       ++it;
   }
+}
+
+void CorvanPaneDelivery::handleRobotToolkitShutdown(int robotId, const QString &robotName)
+{
+  const auto found = myRequests.constFind(robotId);
+  if (found == myRequests.constEnd())
+    return;
+  const Request request = found.value();
+  myRequests.erase(found);
+  // The program's own end takes every request with it, and says nothing.
+  if (!request.isPending || OvQEnv::getIt()->isShuttingDown())
+    return;
+  // Robot ids are never given out again: the robot, connected anew, is
+  // another robot with Call free. The operator learns that this station no
+  // longer follows the call it made.
+  qDebug("CorvanPaneDelivery::handleRobotToolkitShutdown() robot ID = %i (%s) is gone with its call pending",
+         robotId, qPrintable(robotName));
+  const QString destination = request.destination.isEmpty() ? tr("its destination") : request.destination;
+  const QString text =
+      robotName.isEmpty()
+          ? tr("The robot was disconnected while its call for a delivery to %1 was pending.\n\n"
+               "This station no longer follows that call; the robot may still carry it out. Check on the "
+               "robot before you call it again.")
+                .arg(destination)
+          : tr("Robot %1 was disconnected while its call for a delivery to %2 was pending.\n\n"
+               "This station no longer follows that call; the robot may still carry it out. Check on robot %1 "
+               "before you call it again.")
+                .arg(robotName, destination);
+  OvQNamedRobot::showGoneNotice(this, "callDroppedBox", text, true);
 }
 
 void CorvanPaneDelivery::setRobotId(int robotId)

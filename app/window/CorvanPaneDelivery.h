@@ -55,8 +55,9 @@ class QScrollArea;
 /// request and the end of an accepted delivery update that robot's request
 /// while another robot is shown (a refusal is told, naming the robot), and
 /// a notice raised for a robot closes on that robot's own progress, never
-/// on another's. A robot gone takes its request with it; a confirmed Change
-/// or Cancel goes to the robot it was asked on, or nowhere with a word.
+/// on another's. A robot gone takes its request with it, with a word to the
+/// operator when its call was still pending; a confirmed Change or Cancel
+/// goes to the robot it was asked on, or nowhere with a word.
 ///
 /// Names from the map and the robot server (goals, the robot's name, the
 /// location) are shown as plain text. The data objects are not owned.
@@ -193,6 +194,9 @@ private:
   void disconnectRobot();
   /// The robot's delivery notices reach the pane from now on, once each.
   void listenToDelivery(int robotId, OvQRobotStatusData *status);
+  /// A robot gone takes its request with it; one still pending is told to
+  /// the operator (a box that waits for no answer).
+  void handleRobotToolkitShutdown(int robotId, const QString &robotName);
   /// Drops the requests and the status connections of robots that no
   /// longer have a toolkit.
   void forgetGoneRobots();

@@ -77,6 +77,13 @@ void CorvanRobotMessages::showMessageBox(int robotId, int kind, const QString &t
       box = new OvQOptionalMessageBox(settingsKey, myWindow, "OvQOptionalInfoBox",
                                       Qt::WindowFlags(), true);
     box->setWindowTitle(appName());
+    // Raised by the robots and the program, never at the operator's asking:
+    // a letter typed into the window does not answer it, and a notice that
+    // asks nothing leaves the keyboard to the window (a drive key pressed
+    // next drives).
+    box->setUnprompted(true);
+    if (receiver == nullptr || slot == nullptr)
+      box->setAttribute(Qt::WA_ShowWithoutActivating);
     box->setTextFormat(textFormat);
     box->setText(text);
     box->setIcon(icon);

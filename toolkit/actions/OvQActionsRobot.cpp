@@ -820,6 +820,9 @@ void OvQActionsRobot::showPauseBox()
     const QSize size = sizes.isEmpty() ? QSize(32, 32) : sizes.first();
     box->setIconPixmap(d.myCancelPauseIcon.pixmap(size, QIcon::Disabled, QIcon::Off));
     box->setButtonText(PAUSE_BOX_CONTINUE_BUTTON, tr("&Continue"));
+    // Shown whenever the robot reports a pause: a letter typed meanwhile
+    // must not set the robot going.
+    box->setUnprompted(true);
     box->setDefaultButton(PAUSE_BOX_CONTINUE_BUTTON);
     box->setEscapeButton(-1);
     // Wide enough for the message's own lines, which word wrapping would

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QList>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
@@ -32,6 +33,63 @@ QHash<int, QPointer<QWidget>> &pressWindows()
   return windows;
 }
 
+/// The widgets each key's last real press reached, for the whole program:
+/// the one it went to and those it travelled on to (its parents), at the
+/// check for a shortcut and as a press, and any it was passed to. One press
+/// is told by its timestamp, or, without one, by its event travelling on to
+/// a parent.
+struct PressReceivers
+{
+  quint64 timestamp = 0;
+  /// Only compared, never followed: the event of an untimed press.
+  const QEvent *event = nullptr;
+  QList<QPointer<QWidget>> widgets;
+};
+
+QHash<int, PressReceivers> &pressReceivers()
+{
+  static QHash<int, PressReceivers> receivers;
+  return receivers;
+}
+
+/// Notes that the real press reached the widget.
+void notePressReceiver(QWidget *widget, const QKeyEvent *event)
+{
+  PressReceivers &receivers = pressReceivers()[event->key()];
+  bool isSamePress = receivers.timestamp == event->timestamp();
+  if (event->timestamp() == 0)
+  {
+    // Travelling on from the widget noted last to its parent.
+    const QWidget *last = receivers.widgets.isEmpty() ? nullptr : receivers.widgets.constLast().data();
+    isSamePress = receivers.event == event && last != nullptr && widget->isAncestorOf(last);
+  }
+  if (!isSamePress)
+  {
+    receivers.widgets.clear();
+    receivers.timestamp = event->timestamp();
+  }
+  receivers.event = event;
+  receivers.widgets.removeAll(nullptr);
+  if (!receivers.widgets.contains(widget))
+    receivers.widgets.append(widget);
+}
+
+/// Whether the key's last real press reached the widget; true for a key
+/// whose press was never seen.
+bool isPressReceiver(QWidget *widget, int qtKey)
+{
+  const auto found = pressReceivers().constFind(qtKey);
+  return found == pressReceivers().constEnd() || found->widgets.contains(widget);
+}
+
+/// Whether the key event is of a modifier key: its repeats (where a
+/// keyboard repeats them) and its release end a chord wherever they go,
+/// and never start anything.
+bool isModifierKey(const QKeyEvent *event)
+{
+  return OvQInputCodes::modifierOfKey(OvQInputCodes::keyCode(event)) != 0;
+}
+
 /// Whether the key press checked for shortcuts last was a repeat.
 bool &lastShortcutCheckIsRepeat()
 {
@@ -48,14 +106,17 @@ QHash<int, int> &pressStates()
 }
 
 /// Sees every key event on its way to the widget it goes to, before the
-/// widget and its own filters: notes each release, and the window and the
-/// modifiers of each real press. A key's repeats act only in the window its press went to: a
-/// repeat that goes to another window (one that opened under the held key,
-/// or took the keyboard meanwhile), the check for a shortcut before it, and
-/// any release of the key there are dropped, until the key is pressed anew.
-/// A release is dropped whether it is a repeat pair's first half or the
-/// real release, as the two are told apart only by the event after it:
-/// the window it goes to never saw the key go down.
+/// widget and its own filters: notes each release, and the window, the
+/// widgets and the modifiers of each real press. A key's repeats act only
+/// on the widgets its press reached: a repeat that goes to another window
+/// (one that opened under the held key, or took the keyboard meanwhile),
+/// the check for a shortcut before it, and any release of the key there
+/// are dropped, until the key is pressed anew; so are a repeat and a
+/// release that go to another widget of the press's window (the focus moved
+/// on while the key stayed down). A release is dropped whether it is a
+/// repeat pair's first half or the real release, as the two are told apart
+/// only by the event after it: the widget it goes to never saw the key go
+/// down.
 class KeyWatcher : public QObject
 {
 public:
@@ -146,22 +207,30 @@ bool OvQKeyRepeats::watchKeyEvent(QObject *receiver, QEvent *event)
   // application again, to its widget with the focus: decided there.
   if (!receiver->isWidgetType())
     return false;
-  QWidget *window = static_cast<QWidget *>(receiver)->window();
+  auto *widget = static_cast<QWidget *>(receiver);
+  QWidget *window = widget->window();
   if (type != QEvent::KeyRelease && !isRepeatPress(keyEvent))
   {
     // Noted at the shortcut check too: a press that a shortcut takes never
     // comes as a press.
     pressWindows().insert(keyEvent->key(), window);
     pressStates().insert(keyEvent->key(), OvQInputCodes::keyState(keyEvent));
+    notePressReceiver(widget, keyEvent);
     return false;
   }
   const auto found = pressWindows().constFind(keyEvent->key());
-  if (found == pressWindows().constEnd() || found.value() == window)
+  if (found != pressWindows().constEnd() && found.value() != window)
+  {
+    // Taken from the shortcuts too: the press that follows is dropped here.
+    if (type == QEvent::ShortcutOverride)
+      event->accept();
+    return true;
+  }
+  // A shortcut belongs to the window, not to the widget with the focus: the
+  // check is left to go on, and the press after it is decided here.
+  if (type == QEvent::ShortcutOverride || isModifierKey(keyEvent))
     return false;
-  // Taken from the shortcuts too: the press that follows is dropped here.
-  if (type == QEvent::ShortcutOverride)
-    event->accept();
-  return true;
+  return !isPressReceiver(widget, keyEvent->key());
 }
 
 bool OvQKeyRepeats::isShortcutRepeat()

@@ -52,17 +52,24 @@ class QTimer;
 /// does not turn the repeats into another key's. The watcher below notes the
 /// modifiers of every real press.
 ///
-/// The same watcher keeps a held key's repeats in the window its real press
-/// went to. The window system sends every key to the window that has the
-/// keyboard: a box that opens while a key is held would take the key's
-/// repeats, and they would move its focus on from its default button, which
-/// the operator's next Return then answers. So a repeat press going to
-/// another window, the shortcut check before it, and every release of the
-/// key there (a repeat pair's first half cannot be told from a real release
-/// until the event after it) are dropped before any widget of that window
-/// sees them, until the key is pressed anew. Filters installed on the
-/// application after the watcher see these events before it does: one that
-/// takes key events asks watchKeyEvent() first.
+/// The same watcher keeps a held key's repeats on the widgets its real press
+/// reached. The window system sends every key to the widget that has the
+/// keyboard focus: a box that opens while a key is held would take the
+/// key's repeats, and they would move its focus on from its default
+/// button, which the operator's next Return then answers; a click on
+/// another control of the window (the robot list, a slider), or the program
+/// moving the focus there, would hand that control the repeats of a key
+/// held for the camera, and walk the list's current robot. So a repeat press
+/// going to a widget the real press did not reach (the one it went to and
+/// the parents it travelled on to), and every release of the key there (a
+/// repeat pair's first half cannot be told from a real release until the
+/// event after it) are dropped before that widget sees them, until the key
+/// is pressed anew. In another window the shortcut check before such a
+/// press is dropped too; in the press's own window it goes on, as a
+/// shortcut is the window's. A modifier key's release is never dropped
+/// within the window: it only ends what the modifier held. Filters
+/// installed on the application after the watcher see these events before
+/// it does: one that takes key events asks watchKeyEvent() first.
 class OvQKeyRepeats : public QObject
 {
   Q_OBJECT
@@ -99,7 +106,7 @@ public:
   static void watchReleases();
   /// What the watcher does with a key event on its way to the receiver:
   /// notes it, and tells whether it is to be dropped (a repeat or release
-  /// going to another window than its press). An application filter that
+  /// going to a widget its press did not reach). An application filter that
   /// takes key events before the watcher sees them (one installed after it)
   /// asks this first, so that the presses it takes are noted all the same;
   /// seeing an event twice notes nothing new.

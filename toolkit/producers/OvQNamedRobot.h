@@ -76,22 +76,39 @@ public:
   {
     qDebug("OvQNamedRobot::tellNotSent() robot ID = %i (%s) is gone, %s was not sent", myRobotId,
            qPrintable(myRobotName), qPrintable(command));
+    return showGoneNotice(parent, "commandNotSentBox",
+                          myRobotName.isEmpty()
+                              ? tr("The robot was disconnected after the question was asked.\n\n"
+                                   "\"%1\" was not sent.")
+                                    .arg(command)
+                              : tr("Robot %1 was disconnected after the question was asked.\n\n"
+                                   "\"%2\" was not sent to robot %1.")
+                                    .arg(myRobotName, command),
+                          false);
+  }
+
+  /// The box of tellNotSent() with a text of the caller's (plain text: a
+  /// robot's name is the server's), under the object name: a warning over
+  /// the parent that waits for no answer and is deleted once closed. Not
+  /// modal: it runs no loop of its own in which the robots could change
+  /// again. An unprompted notice (one that opens when a robot goes, not
+  /// after the operator's answer) is answered by no letter typed meanwhile
+  /// and leaves the keyboard to the window. Null when there is no
+  /// application to show it in.
+  static QWidget *showGoneNotice(QWidget *parent, const char *name, const QString &text, bool isUnprompted)
+  {
     if (qobject_cast<QApplication *>(QCoreApplication::instance()) == nullptr)
       return nullptr;
-    // Not modal: the operator has answered already, and the box runs no
-    // loop of its own in which the robots could change again.
-    auto *box = new OvQMessageBox(parent, "commandNotSentBox");
+    auto *box = new OvQMessageBox(parent, name);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    if (isUnprompted)
+    {
+      box->setUnprompted(true);
+      box->setAttribute(Qt::WA_ShowWithoutActivating);
+    }
     box->setWindowTitle(OvQEnv::getIt()->getAppName());
-    // The robot's name is the server's text: plain text, never markup.
     box->setTextFormat(Qt::PlainText);
-    box->setText(myRobotName.isEmpty()
-                     ? tr("The robot was disconnected after the question was asked.\n\n"
-                          "\"%1\" was not sent.")
-                           .arg(command)
-                     : tr("Robot %1 was disconnected after the question was asked.\n\n"
-                          "\"%2\" was not sent to robot %1.")
-                           .arg(myRobotName, command));
+    box->setText(text);
     box->setIcon(ICON_WARNING);
     box->setButtonText(0, tr("OK"));
     box->setDefaultButton(0);

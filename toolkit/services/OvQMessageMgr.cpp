@@ -438,6 +438,8 @@ bool OvQMessageMgr::showMessage(int messageId, const QString &caption, const QSt
   }
   box->setModal(false);
   box->setAutoClose(false);
+  // The robot raises it: a letter typed meanwhile does not answer it.
+  box->setUnprompted(true);
 
   const QString appName = OvQEnv::getIt()->getAppName();
   box->setWindowTitle(caption.isEmpty() ? appName : tr("%1 - %2").arg(appName, caption));

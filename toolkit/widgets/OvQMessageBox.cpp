@@ -107,6 +107,7 @@ void OvQMessageBox::build(bool withCheckBox, const char *name)
   myCloseTimer = nullptr;
   myIsAutoCloseBeforeClose = true;
   myIsAnswered = false;
+  myIsUnprompted = false;
 
   setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
 
@@ -434,6 +435,11 @@ void OvQMessageBox::show()
   QDialog::show();
 }
 
+void OvQMessageBox::setUnprompted(bool isUnprompted)
+{
+  myIsUnprompted = isUnprompted;
+}
+
 bool OvQMessageBox::hasEscapeButton() const
 {
   return myEscapeButton >= 0 && myEscapeButton < MAX_BUTTON_COUNT;
@@ -459,7 +465,10 @@ void OvQMessageBox::keyPressEvent(QKeyEvent *event)
     event->accept();
     return;
   }
-  if (!(event->modifiers() & Qt::AltModifier) && event->key() != 0)
+  // A box that opened by itself may take the keyboard while the operator
+  // types into the window: a letter meant there answers nothing. Alt with
+  // the letter is the buttons' own shortcut.
+  if (!myIsUnprompted && !(event->modifiers() & Qt::AltModifier) && event->key() != 0)
   {
     for (OvQPushButton *button : myPushButtons)
     {

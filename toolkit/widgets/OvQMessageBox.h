@@ -40,6 +40,13 @@ class QTimer;
 /// still pending and enables the buttons; the window system restoring a
 /// minimized box is no new showing.
 ///
+/// A box the operator opened answers a button's letter alone (with Control
+/// too), as Alt with it. A box that opens by itself (setUnprompted(): a
+/// lost connection, a robot's message) may take the keyboard while the
+/// operator types into the window, and is answered only by a click, by
+/// Return or Space on its focused button, or by Alt with a button's letter:
+/// one stray letter must not end the program or answer a robot.
+///
 /// The message is plain text unless the caller asks for another format with
 /// setTextFormat(): texts that come from a robot server must never be read
 /// as markup. GUI thread only.
@@ -99,6 +106,10 @@ public:
   /// unanswered and its buttons enabled. Nothing without one. An owner that
   /// raises the box again calls it whether or not the box is shown now.
   void cancelPendingClose();
+  /// Whether the box opened by itself rather than at the operator's asking:
+  /// a button's letter then answers it only with Alt. False at first.
+  bool isUnprompted() const { return myIsUnprompted; }
+  void setUnprompted(bool isUnprompted);
   /// Whether the escape button's index is one of the buttons' (0 to 2).
   bool hasEscapeButton() const;
   /// Auto close off without an escape button: the owner waits for a
@@ -154,6 +165,8 @@ protected:
   /// A button was clicked (or, with auto close off, a close reported the
   /// escape button) since the box was last shown.
   bool myIsAnswered;
+  /// The box opened by itself: letters answer only with Alt.
+  bool myIsUnprompted;
 
 private:
   void build(bool withCheckBox, const char *name);

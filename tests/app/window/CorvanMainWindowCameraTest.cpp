@@ -1,8 +1,9 @@
 // The camera pane of the main window against two robots whose pan-tilt-zoom
 // cameras are played by scripted robot servers over loopback: wheel notches
-// turned over a robot's video zoom that robot's camera, and what the cameras
-// report, in whatever order and however far out, never trips a check, at the
-// start or at any switch between the two robots.
+// turned over a robot's video zoom that robot's camera, a key held over a
+// robot's video moves that camera and nothing else once the focus leaves the
+// video, and what the cameras report, in whatever order and however far out,
+// never trips a check, at the start or at any switch between the two robots.
 
 #include "MainWindowTestSupport.h"
 #include "ServedRobotTestSupport.h"
@@ -19,6 +20,7 @@
 #include "OvQRobotCommander.h"
 #include "OvQRobotCommands.h"
 #include "OvQVideoWindow.h"
+#include "HeldKey.h"
 #include "ScriptedRobotServer.h"
 
 #include <QAction>
@@ -257,6 +259,59 @@ TEST_P(CameraWindowWheelTest, ANotchZoomsTheCameraItWasTurnedOverByOneNotch)
 
 INSTANTIATE_TEST_SUITE_P(Notches, CameraWindowWheelTest, ::testing::ValuesIn(WHEEL_CASES),
                          [](const ::testing::TestParamInfo<WheelCase> &info) { return info.param.name; });
+
+// --- A held camera key -------------------------------------------------------------------
+
+class CameraWindowHeldKeyTest : public CameraWindowTest, public ::testing::WithParamInterface<HeldKey::Form>
+{
+};
+
+// An arrow held over A's video tilts A's camera. The operator clicks B's
+// row while the key stays down: the keyboard's repeats then go to the robot
+// list, which never saw the key go down, and walk nothing there (the arrow
+// that leads from B's row to A's is the one held); neither camera moves
+// again, and B stays current.
+TEST_P(CameraWindowHeldKeyTest, TheRepeatsOfAKeyHeldOverTheVideoNeverWalkTheRobotList)
+{
+  ASSERT_NO_FATAL_FAILURE(startRobots({ScriptedRobotServer::knownCamera(), ScriptedRobotServer::knownCamera()}));
+  ASSERT_NO_FATAL_FAILURE(openWindow());
+  ASSERT_NO_FATAL_FAILURE(clickVideo());
+  const int rowOfA = robotList->findRow(robotIds[A]);
+  const int rowOfB = robotList->findRow(robotIds[B]);
+  ASSERT_NE(rowOfA, rowOfB);
+  const int arrow = rowOfA < rowOfB ? Qt::Key_Up : Qt::Key_Down;
+  // In hundredths, as the server reads them.
+  const int tilt = arrow == Qt::Key_Up ? 100 : -100;
+
+  // To whatever has the focus, as the window system sends it.
+  HeldKey key(arrow, Qt::NoModifier, nullptr, [](int) {}, GetParam());
+  key.press();
+  key.repeat(3);
+  const std::vector<ScriptedRobotServer::CameraMove> movesOfA = moves(A);
+  ASSERT_EQ(movesOfA.size(), 4u) << describeMoves(movesOfA);
+  for (const ScriptedRobotServer::CameraMove &move : movesOfA)
+    EXPECT_EQ(move.tilt, tilt) << describeMoves(movesOfA);
+
+  ASSERT_NO_FATAL_FAILURE(clickRow(B));
+  ASSERT_FALSE(videoWindow->hasFocus());
+  ASSERT_TRUE(robotList->isAncestorOf(QApplication::focusWidget()) || robotList->hasFocus());
+  key.repeat(10);
+  key.release();
+  processPostedEvents();
+
+  EXPECT_EQ(OvQEnv::getIt()->getCurrentRobotId(), robotIds[B]);
+  EXPECT_EQ(robotList->findRow(robotIds[B]), rowOfB);
+  EXPECT_EQ(moves(A).size(), movesOfA.size()) << describeMoves(moves(A));
+  EXPECT_TRUE(moves(B).empty()) << describeMoves(moves(B));
+
+  // Pressed anew there, the key is the list's.
+  HeldKey again(arrow, Qt::NoModifier, nullptr, [](int) {}, GetParam());
+  again.press();
+  again.release();
+  EXPECT_TRUE(waitGui([this] { return OvQEnv::getIt()->getCurrentRobotId() == robotIds[A]; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothForms, CameraWindowHeldKeyTest, HELD_KEY_BOTH_FORMS, HeldKeyFormName());
 
 // --- What the cameras report ------------------------------------------------------------
 

@@ -393,3 +393,75 @@ INSTANTIATE_TEST_SUITE_P(
                       DeliveryQuestionCase{"CancelOtherChosen", false, false},
                       DeliveryQuestionCase{"CancelLost", false, true}),
     [](const ::testing::TestParamInfo<DeliveryQuestionCase> &info) { return std::string(info.param.name); });
+
+namespace
+{
+/// The button of A's lost-connection box the operator clicks: Re-Connect
+/// (A comes back on a new connection) or OK.
+class MainWindowDeliveryLossTest : public MainWindowDeliveryTest, public ::testing::WithParamInterface<int>
+{
+protected:
+  /// The texts of the shown notices of a dropped call, once there is one;
+  /// it closes them.
+  static QStringList waitForDroppedCallNotices()
+  {
+    const QString name = QStringLiteral("callDroppedBox");
+    waitGui([&name] {
+      for (QWidget *topLevel : QApplication::topLevelWidgets())
+      {
+        if (topLevel->objectName() == name && topLevel->isVisible())
+          return true;
+      }
+      return false;
+    });
+    return MessageBoxAnswers::takeShownNotices(name);
+  }
+};
+} // namespace
+
+// A's call, accepted and on its way here, and B's call, just sent, are both
+// pending when A's link breaks. This station no longer follows A's call,
+// and the operator is told so, with A's name and the destination, however
+// the lost-connection box was answered (A back under a new connection is
+// another robot, its Call free); B's call stays B's, with no word.
+TEST_P(MainWindowDeliveryLossTest, ARobotLostWithItsCallPendingIsToldToTheOperator)
+{
+  callAOnItsWay();
+  makeCurrent(robotIds[B]);
+  ASSERT_TRUE(waitShows(B, QStringLiteral("Robot %1 is available for pickups.")));
+  answerState(B, 1, "Kitchen", "Lobby", false);
+  choose(QStringLiteral("Lobby"));
+  pane->callButton()->click();
+  ASSERT_TRUE(servers[B]->waitForOnce("simpleCall"));
+
+  int lostBoxCount = 0;
+  const int answer = GetParam();
+  OvQMessageBox::setAnswerHook([&lostBoxCount, answer](OvQMessageBox *box) {
+    if (box->buttonText(0) != QStringLiteral("Re-&Connect"))
+      return;
+    ++lostBoxCount;
+    box->button(answer)->click();
+  });
+  servers[A]->closeClient();
+  ASSERT_TRUE(waitGui([&] { return lostBoxCount == 1 && OvQEnv::getIt()->getToolkit(robotIds[A]) == nullptr; }));
+  if (answer == 0)
+  {
+    ASSERT_TRUE(waitGui([this] { return servers[A]->connections() == 2 && connectedToolkit(A) != nullptr; }));
+  }
+  OvQMessageBox::setAnswerHook(nullptr);
+
+  const QStringList notices = waitForDroppedCallNotices();
+  ASSERT_EQ(notices.size(), 1) << notices.join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(notices.first().startsWith(
+      QStringLiteral("Robot %1 was disconnected while its call for a delivery to Office was pending.").arg(names[A])))
+      << notices.first().toStdString();
+  EXPECT_EQ(pane->robotId(), robotIds[B]);
+  EXPECT_TRUE(pane->isRequestPending());
+  EXPECT_EQ(pane->destination(), QStringLiteral("Lobby"));
+  EXPECT_EQ(received(B, "simpleCall"), std::vector<DeliveryPlaces>{KITCHEN_TO_LOBBY});
+}
+
+INSTANTIATE_TEST_SUITE_P(LostBoxAnswers, MainWindowDeliveryLossTest, ::testing::Values(0, 2),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                           return std::string(info.param == 0 ? "ReConnect" : "Ok");
+                         });

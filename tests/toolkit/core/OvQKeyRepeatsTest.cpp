@@ -247,6 +247,118 @@ TEST(OvQKeyRepeatsTest, AHeldKeysRepeatsActOnlyInTheWindowOfItsPress)
 
 namespace {
 
+/// Two controls of one window that count their keys, inside a panel that
+/// counts the keys they leave to it.
+struct TwoControlWindow
+{
+  TwoControlWindow()
+  {
+    window.resize(200, 100);
+    window.show();
+    window.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+  }
+  /// The control takes the focus, as a click on it or the program gives it.
+  static void focus(QWidget *control)
+  {
+    control->setFocus();
+    EXPECT_TRUE(processEventsUntil([control] { return control->hasFocus(); }));
+  }
+
+  QWidget window;
+  KeyCountingWidget *first = new KeyCountingWidget(&window);
+  KeyCountingWidget *second = new KeyCountingWidget(&window);
+};
+
+/// A widget that passes every key on to its parent, as a video passes the
+/// keys it does not take.
+class KeyPassingWidget : public QWidget
+{
+public:
+  explicit KeyPassingWidget(QWidget *parent) : QWidget(parent) { setFocusPolicy(Qt::StrongFocus); }
+  int presses = 0;
+
+protected:
+  void keyPressEvent(QKeyEvent *event) override
+  {
+    ++presses;
+    event->ignore();
+  }
+};
+
+} // namespace
+
+// A key held on one control of a window while the focus moves to another
+// (a click on it, the program moving the focus): the key's repeats, marked
+// or unmarked pairs, and its release reach neither control; pressed anew,
+// the key acts on the control that has the focus. A modifier let go there
+// still reaches it: it ends whatever the modifier held.
+TEST(OvQKeyRepeatsTest, AHeldKeysRepeatsActOnlyOnTheControlItsPressWentTo)
+{
+  for (HeldKey::Form form : {HeldKey::Form::Marked, HeldKey::Form::Unmarked})
+  {
+    SCOPED_TRACE(form == HeldKey::Form::Marked ? "marked pairs" : "unmarked pairs");
+    TwoControlWindow controls;
+    TwoControlWindow::focus(controls.first);
+    HeldKey control(Qt::Key_Control, Qt::NoModifier, nullptr, [](int) {}, form);
+    HeldKey up(Qt::Key_Up, Qt::ControlModifier, nullptr, [](int) {}, form);
+    up.holdModifier(control);
+    up.press();
+    up.repeat(2);
+    const int firstPresses = controls.first->presses;
+    EXPECT_EQ(firstPresses, 4);
+
+    TwoControlWindow::focus(controls.second);
+    up.repeat(10);
+    up.release();
+    EXPECT_EQ(controls.second->presses, 0);
+    EXPECT_EQ(controls.first->presses, firstPresses);
+    control.release();
+    EXPECT_EQ(controls.second->releases, 1);
+
+    HeldKey down(Qt::Key_Down, Qt::NoModifier, nullptr, [](int) {}, form);
+    down.press();
+    down.repeat(2);
+    down.release();
+    EXPECT_EQ(controls.second->presses, 3);
+    EXPECT_EQ(controls.second->releases, 4);
+  }
+}
+
+// A key pressed on a control that leaves it to the panel around it: the
+// panel saw the press too, and takes its repeats from the control, and
+// itself once it has the focus; a sibling control that takes the focus
+// takes none.
+TEST(OvQKeyRepeatsTest, TheRepeatsOfAKeyTravelOnAsItsPressDid)
+{
+  QWidget window;
+  window.resize(200, 100);
+  auto *panel = new KeyCountingWidget(&window);
+  auto *video = new KeyPassingWidget(panel);
+  auto *sibling = new KeyCountingWidget(&window);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  TwoControlWindow::focus(video);
+
+  HeldKey up(Qt::Key_Up, Qt::NoModifier, nullptr, [](int) {}, HeldKey::Form::Unmarked);
+  up.press();
+  up.repeat(2);
+  EXPECT_EQ(video->presses, 3);
+  EXPECT_EQ(panel->presses, 3);
+  TwoControlWindow::focus(panel);
+  up.repeat(2);
+  EXPECT_EQ(panel->presses, 5);
+  TwoControlWindow::focus(sibling);
+  up.repeat(2);
+  up.release();
+  EXPECT_EQ(sibling->presses + sibling->releases, 0);
+  EXPECT_EQ(video->presses, 3);
+  EXPECT_EQ(panel->presses, 5);
+}
+
+namespace {
+
 /// A widget that takes the focus and notes, for each key event it gets, the
 /// modifiers of the real press it belongs to.
 class PressStateWidget : public QWidget
