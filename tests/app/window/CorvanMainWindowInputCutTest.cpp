@@ -242,8 +242,11 @@ TEST_P(InputCutCameraTest, ACutDragSendsNothingAfterwards)
   ASSERT_TRUE(waitGui([this] { return !servers[A]->cameraMoves().empty(); }));
   const size_t movesOfA = moves(A).size();
 
+  // The operator lets go while the box is up: a modal box takes the
+  // release; after a loss none reaches the video either way.
   ASSERT_NO_FATAL_FAILURE(cutA(GetParam(), [this, centre] {
-    QTest::mouseRelease(videoWindow, Qt::RightButton, Qt::NoModifier, centre + QPoint(45, 15));
+    if (GetParam() == Cut::MODAL_BOX)
+      QTest::mouseRelease(videoWindow, Qt::RightButton, Qt::NoModifier, centre + QPoint(45, 15));
   }));
   processPostedEvents();
   const int shown = GetParam() == Cut::LOSS ? B : A;
