@@ -7,6 +7,7 @@
 #include "OvQAssert.h"
 #include "OvQEnv.h"
 #include "OvQInputCodes.h"
+#include "OvQInputCut.h"
 #include "OvQKeyboardUserPrefs.h"
 #include "OvQMapView.h"
 #include "OvQMapViewKeyPanHandler.h"
@@ -126,8 +127,7 @@ CorvanMapViewModeManager::CorvanMapViewModeManager(int robotId, OvQMapView *mapV
     activate(PAN_MODE);
 
   OvQEnv *env = OvQEnv::getIt();
-  connect(env, &OvQEnv::robotConnectionChanged, this, &CorvanMapViewModeManager::handleRobotConnectionChanged);
-  connect(env, &OvQEnv::robotToolkitShutdown, this, &CorvanMapViewModeManager::handleRobotToolkitShutdown);
+  connect(OvQInputCut::getIt(), &OvQInputCut::inputCut, this, &CorvanMapViewModeManager::handleInputCut);
   env->addRobotIdListener(this);
 }
 
@@ -253,20 +253,12 @@ void CorvanMapViewModeManager::deactivateSendModes()
   deactivate(LOCALIZE_MODE);
 }
 
-void CorvanMapViewModeManager::handleRobotConnectionChanged(int robotId, bool isConnected)
+void CorvanMapViewModeManager::handleInputCut(int cause, int robotId)
 {
-  // The robot the modes were armed for is gone; whichever robot becomes
-  // current next was not chosen by the operator, so nothing stays armed.
-  if (isConnected || robotId == 0 || robotId != myRobotId || OvQEnv::getIt()->isShuttingDown())
-    return;
-  deactivateSendModes();
-}
-
-void CorvanMapViewModeManager::handleRobotToolkitShutdown(int robotId, const QString &)
-{
-  if (robotId == 0 || robotId != myRobotId || OvQEnv::getIt()->isShuttingDown())
-    return;
-  deactivateSendModes();
+  // The robot the modes were armed for is gone, or whichever robot is
+  // current now was not chosen by the operator: nothing stays armed.
+  if (OvQInputCut::isCutFor(cause, robotId, myRobotId))
+    deactivateSendModes();
 }
 
 void CorvanMapViewModeManager::activate(CorvanMapViewModeManager::ModeType mode)

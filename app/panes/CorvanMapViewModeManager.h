@@ -45,9 +45,10 @@ class OvQRobotKeyDriveController;
 ///
 /// A mode armed to send the robot somewhere on the next click
 /// (GO_TO_POINT_MODE and the two localize modes) belongs to the robot it was
-/// armed for: it ends when that robot's connection is lost or its toolkit
-/// goes while it is current, and with the stop key (deactivateSendModes());
-/// a robot the operator chooses meanwhile keeps it.
+/// armed for: it ends when that robot's input is cut (OvQInputCut: its
+/// connection is lost or its toolkit goes while it is current, the program
+/// makes another robot current, a modal box shows), and with the stop key
+/// (deactivateSendModes()); a robot the operator chooses meanwhile keeps it.
 ///
 /// A mode that the modifier key filter holds on only while its keys are down
 /// (activateWhileHeld()) says so through isHeldByKeys(): windows that open
@@ -129,12 +130,9 @@ public slots:
   /// The construction robot's commands DRIVE, GO_TO_POINT and
   /// LOCALIZE_TO_POINT enable and disable the modes that need them.
   virtual void handleCommandEnabledChanged(int robotId, int commandId, bool isEnabled);
-  /// The environment's robotConnectionChanged(int,bool): a lost connection
-  /// of the manager's robot ends the send modes.
-  void handleRobotConnectionChanged(int robotId, bool isConnected);
-  /// The environment's robotToolkitShutdown(int,const QString&): the
-  /// manager's robot going ends the send modes.
-  void handleRobotToolkitShutdown(int robotId, const QString &robotName);
+  /// OvQInputCut's inputCut(int,int): a cut of the manager's robot's input
+  /// ends the send modes.
+  void handleInputCut(int cause, int robotId);
 
 public:
   /// activate() for a mode that the modifier key filter holds on while its

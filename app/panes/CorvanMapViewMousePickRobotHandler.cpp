@@ -5,6 +5,7 @@
 #include "OvQCoordDataSubject.h"
 #include "OvQEnv.h"
 #include "OvQInputCodes.h"
+#include "OvQInputCut.h"
 #include "OvQMapCoordItem.h"
 #include "OvQMapView.h"
 
@@ -80,7 +81,10 @@ void CorvanMapViewMousePickRobotHandler::pickRobot(QPoint position)
   // take the item off the map.
   QPointer<OvQMapCoordItem> picked(robot);
   QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-  OvQEnv::getIt()->setCurrentRobotId(pickedRobotId, false);
+  {
+    const OvQInputCut::OperatorChoice choice;
+    OvQEnv::getIt()->setCurrentRobotId(pickedRobotId, false);
+  }
   QApplication::restoreOverrideCursor();
   myHighlightedRobot = picked;
 }

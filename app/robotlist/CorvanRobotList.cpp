@@ -7,6 +7,7 @@
 #include "OvQEmitSignalEvent.h"
 #include "OvQEnv.h"
 #include "OvQInputCodes.h"
+#include "OvQInputCut.h"
 #include "OvQKeyRepeats.h"
 #include "OvQKeyboardUserPrefs.h"
 #include "OvQPopupMenu.h"
@@ -413,7 +414,9 @@ void CorvanRobotList::handleRobotToolkitShutdown(int robotId, const QString &rob
       const QSignalBlocker blocker(this);
       setCurrentCell(newRow, 0);
     }
+    myIsProgramChoosing = true;
     handleCurrentChanged(newRow, 0);
+    myIsProgramChoosing = false;
   }
   else
   {
@@ -453,7 +456,8 @@ void CorvanRobotList::handleCurrentChanged(int row, int column)
     currentItem->setCurrent(true);
     // The robot becomes current once the selection has been painted.
     QCoreApplication::postEvent(
-        this, new OvQEmitSignalEvent(EMIT_SET_CURRENT_ROBOT, new QVariant(currentItem->robotId())));
+        this, new OvQEmitSignalEvent(myIsProgramChoosing ? EMIT_PROGRAM_SET_CURRENT_ROBOT : EMIT_SET_CURRENT_ROBOT,
+                                     new QVariant(currentItem->robotId())));
   }
   setUpdatesEnabled(true);
   if (currentItem != nullptr)
@@ -465,7 +469,8 @@ void CorvanRobotList::customEvent(QEvent *event)
   if (!OVQ_ASSERT(event != NULL))
     return;
   OvQEmitSignalEvent *signalEvent = OvQEmitSignalEvent::cast(event);
-  if (signalEvent == nullptr || signalEvent->getSignalId() != EMIT_SET_CURRENT_ROBOT)
+  if (signalEvent == nullptr || (signalEvent->getSignalId() != EMIT_SET_CURRENT_ROBOT &&
+                                 signalEvent->getSignalId() != EMIT_PROGRAM_SET_CURRENT_ROBOT))
   {
     OvQTable::customEvent(event);
     return;
@@ -481,7 +486,15 @@ void CorvanRobotList::customEvent(QEvent *event)
   if (chosen == nullptr || chosen->robotId() != robotId)
     return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  OvQEnv::getIt()->setCurrentRobotId(robotId, false);
+  if (signalEvent->getSignalId() == EMIT_SET_CURRENT_ROBOT)
+  {
+    const OvQInputCut::OperatorChoice choice;
+    OvQEnv::getIt()->setCurrentRobotId(robotId, false);
+  }
+  else
+  {
+    OvQEnv::getIt()->setCurrentRobotId(robotId, false);
+  }
   QApplication::restoreOverrideCursor();
 }
 
@@ -498,7 +511,9 @@ void CorvanRobotList::setRobotId(int robotId)
       const QSignalBlocker blocker(this);
       setCurrentCell(row, 0);
     }
+    myIsProgramChoosing = true;
     handleCurrentChanged(row, 0);
+    myIsProgramChoosing = false;
     scrollTo(model()->index(row, 0), QAbstractItemView::EnsureVisible);
   }
   else if (currentRow() >= 0 && currentRow() < rowCount())
@@ -506,7 +521,9 @@ void CorvanRobotList::setRobotId(int robotId)
     // While the list shows robots, a robot without a row does not stay
     // current: the selected row's robot becomes current again.
     myRobotId = robotIdAt(currentRow());
+    myIsProgramChoosing = true;
     handleCurrentChanged(currentRow(), 0);
+    myIsProgramChoosing = false;
   }
   if (myPatrolLoopPopup != nullptr || myPatrolOncePopup != nullptr)
     updatePatrolPopups();

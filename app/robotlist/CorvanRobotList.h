@@ -60,8 +60,12 @@ class CorvanRobotList : public OvQTable, public OvQHasModifiableRobotId, public 
 public:
   using QObject::connect;
 
-  /// The emit-signal id of the posted change of the current robot.
+  /// The emit-signal id of the posted change of the current robot, chosen by
+  /// the operator.
   static constexpr int EMIT_SET_CURRENT_ROBOT = 84965;
+  /// The same, chosen by the program (after the current robot's loss, or a
+  /// robot without a row made current): it cuts held input (OvQInputCut).
+  static constexpr int EMIT_PROGRAM_SET_CURRENT_ROBOT = 84966;
   /// Submenus with more routes or goals than this show a scrolling list.
   static constexpr int MAX_MENU_ENTRIES = 30;
   /// The height in pixels "Find on map" zooms a smaller robot up to.
@@ -202,6 +206,8 @@ private:
   QPointer<OvQActionsRobot> myRobotActionsPtr;
   CorvanRobotItemList myItemList;
   bool myIsUpdating;
+  /// Set while the program, not the operator, selects a row.
+  bool myIsProgramChoosing = false;
   QTimer *myFlashTimer;
   QTimer *myRefreshTimer;
   bool myFlashPhase;

@@ -2,6 +2,7 @@
 
 #include "OvQAssert.h"
 #include "OvQEnv.h"
+#include "OvQInputCut.h"
 #include "OvQRobotToolkit.h"
 
 #include <QHeaderView>
@@ -156,8 +157,17 @@ void CorvanRobotsTable::handleCurrentChanged(int row, int column)
     return;
   bool isNumber = false;
   const int robotId = idItem->text().toInt(&isNumber);
-  if (isNumber)
+  if (!isNumber)
+    return;
+  // A row taking a removed robot's place is the program's choice; any other
+  // is the operator's.
+  if (myIsProgramChoosing)
+  {
     OvQEnv::getIt()->setCurrentRobotId(robotId, false);
+    return;
+  }
+  const OvQInputCut::OperatorChoice choice;
+  OvQEnv::getIt()->setCurrentRobotId(robotId, false);
 }
 
 void CorvanRobotsTable::handleRobotConnectionChanged(int robotId, bool isConnected)
@@ -201,8 +211,10 @@ void CorvanRobotsTable::handleRobotToolkitShutdown(int robotId, const QString &)
   }
   // Removing the row may already have made this cell current, and then
   // setting it again tells nobody: take it as chosen either way.
+  myIsProgramChoosing = true;
   if (currentRow() == row && currentColumn() == COLUMN_NAME)
     handleCurrentChanged(row, COLUMN_NAME);
   else
     setCurrentCell(row, COLUMN_NAME);
+  myIsProgramChoosing = false;
 }

@@ -75,6 +75,8 @@ protected:
   QList<int> myHiddenColumns;
   // True while the table adds or removes rows itself.
   bool myIsUpdating;
+  /// Set while the program, not the operator, selects a row.
+  bool myIsProgramChoosing = false;
 };
 
 #endif // CORVANROBOTSTABLE_H

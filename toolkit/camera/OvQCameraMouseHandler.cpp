@@ -2,6 +2,7 @@
 
 #include "OvQAssert.h"
 #include "OvQInputCodes.h"
+#include "OvQInputCut.h"
 #include "OvQRobotCommander.h"
 #include "OvQVideoWindow.h"
 
@@ -9,6 +10,7 @@ OvQCameraMouseHandler::OvQCameraMouseHandler(QObject *videoWindow, int button, i
   : QObject(nullptr), myVideoWindowPtr(qobject_cast<OvQVideoWindow *>(videoWindow)), myButton(button),
     myState(state), myIsHandlingMove(isHandlingMove)
 {
+  connect(OvQInputCut::getIt(), &OvQInputCut::inputCut, this, &OvQCameraMouseHandler::handleInputCut);
 }
 
 OvQCameraMouseHandler::~OvQCameraMouseHandler() = default;
@@ -29,6 +31,21 @@ void OvQCameraMouseHandler::mouseMoved(QPoint pos, int state, int button)
 }
 
 void OvQCameraMouseHandler::handleMouseMoved(QPoint, int, int)
+{
+}
+
+void OvQCameraMouseHandler::handleInputCut(int cause, int robotId)
+{
+  if (OvQInputCut::isCutFor(cause, robotId, myGestureRobotId))
+    endGesture();
+}
+
+void OvQCameraMouseHandler::beginGesture()
+{
+  myGestureRobotId = myVideoWindowPtr ? myVideoWindowPtr->robotId() : 0;
+}
+
+void OvQCameraMouseHandler::endGesture()
 {
 }
 

@@ -21,7 +21,13 @@ class OvQVideoWindow;
 ///   point->connectToVideo();
 ///
 /// The robot, camera, size and video data are the video window's, held in a
-/// guarded pointer: once the window is gone every use is dropped. Not owned
+/// guarded pointer: once the window is gone every use is dropped.
+///
+/// A gesture begun by a bound press (a drag, an armed click) belongs to the
+/// robot whose video it was pressed on. Its release may never come: a modal
+/// box takes the mouse, a lost robot's pane is disabled. So a cut of that
+/// robot's input (OvQInputCut) ends it through endGesture(), sending
+/// nothing; the next gesture needs a new press. Not owned
 /// by the window; the creator deletes the handler. GUI thread only.
 class OvQCameraMouseHandler : public QObject
 {
@@ -43,6 +49,8 @@ public slots:
   virtual void handleMouseReleased(QPoint pos, int state, int button) = 0;
   /// Nothing in the base.
   virtual void handleMouseMoved(QPoint pos, int state, int button);
+  /// OvQInputCut's inputCut(int,int): ends a gesture of the robot cut.
+  virtual void handleInputCut(int cause, int robotId);
 
 public:
   /// Without the video window: an assertion warning and nothing done.
@@ -55,11 +63,17 @@ protected:
   bool isBoundPress(int state, int button) const;
   /// The commander of the window's robot; null without window or commander.
   OvQRobotCommander *commander() const;
+  /// Notes that a gesture began for the robot the window shows now.
+  void beginGesture();
+  /// Ends the gesture under way, sending nothing; nothing in the base.
+  virtual void endGesture();
 
   QPointer<OvQVideoWindow> myVideoWindowPtr;
   int myButton;
   int myState;
   bool myIsHandlingMove;
+  /// The robot whose video the gesture under way was begun on.
+  int myGestureRobotId = 0;
 };
 
 #endif // OVQCAMERAMOUSEHANDLER_H

@@ -19,6 +19,7 @@ void OvQCameraMousePanTiltHandler::handleMousePressed(QPoint pos, int state, int
   if (!isBoundPress(state, button))
     return;
   myIsDragging = true;
+  beginGesture();
   myLastX = pos.x();
   myLastY = pos.y();
 }
@@ -63,5 +64,10 @@ void OvQCameraMousePanTiltHandler::handleMouseReleased(QPoint pos, int state, in
   myMoveThreshold = 0;
   handleMouseMoved(pos, state, button);
   myMoveThreshold = threshold;
+  myIsDragging = false;
+}
+
+void OvQCameraMousePanTiltHandler::endGesture()
+{
   myIsDragging = false;
 }

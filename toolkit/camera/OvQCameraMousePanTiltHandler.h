@@ -8,7 +8,8 @@
 /// (SET_CAMERA_PERCENT) at the spot that lies the drag distance away from the
 /// image's centre, against the drag, so that the image follows the mouse:
 /// dragging to the right turns the camera to the left. The release of any
-/// button ends the drag and sends what movement remains. GUI thread only.
+/// button ends the drag and sends what movement remains; a cut of the
+/// robot's input (OvQInputCut) ends it with nothing sent. GUI thread only.
 class OvQCameraMousePanTiltHandler : public OvQCameraMouseHandler
 {
   Q_OBJECT
@@ -23,6 +24,8 @@ public slots:
   void handleMouseMoved(QPoint pos, int state, int button) override;
 
 protected:
+  void endGesture() override;
+
   bool myIsDragging = false;
   int myLastX = 0;
   int myLastY = 0;

@@ -25,8 +25,10 @@ void OvQCameraMousePointHandler::setEnabled(bool isEnabled)
 
 void OvQCameraMousePointHandler::handleMousePressed(QPoint, int state, int button)
 {
-  if (myIsEnabled && isBoundPress(state, button))
-    myIsArmed = true;
+  if (!myIsEnabled || !isBoundPress(state, button))
+    return;
+  myIsArmed = true;
+  beginGesture();
 }
 
 void OvQCameraMousePointHandler::handleMouseReleased(QPoint pos, int, int button)
@@ -51,4 +53,9 @@ void OvQCameraMousePointHandler::handleMouseReleased(QPoint pos, int, int button
   const double tiltFraction = (pos.y() - halfHeight) / halfHeight;
   cmdr->sendCameraCommand(OvQRobotCommands::SET_CAMERA_PERCENT, videoWindow->cameraName(), 100 * panFraction,
                           100 * tiltFraction, 0.0);
+}
+
+void OvQCameraMousePointHandler::endGesture()
+{
+  myIsArmed = false;
 }

@@ -7,7 +7,8 @@
 /// bound button points the camera (SET_CAMERA_PERCENT) at the released spot,
 /// in percent of the image from its centre (-100 to +100 on each axis). A
 /// disabled handler ignores presses and releases; enabling or disabling it
-/// disarms it. GUI thread only.
+/// disarms it, and so does a cut of the robot's input (OvQInputCut). GUI
+/// thread only.
 class OvQCameraMousePointHandler : public OvQCameraMouseHandler
 {
   Q_OBJECT
@@ -24,6 +25,8 @@ public slots:
   void handleMouseReleased(QPoint pos, int state, int button) override;
 
 protected:
+  void endGesture() override;
+
   bool myIsEnabled = true;
   bool myIsArmed = false;
 };

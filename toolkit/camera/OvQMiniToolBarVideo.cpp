@@ -8,6 +8,7 @@
 #include "OvQCameraData.h"
 #include "OvQCameraParamDialog.h"
 #include "OvQEnv.h"
+#include "OvQInputCut.h"
 #include "OvQRobotCommander.h"
 #include "OvQRobotCommands.h"
 #include "OvQRobotToolkit.h"
@@ -38,6 +39,7 @@ OvQMiniToolBarVideo::OvQMiniToolBarVideo(int robotId, const QString &cameraName,
     myCameraName(cameraName),
     myIsUpdatingFromData(false)
 {
+  connect(OvQInputCut::getIt(), &OvQInputCut::inputCut, this, &OvQMiniToolBarVideo::handleInputCut);
   OvQRobotToolkit *toolkit = OvQRobotToolkit::getIt(robotId);
   OvQRobotCommander *commander = OvQRobotCommander::getIt(robotId);
   OvQCameraCollectionData *collection = toolkit != nullptr ? toolkit->getCameraCollectionData() : nullptr;
@@ -384,6 +386,12 @@ void OvQMiniToolBarVideo::handlePointButtonToggled(bool isOn)
   if (myPointButton != nullptr)
     myPointButton->setToolTip(isOn ? tr("Stop pointing camera") : tr("Point camera with mouse click"));
   emit pointToggled(isOn);
+}
+
+void OvQMiniToolBarVideo::handleInputCut(int cause, int robotId)
+{
+  if (myPointButton != nullptr && myPointButton->isChecked() && OvQInputCut::isCutFor(cause, robotId, myRobotId))
+    switchButton(myPointButton, false);
 }
 
 void OvQMiniToolBarVideo::handleJoystickButtonToggled(bool isOn)

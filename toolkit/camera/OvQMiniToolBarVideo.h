@@ -33,6 +33,12 @@ class QToolButton;
 /// pointToggled() still tells the video view to leave point mode. The
 /// joystick button and the joystick's drive-camera action mirror each other.
 ///
+/// Point mode is armed for the robot shown: a cut of that robot's input
+/// (OvQInputCut: the robot lost, another made current by the program, a
+/// modal box) turns the point button off, sending nothing, so that the next
+/// click on the video, whichever robot it shows, points no camera. The
+/// operator's own choice of another robot keeps it on.
+///
 /// Buttons are made once; a robot change moves the bar to the camera at the
 /// same position of the new robot's camera list and enables exactly the
 /// buttons that camera supports. The user's hidden buttons are kept under
@@ -107,6 +113,9 @@ public slots:
   virtual void handleJoystickActionEnabledChanged(bool isEnabled);
   virtual void handleCameraDataInitialized();
   virtual void handleCameraDataChanged();
+  /// OvQInputCut's inputCut(int,int): point mode armed for the robot cut
+  /// goes off.
+  void handleInputCut(int cause, int robotId);
   /// When enabling, the joystick button follows its drive-camera action's
   /// enabled state.
   void setEnabled(bool isEnabled);

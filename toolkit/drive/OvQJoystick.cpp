@@ -5,6 +5,7 @@
 #include "OvQApplication.h"
 #include "OvQAssert.h"
 #include "OvQEnv.h"
+#include "OvQInputCut.h"
 #include "OvQJoystickUserPrefs.h"
 #include "OvQModalJoystick.h"
 #include "OvQRobotCommander.h"
@@ -89,6 +90,7 @@ OvQJoystick::OvQJoystick(OvJoyHandler *reader, bool isFollowingCurrentRobot)
 
   if (isFollowingCurrentRobot)
     OvQEnv::getIt()->addRobotIdListener(this, nullptr);
+  connect(OvQInputCut::getIt(), &OvQInputCut::inputCut, this, &OvQJoystick::handleInputCut);
 }
 
 OvQJoystick::~OvQJoystick()
@@ -305,6 +307,16 @@ void OvQJoystick::handleJoystick()
   for (unsigned int button = 1; button <= LAST_INPUT_BUTTON && !isInput; ++button)
     isInput = myReader->getButton(button);
 
+  myIsInputHeld = isInput;
+  // Input held through a cut was meant for what the cut ended: it waits
+  // to be let go.
+  if (myIsWaitingForLetGo)
+  {
+    if (isInput)
+      return;
+    myIsWaitingForLetGo = false;
+  }
+
   OvQRobotCommander *commander = myCommander.data();
   if (isInput)
   {
@@ -362,4 +374,21 @@ void OvQJoystick::handleRobotAboutToShutdown()
   // that follow, the stick still held, reach no commander.
   releaseCurrentMode(myCommander.data());
   myCommander = nullptr;
+}
+
+void OvQJoystick::handleInputCut(int cause, int robotId)
+{
+  if (!OvQInputCut::isCutFor(cause, robotId, myRobotId))
+    return;
+  if (cause == OvQInputCut::ROBOT_LOST)
+  {
+    // Its link is gone: the mode lets go of the drive without a word to it.
+    releaseCurrentMode(nullptr);
+    myCommander = nullptr;
+  }
+  else
+  {
+    releaseCurrentMode(myCommander.data());
+  }
+  myIsWaitingForLetGo = myIsInputHeld;
 }

@@ -36,6 +36,13 @@ class QTimer;
 /// main window closes): the robot gets its stop before its connection
 /// closes, and the joystick sends it nothing more.
 ///
+/// A held trigger belongs to the robot it was pressed for. When the input is
+/// cut (OvQInputCut: that robot is lost, the program makes another robot
+/// current, a modal box shows), the drive ends (a robot still there gets its
+/// stop) and the input still held drives nothing until every input button
+/// has been let go: the next drive needs a new press. After the operator's
+/// own choice of another robot the held stick carries over to it.
+///
 /// One poller for the program, made on first use, following the current
 /// robot, and deleted at the end of the application. GUI thread only.
 class OvQJoystick : public QObject, public OvQHasModifiableRobotId
@@ -103,6 +110,9 @@ protected slots:
   /// its commander now, and the commander is let go, so that input still
   /// held drives nothing.
   void handleRobotAboutToShutdown();
+  /// OvQInputCut's inputCut(int,int): a cut of the current robot's input
+  /// ends the drive, and the input held waits to be let go.
+  void handleInputCut(int cause, int robotId);
 
 signals:
   void connectionChanged(bool isConnected);
@@ -133,6 +143,11 @@ protected:
   bool myWasActive;
   /// The current mode was released and has had no input since.
   bool myIsReleaseSent;
+  /// The input was cut while it may have been held: nothing is handed to a
+  /// mode until every input button is up.
+  bool myIsWaitingForLetGo = false;
+  /// An input button was held at the last poll that reached the modes.
+  bool myIsInputHeld = false;
   OvQJoystickUserPrefs *myPrefs;
 
 private:

@@ -91,6 +91,10 @@ int OvQMapViewMouseLocalizeHandler::robotId() const
 
 void OvQMapViewMouseLocalizeHandler::setRobotId(int robotId)
 {
+  // The mark shows where the robot followed until now was told it stands:
+  // it is that robot's, and no other robot's position.
+  if (robotId != myRobotId)
+    hideMark();
   if (myCommander != nullptr)
     disconnect(myCommander, &OvQRobotCommander::robotCommandSent, this,
                &OvQMapViewMouseLocalizeHandler::handleRobotCommandSent);

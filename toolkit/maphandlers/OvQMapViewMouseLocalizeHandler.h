@@ -15,7 +15,8 @@ class OvQRobotCommander;
 /// Tells the robot where it stands: press at its position, drag to give its
 /// heading, release to send LOCALIZE_TO_POINT through the robot's commander.
 /// The mark ("localizeMark", a circle) stays on the map until another
-/// command is sent. A gesture always ends with markCompleted(false), with
+/// command is sent or the handler follows another robot: it is the robot's.
+/// A gesture always ends with markCompleted(false), with
 /// which the application leaves its localize mode.
 class OvQMapViewMouseLocalizeHandler : public OvQMapViewMouseSetItemHandler,
                                        public OvQHasModifiableRobotId
@@ -47,7 +48,7 @@ public:
   int robotId() const override;
 
 public slots:
-  /// Follows that robot's commander; the mark stays.
+  /// Follows that robot's commander; another robot's id hides the mark.
   void setRobotId(int robotId) override;
   /// Any command but LOCALIZE_TO_POINT hides the mark.
   virtual void handleRobotCommandSent(int commandId);

@@ -2,6 +2,7 @@
 
 #include "OvQ.h"
 #include "OvQAssert.h"
+#include "OvQInputCut.h"
 #include "OvQMapView.h"
 
 OvQMapViewMousePanHandler::OvQMapViewMousePanHandler(OvQMapView *view, int button, int state)
@@ -13,6 +14,7 @@ OvQMapViewMousePanHandler::OvQMapViewMousePanHandler(OvQMapView *view, int butto
     myLastX(0),
     myLastY(0)
 {
+  connect(OvQInputCut::getIt(), &OvQInputCut::inputCut, this, &OvQMapViewMousePanHandler::handleInputCut);
 }
 
 OvQMapViewMousePanHandler::~OvQMapViewMousePanHandler() = default;
@@ -60,4 +62,9 @@ void OvQMapViewMousePanHandler::handleMouseMoved(QPoint position, int, int)
   myScreenToWorldMatrix = myView->screenToWorldMatrix();
   myLastX = position.x();
   myLastY = position.y();
+}
+
+void OvQMapViewMousePanHandler::handleInputCut()
+{
+  myIsDragging = false;
 }

@@ -9,7 +9,8 @@ class QObject;
 /// Drags the map with the mouse: a press of the handler's button with
 /// exactly the handler's button state starts a drag, each move then shifts
 /// the centre so that the world point under the mouse stays under it, and
-/// the release of any button ends it.
+/// the release of any button ends it, as does a cut of the input
+/// (OvQInputCut: a modal box takes the mouse and its release).
 ///
 /// The view is not owned and must outlive the handler's use.
 class OvQMapViewMousePanHandler : public OvQMapViewMouseHandler
@@ -30,6 +31,8 @@ public slots:
   void handleMousePressed(QPoint position, int state, int button) override;
   void handleMouseReleased(QPoint position, int state, int button) override;
   void handleMouseMoved(QPoint position, int state, int button) override;
+  /// OvQInputCut's inputCut(int,int): ends a drag.
+  void handleInputCut();
 
 private:
   bool myIsDragging;

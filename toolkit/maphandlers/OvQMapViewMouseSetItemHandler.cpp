@@ -1,6 +1,7 @@
 #include "OvQMapViewMouseSetItemHandler.h"
 
 #include "OvQAssert.h"
+#include "OvQInputCut.h"
 #include "OvQMap.h"
 #include "OvQMapCoordItem.h"
 #include "OvQMapCoordItemUpdater.h"
@@ -32,6 +33,7 @@ OvQMapViewMouseSetItemHandler::OvQMapViewMouseSetItemHandler(OvQMapView *view, i
     myPressWorldY(0),
     myUpdater(nullptr)
 {
+  connect(OvQInputCut::getIt(), &OvQInputCut::inputCut, this, &OvQMapViewMouseSetItemHandler::handleInputCut);
 }
 
 OvQMapViewMouseSetItemHandler::~OvQMapViewMouseSetItemHandler() = default;
@@ -236,4 +238,21 @@ void OvQMapViewMouseSetItemHandler::handleMouseLeft()
   myIsOutside = true;
   applyLook(mapItem, OUTSIDE_LOOK);
   mapItem->update();
+}
+
+void OvQMapViewMouseSetItemHandler::handleInputCut(int, int)
+{
+  if (!myIsPressed)
+    return;
+  // As a release outside the view: the mark goes, nothing is sent.
+  OvQMapCoordItem *mapItem = myUpdater != nullptr ? markItem() : nullptr;
+  if (mapItem != nullptr)
+  {
+    cancel(mapItem);
+    myUpdater->finishEdit();
+    applyLook(mapItem, NORMAL_LOOK);
+    mapItem->update();
+  }
+  resetGesture();
+  emit markCompleted(false);
 }

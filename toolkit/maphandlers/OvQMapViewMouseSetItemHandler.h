@@ -18,7 +18,10 @@ class OvQMapItemEditorUserPrefs;
 /// mouse and shows it; moves turn it towards the mouse; a release inside the
 /// view calls complete(), one outside calls cancel(), and either emits
 /// markCompleted() with the result. The release of any button ends a
-/// gesture. While the gesture is under way the item takes the look of the
+/// gesture, and so does a cut of the input (OvQInputCut: a robot lost, the
+/// current robot changed by the program, a modal box shown), whose release
+/// may never come: the gesture ends as one released outside the view,
+/// sending nothing. While the gesture is under way the item takes the look of the
 /// editor preferences' state 1, while the mouse is outside the view that of
 /// state 2, and afterwards that of state 0.
 ///
@@ -65,6 +68,8 @@ public slots:
   /// Ignored: a double click starts no gesture.
   void handleMouseDoubleClicked(QPoint position, int state, int button) override;
   void handleMouseLeft() override;
+  /// OvQInputCut's inputCut(int,int): a gesture under way ends unsent.
+  void handleInputCut(int cause, int robotId);
 
 signals:
   /// A gesture ended: true when it was completed and its command sent.

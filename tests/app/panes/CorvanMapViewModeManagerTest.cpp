@@ -8,6 +8,7 @@
 #include "HeldKey.h"
 #include "MapModesTestSupport.h"
 #include "OvQClientRobotCommander.h"
+#include "OvQInputCut.h"
 #include "OvQRobotCommands.h"
 #include "ProducerTestSupport.h"
 #include "QtMessageCapture.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QSignalSpy>
 
 #include <algorithm>
@@ -486,9 +488,10 @@ TEST_F(ModeManagerTest, FollowingTheCurrentRobotChangesOnlyTrackingSupportAndIgn
 }
 
 // A mode armed to send the robot on the next click belongs to the robot it
-// was armed for: the robot's loss ends it, the current robot the operator
-// chooses, or another robot's loss, keep it.
-TEST_F(ModeManagerTest, AModeArmedToSendTheRobotEndsWithItsRobotsLossOnly)
+// was armed for: the robot's loss, a robot the program makes current and a
+// modal box end it; the current robot the operator chooses, or another
+// robot's loss, keep it.
+TEST_F(ModeManagerTest, AModeArmedToSendTheRobotEndsWhenItsInputIsCut)
 {
   struct Case
   {
@@ -500,8 +503,21 @@ TEST_F(ModeManagerTest, AModeArmedToSendTheRobotEndsWithItsRobotsLossOnly)
       {"its connection lost", [](TestCommandedRobot &lost) { lost.toolkit().setConnected(false); }, false},
       {"its toolkit gone", [](TestCommandedRobot &lost) { OvQEnv::getIt()->removeToolkit(lost.toolkit().robotId()); },
        false},
-      {"another robot chosen", [](TestCommandedRobot &) { OvQEnv::getIt()->setCurrentRobotId(OTHER_ROBOT_ID); },
+      {"another robot chosen",
+       [](TestCommandedRobot &) {
+         const OvQInputCut::OperatorChoice choice;
+         OvQEnv::getIt()->setCurrentRobotId(OTHER_ROBOT_ID);
+       },
        true},
+      {"another robot made current by the program",
+       [](TestCommandedRobot &) { OvQEnv::getIt()->setCurrentRobotId(OTHER_ROBOT_ID); }, false},
+      {"a modal box shown",
+       [](TestCommandedRobot &) {
+         QDialog box;
+         box.setModal(true);
+         box.show();
+       },
+       false},
       {"another robot's connection lost",
        [](TestCommandedRobot &) {
          OvQRobotToolkit *other = OvQEnv::getIt()->getToolkit(OTHER_ROBOT_ID);

@@ -13,6 +13,7 @@
 #include "CorvanToolkitInitializer.h"
 #include "InitializerTestSupport.h"
 #include "OvQEnv.h"
+#include "OvQInputCut.h"
 #include "OvQMapData.h"
 #include "OvQMapId.h"
 #include "OvQMessageBox.h"
@@ -265,9 +266,11 @@ protected:
     return mapData;
   }
 
-  /// Makes the robot the program's current robot, as the robot list would.
+  /// Makes the robot the program's current robot, as the robot list would
+  /// at the operator's choice.
   static void makeCurrent(int robotId)
   {
+    const OvQInputCut::OperatorChoice choice;
     OvQEnv::getIt()->setCurrentRobotId(robotId);
     processPostedEvents();
   }

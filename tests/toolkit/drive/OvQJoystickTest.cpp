@@ -6,6 +6,7 @@
 #include "OvQCameraCollectionData.h"
 #include "OvQCameraJoystick.h"
 #include "OvQEnv.h"
+#include "OvQInputCut.h"
 #include "OvQJoystickUserPrefs.h"
 #include "OvQModalJoystick.h"
 #include "OvQRobotCommands.h"
@@ -20,10 +21,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -975,13 +978,86 @@ TEST_F(JoystickTest, AfterARobotChangeTheHeldStickDrivesTheNewRobot)
   device.moveAxis(2, 0.5);
   device.press(1);
   tick();
-  OvQEnv::getIt()->setCurrentRobotId(OTHER_ROBOT_ID);
+  {
+    const OvQInputCut::OperatorChoice choice;
+    OvQEnv::getIt()->setCurrentRobotId(OTHER_ROBOT_ID);
+  }
   EXPECT_EQ(OTHER_ROBOT_ID, joystick->robotId());
   tick();
   EXPECT_EQ((std::vector<std::string>{"8: 50 0 50 0", "8: 0 0 0 0"}), sent());
   EXPECT_EQ((std::vector<std::string>{"8: 50 0 50 0"}), describe(other.commander().sent()));
 
   OvQEnv::getIt()->setCurrentRobotId(previous);
+}
+
+// The stick held on a robot when its input is cut: the drive ends (a
+// robot still there gets its stop), and the stick still held drives no
+// robot, the one current now included, until the trigger is pressed anew.
+TEST_F(JoystickTest, AHeldStickCutWaitsForANewPress)
+{
+  struct Case
+  {
+    const char *name;
+    std::function<void()> cut;
+    std::vector<std::string> toRobot;
+    bool isOtherCurrent;
+  };
+  const Case cases[] = {
+      {"a modal box", [] {
+         QDialog box;
+         box.setModal(true);
+         box.show();
+       },
+       {"8: 50 0 50 0", "8: 0 0 0 0"}, false},
+      {"the robot lost", [this] { robot.toolkit().setConnected(false); }, {"8: 50 0 50 0"}, false},
+      {"another robot made current by the program",
+       [] { OvQEnv::getIt()->setCurrentRobotId(OTHER_ROBOT_ID); }, {"8: 50 0 50 0", "8: 0 0 0 0"}, true},
+  };
+  const int previous = OvQEnv::getIt()->getCurrentRobotId();
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    TestCommandedRobot other(OTHER_ROBOT_ID);
+    for (TestCommandedRobot *target : {&robot, &other})
+    {
+      offer(*target, {C::RATIO_DRIVE});
+      stockRobotData(*target, false);
+    }
+    robot.toolkit().setConnected(true);
+    clearSent();
+    makeJoystick(true);
+    {
+      const OvQInputCut::OperatorChoice choice;
+      OvQEnv::getIt()->setCurrentRobotId(ROBOT_ID);
+    }
+    joystick->addMode(new OvQRobotRatioJoystick);
+    joystick->setCurrentMode(4);
+
+    device.moveAxis(2, 0.5);
+    device.press(1);
+    tick();
+    c.cut();
+    QCoreApplication::sendPostedEvents();
+    tick(3);
+    EXPECT_EQ(c.toRobot, sent());
+    EXPECT_TRUE(other.commander().sent().empty());
+
+    // Let go and pressed again, the stick drives the robot current now.
+    device.release(1);
+    tick();
+    device.press(1);
+    tick();
+    TestCommandedRobot &current = c.isOtherCurrent ? other : robot;
+    if (c.isOtherCurrent || std::string(c.name) != "the robot lost")
+    {
+      EXPECT_EQ(describe(current.commander().sent()).back(), "8: 50 0 50 0");
+    }
+    device.release(1);
+    tick();
+    joystick.reset();
+    const OvQInputCut::OperatorChoice choice;
+    OvQEnv::getIt()->setCurrentRobotId(previous);
+  }
 }
 
 } // namespace

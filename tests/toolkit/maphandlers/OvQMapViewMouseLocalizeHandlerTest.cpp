@@ -3,6 +3,7 @@
 #include "MarkHandlerTestSupport.h"
 
 #include "OvQInputCodes.h"
+#include "OvQInputCut.h"
 #include "OvQMapItemUserPrefs.h"
 #include "OvQMapPoseCircle.h"
 #include "OvQMapViewMouseLocalizeHandler.h"
@@ -81,6 +82,35 @@ TEST_F(MapViewMouseLocalizeHandlerTest, GestureSendsAlwaysWithAHeadingAndComplet
   }
 }
 
+// A press whose release is cut off (a modal box takes the mouse, the robot
+// is lost, the program makes another robot current): the gesture ends as
+// one released outside the view, and the release that reaches the view
+// later sends nothing.
+TEST_F(MapViewMouseLocalizeHandlerTest, AGestureCutBeforeItsReleaseSendsNothing)
+{
+  auto handler = makeHandler();
+  QSignalSpy completed(handler.get(), &OvQMapViewMouseLocalizeHandler::markCompleted);
+  const std::pair<int, int> cuts[] = {
+      {OvQInputCut::MODAL_BOX, 0},
+      {OvQInputCut::ROBOT_LOST, myRobotId},
+      {OvQInputCut::PROGRAM_SWITCH, myRobotId},
+  };
+  int count = 0;
+  for (const auto &[cause, robotId] : cuts)
+  {
+    SCOPED_TRACE(cause);
+    QTest::mousePress(myView.get(), Qt::LeftButton, Qt::NoModifier, QPoint(170, 80));
+    ASSERT_TRUE(markOn(myMap, MAP_VIEW_MOUSE_LOCALIZE_HANDLER_MARK)->isVisible());
+    OvQInputCut::getIt()->announce(static_cast<OvQInputCut::Cause>(cause), robotId);
+    EXPECT_FALSE(markOn(myMap, MAP_VIEW_MOUSE_LOCALIZE_HANDLER_MARK)->isVisible());
+    ASSERT_EQ(completed.count(), ++count);
+    EXPECT_FALSE(completed.last()[0].toBool());
+    QTest::mouseRelease(myView.get(), Qt::LeftButton, Qt::NoModifier, QPoint(170, 79));
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(completed.count(), count);
+  }
+}
+
 TEST_F(MapViewMouseLocalizeHandlerTest, FurtherAcceptedStates)
 {
   auto handler = makeHandler();
@@ -112,25 +142,29 @@ TEST_F(MapViewMouseLocalizeHandlerTest, OnlyOtherCommandsHideTheMark)
   EXPECT_FALSE(mark->isVisible());
 }
 
-TEST_F(MapViewMouseLocalizeHandlerTest, AnotherRobotKeepsTheMark)
+// The mark shows where its robot was told it stands: another robot followed
+// takes it off the map, and a mark placed for that robot is the new robot's.
+TEST_F(MapViewMouseLocalizeHandlerTest, AnotherRobotHidesTheMarkOfTheRobotBefore)
 {
   auto handler = makeHandler();
   const int otherId = OvQEnv::getIt()->getNextRobotId();
   TestCommandedRobot other(otherId);
   QTest::mouseClick(myView.get(), Qt::LeftButton, Qt::NoModifier, QPoint(170, 80));
   OvQMapCoordItem *mark = markOn(myMap, MAP_VIEW_MOUSE_LOCALIZE_HANDLER_MARK);
+  deliverPosted();
+  ASSERT_TRUE(mark->isVisible());
   handler->setRobotId(otherId);
   EXPECT_EQ(handler->robotId(), otherId);
-  EXPECT_TRUE(mark->isVisible());
+  EXPECT_FALSE(mark->isVisible());
 
   // The old robot's commands no longer reach the handler, the new one's do.
-  deliverPosted();
-  commander().setLastCommandSent(OvQRobotCommands::STOP);
-  deliverPosted();
-  EXPECT_TRUE(mark->isVisible());
   QTest::mouseClick(myView.get(), Qt::LeftButton, Qt::NoModifier, QPoint(180, 80));
   EXPECT_EQ(other.commander().sent().size(), 1u);
   deliverPosted();
+  EXPECT_TRUE(mark->isVisible());
+  commander().setLastCommandSent(OvQRobotCommands::STOP);
+  deliverPosted();
+  EXPECT_TRUE(mark->isVisible());
   other.commander().setLastCommandSent(OvQRobotCommands::STOP);
   deliverPosted();
   EXPECT_FALSE(mark->isVisible());

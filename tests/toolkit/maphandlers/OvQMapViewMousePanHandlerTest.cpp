@@ -2,6 +2,7 @@
 #include "MapViewHandlerTestSupport.h"
 
 #include "OvQInputCodes.h"
+#include "OvQInputCut.h"
 #include "OvQMapViewMousePanHandler.h"
 
 class MapViewMousePanHandlerTest : public MapViewHandlerTest
@@ -105,4 +106,16 @@ TEST_F(MapViewMousePanHandlerTest, ReleaseOutsideTheViewEndsTheDrag)
   QTest::mouseMove(myView.get(), QPoint(50, 50));
   EXPECT_DOUBLE_EQ(myView->center().x, 120);
   EXPECT_DOUBLE_EQ(myView->center().y, 0);
+}
+
+// A modal box that takes the mouse mid-drag keeps its release from the view:
+// the drag ends all the same, and later moves pan nothing.
+TEST_F(MapViewMousePanHandlerTest, ACutEndsTheDrag)
+{
+  QTest::mousePress(myView.get(), Qt::RightButton, Qt::NoModifier, QPoint(100, 100));
+  OvQInputCut::getIt()->announce(OvQInputCut::MODAL_BOX, 0);
+  myHandler->handleMouseMoved(QPoint(120, 100), OvQInputCodes::RIGHT_BUTTON, 0);
+  EXPECT_DOUBLE_EQ(myView->center().x, 0);
+  EXPECT_DOUBLE_EQ(myView->center().y, 0);
+  QTest::mouseRelease(myView.get(), Qt::RightButton, Qt::NoModifier, QPoint(120, 100));
 }
