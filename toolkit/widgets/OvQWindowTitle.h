@@ -22,7 +22,7 @@ public:
   /// icon, iconify, maximize and close.
   static constexpr int TITLE_BAR_BUTTONS = 4;
   /// Room around the title's text and between the buttons.
-  static constexpr int TITLE_BAR_PADDING = 24;
+  static constexpr int TITLE_BAR_PADDING = 40;
 
   /// The least width, in pixels, of a window whose title bar shows the
   /// whole title; 0 for an empty title.
@@ -31,11 +31,12 @@ public:
     if (title.isEmpty())
       return 0;
     // Window managers draw titles bold at about the application's size;
-    // the buttons are square, about a line and a half of that font high.
+    // the buttons are square and, with the room between them, take about
+    // two lines of that font each.
     QFont font = QApplication::font();
     font.setBold(true);
     const QFontMetrics metrics(font);
-    const int buttonSize = metrics.height() * 3 / 2;
+    const int buttonSize = metrics.height() * 2;
     return metrics.horizontalAdvance(title) + TITLE_BAR_BUTTONS * buttonSize + TITLE_BAR_PADDING;
   }
 
