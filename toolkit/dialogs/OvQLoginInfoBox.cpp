@@ -32,9 +32,6 @@ const int COMBO_EXTRA_WIDTH = 20;
 /// The characters a name or server field is sized for, as many as an empty
 /// combo box: the field's width never comes from what it holds.
 const int COMBO_ROOM_CHARS = 7;
-/// The characters the server field shows: a host name with its port, or
-/// the first two of a list of addresses.
-const int SERVER_ROOM_CHARS = 30;
 /// The characters the drop-down of a field shows at most: a longer entry
 /// (a list of servers) is cut in its middle, its start and its end (the
 /// port) in sight.
@@ -108,7 +105,6 @@ OvQLoginInfoBox::OvQLoginInfoBox(OvQUserNameUserPrefs *userNamePrefs,
   {
     addLabel(isSingleServer ? tr("Robot Server:") : tr("Robot Servers:"));
     myServerCombo = makeCombo("serverCombo");
-    myServerCombo->setMinimumContentsLength(SERVER_ROOM_CHARS);
     if (!isSingleServer)
       myServerCombo->setToolTip(tr("Separate multiple robots with commas"));
     restrictInput(myServerCombo->lineEdit(),

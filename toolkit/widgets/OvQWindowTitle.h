@@ -40,8 +40,9 @@ public:
     return metrics.horizontalAdvance(title) + TITLE_BAR_BUTTONS * buttonSize + TITLE_BAR_PADDING;
   }
 
-  /// Keeps the window at least as wide as its title asks for (never wider
-  /// than the screen it is on) and widens it at once when it is narrower.
+  /// Widens the window to the width its title asks for (never wider than
+  /// the screen it is on); one not shown yet also keeps that width as its
+  /// least.
   static void fitWidth(QWidget *window)
   {
     if (window == nullptr)
@@ -51,9 +52,8 @@ public:
     if (screen != nullptr)
       width = std::min(width, screen->availableGeometry().width());
     width = std::min(width, window->maximumWidth());
-    if (width <= window->minimumWidth())
-      return;
-    window->setMinimumWidth(width);
+    if (!window->isVisible() && width > window->minimumWidth())
+      window->setMinimumWidth(width);
     if (window->width() < width)
       window->resize(width, window->height());
   }

@@ -345,8 +345,8 @@ TEST(LoginInfoBoxTest, TheHistorysDropDownShowsEveryEntryWholeThoughTheFieldIsNa
   }
 }
 
-// A history of ten lists of ten servers: the field shows a server whole
-// from the list's start, and the drop-down stays near the field, on the
+// A history of ten lists of ten servers: the field shows the list's start,
+// and the drop-down stays near the field, on the
 // screen, each list cut in its middle so that its end still shows.
 TEST(LoginInfoBoxTest, AListOfServersShowsFromItsStartAndItsDropDownStaysNearTheField)
 {
@@ -365,15 +365,14 @@ TEST(LoginInfoBoxTest, AListOfServersShowsFromItsStartAndItsDropDownStaysNearThe
   QLineEdit *field = combo->lineEdit();
   ASSERT_TRUE(field->text().startsWith(QStringLiteral("robot-server-01.fleet.example:7209,")));
   EXPECT_EQ(field->cursorPosition(), 0);
-  EXPECT_GE(field->width(), field->fontMetrics().horizontalAdvance(QStringLiteral("robot-server-01.fleet:7209")));
 
   combo->showPopup();
   QWidget *popup = combo->view()->window();
   ASSERT_TRUE(popup->isVisible());
   const QRect screen = combo->screen()->availableGeometry();
   EXPECT_TRUE(screen.contains(popup->geometry()));
-  // The view's frame and margins aside.
-  EXPECT_LE(popup->width(), 2 * combo->width() + 20);
+  // Sixty characters at most, the view's frame and margins aside.
+  EXPECT_LE(popup->width(), combo->view()->fontMetrics().horizontalAdvance(QString(60, QLatin1Char('x'))) + 40);
   EXPECT_EQ(combo->view()->textElideMode(), Qt::ElideMiddle);
   combo->hidePopup();
 }
