@@ -292,7 +292,9 @@ QString CorvanStartupOptions::helpText(HelpKind kind, const QString &version)
   text += QLatin1String("<table>");
   text += QLatin1String("<tr>");
   text += QCoreApplication::translate("CorvanStartupOptions",
-                                      "<td>&lt;Server&gt;</td><td>Robot server host name or IP address.</td>");
+                                      "<td>&lt;Server&gt;</td><td>Robot server host name or IP address. Several "
+                                      "servers go in this one argument, separated by commas: "
+                                      "<nobr>host1:7272,host2:7273</nobr></td>");
   text += QLatin1String("</tr>");
   text += QLatin1String("<tr>");
   text += QCoreApplication::translate(
@@ -306,7 +308,9 @@ QString CorvanStartupOptions::helpText(HelpKind kind, const QString &version)
     if (OPTIONS[id].argument == nullptr)
       text += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>").arg(optionText(id), description(id));
     else
-      text += QStringLiteral("<tr><td><nobr>%1 &lt;%2&gt;</nobr></td><td>%3</td></tr>")
+      // A narrow table squeezes its cells' text whatever <nobr> says; a
+      // cell that does not wrap keeps the option with its argument.
+      text += QStringLiteral("<tr><td style=\"white-space:nowrap\"><nobr>%1 &lt;%2&gt;</nobr></td><td>%3</td></tr>")
                   .arg(optionText(id), argumentName(id), description(id));
   }
   text += QLatin1String("</table>");

@@ -674,6 +674,7 @@ void CorvanMainWindow::showEvent(QShowEvent *event)
   if (!myIsFirstShow)
     return;
   myIsFirstShow = false;
+  placeFloatingBarsAtFirstShow();
   CorvanToolkitInitializer::getIt()->setStartupComplete();
   // Without map data no map arrival tells the map actions that the map
   // items exist.

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -39,6 +40,7 @@ class QMenu;
 class QShowEvent;
 class QSplitter;
 class QTimer;
+class QToolBar;
 
 /// The program's one main window: a header of robot boxes above a horizontal
 /// splitter of up to five panes, showing the current robot of the
@@ -390,8 +392,15 @@ private:
   void createStatusIndicators();
   void addStatusWhatsThis();
   /// Takes the palette out of the dock areas as a floating tool window,
-  /// placed by the button that shows it when there is one.
-  void makeFloatingPalette(OvQToolBar *palette, QWidget *button);
+  /// wide enough for its title.
+  void makeFloatingPalette(OvQToolBar *palette);
+  /// Moves the floating bar beside the window, clear of the other floating
+  /// bars shown (CorvanFloatingPlacement).
+  void placeFloatingBar(QToolBar *bar);
+  /// At the window's first show: the palettes shown, and the floating bars
+  /// the dock layout brought back over the window or off the screen, are
+  /// placed beside the window.
+  void placeFloatingBarsAtFirstShow();
   /// Whether the bar is the drive or the map-pan palette.
   bool isFloatingPalette(const OvQToolBar *bar) const;
   /// Shows the bars that were shown at the last save and that the restored
@@ -471,6 +480,9 @@ private:
   bool myIsFirstMapInit = true;
   bool myIsEmptyMapShown = false;
   bool myIsFirstShow = true;
+  /// The floating bars placed beside the window; a palette shown again
+  /// opens where it was (the operator may have moved it).
+  QSet<QToolBar *> myPlacedBars;
   /// Set by keepToolBarStates() while the window stays hidden, with the
   /// dock layout it took.
   bool myIsToolBarStateKept = false;

@@ -6,6 +6,7 @@
 
 #include "CorvanActionsRobotServer.h"
 #include "CorvanActionsRobotTools.h"
+#include "CorvanFloatingPlacement.h"
 #include "CorvanMapViewModeManager.h"
 #include "CorvanMenuCamera.h"
 #include "CorvanMenuHelp.h"
@@ -49,11 +50,13 @@
 #include "OvQToolBarRobotCommand.h"
 #include "OvQToolBarRobotDrive.h"
 #include "OvQToolButton.h"
+#include "OvQWindowTitle.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -61,7 +64,6 @@
 
 namespace {
 /// Where a palette opens, from the button that shows it.
-const QPoint PALETTE_OFFSET(50, 50);
 
 /// Whether a camera of the robot can be driven, reset or configured: one
 /// with camera data or with commands of its own.
@@ -171,7 +173,7 @@ void CorvanMainWindow::createActionsMenusToolBars(int robotId)
   OvQArrowKeys::getIt()->addArrowKeyWidget(OvQArrowKeys::ROBOT_MODE, drivePalette);
   if (driveAction != nullptr)
     connect(drivePalette, &QToolBar::visibilityChanged, driveAction, &QAction::setChecked);
-  makeFloatingPalette(drivePalette, driveAction != nullptr ? robotBar->driveButton() : nullptr);
+  makeFloatingPalette(drivePalette);
   drivePalette->hide();
 
   // Qt keeps the bars of one dock area on one line, however narrow the
@@ -185,7 +187,7 @@ void CorvanMainWindow::createActionsMenusToolBars(int robotId)
   myToolBars[MAP_PAN_PALETTE] = panPalette;
   if (OvQToolButton *panButton = mapBar->panButton())
     connect(panPalette, &QToolBar::visibilityChanged, panButton, &QAbstractButton::setChecked);
-  makeFloatingPalette(panPalette, mapBar->panButton());
+  makeFloatingPalette(panPalette);
   panPalette->hide();
 
   auto *robotToolsBar = new CorvanToolBarRobotTools(robotId, robotToolsActions, this);
@@ -218,7 +220,7 @@ void CorvanMainWindow::createActionsMenusToolBars(int robotId)
   }
 }
 
-void CorvanMainWindow::makeFloatingPalette(OvQToolBar *palette, QWidget *button)
+void CorvanMainWindow::makeFloatingPalette(OvQToolBar *palette)
 {
   // A palette is no dock window: it stays out of the dock areas, the saved
   // dock layout and Qt's tool bar menu.
@@ -227,8 +229,57 @@ void CorvanMainWindow::makeFloatingPalette(OvQToolBar *palette, QWidget *button)
   palette->setMovable(false);
   palette->setParent(this, Qt::Tool);
   palette->toggleViewAction()->setVisible(false);
-  if (button != nullptr)
-    palette->move(button->mapToGlobal(QPoint(0, 0)) + PALETTE_OFFSET);
+  // Narrow as its buttons are, its title bar shows its whole title.
+  OvQWindowTitle::fitWidth(palette);
+}
+
+void CorvanMainWindow::placeFloatingBar(QToolBar *bar)
+{
+  QScreen *screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
+  if (bar == nullptr || screen == nullptr)
+    return;
+  const QRect screenArea = screen->availableGeometry();
+  const QRect windowFrame =
+      (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0 ? screenArea
+                                                                          : CorvanFloatingPlacement::frameOf(this);
+  // The menus and the docked tool bars: everything above the panes.
+  QRect keepClear;
+  if (QWidget *central = centralWidget())
+  {
+    const int panesTop = central->mapToGlobal(QPoint(0, 0)).y();
+    keepClear = QRect(windowFrame.left(), windowFrame.top(), windowFrame.width(), panesTop - windowFrame.top());
+  }
+  QList<QRect> taken;
+  for (QToolBar *other : findChildren<QToolBar *>(QString(), Qt::FindDirectChildrenOnly))
+  {
+    if (other != bar && other->isWindow() && other->isVisible())
+      taken << CorvanFloatingPlacement::frameOf(other);
+  }
+  if (!bar->isVisible())
+    bar->adjustSize();
+  const QSize frameSize = CorvanFloatingPlacement::frameOf(bar).size();
+  bar->move(CorvanFloatingPlacement::place(frameSize, windowFrame, screenArea, taken, keepClear));
+  myPlacedBars.insert(bar);
+}
+
+void CorvanMainWindow::placeFloatingBarsAtFirstShow()
+{
+  // The palettes open beside the window, and so do floating bars that the
+  // dock layout brought back over the window or off the screen.
+  QScreen *screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
+  const QRect screenArea = screen != nullptr ? screen->availableGeometry() : QRect();
+  const QRect windowFrame = CorvanFloatingPlacement::frameOf(this);
+  const QList<QToolBar *> bars = findChildren<QToolBar *>(QString(), Qt::FindDirectChildrenOnly);
+  for (QToolBar *bar : bars)
+  {
+    if (!bar->isWindow() || !bar->isVisible())
+      continue;
+    const QRect frame = CorvanFloatingPlacement::frameOf(bar);
+    const bool isPalette = isFloatingPalette(qobject_cast<OvQToolBar *>(bar));
+    if (isPalette || frame.intersects(windowFrame) || !screenArea.contains(frame))
+      placeFloatingBar(bar);
+    bar->raise();
+  }
 }
 
 bool CorvanMainWindow::isFloatingPalette(const OvQToolBar *bar) const
@@ -460,6 +511,11 @@ void CorvanMainWindow::showPalette(OvQToolBar *palette, bool isOn)
     return;
   if (isOn)
   {
+    // A palette opens where it was last, once placed beside the window.
+    QScreen *screen = this->screen();
+    if (isVisible() && (!myPlacedBars.contains(palette) ||
+                        (screen != nullptr && !screen->availableGeometry().contains(palette->frameGeometry()))))
+      placeFloatingBar(palette);
     palette->show();
     palette->setFocus();
   }

@@ -242,8 +242,10 @@ void CorvanPaneAudioVideo::setRobotId(int robotId)
     myAudioBox->setAudioData(audioData);
     if (audioData != nullptr)
     {
+      // A section shown already keeps the height the operator gave it.
+      const int shownHeight = myAudioSection->isVisibleTo(this) ? myAudioSection->height() : 0;
       myAudioSection->show();
-      heights.insert(myAudioSection, audioHeight());
+      heights.insert(myAudioSection, std::max(shownHeight, audioHeight()));
     }
     else if (robotId != 0)
     {
@@ -252,7 +254,7 @@ void CorvanPaneAudioVideo::setRobotId(int robotId)
   }
 
   if (robotId != 0)
-    mySplitter->setSizes(alignedSizes(mySplitter, heights));
+    mySplitter->setSizes(alignedSizes(mySplitter, showWholeControls(heights)));
 
   setUpdatesEnabled(true);
   if (robotId != 0)
@@ -341,6 +343,74 @@ int CorvanPaneAudioVideo::controlsHeightForWidth(OvQVideoControls *controls, int
     return 0;
   const int height = controlsBox->heightForWidth(width);
   return height > 0 ? height : controlsBox->sizeHint().height();
+}
+
+QHash<QWidget *, int> CorvanPaneAudioVideo::showWholeControls(QHash<QWidget *, int> heights) const
+{
+  // The splitter shares out any difference between the sizes it is given
+  // and its height in proportion to the sizes: a section with a stale
+  // height (hidden for a robot without that camera) would come back
+  // squeezed. Every camera's controls get at least their whole height and
+  // the audio its own; the pictures, which scale, take the rest.
+  const int room = mySplitter->height() - mySplitter->handleWidth() * std::max(0, int(heights.size()) - 1);
+  if (room <= MIN_LAYOUT_SIZE)
+    return heights;
+  QList<QWidget *> videoWidgets;
+  int wholeHeights = 0;
+  for (OvQVideoControls *controls : myVideoControls)
+  {
+    QWidget *videoWidget = controls->getVideoWidget();
+    if (videoWidget != nullptr && heights.contains(videoWidget))
+      videoWidgets << videoWidget;
+    QWidget *controlsBox = controls->getControlsContainer();
+    if (controlsBox != nullptr && heights.contains(controlsBox))
+    {
+      const int wanted = controlsHeightForWidth(controls, width());
+      heights[controlsBox] = std::max(heights.value(controlsBox), wanted);
+      wholeHeights += wanted;
+    }
+  }
+  if (myAudioSection != nullptr && heights.contains(myAudioSection))
+    wholeHeights += audioHeight();
+
+  int fixed = 0;
+  for (auto entry = heights.cbegin(); entry != heights.cend(); ++entry)
+  {
+    if (!videoWidgets.contains(entry.key()))
+      fixed += entry.value();
+  }
+  const int videoCount = static_cast<int>(videoWidgets.size());
+  if (videoCount == 0 || room - wholeHeights < videoCount * MIN_LAYOUT_SIZE)
+    return heights;
+  if (room - fixed < videoCount * MIN_LAYOUT_SIZE)
+  {
+    // No room for the pictures beside the heights kept: the controls and
+    // the audio go back to their whole heights.
+    for (OvQVideoControls *controls : myVideoControls)
+    {
+      QWidget *controlsBox = controls->getControlsContainer();
+      if (controlsBox != nullptr && heights.contains(controlsBox))
+        heights[controlsBox] = controlsHeightForWidth(controls, width());
+    }
+    if (myAudioSection != nullptr && heights.contains(myAudioSection))
+      heights[myAudioSection] = audioHeight();
+    fixed = wholeHeights;
+  }
+  // The pictures share the rest in the proportions they had.
+  int videoSum = 0;
+  for (QWidget *videoWidget : videoWidgets)
+    videoSum += std::max(1, heights.value(videoWidget));
+  int left = room - fixed;
+  for (int i = 0; i < videoCount; ++i)
+  {
+    QWidget *videoWidget = videoWidgets.at(i);
+    const int share = i + 1 < videoCount
+                          ? (room - fixed) * std::max(1, heights.value(videoWidget)) / videoSum
+                          : left;
+    heights[videoWidget] = share;
+    left -= share;
+  }
+  return heights;
 }
 
 QList<int> CorvanPaneAudioVideo::shrinkToFit(const QList<int> &sizes, int height) const

@@ -3,6 +3,7 @@
 
 #include "CorvanMainSplitterPane.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -85,6 +86,10 @@ public:
   /// When the sizes sum to more than the height, takes the excess divided
   /// by the number of sections from every size larger than that share.
   QList<int> shrinkToFit(const QList<int> &sizes, int height) const;
+  /// The heights by section widget for the sections shown, made to fill
+  /// the splitter with every camera's controls and the audio whole, the
+  /// pictures taking the rest (as far as the pane has room for them).
+  QHash<QWidget *, int> showWholeControls(QHash<QWidget *, int> heights) const;
 
   QSplitter *splitter() const { return mySplitter; }
   QList<OvQVideoControls *> videoControls() const { return myVideoControls; }

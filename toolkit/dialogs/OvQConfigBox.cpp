@@ -101,6 +101,9 @@ OvQConfigBox::OvQConfigBox(OvQConfigUserPrefs *prefs, QWidget *parent, const cha
 
   OvQLabelComboBox *priorityBox = new OvQLabelComboBox(tr("Parameter Priority: "), this, "priorityBox", true);
   myPriorityCombo = priorityBox->getComboBox();
+  // Refilled as the robot's parameters arrive: as wide as its longest level
+  // each time, not as the levels it held when first shown.
+  myPriorityCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   fillPriorities();
   connect(myPriorityCombo, qOverload<int>(&QComboBox::activated), this, &OvQConfigBox::handlePriorityActivated);
   myLayout->addWidget(priorityBox, 0, 0, 1, 4, Qt::AlignLeft);

@@ -15,6 +15,8 @@
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace {
 const int NAME_MAX_LENGTH = 30;
 const int SERVER_MAX_LENGTH = 255;
@@ -30,6 +32,10 @@ const int COMBO_EXTRA_WIDTH = 20;
 /// The characters a name or server field is sized for, as many as an empty
 /// combo box: the field's width never comes from what it holds.
 const int COMBO_ROOM_CHARS = 7;
+/// The characters the drop-down of a field shows at most: a longer entry
+/// (a list of servers) is cut in its middle, its start and its end (the
+/// port) in sight.
+const int POPUP_MAX_CHARS = 60;
 
 void restrictInput(QLineEdit *edit, const QString &pattern, int maxLength)
 {
@@ -142,12 +148,16 @@ OvQComboBox *OvQLoginInfoBox::makeCombo(const char *name)
   combo->setMinimumContentsLength(COMBO_ROOM_CHARS);
   // Its entries have no icons: no room for one, across or down.
   combo->setIconSize(QSize(0, 0));
-  // The drop-down of the history shows every entry whole, wider than the
-  // field when an entry is, so that entries differing only at their end
-  // (the port of a server) can be told apart.
+  // The drop-down of the history shows every entry, wider than the field
+  // when an entry is, within reason: a longer entry (a list of servers) is
+  // cut in its middle, so that entries differing only at their end (the
+  // port of a server) can still be told apart.
   QAbstractItemView *view = combo->view();
+  view->setTextElideMode(Qt::ElideMiddle);
   auto fitPopup = [view]() {
-    view->setMinimumWidth(view->sizeHintForColumn(0) + view->verticalScrollBar()->sizeHint().width());
+    const int wanted = view->sizeHintForColumn(0) + view->verticalScrollBar()->sizeHint().width();
+    const int most = view->fontMetrics().horizontalAdvance(QLatin1Char('x')) * POPUP_MAX_CHARS;
+    view->setMinimumWidth(std::min(wanted, most));
   };
   QAbstractItemModel *model = combo->model();
   connect(model, &QAbstractItemModel::rowsInserted, combo, fitPopup);
@@ -266,6 +276,9 @@ void OvQLoginInfoBox::loadServerPrefs(OvQRobotServerUserPrefs *prefs)
   }
   myServerCombo->setCurrentIndex(myServerCombo->count() > 0 ? 0 : -1);
   adjustComboWidth(myServerCombo);
+  // The field shows the text from its start: a list's first servers.
+  if (QLineEdit *edit = myServerCombo->lineEdit())
+    edit->setCursorPosition(0);
 }
 
 void OvQLoginInfoBox::loadSingleServers(OvQRobotServerUserPrefs *prefs)
@@ -285,6 +298,9 @@ void OvQLoginInfoBox::loadSingleServers(OvQRobotServerUserPrefs *prefs)
   myServerCombo->addItems(servers);
   myServerCombo->setCurrentIndex(myServerCombo->count() > 0 ? 0 : -1);
   adjustComboWidth(myServerCombo);
+  // The field shows the text from its start: a list's first servers.
+  if (QLineEdit *edit = myServerCombo->lineEdit())
+    edit->setCursorPosition(0);
 }
 
 void OvQLoginInfoBox::setSelectedRobotServer(const QString &text)
@@ -345,7 +361,11 @@ void OvQLoginInfoBox::adjustComboWidth(QWidget *widget)
   if (widget->minimumWidth() <= 0)
   {
     if (widget->width() >= COMBO_WIDE)
-      widget->setMaximumWidth(COMBO_MAX_WIDTH);
+    {
+      // The server field keeps the room it is made with for a server.
+      if (widget != myServerCombo)
+        widget->setMaximumWidth(COMBO_MAX_WIDTH);
+    }
     else
       widget->setMinimumWidth((myServerCombo != nullptr ? myServerCombo->width() : widget->width()) +
                               COMBO_EXTRA_WIDTH);

@@ -5,6 +5,7 @@
 #include "OvQLineEdit.h"
 #include "OvQPushButton.h"
 #include "OvQPushButtonBar.h"
+#include "OvQWindowTitle.h"
 
 #include <QBoxLayout>
 #include <QVBoxLayout>
@@ -46,6 +47,7 @@ OvQInputTextDialog::OvQInputTextDialog(const QString &caption, const QString &la
     handleTextChanged(text);
   }
   adjustSize();
+  OvQWindowTitle::fitWidth(this);
 }
 
 OvQInputTextDialog::~OvQInputTextDialog() = default;

@@ -10,6 +10,7 @@
 #include "OvQLabel.h"
 #include "OvQPushButton.h"
 #include "OvQPushButtonBar.h"
+#include "OvQWindowTitle.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -540,6 +541,8 @@ void OvQMessageBox::showEvent(QShowEvent *event)
     setButtonsEnabled(true);
   }
   QDialog::showEvent(event);
+  // Its title whole in the title bar, and its text at that width.
+  OvQWindowTitle::fitWidth(this);
   fitHeightToWidth(this);
 }
 

@@ -9,7 +9,11 @@
 
 #include "QtMessageCapture.h"
 
+#include <QRegularExpression>
 #include <QString>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QStringList>
 
 #include <functional>
@@ -374,7 +378,7 @@ TEST(CorvanStartupOptionsTest, AStrutNeedsBothSizesInRange)
 std::string helpRows(const QString &text)
 {
   QStringList rows;
-  const QStringList parts = text.split(QStringLiteral("<tr><td>"));
+  const QStringList parts = text.split(QRegularExpression(QStringLiteral("<tr><td[^>]*>")));
   for (int i = 1; i < parts.size(); ++i)
   {
     QString cell = parts.at(i).section(QStringLiteral("</td>"), 0, 0);
@@ -408,17 +412,18 @@ TEST(CorvanStartupOptionsTest, TheHelpTextIsBuiltFromTheOptionTables)
       "<nobr>   usage: Tolvane [&lt;Server&gt;[:&lt;Port&gt;]] [&lt;StartupOptions&gt; ]*</nobr>"
       "<br><hr><br>"
       "<table>"
-      "<tr><td>&lt;Server&gt;</td><td>Robot server host name or IP address.</td></tr>"
+      "<tr><td>&lt;Server&gt;</td><td>Robot server host name or IP address. Several servers go in this one "
+      "argument, separated by commas: <nobr>host1:7272,host2:7273</nobr></td></tr>"
       "<tr><td>&lt;Port&gt;</td><td><nobr>Optional server port number. The default port is 7272."
       "</nobr></td></tr>"
       "<tr><td>-flymode</td><td>Enable joystick fly mode, reversing the meanings of forward and back."
       "</td></tr>"));
-  EXPECT_TRUE(text.contains("<tr><td><nobr>-microphoneSwitch &lt;port&gt;</nobr></td><td>Serial port to "
-                            "monitor for microphone switch signal for audio talk mode.  Use device name "
-                            "for port, e.g. /dev/ttyS0.\n</td></tr>"));
-  EXPECT_TRUE(text.contains("<tr><td><nobr>-iniName &lt;fileName&gt;</nobr></td><td>The base name "
-                            "(without .ini extension) of the file for the readIni and writeIni "
-                            "options.</td></tr>"));
+  EXPECT_TRUE(text.contains("<tr><td style=\"white-space:nowrap\"><nobr>-microphoneSwitch &lt;port&gt;</nobr>"
+                            "</td><td>Serial port to monitor for microphone switch signal for audio talk mode.  "
+                            "Use device name for port, e.g. /dev/ttyS0.\n</td></tr>"));
+  EXPECT_TRUE(text.contains("<tr><td style=\"white-space:nowrap\"><nobr>-iniName &lt;fileName&gt;</nobr>"
+                            "</td><td>The base name (without .ini extension) of the file for the readIni and "
+                            "writeIni options.</td></tr>"));
   EXPECT_TRUE(text.endsWith("<tr><td>-writeIni</td><td>For custom installations, write user preferences "
                             "to specified INI file.</td></tr></table>"));
   EXPECT_TRUE(Options::helpText(Options::HELP_BASIC, "9.9").startsWith("<nobr>Tolvane 9.9 provides"));
@@ -433,6 +438,28 @@ TEST(CorvanStartupOptionsTest, TheHelpTextIsBuiltFromTheOptionTables)
               options.unrecognized);
     EXPECT_FALSE(Options::description(id).isEmpty());
   }
+}
+
+// Laid out as narrow as a help box may be, each option stays on one line
+// with its argument.
+TEST(CorvanStartupOptionsTest, EachOptionOfTheHelpStaysOnOneLineWithItsArgument)
+{
+  QTextDocument document;
+  document.setHtml(Options::helpText(Options::HELP_TOUCHSCREEN));
+  document.setTextWidth(300);
+  document.size();
+  int checked = 0;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+  {
+    for (int id = 0; id < Options::OPTION_COUNT; ++id)
+    {
+      if (Options::argumentName(id).isNull() || !block.text().startsWith(Options::optionText(id)))
+        continue;
+      EXPECT_EQ(block.layout()->lineCount(), 1) << block.text().toStdString();
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 0);
 }
 
 TEST(CorvanStartupOptionsTest, TheHelpBoxShowsTheTextUnderTheFixedCaptionAndEndsWithStatusZero)

@@ -13,6 +13,7 @@
 #include "OvQRobotCommands.h"
 #include "OvQToolBar.h"
 #include "OvQToolBarRobotCommand.h"
+#include "OvQWindowTitle.h"
 
 #include "QtMessageCapture.h"
 
@@ -20,6 +21,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMenuBar>
+#include <QScreen>
 #include <QStyle>
 #include <QToolButton>
 
@@ -389,4 +392,113 @@ TEST_F(MainWindowToolBarsTest, CustomizeDialogSwitchesLabelsAndLargeIconsOfEvery
   mapBar = bar(CorvanMainWindow::MAP_TOOLBAR);
   robotBar = bar(CorvanMainWindow::ROBOT_TOOLBAR);
   expectBars(Qt::ToolButtonIconOnly, smallSide);
+}
+
+namespace {
+/// Where the window stands on the screen when the palettes open.
+enum class WindowPlace
+{
+  LEFT,     ///< at the screen's left edge, room beside it on the right
+  RIGHT,    ///< at the right edge, room on the left
+  MAXIMISED ///< the whole screen: no room beside it
+};
+
+/// The window's menu bar and docked tool bars, as global rectangles.
+QList<QRect> menusAndBarsOf(CorvanMainWindow *mainWindow)
+{
+  QList<QRect> areas;
+  areas << QRect(mainWindow->menuBar()->mapToGlobal(QPoint(0, 0)), mainWindow->menuBar()->size());
+  for (QToolBar *docked : mainWindow->findChildren<QToolBar *>())
+  {
+    if (!docked->isWindow() && docked->isVisible())
+      areas << QRect(docked->mapToGlobal(QPoint(0, 0)), docked->size());
+  }
+  return areas;
+}
+} // namespace
+
+// The palettes and a tool bar the operator floated open beside the window,
+// each in sight: on the screen, clear of each other, clear of the window
+// where the screen has room beside it and of its menus and tool bars where
+// it has none, each wide enough for its whole title.
+TEST_F(MainWindowToolBarsTest, FloatingBarsOpenBesideTheWindowEachInSight)
+{
+  TestFleetRobot &robot = addFullRobot();
+  startWindow(robot.robotId());
+  const QRect screen = window->screen()->availableGeometry();
+  // A floated map bar left over the middle of the window: it comes back
+  // floating there at the next start.
+  OvQToolBar *mapBar = bar(CorvanMainWindow::MAP_TOOLBAR);
+  ASSERT_NO_FATAL_FAILURE(dragOffWindow(mapBar));
+  mapBar->move(window->geometry().center());
+  processPostedEvents();
+  window->saveState();
+
+  const struct
+  {
+    WindowPlace place;
+    const char *name;
+  } cases[] = {{WindowPlace::LEFT, "window at the left"},
+               {WindowPlace::RIGHT, "window at the right"},
+               {WindowPlace::MAXIMISED, "window maximised"}};
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    OvQApplication::getApp()->setMainWidget(myPreviousMainWidget);
+    window.reset();
+    makeWindow(robot.robotId());
+    OvQApplication::getApp()->setMainWidget(window.get());
+    const QSize size(window->minimumSizeHint().width() + 20, screen.height() * 2 / 3);
+    ASSERT_LE(size.width() + 300, screen.width()) << "no room beside the window on this screen";
+    if (c.place == WindowPlace::MAXIMISED)
+    {
+      window->showMaximized();
+    }
+    else
+    {
+      window->resize(size);
+      window->move(c.place == WindowPlace::LEFT ? screen.left() : screen.right() + 1 - size.width(), screen.top());
+      window->show();
+    }
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    processPostedEvents();
+    window->handleDriveToggled(true);
+    window->handlePanToggled(true);
+    processPostedEvents();
+
+    const QRect windowFrame = window->frameGeometry();
+    QList<QToolBar *> floating{bar(CorvanMainWindow::ROBOT_DRIVE_PALETTE), bar(CorvanMainWindow::MAP_PAN_PALETTE),
+                               bar(CorvanMainWindow::MAP_TOOLBAR)};
+    for (QToolBar *shown : floating)
+    {
+      ASSERT_NE(shown, nullptr);
+      ASSERT_TRUE(shown->isVisible()) << shown->windowTitle().toStdString();
+      ASSERT_TRUE(shown->isWindow()) << shown->windowTitle().toStdString();
+    }
+    for (int i = 0; i < floating.size(); ++i)
+    {
+      QToolBar *shown = floating.at(i);
+      const QString title = shown->windowTitle();
+      SCOPED_TRACE(title.toStdString());
+      const QRect frame = shown->frameGeometry();
+      EXPECT_TRUE(screen.contains(frame));
+      for (int j = i + 1; j < floating.size(); ++j)
+        EXPECT_FALSE(frame.intersects(floating.at(j)->frameGeometry())) << floating.at(j)->windowTitle().toStdString();
+      if (c.place == WindowPlace::MAXIMISED)
+      {
+        for (const QRect &area : menusAndBarsOf(window.get()))
+          EXPECT_FALSE(frame.intersects(area));
+      }
+      else
+      {
+        EXPECT_FALSE(frame.intersects(windowFrame));
+      }
+      // The palettes' titles show whole in their title bars.
+      if (shown != mapBar)
+      {
+        EXPECT_GE(shown->width(), OvQWindowTitle::widthFor(title));
+      }
+    }
+    mapBar = bar(CorvanMainWindow::MAP_TOOLBAR);
+  }
 }

@@ -495,3 +495,54 @@ TEST_F(AudioVideoPaneTest, TheActionSetsReachEveryCamerasToolBar)
   }
   pane.reset();
 }
+
+// Robot after robot, with audio and without, with cameras and without: on
+// each camera robot the pan, tilt and zoom controls all show whole in the
+// controls' scroll area, as they did for the first robot.
+TEST_F(AudioVideoPaneTest, PanTiltAndZoomStayInSightThroughSwitchesToRobotsWithAndWithoutAudio)
+{
+  CameraRobot *cameraAndAudio = addRobot({FRONT}, true);
+  CameraRobot *cameraOnly = addRobot({FRONT}, false);
+  CameraRobot *audioOnly = addRobot({}, true);
+  CorvanPaneAudioVideo &videoPane = makePane(cameraAndAudio, QSize(300, 600));
+  OvQScrollView *controlsBox = videoPane.videoControls().at(0)->getControlsContainer();
+  ASSERT_NE(controlsBox, nullptr);
+  auto expectControlsInSight = [&](const char *step) {
+    SCOPED_TRACE(step);
+    ASSERT_TRUE(controlsBox->isVisible());
+    const QRect viewport = controlsBox->viewport()->rect();
+    for (const QString &text : {QStringLiteral("Pan:"), QStringLiteral("Tilt:"), QStringLiteral("Zoom:")})
+    {
+      QLabel *label = nullptr;
+      for (QLabel *candidate : controlsBox->findChildren<QLabel *>())
+      {
+        if (candidate->text() == text)
+          label = candidate;
+      }
+      ASSERT_NE(label, nullptr) << text.toStdString();
+      const QRect where(label->mapTo(controlsBox->viewport(), QPoint(0, 0)), label->size());
+      EXPECT_TRUE(viewport.contains(where))
+          << text.toStdString() << " at " << where.y() << ".." << where.bottom() << " of a view "
+          << viewport.height() << " high";
+    }
+  };
+  expectControlsInSight("the first robot");
+
+  const struct
+  {
+    CameraRobot *away;
+    CameraRobot *back;
+    const char *step;
+  } switches[] = {{audioOnly, cameraAndAudio, "back from the robot with only audio"},
+                  {audioOnly, cameraOnly, "from the robot with only audio to one without audio"},
+                  {cameraAndAudio, cameraOnly, "from camera and audio to camera only"},
+                  {audioOnly, cameraAndAudio, "back once more from the robot with only audio"}};
+  for (const auto &s : switches)
+  {
+    videoPane.setRobotId(s.away->robotId());
+    processPostedEvents();
+    videoPane.setRobotId(s.back->robotId());
+    processPostedEvents();
+    expectControlsInSight(s.step);
+  }
+}

@@ -1,6 +1,7 @@
 #include "OvQActionsRobotTools.h"
 
 #include "InertConfigData.h"
+#include "LayoutFaults.h"
 #include "MessageBoxAnswers.h"
 #include "OvQAction.h"
 #include "OvQCheckBox.h"
@@ -363,6 +364,42 @@ TEST_F(RobotToolsTest, TheTwoShutdownActionsShareTheirKeyButEachDoesItsOwnWork)
   EXPECT_EQ(answers.lastCaption(), OvQEnv::getIt()->getAppName() + QStringLiteral(" - Shutdown All Robots"));
   EXPECT_EQ(robot.commander().commands, (QStringList{"30", "30"}));
   EXPECT_EQ(other.commander().commands, QStringList{"30"});
+}
+
+// The questions' titles show whole in their title bars, and nothing in the
+// boxes is cut.
+TEST_F(RobotToolsTest, EachQuestionShowsItsWholeTitle)
+{
+  ToolsRobot other(OTHER_ROBOT_ID, QStringLiteral("Beta"));
+  robot.offer({C::SHUTDOWN, C::START_MAPPING});
+  robot.addMapping();
+  makeTools();
+  const struct
+  {
+    const char *title;
+    std::function<void()> ask;
+  } cases[] = {{" - Shutdown Robot", [this] { tools->handleShutdownRobot(); }},
+               {" - Shutdown All Robots", [this] { tools->handleShutdownAllRobots(); }},
+               {" - Start Scan", [this] { tools->handleStartMapping(); }}};
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(c.title);
+    QString title;
+    QStringList faults;
+    OvQMessageBox::setAnswerHook([&](OvQMessageBox *box) {
+      title = box->windowTitle();
+      faults = layoutFaults(box);
+      box->done(1);
+    });
+    OvQInputDialog::setAnswerHook([&](OvQInputTextDialog *dialog) {
+      title = dialog->windowTitle();
+      faults = layoutFaults(dialog);
+      return int(QDialog::Rejected);
+    });
+    c.ask();
+    EXPECT_EQ(title, OvQEnv::getIt()->getAppName() + QLatin1String(c.title));
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+  }
 }
 
 // --- Availability ---

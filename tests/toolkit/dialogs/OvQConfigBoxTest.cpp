@@ -15,6 +15,7 @@
 
 #include "ConfigEditorTestSupport.h"
 #include "ConfigServingRobotServer.h"
+#include "LayoutFaults.h"
 #include "LoopbackClientRun.h"
 #include "MessageBoxAnswers.h"
 #include "QtWaitFor.h"
@@ -28,6 +29,7 @@
 #include <QLabel>
 #include <QRecursiveMutex>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <memory>
 #include <thread>
@@ -215,6 +217,31 @@ TEST(ConfigBoxLevelsTest, TheFilterOffersTheLevelsUpToTheHighestParameterPriorit
     box.setConfigData(robot.data.get());
     EXPECT_EQ(box.priorityCombo()->count(), testCase.levels);
   }
+}
+
+// The level filter, shown for a robot with only Basic parameters, widens
+// for the next robot's levels: none is cut.
+TEST(ConfigBoxLevelsTest, TheFilterShowsEachLevelWholeAfterARobotWithFewerLevels)
+{
+  TestIconFolders icons;
+  addPriorityIcons(icons);
+  OvQConfigUserPrefs prefs(QStringLiteral("/ConfigBoxTest"), false);
+  LoopbackConfig basicRobot;
+  ASSERT_TRUE(basicRobot.start({{"Main", "", {intParam("a", 1, 0)}}}));
+  LoopbackConfig factoryRobot;
+  ASSERT_TRUE(factoryRobot.start({{"Main", "", {intParam("a", 1, 0), intParam("b", 2, 4)}}}));
+  OvQConfigBox box(&prefs);
+  box.setConfigData(basicRobot.data.get());
+  box.resize(700, 500);
+  box.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+  ASSERT_EQ(box.priorityCombo()->count(), 1);
+
+  box.setConfigData(factoryRobot.data.get());
+  processPostedEvents();
+  ASSERT_EQ(comboTexts(box.priorityCombo()), QStringList({"Basic", "Intermediate", "Advanced", "Expert", "Factory"}));
+  const QStringList faults = layoutFaults(&box);
+  EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(ConfigBoxTest, ChoosingASectionShowsItsRowsAndTheServersTextsAsPlainText)

@@ -12,6 +12,7 @@
 #include <QAbstractItemView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -313,8 +314,8 @@ TEST(LoginInfoBoxTest, TheHistorysDropDownShowsEveryEntryWholeThoughTheFieldIsNa
   OvQUserNameUserPrefs users(false);
   users.setCurrent(QString(30, QLatin1Char('W')));
   OvQRobotServerUserPrefs servers(false);
-  servers.setCurrent(QStringLiteral("robot-server-17.fleet.example:7272"));
-  servers.setCurrent(QStringLiteral("robot-server-17.fleet.example:7276"));
+  servers.setCurrent(QStringLiteral("robot-server-17.north-wing.fleet.example:7272"));
+  servers.setCurrent(QStringLiteral("robot-server-17.north-wing.fleet.example:7276"));
 
   for (bool isFilledLater : {false, true})
   {
@@ -342,6 +343,38 @@ TEST(LoginInfoBoxTest, TheHistorysDropDownShowsEveryEntryWholeThoughTheFieldIsNa
       combo->hidePopup();
     }
   }
+}
+
+// A history of ten lists of ten servers: the field shows the list's start,
+// and the drop-down stays near the field, on the
+// screen, each list cut in its middle so that its end still shows.
+TEST(LoginInfoBoxTest, AListOfServersShowsFromItsStartAndItsDropDownStaysNearTheField)
+{
+  OvQRobotServerUserPrefs servers(false);
+  for (int list = 0; list < 10; ++list)
+  {
+    QStringList fleet;
+    for (int i = 1; i <= 10; ++i)
+      fleet << QStringLiteral("robot-server-%1.fleet.example:%2").arg(i, 2, 10, QLatin1Char('0')).arg(7200 + list);
+    servers.setCurrent(fleet.join(QLatin1Char(',')));
+  }
+  std::unique_ptr<Box> box = makeBox(LOGIN_ROWS, false, nullptr, &servers);
+  box->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+  OvQComboBox *combo = box->serverCombo();
+  QLineEdit *field = combo->lineEdit();
+  ASSERT_TRUE(field->text().startsWith(QStringLiteral("robot-server-01.fleet.example:7209,")));
+  EXPECT_EQ(field->cursorPosition(), 0);
+
+  combo->showPopup();
+  QWidget *popup = combo->view()->window();
+  ASSERT_TRUE(popup->isVisible());
+  const QRect screen = combo->screen()->availableGeometry();
+  EXPECT_TRUE(screen.contains(popup->geometry()));
+  // Sixty characters at most, the view's frame and margins aside.
+  EXPECT_LE(popup->width(), combo->view()->fontMetrics().horizontalAdvance(QString(60, QLatin1Char('x'))) + 40);
+  EXPECT_EQ(combo->view()->textElideMode(), Qt::ElideMiddle);
+  combo->hidePopup();
 }
 
 TEST(LoginInfoBoxTest, ThePasswordIsHiddenAndNeverLoggedEvenWhenUserDetailsAreToBeShown)
