@@ -68,6 +68,10 @@ inline int makeParamCurrent(OvQConfigBox &box, const QString &param)
       list->setCurrentRow(index);
   }
   table->makeRowCurrent(row);
+  // A cursor the table placed itself has no editor open: the operator's
+  // double click opens it.
+  if (table->cellWidget(row, OvQArgTable::VALUE_COLUMN) == nullptr)
+    table->edit(table->model()->index(row, OvQArgTable::VALUE_COLUMN));
   return row;
 }
 
@@ -81,10 +85,6 @@ inline bool editValue(OvQConfigBox &box, const QString &param, const QString &te
   const int row = makeParamCurrent(box, param);
   if (row < 0)
     return false;
-  // A cell without its editor open (the cursor the table placed itself):
-  // the operator's double click opens it.
-  if (table->cellWidget(row, OvQArgTable::VALUE_COLUMN) == nullptr)
-    table->edit(table->model()->index(row, OvQArgTable::VALUE_COLUMN));
   QLineEdit *editor = qobject_cast<QLineEdit *>(table->cellWidget(row, OvQArgTable::VALUE_COLUMN));
   if (editor != nullptr)
   {
