@@ -41,6 +41,7 @@ int CorvanStatusSchedulerState::robotId() const
 
 void CorvanStatusSchedulerState::setRobotId(int robotId)
 {
+  const OvQScheduleData *oldScheduleData = myScheduleDataPtr.data();
   if (myScheduleDataPtr)
     disconnect(myScheduleDataPtr.data(), nullptr, this, nullptr);
   myRobotId = robotId;
@@ -48,6 +49,11 @@ void CorvanStatusSchedulerState::setRobotId(int robotId)
   OvQRobotToolkit *toolkit = robotId != 0 ? OvQRobotToolkit::getIt(robotId) : nullptr;
   if (toolkit != nullptr)
     myScheduleDataPtr = toolkit->getScheduleData();
+  // The overdue routes were the old schedule's: another schedule is not
+  // overdue until its own pane says so. Robots that follow one schedule
+  // (behind one central server) keep what it reported.
+  if (myScheduleDataPtr.data() != oldScheduleData)
+    myIsOverdue = false;
   if (!myScheduleDataPtr)
   {
     setVisible(false);

@@ -445,12 +445,17 @@ void CorvanRobotList::handleCurrentChanged(int row, int column)
   if (OvQEnv::getIt()->isShuttingDown() || myIsUpdating)
     return;
   setUpdatesEnabled(false);
+  CorvanRobotListItem *currentItem = myItemList.at(row);
+  // Each item changes at most once: the robot left hides its boxes first,
+  // and the chosen one, current already when the list is told again of
+  // the choice it made, keeps its boxes shown. An item made not current
+  // and current again in one pass would hide and show its robot's boxes,
+  // and a box hidden and shown at once may never reach the screen.
   for (CorvanRobotListItem *item : myItemList)
   {
-    if (OVQ_ASSERT(item != NULL))
+    if (OVQ_ASSERT(item != NULL) && item != currentItem)
       item->setCurrent(false);
   }
-  CorvanRobotListItem *currentItem = myItemList.at(row);
   if (currentItem != nullptr)
   {
     currentItem->setCurrent(true);

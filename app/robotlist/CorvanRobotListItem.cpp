@@ -631,9 +631,11 @@ void CorvanRobotListItem::setCurrent(bool isCurrent)
   myIsCurrent = isCurrent;
   if (isCurrent)
   {
-    stopFlash();
+    // The mark goes once the robot's boxes are up: it is what tells the
+    // operator that the robot waits for an answer.
     if (!myMessageMgrPtr.isNull())
       myMessageMgrPtr->showAllMessageBoxes();
+    stopFlash();
   }
   else if (myIsShown)
   {

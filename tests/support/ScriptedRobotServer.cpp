@@ -767,8 +767,13 @@ void ScriptedRobotServer::offerCameras(const std::vector<Camera> &cameras)
       offer(request);
       list.str(key.first).str(request).i32(key.second);
     }
-    // No parameters.
-    list.i16(0);
+    // Each parameter as the robot describes it: name, description,
+    // priority, type and, for an integer, value and bounds.
+    list.i16(static_cast<std::int16_t>(camera.params.size()));
+    for (const CameraParam &param : camera.params)
+      list.str(param.name).str("").i8(0).i8('I').i32(param.value).i32(param.min).i32(param.max);
+    if (!camera.params.empty())
+      offer("setCameraParams");
     // The position follows the ranges too, as the camera's next report:
     // the client counts a camera as in at its first position after its
     // ranges.
@@ -785,6 +790,23 @@ void ScriptedRobotServer::offerCameras(const std::vector<Camera> &cameras)
     replyTo(cameraRequest(camera.name, "getCameraData"), cameraPosition(camera));
   }
   replyTo("getCameraList", list);
+}
+
+std::vector<ScriptedRobotServer::CameraParamSet> ScriptedRobotServer::cameraParamSets() const
+{
+  std::vector<CameraParamSet> sets;
+  for (const RobotRequest &request : requestsFor("setCameraParams"))
+  {
+    if (request.kind != RobotRequest::ONCE)
+      continue;
+    WireReader reader(request.data);
+    CameraParamSet set;
+    set.camera = reader.str();
+    set.name = reader.str();
+    set.value = reader.i32();
+    sets.push_back(set);
+  }
+  return sets;
 }
 
 std::vector<ScriptedRobotServer::CameraMove> ScriptedRobotServer::cameraMoves(const std::string &cameraName) const
@@ -809,6 +831,37 @@ std::vector<ScriptedRobotServer::CameraMove> ScriptedRobotServer::cameraMoves(co
     }
   }
   return moves;
+}
+
+// --- The server's boxes ------------------------------------------------------------
+
+void ScriptedRobotServer::offerPopups()
+{
+  for (const char *name : {"popupCreate", "popupClose", "popupClicked", "popupList"})
+    offer(name);
+}
+
+WireWriter ScriptedRobotServer::popup(std::uint32_t id, const std::string &caption, const std::string &text,
+                                      const std::vector<std::string> &buttons, int defaultButton, int escapeButton,
+                                      int icon, const std::string &key)
+{
+  WireWriter writer;
+  writer.u32(id).str(key).str(caption).str(text).i8(static_cast<std::int8_t>(icon));
+  for (size_t i = 0; i < 3; ++i)
+    writer.str(i < buttons.size() ? buttons[i] : std::string());
+  return writer.i8(static_cast<std::int8_t>(defaultButton)).i8(static_cast<std::int8_t>(escapeButton));
+}
+
+std::vector<std::pair<std::uint32_t, int>> ScriptedRobotServer::popupClicks() const
+{
+  std::vector<std::pair<std::uint32_t, int>> clicks;
+  for (const RobotRequest &request : requestsFor("popupClicked"))
+  {
+    WireReader reader(request.data);
+    const std::uint32_t id = reader.u32();
+    clicks.emplace_back(id, static_cast<std::int8_t>(reader.u8()));
+  }
+  return clicks;
 }
 
 // --- Replies ----------------------------------------------------------------------

@@ -257,6 +257,23 @@ public:
   /// between the packets of the handshake.
   void sendHeartbeats(int periodMs, bool tcp = true, bool udp = true);
 
+  /// An integer parameter a camera publishes (exposure, focus ...), listed
+  /// with its value and bounds.
+  struct CameraParam
+  {
+    std::string name;
+    std::int32_t value = 0;
+    std::int32_t min = 0;
+    std::int32_t max = 0;
+  };
+  /// A parameter value the client sent ("setCameraParams").
+  struct CameraParamSet
+  {
+    std::string camera;
+    std::string name;
+    std::int32_t value = 0;
+  };
+
   /// A pan-tilt-zoom camera as a robot lists it in "getCameraList": its
   /// ranges and position (camera units: degrees for pan and tilt) and how
   /// often the client is told to ask for the position.
@@ -273,6 +290,9 @@ public:
     double tilt = 10;
     double zoom = 40;
     int positionIntervalMs = 100;
+    /// Listed with the camera; with any, the robot offers
+    /// "setCameraParams" and takes every value sent.
+    std::vector<CameraParam> params;
   };
   /// One camera command the client sent: its request key ("setCameraRel",
   /// "setCameraAbs", "setCameraPct"), then pan, tilt and zoom in hundredths
@@ -306,8 +326,25 @@ public:
   /// replyTo() on their names changes that (with
   /// noReplyTo() they come only when the test sends them).
   void offerCameras(const std::vector<Camera> &cameras = {knownCamera()});
+  /// The parameter values the client sent, in order.
+  std::vector<CameraParamSet> cameraParamSets() const;
   /// The camera commands of the camera that the client sent, in order.
   std::vector<CameraMove> cameraMoves(const std::string &cameraName = knownCamera().name) const;
+
+  /// The server's own boxes: "popupCreate" and "popupClose" (which the
+  /// client asks for repeatedly and the test sends with send()),
+  /// "popupClicked" (the operator's answers) and "popupList".
+  void offerPopups();
+  /// A "popupCreate" packet: a box under the id with the caption, the text
+  /// and up to three button texts (none: the client's "OK"), the default
+  /// and escape button indexes, the icon (4 a question) and the key of its
+  /// do-not-show check box (empty: none).
+  static WireWriter popup(std::uint32_t id, const std::string &caption, const std::string &text,
+                          const std::vector<std::string> &buttons = {}, int defaultButton = 0,
+                          int escapeButton = 0, int icon = 4, const std::string &key = "");
+  /// The answers the client sent ("popupClicked"), as (box id, button), in
+  /// order.
+  std::vector<std::pair<std::uint32_t, int>> popupClicks() const;
 
   /// The usual robot: offerRobot() (or offerMovingRobot()), offerDrawings()
   /// and offerCommandLists() with the known values, and offerMap() when the

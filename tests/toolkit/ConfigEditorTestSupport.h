@@ -68,6 +68,10 @@ inline int makeParamCurrent(OvQConfigBox &box, const QString &param)
       list->setCurrentRow(index);
   }
   table->makeRowCurrent(row);
+  // A cursor the table placed itself has no editor open: the operator's
+  // double click opens it.
+  if (table->cellWidget(row, OvQArgTable::VALUE_COLUMN) == nullptr)
+    table->edit(table->model()->index(row, OvQArgTable::VALUE_COLUMN));
   return row;
 }
 

@@ -30,6 +30,13 @@ void OvQCameraParamTable::setCamera(const QString &cameraName, OvQCameraCollecti
   if (cameraName == myCameraName && cameraCollection == myCameraCollection.data())
     return;
 
+  // A value typed within the send delay goes to the camera it was typed
+  // for, before the table shows another.
+  if (myEditTimer != nullptr && myEditTimer->isActive() && !myChangedRows.empty() && myCameraCollection != nullptr)
+  {
+    myEditTimer->stop();
+    handleTimeout();
+  }
   if (myCameraCollection != nullptr)
     disconnect(myCameraCollection, nullptr, this, nullptr);
   if (myEditTimer != nullptr)

@@ -75,6 +75,8 @@ void OvQVideoStatusLabel::connectToolkit(OvQVideoData *videoData, bool isConnect
     return;
   }
   connect(toolkit, SIGNAL(connectionChanged(bool)), this, SLOT(handleConnectionChanged(bool)));
+  // Every robot's camera may have the same name: the box names the robot.
+  myRobotDescription = toolkit->robotDescription(false);
   OvQCameraCollectionData *collection = toolkit->getCameraCollectionData();
   if (collection != nullptr)
     myCameraDisplayName = collection->getDisplayName(videoData->cameraName());
@@ -85,9 +87,18 @@ void OvQVideoStatusLabel::setVideoData(OvQVideoData *videoData)
   if (videoData == myVideoData.data())
     return;
   connectToolkit(myVideoData, false);
+  myRobotDescription.clear();
   myVideoData = videoData;
   connectToolkit(videoData, true);
   handleTimeout();
+}
+
+QString OvQVideoStatusLabel::cameraText() const
+{
+  const QString camera = myCameraDisplayName.toHtmlEscaped();
+  if (myRobotDescription.isEmpty())
+    return camera;
+  return tr("%1 on %2").arg(camera, myRobotDescription.toHtmlEscaped());
 }
 
 QString OvQVideoStatusLabel::delayText(int msecs)
@@ -164,7 +175,7 @@ void OvQVideoStatusLabel::handleTimeout()
       }
       myMessageBox->setText(tr("<p><nobr>There is a problem with the video from %1.</nobr></p>"
                                "<p>It has been %2 since a video image was last received.")
-                                .arg(myCameraDisplayName.toHtmlEscaped(), delayText(msecs)));
+                                .arg(cameraText(), delayText(msecs)));
       if (myIsFirstAlert)
       {
         myIsFirstAlert = false;
@@ -180,7 +191,7 @@ void OvQVideoStatusLabel::handleTimeout()
     return;
   if (myStatus == STATUS_DELAYED && myMessageBox != nullptr && myMessageBox->isVisible())
   {
-    myMessageBox->setText(tr("Video from %1 is now being received.").arg(myCameraDisplayName.toHtmlEscaped()));
+    myMessageBox->setText(tr("Video from %1 is now being received.").arg(cameraText()));
     myMessageBox->startClose();
   }
   // The alert is over, whether or not its box was still up.
@@ -202,7 +213,7 @@ void OvQVideoStatusLabel::handleConnectionChanged(bool isConnected)
   if (isConnected || myMessageBox == nullptr || !myMessageBox->isVisible())
     return;
   myMessageBox->setText(tr("Video from %1 has been discontinued because the robot has disconnected.")
-                            .arg(myCameraDisplayName.toHtmlEscaped()));
+                            .arg(cameraText()));
   myMessageBox->startClose();
   myIsMessageShown = false;
 }

@@ -62,6 +62,10 @@ public:
   OvQVideoWindow *videoWindow() const { return myVideoWindow; }
   int delayAlertTime() const { return myDelayAlertTime; }
   QString cameraDisplayName() const { return myCameraDisplayName; }
+  /// The camera as the alert box names it: its display name and, while its
+  /// robot has a toolkit, the robot ("ptz on robot host:7272"); markup in
+  /// either is escaped.
+  QString cameraText() const;
   /// The alert box; null until the first alert that may show it.
   OvQOptionalMessageBox *messageBox() const { return myMessageBox; }
   bool isMessageShown() const { return myIsMessageShown; }
@@ -88,6 +92,9 @@ protected:
   QPointer<OvQVideoWindow> myVideoWindow;
   QPointer<OvQVideoData> myVideoData;
   QString myCameraDisplayName;
+  /// "robot <name>" (or "central server <name>") of the data's robot;
+  /// empty without its toolkit.
+  QString myRobotDescription;
   int myDelayAlertTime;
   /// Owned; no parent.
   QTimer *myTimer;

@@ -317,6 +317,16 @@ void OvQConfigBox::rebuildTable()
 
   myTable->filterRows(myPriority, sectionFilter(mySectionName), true);
   myTable->endUpdate();
+  // The refill (another robot's configuration, or the server's) puts the
+  // cursor on the first parameter; it opens no editor there by itself: an
+  // edit starts with the operator.
+  if (myTable->isEditing())
+  {
+    QWidget *editor = myTable->cellWidget(myTable->currentRow(), myTable->currentColumn());
+    if (editor != nullptr)
+      QMetaObject::invokeMethod(myTable, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget *, editor),
+                                Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::RevertModelCache));
+  }
   update();
 }
 

@@ -144,6 +144,18 @@ void OvQRobotCommandControls::setRobotId(int robotId)
     myCommandCombo->setEnabled(false);
     if (!myParamCombo.isNull())
       myParamCombo->setEnabled(false);
+    // Nothing to send to and nothing to describe: Send goes off, and the
+    // robot left takes its command's description with it.
+    if (!myLastCommand.isEmpty())
+    {
+      myLastCommand.clear();
+      emit descriptionChanged(QString());
+    }
+    if (myIsSendEnabled)
+    {
+      myIsSendEnabled = false;
+      emit isSendEnabledChanged(false);
+    }
   }
 }
 

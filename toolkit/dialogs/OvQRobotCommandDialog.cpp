@@ -113,7 +113,9 @@ void OvQRobotCommandDialog::setRobotId(int robotId)
     if (OvQRobotToolkit *toolkit = OvQRobotToolkit::getIt(robotId))
       robotName = toolkit->robotName();
   }
-  setWindowTitle(tr("%1 - %2").arg(OvQEnv::getIt()->getAppName(), robotName));
+  // Without a robot the caption is the application's name alone.
+  const QString appName = OvQEnv::getIt()->getAppName();
+  setWindowTitle(robotName.isEmpty() ? appName : tr("%1 - %2").arg(appName, robotName));
 
   if (!OVQ_ASSERT(myControls != NULL))
     return;

@@ -148,7 +148,10 @@ void OvQMessageMgr::showMessageBox(int messageId)
 
 void OvQMessageMgr::showServerBox(int messageId, OvQMessageBox *box)
 {
+  // Above the window it asks from, also when it was shown before and
+  // went under it.
   box->show();
+  box->raise();
   // A box shown again asks anew; one the operator answered waits for the
   // server's close as it did before it was hidden.
   if (myPrivate->myAnsweredIds.count(messageId) != 0)
@@ -171,6 +174,7 @@ void OvQMessageMgr::showAllMessageBoxes()
   {
     motdBox->setText(getMessageOfTheDayText());
     motdBox->show();
+    motdBox->raise();
   }
   unlock();
 }

@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -81,11 +82,14 @@ OvQMessageOfTheDayDialog::OvQMessageOfTheDayDialog(int robotId, const QString &c
   setWindowTitle(caption);
   setModal(false);
   setSizeGripEnabled(true);
-  setMinimumWidth(200);
 
   QVBoxLayout *layout = new QVBoxLayout(this);
   layout->setContentsMargins(6, 6, 6, 6);
   layout->setSpacing(10);
+  // At least 200 pixels wide, and never narrower than the layout needs: a
+  // minimum width set on the dialog itself would stop the layout from
+  // widening it for a long heading.
+  layout->addStrut(MIN_WIDTH - 2 * 6);
 
   // The robot's name and the server's texts are shown as they are, never
   // read as markup.
@@ -444,10 +448,14 @@ void OvQMessageOfTheDayDialog::handleTextChanged()
   myStatusLabel->clear();
 }
 
-void OvQMessageOfTheDayDialog::handleMessageOfTheDayChanged(const QString &)
+void OvQMessageOfTheDayDialog::handleMessageOfTheDayChanged(const QString &message)
 {
-  // An open dialog keeps the text it shows; only the last-updated line
-  // follows the manager.
+  // The text shown follows the robot's until the operator edits it; edits
+  // stay as they are.
+  if (myIsModified || myTextEdit->toPlainText() == message)
+    return;
+  const QSignalBlocker blocker(myTextEdit);
+  myTextEdit->setPlainText(message);
 }
 
 void OvQMessageOfTheDayDialog::handleRobotConnectionChanged(int robotId, bool isConnected)

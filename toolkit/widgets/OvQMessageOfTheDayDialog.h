@@ -44,6 +44,8 @@ public:
   static constexpr int EMIT_SET_ROBOT_ID = 79610;
   /// How long a sent save may take before the dialog gives up waiting.
   static constexpr int DEFAULT_SAVE_TIMEOUT_MSECS = 20000;
+  /// The narrowest the dialog gets; a long heading makes it wider.
+  static constexpr int MIN_WIDTH = 200;
 
   /// For tests: while set, each question or warning box the dialog shows
   /// calls the hook from inside its loop once shown; a box the hook leaves

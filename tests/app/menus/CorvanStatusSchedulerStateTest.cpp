@@ -132,4 +132,38 @@ TEST(CorvanStatusSchedulerStateTest, ARobotWithoutScheduleHidesTheIndicator)
   processPostedEvents();
 }
 
+// Overdue routes belong to the schedule that had them: after a switch from A
+// (overdue) to B, B's pause is told without them, until B's pane reports its
+// own; back on A, only A's pane can say them again. Robots that follow one
+// schedule keep its report across a switch.
+TEST(CorvanStatusSchedulerStateTest, OverdueRoutesStayWithTheirSchedule)
+{
+  StatusTestRobot robotA(STATUS_SCHEDULER_STATE_ROBOT_A, QStringLiteral("Ada"));
+  StatusTestRobot robotB(STATUS_SCHEDULER_STATE_ROBOT_B, QStringLiteral("Bo"));
+  PausableSchedule scheduleA(STATUS_SCHEDULER_STATE_ROBOT_A);
+  PausableSchedule scheduleB(STATUS_SCHEDULER_STATE_ROBOT_B);
+  robotA.scheduleData = &scheduleA;
+  robotB.scheduleData = &scheduleB;
+  scheduleA.setPause(true, false);
+  scheduleB.setPause(true, false);
+  CorvanMainWindowUserPrefs prefs(false);
+  CorvanPaneRouteSchedule paneA(STATUS_SCHEDULER_STATE_ROBOT_A, &prefs);
+  CorvanStatusSchedulerState indicator(STATUS_SCHEDULER_STATE_ROBOT_A, &paneA, nullptr, false);
+  emit paneA.itemsOverdue(true, false);
+  ASSERT_EQ(indicator.toolTip(), USER_PAUSE_OVERDUE);
+
+  indicator.setRobotId(STATUS_SCHEDULER_STATE_ROBOT_B);
+  EXPECT_TRUE(indicator.isVisible());
+  EXPECT_EQ(indicator.toolTip(), USER_PAUSE);
+  indicator.setRobotId(STATUS_SCHEDULER_STATE_ROBOT_A);
+  EXPECT_EQ(indicator.toolTip(), USER_PAUSE);
+
+  // B follows A's schedule, as robots behind one central server do.
+  emit paneA.itemsOverdue(true, false);
+  ASSERT_EQ(indicator.toolTip(), USER_PAUSE_OVERDUE);
+  robotB.scheduleData = &scheduleA;
+  indicator.setRobotId(STATUS_SCHEDULER_STATE_ROBOT_B);
+  EXPECT_EQ(indicator.toolTip(), USER_PAUSE_OVERDUE);
+}
+
 } // namespace

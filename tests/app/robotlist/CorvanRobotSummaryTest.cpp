@@ -83,6 +83,28 @@ TEST_F(RobotSummaryTest, HiddenForARobotWithoutBusyStatusShownOnceOneHasItAndNev
   EXPECT_EQ(busyText(), "0 Busy");
 }
 
+// Robots none of which offers the busy status keep the line hidden; once the
+// last of them is gone it shows both counts as 0, as without robots, and
+// stays.
+TEST_F(RobotSummaryTest, RobotsWithoutBusyStatusHideItUntilNoneIsLeft)
+{
+  fleet.add(311, QStringLiteral("plain"));
+  fleet.add(312, QStringLiteral("simple"));
+  makeSummary();
+  EXPECT_TRUE(summary->isHidden());
+  fleet.remove(311);
+  EXPECT_TRUE(summary->isHidden());
+
+  fleet.remove(312);
+  EXPECT_FALSE(summary->isHidden());
+  EXPECT_EQ(robotText(), "0 Robots");
+  EXPECT_EQ(busyText(), "0 Busy");
+  fleet.add(313, QStringLiteral("later"), true, false);
+  fleet.connect(313);
+  EXPECT_FALSE(summary->isHidden());
+  EXPECT_EQ(robotText(), "1 Robot");
+}
+
 TEST_F(RobotSummaryTest, TheBusyCountFollowsEachRobotsBusySignal)
 {
   addBusyRobot(311, QStringLiteral("one"));

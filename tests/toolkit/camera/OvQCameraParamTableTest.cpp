@@ -269,7 +269,9 @@ TEST_F(OvQCameraParamTableTest, PendingParametersAreCountedUntilTheRobotReportsT
   EXPECT_TRUE(table.pendingParams().isEmpty());
 }
 
-TEST_F(OvQCameraParamTableTest, AnotherCameraRefillsTheTableAndDropsWhatWasNotSent)
+// A value typed within the send delay goes to the camera it was typed for
+// before the table shows another one.
+TEST_F(OvQCameraParamTableTest, AnotherCameraRefillsTheTableOnceWhatWasTypedIsSent)
 {
   OvQCameraParamTable table(QStringLiteral("front"), cameras);
   QSignalSpy changed(cameras, SIGNAL(paramChanged(const QString &, const QString &)));
@@ -284,8 +286,10 @@ TEST_F(OvQCameraParamTableTest, AnotherCameraRefillsTheTableAndDropsWhatWasNotSe
   EXPECT_TRUE(table.pendingParams().isEmpty());
   EXPECT_FALSE(table.editTimer()->isActive());
   processPostedEvents();
-  EXPECT_EQ(0, changed.count());
-  EXPECT_EQ(5, intParam("front", "Gain"));
+  ASSERT_EQ(1, changed.count());
+  EXPECT_EQ(QStringLiteral("front"), changed.at(0).at(0).toString());
+  EXPECT_EQ(QStringLiteral("Gain"), changed.at(0).at(1).toString());
+  EXPECT_EQ(66, intParam("front", "Gain"));
 
   // Another robot's collection: the old one no longer reaches the table.
   OvQCameraCollectionData other(48, nullptr);

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QColor>
 #include <QWidget>
 
@@ -36,7 +37,7 @@ public:
   QColor lastBorderColor;
 };
 
-/// Robot 47 with one camera whose display name carries markup, connected;
+/// Robot 47 ("hall<i>7</i>:7272") with one camera whose display name carries markup, connected;
 /// the camera's video data on a clock the test moves, its last picture at
 /// the start; a status label with the default alert time in a shown panel,
 /// watching the data and a video window.
@@ -53,6 +54,8 @@ protected:
     cameras->addCamera(QStringLiteral("front"), QStringLiteral("PTZ"), QStringLiteral("Front <b>&</b> cam"),
                        QStringLiteral("PTZ"));
     robot.toolkit().stockCameraCollectionData(cameras);
+    // Every robot may call its camera the same: the box names the robot.
+    robot.toolkit().setName(QStringLiteral("hall<i>7</i>:7272"));
     robot.toolkit().setConnected(true);
     processPostedEvents();
     video.myNow = START;
@@ -78,7 +81,11 @@ protected:
     lastPictureTime = video.myNow;
     writeVideoFrame(video, QByteArray("frame"), 4, 3);
   }
-  QString escapedName() const { return QStringLiteral("Front &lt;b&gt;&amp;&lt;/b&gt; cam"); }
+  /// The camera as the box names it: its name and its robot, escaped.
+  QString escapedName() const
+  {
+    return QStringLiteral("Front &lt;b&gt;&amp;&lt;/b&gt; cam on robot hall&lt;i&gt;7&lt;/i&gt;:7272");
+  }
 
   TestCommandedRobot robot{ROBOT_ID};
   TestVideoProducer producer;
@@ -152,6 +159,10 @@ TEST_F(OvQVideoStatusLabelTest, TheAlertMarksTheWindowAndTellsHowLongTheVideoIsM
                            "<p>It has been 12 seconds since a video image was last received.")
                 .arg(escapedName()),
             box->text());
+
+  box->adjustSize();
+  QApplication::processEvents();
+  EXPECT_TRUE(box->grab().save(QStringLiteral("/tmp/video-alert.png")));
 
   // The text follows the time while the alert lasts.
   checkAfter(125000);

@@ -476,6 +476,32 @@ TEST_F(ConfigDialogTest, ARobotSwitchWithEditsAsksAndSwitchesOnlyOnceTheSaveIsAn
   EXPECT_EQ(messages.texts.size(), 1);
 }
 
+// The table filled for the robot shown (at the first show and at each switch)
+// has its cursor on the first parameter with no editor open there: an edit
+// starts with the operator, who can start one as before.
+TEST_F(ConfigDialogTest, ARobotSwitchOpensNoEditorByItself)
+{
+  ASSERT_TRUE(connectRobot());
+  TestNetworkedRobot other(ROBOT_ID + 1);
+  OvQEnv::getIt()->setCurrentRobotId(ROBOT_ID);
+  ASSERT_NO_FATAL_FAILURE(openDialog(true));
+  OvQArgTable *table = box()->table();
+  EXPECT_FALSE(table->isEditing());
+
+  for (int robotId : {ROBOT_ID + 1, ROBOT_ID, ROBOT_ID + 1, ROBOT_ID})
+  {
+    SCOPED_TRACE(robotId);
+    OvQEnv::getIt()->setCurrentRobotId(robotId);
+    ASSERT_TRUE(waitGui([&] { return dialog->robotId() == robotId; }, WAIT_MS));
+    processPostedEvents();
+    EXPECT_FALSE(table->isEditing());
+  }
+  ASSERT_TRUE(waitGui([&] { return !box()->sectionItems().isEmpty(); }, WAIT_MS));
+  EXPECT_EQ(table->rowText(table->currentRow()), QStringLiteral("Port"));
+  EXPECT_FALSE(table->isEditing());
+  EXPECT_TRUE(editValue(*box(), QStringLiteral("Port"), QStringLiteral("7700")));
+}
+
 TEST_F(ConfigDialogTest, NoAtTheSwitchQuestionDropsTheEditsAndSwitchesAtOnce)
 {
   ASSERT_TRUE(connectRobot());

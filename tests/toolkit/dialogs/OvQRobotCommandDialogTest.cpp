@@ -79,8 +79,9 @@ TEST_F(RobotCommandDialogTest, CaptionNamesApplicationAndRobot)
   EXPECT_EQ(dialog->robotId(), ROBOT_COMMAND_DIALOG_ROBOT_ID);
   EXPECT_EQ(commandItems(), QStringList({"say", "wave"}));
 
+  // Without a robot, the application alone: no dash before an empty name.
   makeDialog(0);
-  EXPECT_EQ(dialog->windowTitle(), QStringLiteral("AppName - "));
+  EXPECT_EQ(dialog->windowTitle(), QStringLiteral("AppName"));
 }
 
 TEST_F(RobotCommandDialogTest, LayoutAndButtons)

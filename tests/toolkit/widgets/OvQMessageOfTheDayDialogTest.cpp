@@ -17,6 +17,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QMessageBox>
 #include <QTextEdit>
 
@@ -727,6 +728,64 @@ TEST_F(OvQMessageOfTheDayDialogTest, LastUpdatedLineFollowsTheManager)
   emit myAlpha->messageMgr().messageOfTheDayChanged(QStringLiteral("Theirs"));
   EXPECT_EQ("just now", dialog->getLastUpdatedLabel()->text());
   EXPECT_EQ("Mine", dialog->getTextEdit()->toPlainText());
+}
+
+// A window opened before the robot's first message shows that message when
+// it comes, with its last-updated line, read-only or not yet edited; the
+// text is the robot's, not an edit.
+TEST_F(OvQMessageOfTheDayDialogTest, AWindowOpenedBeforeTheFirstMessageShowsIt)
+{
+  struct Case
+  {
+    const char *what;
+    bool isEditable;
+  };
+  const Case cases[] = {{"read-only", false}, {"editable", true}};
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    TestMessageRobot robot(OvQEnv::getIt()->getNextRobotId(), QStringLiteral("Gamma"));
+    if (c.isEditable)
+      robot.commander().setState(MOTD, true);
+    auto dialog = makeDialog(robot.robotId());
+    dialog->show();
+    ASSERT_TRUE(dialog->getTextEdit()->toPlainText().isEmpty());
+    ASSERT_EQ(c.isEditable, dialog->isEditable());
+
+    const QString message = QStringLiteral("The dock is closed\nuntil 6 pm");
+    robot.messageMgr().setMessageOfTheDay(message, QDateTime::currentDateTime());
+    EXPECT_TRUE(processEventsUntil([&] {
+      return dialog->getTextEdit()->toPlainText() == message && !dialog->getLastUpdatedLabel()->text().isEmpty();
+    }));
+    EXPECT_EQ(message, dialog->getTextEdit()->toPlainText());
+    EXPECT_TRUE(dialog->getLastUpdatedLabel()->text().startsWith(QStringLiteral("(Last updated today: ")))
+        << dialog->getLastUpdatedLabel()->text().toStdString();
+    EXPECT_FALSE(dialog->isModified());
+    EXPECT_FALSE(dialog->getApplyButton()->isEnabled());
+    dialog->getCancelButton()->click();
+    EXPECT_TRUE(myBoxes.texts.isEmpty());
+  }
+}
+
+// The heading names the robot whole, however long its host and port, and
+// the window is made wide enough for it.
+TEST_F(OvQMessageOfTheDayDialogTest, TheHeadingIsShownWhole)
+{
+  for (const QString &name : {QStringLiteral("127.0.0.1:40535"),
+                              QStringLiteral("robot-17.warehouse-north.example-logistics.net:40535")})
+  {
+    SCOPED_TRACE(name.toStdString());
+    TestMessageRobot robot(OvQEnv::getIt()->getNextRobotId(), name);
+    auto dialog = makeDialog(robot.robotId());
+    dialog->show();
+    processPostedEvents();
+    OvQLabel *title = dialog->getTitleLabel();
+    EXPECT_EQ(QStringLiteral("Robot %1's Message of the Day").arg(name), title->text());
+    EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(title->text()));
+    EXPECT_GE(dialog->width(), OvQMessageOfTheDayDialog::MIN_WIDTH);
+    EXPECT_TRUE(dialog->grab().save(QStringLiteral("/tmp/motd-heading-%1.png").arg(name.size())));
+    dialog->hide();
+  }
 }
 
 TEST_F(OvQMessageOfTheDayDialogTest, DeferredChangeEventSetsTheRobot)

@@ -1,0 +1,156 @@
+// The Custom Commands window and tool bar once every robot is gone: two
+// robots logged in to scripted robot servers that list custom commands, a
+// command sent to each, then both links broken and both lost-connection
+// boxes answered OK. Send goes off in both places, a try sends nothing and
+// warns of nothing, and the window no longer names or describes a robot.
+
+#include "MainWindowTestSupport.h"
+#include "ServedRobotTestSupport.h"
+
+#include "OvQAction.h"
+#include "OvQActionsRobotTools.h"
+#include "OvQComboBox.h"
+#include "OvQLabel.h"
+#include "OvQMessageBox.h"
+#include "OvQPushButton.h"
+#include "OvQRobotCommandControls.h"
+#include "OvQRobotCommandDialog.h"
+#include "OvQRobotCommander.h"
+#include "OvQToolBarRobotCommand.h"
+
+#include "QtMessageCapture.h"
+#include "ScriptedRobotServer.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QToolButton>
+
+#include <array>
+#include <memory>
+
+namespace
+{
+
+class CustomCommandsNoRobotTest : public MainWindowFixture
+{
+protected:
+  static constexpr int A = 0;
+  static constexpr int B = 1;
+
+  void SetUp() override
+  {
+    MainWindowFixture::SetUp();
+    useStandInPanes();
+    for (std::unique_ptr<ScriptedRobotServer> &server : servers)
+    {
+      server = std::make_unique<ScriptedRobotServer>();
+      server->offerRobotProfile();
+      server->offer("dockNow");
+      server->offer("wander");
+      server->offer("marker");
+      ASSERT_TRUE(server->start());
+    }
+    ASSERT_NO_FATAL_FAILURE(connectServedRobots(
+        *initializer, servers, robotIds,
+        [](OvQRobotToolkit &toolkit, std::size_t) {
+          OvQRobotCommander *commander = toolkit.getRobotCommander();
+          return commander != nullptr && commander->customCommands().contains(QStringLiteral("dockNow"));
+        },
+        WAIT_MS));
+    makeWindow(robotIds[A]);
+    showWindow(QSize(1100, 600));
+    makeCurrent(robotIds[A]);
+  }
+
+  void TearDown() override
+  {
+    OvQMessageBox::setAnswerHook(nullptr);
+    MainWindowFixture::TearDown();
+    stopServedRobots(servers);
+  }
+
+  /// The Custom Commands window, opened from the robot tools.
+  OvQRobotCommandDialog *openCommandDialog()
+  {
+    auto *tools = qobject_cast<OvQActionsRobotTools *>(window->getActionSet(CorvanMainWindow::ROBOT_TOOLS_ACTIONS));
+    if (tools == nullptr)
+      return nullptr;
+    tools->getCustomCommandsAction()->trigger();
+    for (QWidget *widget : QApplication::topLevelWidgets())
+      if (auto *dialog = qobject_cast<OvQRobotCommandDialog *>(widget))
+        if (dialog->isVisible())
+          return dialog;
+    return nullptr;
+  }
+
+  static void choose(QComboBox *box, const QString &text)
+  {
+    box->setCurrentIndex(box->findText(text));
+    emit box->textActivated(text);
+  }
+
+  std::array<std::unique_ptr<ScriptedRobotServer>, 2> servers;
+  std::array<int, 2> robotIds{};
+};
+
+} // namespace
+
+TEST_F(CustomCommandsNoRobotTest, SendGoesOffAndSendsNothingOnceEveryRobotIsGone)
+{
+  OvQRobotCommandDialog *dialog = openCommandDialog();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(dialog->isVisible());
+  OvQToolBarRobotCommand *bar = window->commandToolBar();
+  ASSERT_NE(bar, nullptr);
+  bar->show();
+  QToolButton *barSend = bar->getSendButton();
+
+  // A command to A from the window, then one to B from the bar.
+  choose(dialog->controls()->getCommandCombo(), QStringLiteral("dockNow"));
+  ASSERT_TRUE(dialog->sendButton()->isEnabled());
+  ASSERT_FALSE(dialog->descriptionLabel()->text().trimmed().isEmpty());
+  dialog->sendButton()->click();
+  ASSERT_TRUE(servers[A]->waitForOnce("dockNow"));
+  makeCurrent(robotIds[B]);
+  choose(bar->getControls()->getCommandCombo(), QStringLiteral("wander"));
+  ASSERT_TRUE(barSend->isEnabled());
+  barSend->click();
+  ASSERT_TRUE(servers[B]->waitForOnce("wander"));
+
+  int lostBoxes = 0;
+  OvQMessageBox::setAnswerHook([&lostBoxes](OvQMessageBox *box) {
+    if (box->buttonText(0) != QStringLiteral("Re-&Connect"))
+      return;
+    ++lostBoxes;
+    box->button(2)->click();
+  });
+  for (int robot : {A, B})
+  {
+    servers[robot]->closeClient();
+    ASSERT_TRUE(waitGui([this, robot] { return OvQEnv::getIt()->getToolkit(robotIds[robot]) == nullptr; }));
+  }
+  ASSERT_TRUE(waitGui([] { return OvQEnv::getIt()->getCurrentRobotId() == 0; }));
+  processPostedEvents();
+  EXPECT_EQ(lostBoxes, 2);
+
+  EXPECT_FALSE(dialog->sendButton()->isEnabled());
+  EXPECT_FALSE(barSend->isEnabled());
+  EXPECT_EQ(dialog->windowTitle(), OvQEnv::getIt()->getAppName());
+  EXPECT_TRUE(dialog->descriptionLabel()->text().trimmed().isEmpty());
+  EXPECT_TRUE(dialog->grab().save(QStringLiteral("/tmp/custom-commands-no-robot.png")));
+
+  // The operator tries anyway: the buttons and both Control+S.
+  QtMessageCapture capture;
+  dialog->sendButton()->click();
+  barSend->click();
+  dialog->activateWindow();
+  QTest::keyClick(dialog, Qt::Key_S, Qt::ControlModifier);
+  QTest::keyClick(bar->getControls()->getCommandCombo(), Qt::Key_S, Qt::ControlModifier);
+  processPostedEvents();
+  EXPECT_FALSE(capture.contains(QStringLiteral("ASSERT:"))) << capture.messages().join(QLatin1Char('|')).toStdString();
+  for (int robot : {A, B})
+  {
+    EXPECT_EQ(servers[robot]->onceCount("dockNow"), robot == A ? 1u : 0u) << robot;
+    EXPECT_EQ(servers[robot]->onceCount("wander"), robot == B ? 1u : 0u) << robot;
+  }
+}
