@@ -3,7 +3,8 @@
 //
 //   scripted_robot_server [--count N] [--user NAME --password TEXT] [--map] [--move] [--full]
 //                         [--login-delay MS] [--data-delay MS] [--delay-from N] [--config N]
-//                         [--log-commands FILE] [--refuse N] [--plain-from N]
+//                         [--log-commands FILE] [--refuse N] [--plain-from N] [--camera]
+//                         [--motd TEXT]
 //
 // Starts N servers (1 by default, at most 1,000) that each play the usual
 // robot on a free loopback port, prints "port <n>" for each and then
@@ -61,6 +62,10 @@
 //           the client asks for them, each in its own time, and it is moved
 //           with "ptz_setCameraAbs", "ptz_setCameraRel", "ptz_setCameraPct"
 //           and "ptz_resetCamera"
+//   --motd TEXT
+//           the robot keeps a message of the day, TEXT at the start, which
+//           the client shows in a box and its operator may edit and save
+//           ("setMOTD"; ScriptedRobotServer::offerMessageOfTheDay())
 //
 // A line "lose <n>" on the standard input closes the connection of server n
 // (from 0) to its client, as a link that breaks.
@@ -163,6 +168,8 @@ int main(int argc, char **argv)
   int plainFrom = -1;
   ScriptedRobotServer::Profile profile;
   bool hasCamera = false;
+  bool hasMessageOfTheDay = false;
+  std::string messageOfTheDay;
   for (int i = 1; i < argc; ++i)
   {
     const std::string arg = argv[i];
@@ -198,12 +205,17 @@ int main(int argc, char **argv)
       plainFrom = std::atoi(argv[++i]);
     else if (arg == "--camera")
       hasCamera = true;
+    else if (arg == "--motd" && hasValue)
+    {
+      hasMessageOfTheDay = true;
+      messageOfTheDay = argv[++i];
+    }
     else
     {
       std::fprintf(stderr,
                    "usage: %s [--count N] [--user NAME --password TEXT] [--map] [--move] [--full]"
                    " [--login-delay MS] [--data-delay MS] [--delay-from N] [--config N]"
-                   " [--log-commands FILE] [--refuse N] [--plain-from N] [--camera]\n",
+                   " [--log-commands FILE] [--refuse N] [--plain-from N] [--camera] [--motd TEXT]\n",
                    argv[0]);
       return 2;
     }
@@ -259,6 +271,8 @@ int main(int argc, char **argv)
     server->offerRobotProfile(robotProfile);
     if (hasCamera)
       server->offerCameras({i == 0 ? ScriptedRobotServer::knownCamera() : ScriptedRobotServer::knownWideCamera()});
+    if (hasMessageOfTheDay)
+      server->offerMessageOfTheDay(messageOfTheDay);
     const bool isDelayed = i >= delayFrom;
     if (isDelayed && dataDelayMs > 0)
       server->setFirstRequestDelay(dataDelayMs);

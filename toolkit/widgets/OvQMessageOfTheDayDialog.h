@@ -69,6 +69,19 @@ public:
   void setSaveTimeout(int msecs);
   int getSaveTimeout() const;
 
+  /// A quit would ask about the text: it was edited and not saved, on a
+  /// robot that takes it.
+  bool hasUnsavedWork() const;
+  /// Before the program quits: an edited text is asked about ("Do you want
+  /// to save the changes on ...?", with Cancel). Yes saves it and waits for
+  /// the robot's answer or the save's time-out, the dialog shown and saying
+  /// which robot it waits for; No lets it go. The edits of a robot whose
+  /// connection is lost cannot be saved: the operator may quit without them
+  /// or cancel. False when the program is to keep running (Cancel, or a save
+  /// that failed or was not answered; the text stays, as edits). The dialog
+  /// may be gone when it returns.
+  bool confirmQuit();
+
   QTextEdit *getTextEdit() const { return myTextEdit; }
   OvQLabel *getTitleLabel() const { return myTitleLabel; }
   OvQLabel *getLastUpdatedLabel() const { return myLastUpdatedLabel; }
