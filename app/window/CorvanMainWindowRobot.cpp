@@ -407,6 +407,12 @@ void CorvanMainWindow::handleRobotConnectionLost(int robotId)
     // and its box is offered again.
     if (CorvanQuit::confirm())
     {
+      if (!lostToolkit.isNull())
+        lostToolkit->shutdown();
+      // The palettes are among the windows hidden here: the bars are kept
+      // as the operator left them first. The other boxes go too, each once.
+      keepToolBarStates();
+      CorvanQuit::hideOtherWindows(this);
       closeConfirmed();
       return;
     }

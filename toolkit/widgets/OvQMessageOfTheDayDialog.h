@@ -28,7 +28,10 @@ class OvQRobotToolkit;
 ///
 /// The dialog follows the robot's connection and the command's completion,
 /// asks before unsaved changes are dropped, and may follow the application's
-/// current robot. A robot change asked for while a save runs waits until the
+/// current robot. Edits stay edits until they are saved or the operator lets
+/// them go: a close (the title bar's too) asks as Cancel does, a hide (the
+/// main window minimised) keeps them, and the program's quit asks about them
+/// (confirmQuit). A robot change asked for while a save runs waits until the
 /// save has ended: completed, failed, timed out, or cut short by the loss of
 /// the connection or the robot's toolkit. The server's message is edited and
 /// shown as plain text. The dialog is modeless and outlives hiding and

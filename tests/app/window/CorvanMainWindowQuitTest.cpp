@@ -596,15 +596,23 @@ TEST_F(QuitWindowTest, AConfirmedQuitEndsTheProgramWhateverBoxOrPaletteIsUp)
       OvQRobotToolkit *toolkitA = OvQEnv::getIt()->getToolkit(robotIds[A]);
       QPointer<QWidget> messageBox;
       CHILD_CHECK(failures, waitGui([&] {
-        // A's message arrives once asked for; its box shows with A's.
+        // A's message arrives once asked for; its box (the only one) shows
+        // with A's.
         if (toolkitA->getMessageMgr() != nullptr)
           toolkitA->getMessageMgr()->showAllMessageBoxes();
         for (QWidget *widget : QApplication::topLevelWidgets())
           if (auto *box = qobject_cast<OvQMessageBox *>(widget))
-            if (box->isVisible() && box->text().contains(QStringLiteral("Welcome to A")))
+            if (box->isVisible())
               messageBox = box;
         return !messageBox.isNull();
       }));
+      if (messageBox.isNull())
+      {
+        failures += "getMOTD asked " + std::to_string(servers[A]->onceCount("getMOTD")) + ", message \"" +
+                    (toolkitA->getMessageMgr() != nullptr ? toolkitA->getMessageMgr()->getMessageOfTheDay().toStdString()
+                                                          : std::string("<no manager>")) +
+                    "\", windows: " + otherWindowsShown(window.get()).join(QLatin1String(", ")).toStdString() + "\n";
+      }
       OvQToolBar *palette = window->getToolBar(CorvanMainWindow::ROBOT_DRIVE_PALETTE);
       CHILD_CHECK(failures, palette != nullptr && palette->isVisible());
       answerLostBoxes();
