@@ -95,7 +95,7 @@ void CorvanMenuRobot::addQuitEntry()
 {
   myQuitAction = addAction(tr("&Quit"));
   if (myMainWindow != nullptr)
-    connect(myQuitAction, &QAction::triggered, myMainWindow, &QWidget::close);
+    connect(myQuitAction, &QAction::triggered, myMainWindow, &CorvanMainWindow::quit);
 }
 
 void CorvanMenuRobot::addExtraEntries()

@@ -4,6 +4,7 @@
 // CorvanMainWindowMessages.cpp.
 
 #include "CorvanMainWindow.h"
+#include "CorvanQuit.h"
 
 #include "CorvanActionsRobotServer.h"
 #include "CorvanDriveChordFilter.h"
@@ -709,48 +710,53 @@ void CorvanMainWindow::hideEvent(QHideEvent *event)
   QMainWindow::hideEvent(event);
 }
 
-bool CorvanMainWindow::isQuitConfirmed()
+void CorvanMainWindow::quit()
 {
-  static bool isAsking = false;
-  if (isAsking)
-    return false;
-  isAsking = true;
-  QList<QPointer<OvQConfigDialog>> editors;
-  for (QWidget *widget : QApplication::topLevelWidgets())
+  if (!CorvanQuit::confirm())
   {
-    if (OvQConfigDialog *editor = qobject_cast<OvQConfigDialog *>(widget))
-      editors << editor;
+    qDebug("CorvanMainWindow::quit() the quit was cancelled");
+    return;
   }
-  bool isConfirmed = true;
-  for (const QPointer<OvQConfigDialog> &editor : editors)
-  {
-    if (!editor.isNull() && !editor->confirmQuit())
-    {
-      isConfirmed = false;
-      break;
-    }
-  }
-  isAsking = false;
-  return isConfirmed;
+  closeConfirmed();
+}
+
+void CorvanMainWindow::closeConfirmed()
+{
+  qDebug("CorvanMainWindow::closeConfirmed() closing main window...");
+  myIsQuitConfirmed = true;
+  close();
+  // A close the window did not take leaves the next one to ask again.
+  myIsQuitConfirmed = false;
 }
 
 void CorvanMainWindow::closeEvent(QCloseEvent *event)
 {
   qDebug("CorvanMainWindow::closeEvent()");
-  // Edits in a configuration editor are settled first, while their robots
-  // can still take them; the operator may keep the program running. A quit
-  // confirmed already is not asked about again.
-  const bool isConfirmedBefore = myIsQuitConfirmed;
-  myIsQuitConfirmed = false;
-  if (!isConfirmedBefore && !isQuitConfirmed())
+  if (!myIsQuitConfirmed)
   {
-    qDebug("CorvanMainWindow::closeEvent() the configuration editor keeps the program running");
-    event->ignore();
-    return;
+    // Edits in an editor are settled first, while their robots can still
+    // take them; the operator may keep the program running.
+    if (CorvanQuit::isAsking())
+    {
+      qDebug("CorvanMainWindow::closeEvent() a quit is asking; the program waits for its answer");
+      event->ignore();
+      return;
+    }
+    if (CorvanQuit::hasUnsavedWork())
+    {
+      qDebug("CorvanMainWindow::closeEvent() an editor holds unsaved work; the quit asks about it");
+      event->ignore();
+      QMetaObject::invokeMethod(this, &CorvanMainWindow::quit, Qt::QueuedConnection);
+      return;
+    }
   }
+  myIsQuitConfirmed = false;
   // Before the robots go: shutting them down may take a palette's robot,
   // and the palette, away.
   keepToolBarStates();
+  // Nothing stays on screen looking alive, and no box that refuses a close
+  // holds the program's end up.
+  CorvanQuit::hideOtherWindows(this);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   OvQEnv::getIt()->shutdown();
   QApplication::restoreOverrideCursor();

@@ -276,6 +276,12 @@ public slots:
   /// Writes the window's geometry, pane widths, the panes' own layout, the
   /// preferences and the dock layout.
   virtual void saveState();
+  /// Leaves the program by its one quit path (CorvanQuit): every editor with
+  /// unsaved work is asked first, and a quit the operator cancels changes
+  /// nothing; once confirmed, every other window goes and this one closes,
+  /// which lets the robots go and ends the program. Robot > Quit and a
+  /// close of the window that has editors to ask come here.
+  virtual void quit();
 
   // Robot messages: forwarded to the registry.
   virtual void showEmptyMapMessage(int robotId);
@@ -358,8 +364,12 @@ protected:
   void showEvent(QShowEvent *event) override;
   /// Keeps the bars as the operator left them (see keepToolBarStates()).
   void hideEvent(QHideEvent *event) override;
-  /// Keeps the bars as the operator left them, then shuts every robot and
-  /// the base runtime down; the window then closes.
+  /// A close the quit has not confirmed yet goes to quit(): at once when no
+  /// editor has anything to ask, else from the event loop (a close waits
+  /// for nothing: a second one meanwhile would be taken as done), and not
+  /// at all while a quit is asking. A confirmed close keeps the bars as the
+  /// operator left them, hides every other window, then shuts every robot
+  /// and the base runtime down; the window then closes.
   void closeEvent(QCloseEvent *event) override;
 
   virtual void doSubRobotShutdown(QObject *senderObj, int button, bool isReconnect);
@@ -426,16 +436,9 @@ private:
   /// The widget of mySplitter that holds the pane (the pane, or the column
   /// of a vertical sub-splitter).
   QWidget *splitterChildOf(CorvanMainSplitterPane *pane) const;
-  /// Once the quit is confirmed (isQuitConfirmed()), hides every other
-  /// visible top-level window, then closes this one; a quit the operator
-  /// cancels changes nothing.
-  void quitFromLostConnection();
-  /// Asks each configuration editor about its edits not yet sent, while
-  /// their robots are still connected; false when the quit is to wait (the
-  /// operator cancelled, or a save failed). Nothing is hidden, stopped or
-  /// disconnected meanwhile. A close asked for while the questions are up
-  /// waits as well.
-  bool isQuitConfirmed();
+  /// Closes the window once the quit is confirmed: the close does not ask
+  /// again.
+  void closeConfirmed();
   /// The critical box of a reconnection the window cannot offer.
   void showCannotReconnectMessage();
   /// Places a lost-connection box about to run over the one opened before

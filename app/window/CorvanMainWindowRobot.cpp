@@ -3,6 +3,7 @@
 // or shut down, and lost connections.
 
 #include "CorvanMainWindow.h"
+#include "CorvanQuit.h"
 
 #include "CorvanActionsRobotServer.h"
 #include "CorvanMainSplitterPane.h"
@@ -378,38 +379,55 @@ void CorvanMainWindow::handleRobotConnectionLost(int robotId)
   QPointer<OvQRobotToolkit> lostToolkit(toolkit);
   int answer = 0;
   const QString key = QString::fromLatin1(LOST_ROBOT_CONN_KEY);
-  // The text names a robot and may carry the server's error text: plain
-  // text, never markup.
-  if (OvQOptionalMessageBox *box = OvQOptionalMessageBox::makeMessageBox(
-          CorvanRobotMessages::ICON_CRITICAL, key, this, env->getAppName(), text, tr("Re-&Connect"), tr("&Quit"), tr("OK"), 0, 0,
-          Qt::PlainText, true, tr("Always attempt to reconnect"), -1))
+  for (;;)
   {
-    // Robots lost together each have a box, each opening inside the one
-    // before: every box shows from under the next.
-    // It opens while the operator may be typing: one letter must not quit
-    // the program or connect again.
-    box->setUnprompted(true);
-    placeLostConnectionBox(box);
-    myLostConnectionBoxes.append(box);
-    answer = box->exec();
-    myLostConnectionBoxes.removeAll(nullptr);
+    answer = 0;
+    // The text names a robot and may carry the server's error text: plain
+    // text, never markup.
+    if (OvQOptionalMessageBox *box = OvQOptionalMessageBox::makeMessageBox(
+            CorvanRobotMessages::ICON_CRITICAL, key, this, env->getAppName(), text, tr("Re-&Connect"), tr("&Quit"),
+            tr("OK"), 0, 0, Qt::PlainText, true, tr("Always attempt to reconnect"), -1))
+    {
+      // Robots lost together each have a box, each opening inside the one
+      // before: every box shows from under the next.
+      // It opens while the operator may be typing: one letter must not quit
+      // the program or connect again.
+      box->setUnprompted(true);
+      placeLostConnectionBox(box);
+      myLostConnectionBoxes.append(box);
+      answer = box->exec();
+      myLostConnectionBoxes.removeAll(nullptr);
+    }
+    // The box's loop may have seen the program quit: another robot's box
+    // answered Quit, and hiding the windows ended this box too. Everything
+    // goes with the program then; no answer reconnects.
+    if (env->isShuttingDown())
+      return;
+    if (answer != 1)
+      break;
+    // Quit is asked before the robot goes: a quit the operator cancels
+    // (or one refused while another quit asks) leaves the robot as it was,
+    // and its box is offered again.
+    if (CorvanQuit::confirm())
+    {
+      if (!lostToolkit.isNull())
+        lostToolkit->shutdown();
+      // The palettes are among the windows hidden here: the bars are kept
+      // as the operator left them first. The other boxes go too, each once.
+      keepToolBarStates();
+      CorvanQuit::hideOtherWindows(this);
+      closeConfirmed();
+      return;
+    }
+    qDebug("CorvanMainWindow::handleRobotConnectionLost() the quit was cancelled; robot %s is offered again",
+           qPrintable(robotName));
+    if (lostToolkit.isNull() || env->isShuttingDown())
+      return;
   }
-  // The box's loop may have seen the program quit: another robot's box
-  // answered Quit, and hiding the windows ended this box too. Everything
-  // goes with the program then; no answer reconnects.
-  if (env->isShuttingDown())
-    return;
   if (!lostToolkit.isNull())
     lostToolkit->shutdown();
-
-  if (answer == 1)
-  {
-    quitFromLostConnection();
-  }
-  else if (answer == 0)
-  {
+  if (answer == 0)
     reconnectRobot(robotName, hasPassword);
-  }
 }
 
 void CorvanMainWindow::placeLostConnectionBox(QWidget *box)
@@ -471,32 +489,6 @@ void CorvanMainWindow::showCannotReconnectMessage()
   box.setDefaultButton(0);
   box.setEscapeButton(0);
   box.exec();
-}
-
-void CorvanMainWindow::quitFromLostConnection()
-{
-  // The quit is confirmed before anything goes: a quit the operator cancels
-  // leaves every window (an editor, the palettes, another robot's
-  // lost-connection box) as it was.
-  if (!isQuitConfirmed())
-  {
-    qDebug("CorvanMainWindow::handleRobotConnectionLost() the quit was cancelled");
-    return;
-  }
-  // The palettes are among the windows hidden here: the bars are kept as
-  // the operator left them first.
-  keepToolBarStates();
-  // Every other window goes first, each once: the list is taken before any
-  // of them is hidden, as hiding one may make another the active window.
-  const QWidgetList topLevels = QApplication::topLevelWidgets();
-  for (QWidget *widget : topLevels)
-  {
-    if (widget != this && widget->isVisible())
-      widget->hide();
-  }
-  qDebug("CorvanMainWindow::handleRobotConnectionLost() closing main window...");
-  myIsQuitConfirmed = true;
-  close();
 }
 
 void CorvanMainWindow::showSubRobotShutdownMessage(int robotId, const QString &text, const char *slot)

@@ -113,7 +113,17 @@ void ConfigServingRobotServer::serveConfig(const std::vector<Section> &sections,
       writer.str(section.name).str(section.flags);
     server.send(GET_CONFIG_SECTION_FLAGS, writer);
   });
-  replyWith(SET_CONFIG, [this](ScriptedRobotServer &, const RobotRequest &request) { answerSave(request); });
+  replyWith(SET_CONFIG, [this](ScriptedRobotServer &, const RobotRequest &request) {
+    {
+      std::lock_guard<std::mutex> guard(myConfigMutex);
+      if (myIsHoldingSaves)
+      {
+        myHeldSaves.push_back(request);
+        return;
+      }
+    }
+    answerSave(request);
+  });
   replyWith(GET_CONFIG_DEFAULTS,
             [this](ScriptedRobotServer &, const RobotRequest &request) { answerDefaults(request); });
 }
@@ -245,6 +255,24 @@ void ConfigServingRobotServer::releaseConfigReplies()
   }
   for (const std::string &name : held)
     answerConfig(name);
+}
+
+void ConfigServingRobotServer::holdSaveReplies()
+{
+  std::lock_guard<std::mutex> guard(myConfigMutex);
+  myIsHoldingSaves = true;
+}
+
+void ConfigServingRobotServer::releaseSaveReplies()
+{
+  std::vector<RobotRequest> held;
+  {
+    std::lock_guard<std::mutex> guard(myConfigMutex);
+    myIsHoldingSaves = false;
+    held.swap(myHeldSaves);
+  }
+  for (const RobotRequest &request : held)
+    answerSave(request);
 }
 
 void ConfigServingRobotServer::holdDefaultsReplies(bool hold)

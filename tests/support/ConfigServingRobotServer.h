@@ -78,6 +78,11 @@ public:
   void releaseConfigReplies();
   /// Defaults requests are not answered while held.
   void holdDefaultsReplies(bool hold);
+  /// Saves ("setConfig") wait for releaseSaveReplies(), as a robot that
+  /// takes its time to answer; a held save changes nothing yet.
+  void holdSaveReplies();
+  /// Takes and answers the held saves, in order, and stops holding.
+  void releaseSaveReplies();
 
   /// Changes a value on the robot (not announced).
   void setValue(const std::string &section, const std::string &param, const std::string &value);
@@ -107,6 +112,8 @@ private:
   bool myIsHolding = false;
   bool myIsHoldingDefaults = false;
   std::vector<std::string> myHeldRequests;
+  bool myIsHoldingSaves = false;
+  std::vector<RobotRequest> myHeldSaves;
   size_t mySaveCount = 0;
   std::vector<std::string> myDefaultsRequests;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <sstream>
 
 // --- Packets of a robot ---------------------------------------------------------
@@ -862,6 +863,66 @@ std::vector<std::pair<std::uint32_t, int>> ScriptedRobotServer::popupClicks() co
     clicks.emplace_back(id, static_cast<std::int8_t>(reader.u8()));
   }
   return clicks;
+}
+
+// --- Message of the day -----------------------------------------------------------
+
+void ScriptedRobotServer::offerMessageOfTheDay(const std::string &message)
+{
+  {
+    std::lock_guard<std::mutex> lock(myRobotMutex);
+    myMessageOfTheDay = message;
+  }
+  offer("getMOTD");
+  offer("MOTDUpdated");
+  offer("setMOTD");
+  noReplyTo("MOTDUpdated");
+  replyWith("getMOTD", [](ScriptedRobotServer &server, const RobotRequest &request) {
+    if (request.kind == RobotRequest::STOP)
+      return;
+    const auto now = static_cast<std::uint32_t>(std::time(nullptr));
+    server.send("getMOTD", WireWriter().str(server.messageOfTheDay()).u32(now).u32(now));
+  });
+  replyWith("setMOTD", [](ScriptedRobotServer &server, const RobotRequest &request) {
+    if (request.kind != RobotRequest::ONCE)
+      return;
+    WireReader reader(request.data);
+    const std::string text = reader.str();
+    {
+      std::lock_guard<std::mutex> lock(server.myRobotMutex);
+      server.myMessageOfTheDay = text;
+    }
+    server.send("setMOTD", WireWriter().u8(0));
+    server.send("MOTDUpdated");
+  });
+}
+
+void ScriptedRobotServer::sendMessageOfTheDay(const std::string &message)
+{
+  {
+    std::lock_guard<std::mutex> lock(myRobotMutex);
+    myMessageOfTheDay = message;
+  }
+  send("MOTDUpdated");
+}
+
+std::string ScriptedRobotServer::messageOfTheDay() const
+{
+  std::lock_guard<std::mutex> lock(myRobotMutex);
+  return myMessageOfTheDay;
+}
+
+std::vector<std::string> ScriptedRobotServer::messageOfTheDaySets() const
+{
+  std::vector<std::string> texts;
+  for (const RobotRequest &request : requestsFor("setMOTD"))
+  {
+    if (request.kind != RobotRequest::ONCE)
+      continue;
+    WireReader reader(request.data);
+    texts.push_back(reader.str());
+  }
+  return texts;
 }
 
 // --- Replies ----------------------------------------------------------------------

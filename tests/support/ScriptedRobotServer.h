@@ -346,6 +346,21 @@ public:
   /// order.
   std::vector<std::pair<std::uint32_t, int>> popupClicks() const;
 
+  /// A robot that keeps a message of the day its operators may set:
+  /// "getMOTD" answered with the message (updated now), "MOTDUpdated"
+  /// (listed; sent when the message changes) and "setMOTD", whose text
+  /// becomes the message: answered with success (a 0 byte), then
+  /// "MOTDUpdated". The client shows a message that is not empty in a box of
+  /// its own. Before start.
+  void offerMessageOfTheDay(const std::string &message);
+  /// The robot's message changes (another operator set it), and the client
+  /// is told. Any thread, once connected.
+  void sendMessageOfTheDay(const std::string &message);
+  /// The robot's message now.
+  std::string messageOfTheDay() const;
+  /// The texts of the "setMOTD" requests the client sent, in order.
+  std::vector<std::string> messageOfTheDaySets() const;
+
   /// The usual robot: offerRobot() (or offerMovingRobot()), offerDrawings()
   /// and offerCommandLists() with the known values, and offerMap() when the
   /// profile asks for a map, its drawings then answering with
@@ -429,6 +444,8 @@ private:
   long myMotionSteps = 0;
   bool myIsTemperatureInUpdates = false;
   std::atomic<int> myFirstRequestDelayMs{0};
+  /// The message of offerMessageOfTheDay(), under myRobotMutex.
+  std::string myMessageOfTheDay;
 
   // The heartbeats of sendHeartbeats() and of the client's repeating
   // request of offerEveryFeature(); the thread runs from the first call

@@ -173,35 +173,6 @@ private:
   std::FILE *myFile;
 };
 
-/// A message of the day that the client reads and sets: "getMOTD" answers
-/// the text, "setMOTD" replaces it (answered with success) and announces
-/// the change with "MOTDUpdated". Its text is shared by the server's thread
-/// and nothing else.
-void offerMessageOfTheDay(ScriptedRobotServer &server, const std::string &firstText)
-{
-  server.offer("getMOTD");
-  server.offer("MOTDUpdated");
-  server.offer("setMOTD");
-  auto text = std::make_shared<std::string>(firstText);
-  const auto answer = [text](ScriptedRobotServer &robot) {
-    const auto now = static_cast<std::uint32_t>(time(nullptr));
-    robot.send("getMOTD", WireWriter().str(*text).u32(text->empty() ? 0 : now).u32(now));
-  };
-  server.replyWith("getMOTD", [answer](ScriptedRobotServer &robot, const RobotRequest &request) {
-    if (request.kind != RobotRequest::STOP)
-      answer(robot);
-  });
-  server.replyWith("MOTDUpdated", [](ScriptedRobotServer &, const RobotRequest &) {});
-  server.replyWith("setMOTD", [text](ScriptedRobotServer &robot, const RobotRequest &request) {
-    if (request.kind != RobotRequest::ONCE)
-      return;
-    WireReader reader(request.data);
-    *text = reader.str();
-    robot.send("setMOTD", WireWriter().i8(0));
-    robot.send("MOTDUpdated");
-  });
-}
-
 /// The known room under another name, without its goal "Kitchen": a map that
 /// differs from the others' in a goal that an installation may be set at.
 void offerOtherMap(ScriptedRobotServer &server)
@@ -218,32 +189,12 @@ void offerOtherMap(ScriptedRobotServer &server)
   server.offerMap(text, "scripted-annex.map");
 }
 
-/// Pop-up boxes the server puts up on its client; the client's answers
-/// ("popupClicked") are only recorded.
-void offerPopups(ScriptedRobotServer &server)
-{
-  server.offer("popupCreate");
-  server.offer("popupClose");
-  server.offer("popupClicked");
-  for (const char *name : {"popupCreate", "popupClose", "popupClicked"})
-    server.replyWith(name, [](ScriptedRobotServer &, const RobotRequest &) {});
-}
-
 /// A question box with the text, buttons Yes and No, Yes by default and
 /// No for Escape, as a robot's own pop-up.
 void sendQuestion(ScriptedRobotServer &server, std::uint32_t id, const std::string &text)
 {
-  server.send("popupCreate", WireWriter()
-                                 .u32(id)
-                                 .str("question" + std::to_string(id))
-                                 .str("Robot question")
-                                 .str(text)
-                                 .i8(4)
-                                 .str("Yes")
-                                 .str("No")
-                                 .str("")
-                                 .i8(0)
-                                 .i8(1));
+  server.send("popupCreate", ScriptedRobotServer::popup(id, "Robot question", text, {"Yes", "No"}, 0, 1, 4,
+                                                        "question" + std::to_string(id)));
 }
 } // namespace
 
@@ -375,9 +326,9 @@ int main(int argc, char **argv)
     if (robotProfile.hasMap && otherMapFrom >= 0 && i >= otherMapFrom)
       offerOtherMap(*server);
     if (hasMotd)
-      offerMessageOfTheDay(*server, motd);
+      server->offerMessageOfTheDay(motd);
     if (hasPopups)
-      offerPopups(*server);
+      server->offerPopups();
     const bool isDelayed = i >= delayFrom;
     if (isDelayed && dataDelayMs > 0)
       server->setFirstRequestDelay(dataDelayMs);

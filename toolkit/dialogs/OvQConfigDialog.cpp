@@ -77,6 +77,10 @@ public:
   }
   ~BoxWait()
   {
+    // The dialog may have gone while its box was up (closed and deleted
+    // from the box's loop).
+    if (myDialog.isNull())
+      return;
     if (--myDialog->myBoxWaitDepth > 0 || !myDialog->myIsSwitchRequestedInBox)
       return;
     myDialog->myIsSwitchRequestedInBox = false;
@@ -87,8 +91,30 @@ public:
   BoxWait &operator=(const BoxWait &) = delete;
 
 private:
-  OvQConfigDialog *myDialog;
+  QPointer<OvQConfigDialog> myDialog;
 };
+
+namespace
+{
+int ourQuitSaveTimeoutMsecs = OvQConfigDialog::DEFAULT_QUIT_SAVE_TIMEOUT_MSECS;
+
+/// Writes a copy of edits to the file; false when it could not.
+bool writeEditsTo(const OvConfig &edits, const QString &fileName)
+{
+  OvConfig copy(edits);
+  return copy.writeFile(QFile::encodeName(fileName).constData());
+}
+} // namespace
+
+void OvQConfigDialog::setQuitSaveTimeout(int msecs)
+{
+  ourQuitSaveTimeoutMsecs = msecs;
+}
+
+int OvQConfigDialog::quitSaveTimeout()
+{
+  return ourQuitSaveTimeoutMsecs;
+}
 
 OvQConfigUserPrefs *OvQConfigDialog::getUserPrefs(const QString &groupName)
 {
@@ -1035,9 +1061,19 @@ void OvQConfigDialog::saveLocalCopy()
 
 void OvQConfigDialog::writeLocalCopy(const OvConfig *edits, const QString &caption, const QString &retryText)
 {
+  // The chooser and the boxes run event loops, in which the dialog may be
+  // closed and deleted.
+  QPointer<OvQConfigDialog> self(this);
   for (;;)
   {
     const QString fileName = getSaveFileName();
+    if (self.isNull())
+    {
+      // A copy of the dialog's own still goes where the operator chose.
+      if (edits != nullptr && !fileName.isEmpty() && !writeEditsTo(*edits, fileName))
+        qWarning("OvQConfigDialog::writeLocalCopy() the local copy could not be written to %s", qPrintable(fileName));
+      return;
+    }
     if (edits == nullptr && myConfigDataPtr.isNull())
       return;
     QString problem;
@@ -1051,8 +1087,7 @@ void OvQConfigDialog::writeLocalCopy(const OvConfig *edits, const QString &capti
       if (edits != nullptr)
       {
         // A copy of the dialog's own: written as it is.
-        OvConfig copy(*edits);
-        isWritten = copy.writeFile(QFile::encodeName(fileName).constData());
+        isWritten = writeEditsTo(*edits, fileName);
       }
       else
       {
@@ -1067,7 +1102,7 @@ void OvQConfigDialog::writeLocalCopy(const OvConfig *edits, const QString &capti
     }
     const int answer = OvQOptionalMessageBox::warning(QString(), this, caption, problem + retryText, tr("Retry"),
                                                       tr("Give Up"), QString(), 0, 1);
-    if (answer != 0 || (edits == nullptr && myConfigDataPtr.isNull()))
+    if (self.isNull() || answer != 0 || (edits == nullptr && myConfigDataPtr.isNull()))
       return;
   }
 }
@@ -1094,7 +1129,7 @@ void OvQConfigDialog::handleRobotLinkLost()
   myLostEditsRobotName = myRobotName;
 }
 
-void OvQConfigDialog::offerLostEdits()
+bool OvQConfigDialog::offerLostEdits(bool isCancelOffered)
 {
   // The copy is brought up to date while the robot's data is still there.
   if (!myConfigDataPtr.isNull() && myConfigBox->isModified())
@@ -1103,46 +1138,75 @@ void OvQConfigDialog::offerLostEdits()
     handleRobotLinkLost();
   }
   const QString robotName = myLostEdits != nullptr ? myLostEditsRobotName : myRobotName;
-  std::unique_ptr<OvConfig> edits = std::move(myLostEdits);
-  myLostEditsRobotName.clear();
-  myConfigBox->resetConfigModified();
   const QString lost =
     tr("The connection to robot %1 has been lost, so your changes to its configuration have not been saved "
        "on the robot.")
       .arg(robotName);
+  int answer = 1;
+  if (isCancelOffered && myLostEdits != nullptr)
+  {
+    // A quit asks before the edits leave the dialog: Cancel keeps them, as
+    // edits.
+    QPointer<OvQConfigDialog> self(this);
+    answer = OvQOptionalMessageBox::warning(QString(), this, appName(),
+                                            lost + tr("\n\nSave a local copy of your changes before quitting?"),
+                                            tr("Yes"), tr("No"), tr("Cancel"), 0, 2);
+    // Gone, or the edits offered meanwhile by the dialog itself (its OK or
+    // Cancel): nothing is left to offer.
+    if (self.isNull() || myLostEdits == nullptr)
+      return true;
+    if (answer != 0 && answer != 1)
+      return false;
+  }
+  std::unique_ptr<OvConfig> edits = std::move(myLostEdits);
+  myLostEditsRobotName.clear();
+  myConfigBox->resetConfigModified();
   if (edits == nullptr)
   {
     OvQOptionalMessageBox::warning(QString(), this, appName(), lost, tr("OK"), QString(), QString(), 0, 0);
-    return;
+    return true;
   }
-  const int answer = OvQOptionalMessageBox::warning(QString(), this, appName(),
-                                                    lost + tr("\n\nSave a local copy of your changes?"), tr("Yes"),
-                                                    tr("No"), QString(), 0, 1);
+  if (!isCancelOffered)
+    answer = OvQOptionalMessageBox::warning(QString(), this, appName(),
+                                            lost + tr("\n\nSave a local copy of your changes?"), tr("Yes"),
+                                            tr("No"), QString(), 0, 1);
   if (answer != 0)
-    return;
+    return true;
   writeLocalCopy(edits.get(), appName(),
                  tr("\n\nYour changes are about to be dropped.  Try again to save a local copy?"));
+  return true;
 }
 
 // --- Quitting ---
 
+bool OvQConfigDialog::hasUnsavedWork() const
+{
+  if (myConfigBox == nullptr || myIsSaving)
+    return false;
+  return myLostEdits != nullptr || (!myConfigDataPtr.isNull() && myConfigBox->isModified());
+}
+
 bool OvQConfigDialog::confirmQuit()
 {
-  if (myConfigBox == nullptr || myConfigDataPtr.isNull() || myIsSaving || !myConfigBox->isModified())
+  if (!hasUnsavedWork())
     return true;
+  // Every box and the wait below run event loops, in which the dialog may be
+  // closed and deleted: it is reached through self after each.
+  QPointer<OvQConfigDialog> self(this);
   BoxWait wait(this);
-  if (!isLinkAlive())
-  {
-    offerLostEdits();
-    return true;
-  }
+  if (myConfigDataPtr.isNull() || !isLinkAlive())
+    return offerLostEdits(true);
   const int answer = askToSaveEdits(true);
+  if (self.isNull())
+    return true;
   if (answer != 0 && answer != 1)
     return false;
-  if (!isLinkAlive())
+  if (myConfigDataPtr.isNull() || !isLinkAlive())
   {
     if (answer == 0)
-      offerLostEdits();
+      return offerLostEdits(true);
+    myLostEdits.reset();
+    myConfigBox->resetConfigModified();
     return true;
   }
   if (answer == 1)
@@ -1161,13 +1225,20 @@ bool OvQConfigDialog::confirmQuit()
   myIsUpdateFailed = false;
 
   // The save is answered before anything disconnects: the robot's answer,
-  // a failure to send it, the loss of the robot or the dialog closed end
-  // the wait.
+  // a failure to send it, the loss of the robot, the dialog closed or the
+  // time-out end the wait.
   QPointer<OvQConfigData> data = myConfigDataPtr;
   OvQRobotToolkit *toolkit = OvQRobotToolkit::getIt(myRobotId);
   bool isAnswered = false;
   bool isAccepted = false;
+  bool isTimedOut = false;
   QEventLoop loop;
+  QTimer timeout;
+  timeout.setSingleShot(true);
+  connect(&timeout, &QTimer::timeout, &loop, [&] {
+    isTimedOut = true;
+    loop.quit();
+  });
   connect(data, &OvQConfigData::saveSuccess, &loop, [&] {
     isAnswered = true;
     isAccepted = true;
@@ -1184,6 +1255,7 @@ bool OvQConfigDialog::confirmQuit()
   });
   connect(toolkit, &OvQRobotToolkit::aboutToShutdown, &loop, &QEventLoop::quit);
   connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+  connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
   myIsSaving = true;
   if (!data->save())
   {
@@ -1195,14 +1267,38 @@ bool OvQConfigDialog::confirmQuit()
   // A robot that saves on idle takes the edits when it is idle: sent is
   // what the quit waits for.
   if (!isAnswered && !myIsSaveOnIdle && isLinkAlive())
+  {
+    // The operator sees what the program waits for.
+    qDebug("OvQConfigDialog::confirmQuit() waiting for robot %s to answer the save", qPrintable(myRobotName));
+    show();
+    raise();
+    setStatus(tr("Waiting for robot %1 to save the configuration before quitting...").arg(myRobotName));
+    timeout.start(ourQuitSaveTimeoutMsecs);
     loop.exec();
+  }
+  if (self.isNull())
+    return true;
   if (isAccepted || (!isAnswered && myIsSaveOnIdle && isLinkAlive()))
     return true;
+  if (isTimedOut)
+  {
+    // The edits stay in the dialog: a later quit asks about them again.
+    qDebug("OvQConfigDialog::confirmQuit() robot %s did not answer the save in time", qPrintable(myRobotName));
+    myIsSaving = false;
+    unsetCursor();
+    setButtonsEnabled(true);
+    const QString text = tr("Robot %1 did not answer the save of its configuration within %2 seconds, so the "
+                            "program keeps running.  Your changes stay in the Configuration Editor.")
+                           .arg(myRobotName)
+                           .arg(qMax(1, ourQuitSaveTimeoutMsecs / 1000));
+    setStatus(text);
+    OvQOptionalMessageBox::warning(QString(), this, appName(), text, tr("OK"), QString(), QString(), 0, 0);
+    return false;
+  }
   if (!isLinkAlive())
   {
     myIsSaving = false;
-    offerLostEdits();
-    return true;
+    return offerLostEdits(true);
   }
   // The box shows why the robot refused them; the edits stay, shown.
   if (!isVisible() && !data.isNull())

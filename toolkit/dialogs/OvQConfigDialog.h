@@ -68,6 +68,13 @@ class OvQConfigDialog : public QDialog, public OvQHasModifiableRobotId
 public:
   /// The interval of the retries of a put-off robot switch.
   static constexpr int SWITCH_RETRY_MSECS = 50;
+  /// How long a quit waits for the robot's answer to a save it asked for.
+  static constexpr int DEFAULT_QUIT_SAVE_TIMEOUT_MSECS = 20000;
+
+  /// The wait of a quit for a save's answer, for every dialog; tests
+  /// shorten it.
+  static void setQuitSaveTimeout(int msecs);
+  static int quitSaveTimeout();
 
   /// The preferences kept for the settings group ("/ConfigData" for a
   /// robot, "/CentralConfig" for a central server): made on first use, read
@@ -150,11 +157,17 @@ public:
   /// Before the program quits, while the robots are still connected: edits
   /// not yet sent are asked about ("Do you want to save the changes on
   /// robot ...?"). Yes sends them and waits for the robot's answer (a robot
-  /// that saves on idle only until they are sent), No drops them, Cancel
-  /// keeps them. False when the quit is to wait: Cancel, values the table
-  /// refuses, or a save that failed or was not answered (reported to the
-  /// operator); the dialog then keeps its edits.
+  /// that saves on idle only until they are sent), the dialog shown and
+  /// saying which robot it waits for; No drops them, Cancel keeps them.
+  /// Edits of a robot whose connection is lost are offered for a local copy,
+  /// with Cancel too. False when the quit is to wait: Cancel, values the
+  /// table refuses, or a save that failed or was not answered within
+  /// quitSaveTimeout() (reported to the operator); the dialog then keeps
+  /// its edits. The dialog may be gone when it returns (closed meanwhile).
   bool confirmQuit();
+  /// confirmQuit() would ask: edits not yet sent, or kept from a robot
+  /// whose connection was lost.
+  bool hasUnsavedWork() const;
   /// The edits of the robot whose connection was lost are held, waiting to
   /// be offered to the operator.
   bool hasLostEdits() const { return myLostEdits != nullptr; }
@@ -189,8 +202,9 @@ protected:
   void handleRobotLinkLost();
   /// Tells the operator that the edits of the robot left could not be saved
   /// on it, offers to keep them in a local file, and drops them from the
-  /// dialog.
-  void offerLostEdits();
+  /// dialog. With isCancelOffered (a quit) the offer has a Cancel, which
+  /// keeps the edits in the dialog and answers false.
+  bool offerLostEdits(bool isCancelOffered = false);
   /// The application's name, the caption of every message box.
   static QString appName();
   /// Asks whether the edits go to the robot: 0 for Yes, 1 for No, and 2

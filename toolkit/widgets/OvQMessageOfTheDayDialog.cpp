@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QHideEvent>
 #include <QMessageBox>
 #include <QPushButton>
@@ -562,7 +563,10 @@ void OvQMessageOfTheDayDialog::hideEvent(QHideEvent *event)
   myIsCloseRequested = true;
   if (myIsWaitingForSave)
     return;
-  myIsModified = false;
+  // The edits stay edits: hidden with its window (minimised) or by its
+  // owner, the dialog shows them again, and OK or Apply sends them. Only
+  // the operator lets them go (No or Cancel's questions), or the robot's
+  // going (the operator is told).
   QDialog::hideEvent(event);
 }
 
@@ -574,8 +578,87 @@ void OvQMessageOfTheDayDialog::closeEvent(QCloseEvent *event)
     event->ignore();
     return;
   }
-  myIsModified = false;
+  // The title bar's close asks as Escape does: the dialog's close rejects
+  // it, and reject() asks about edits; Cancel there keeps the dialog open.
   QDialog::closeEvent(event);
+}
+
+bool OvQMessageOfTheDayDialog::hasUnsavedWork() const
+{
+  return myRobotId != 0 && myIsEditable && myIsModified && !myIsSaving;
+}
+
+bool OvQMessageOfTheDayDialog::confirmQuit()
+{
+  if (!hasUnsavedWork())
+    return true;
+  // The boxes and the wait run event loops, in which the dialog may go.
+  QPointer<OvQMessageOfTheDayDialog> self(this);
+  QString robotName = OvQEnv::getIt()->getRobotName(myRobotId);
+  if (robotName.isEmpty())
+    robotName = myRobotName;
+  show();
+  raise();
+  if (isRobotGone(OvQRobotToolkit::getIt(myRobotId)))
+  {
+    QMessageBox box(QMessageBox::Warning, boxCaption(),
+                    tr("The connection to %1 has been lost, so your changes to its Message of the Day cannot be "
+                       "saved.\n\nQuit and drop them?")
+                        .arg(robotName),
+                    QMessageBox::NoButton, this);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton *quitButton = box.addButton(tr("Quit"), QMessageBox::AcceptRole);
+    QPushButton *cancelButton = box.addButton(tr("Cancel"), QMessageBox::RejectRole);
+    box.setDefaultButton(cancelButton);
+    box.setEscapeButton(cancelButton);
+    execBox(box);
+    if (self.isNull())
+      return true;
+    if (box.clickedButton() != quitButton)
+      return false;
+    myIsModified = false;
+    updateButtons();
+    return true;
+  }
+  const int answer = askQuestion(
+      tr("The message has been modified.\n\nDo you want to save the changes on %1?").arg(robotName), true);
+  if (self.isNull())
+    return true;
+  if (answer == 2)
+    return false;
+  if (answer == 1)
+  {
+    myIsModified = false;
+    updateButtons();
+    return true;
+  }
+  if (!myIsModified)
+    return true;
+  if (!save(false))
+    return false;
+  // Shown while the program waits: which robot, and that it waits.
+  qDebug("OvQMessageOfTheDayDialog::confirmQuit() waiting for %s to save the Message of the Day",
+         qPrintable(robotName));
+  myStatusLabel->setText(tr("Waiting for %1 to save the Message of the Day before quitting...").arg(robotName));
+  // The save ends at its completion, its time-out or the robot's loss,
+  // each of which says how it ended.
+  QEventLoop loop;
+  bool isTimedOut = false;
+  connect(mySaveTimer, &QTimer::timeout, &loop, [&isTimedOut]() { isTimedOut = true; });
+  QTimer poll;
+  connect(&poll, &QTimer::timeout, &loop, [&loop, self]() {
+    if (self.isNull() || !self->isSaving())
+      loop.quit();
+  });
+  poll.start(20);
+  loop.exec();
+  if (self.isNull())
+    return true;
+  if (isTimedOut)
+    showWarning(tr("%1 did not answer the save of the Message of the Day in time, so the program keeps running.  "
+                   "Your changes stay in the Message of the Day editor.")
+                    .arg(robotName));
+  return !myIsSaving && !myIsModified;
 }
 
 void OvQMessageOfTheDayDialog::customEvent(QEvent *event)

@@ -28,7 +28,10 @@ class OvQRobotToolkit;
 ///
 /// The dialog follows the robot's connection and the command's completion,
 /// asks before unsaved changes are dropped, and may follow the application's
-/// current robot. A robot change asked for while a save runs waits until the
+/// current robot. Edits stay edits until they are saved or the operator lets
+/// them go: a close (the title bar's too) asks as Cancel does, a hide (the
+/// main window minimised) keeps them, and the program's quit asks about them
+/// (confirmQuit). A robot change asked for while a save runs waits until the
 /// save has ended: completed, failed, timed out, or cut short by the loss of
 /// the connection or the robot's toolkit. The server's message is edited and
 /// shown as plain text. The dialog is modeless and outlives hiding and
@@ -70,6 +73,19 @@ public:
 
   void setSaveTimeout(int msecs);
   int getSaveTimeout() const;
+
+  /// A quit would ask about the text: it was edited and not saved, on a
+  /// robot that takes it.
+  bool hasUnsavedWork() const;
+  /// Before the program quits: an edited text is asked about ("Do you want
+  /// to save the changes on ...?", with Cancel). Yes saves it and waits for
+  /// the robot's answer or the save's time-out, the dialog shown and saying
+  /// which robot it waits for; No lets it go. The edits of a robot whose
+  /// connection is lost cannot be saved: the operator may quit without them
+  /// or cancel. False when the program is to keep running (Cancel, or a save
+  /// that failed or was not answered; the text stays, as edits). The dialog
+  /// may be gone when it returns.
+  bool confirmQuit();
 
   QTextEdit *getTextEdit() const { return myTextEdit; }
   OvQLabel *getTitleLabel() const { return myTitleLabel; }

@@ -582,8 +582,17 @@ protected:
           box->button(2)->click();
           return;
         }
+        if (lostBoxesSeen == 2)
+        {
+          takeRobotCounts();
+          box->button(1)->click();
+          return;
+        }
+        // B's box, offered again once the quit was cancelled: B stayed
+        // listed meanwhile.
         takeRobotCounts();
-        box->button(1)->click();
+        isLostBoxOfferedAgain = true;
+        box->button(2)->click();
         return;
       }
       if (box->text().contains(CONFIG_EDIT_SAVE_QUESTION))
@@ -646,7 +655,9 @@ protected:
     {
       CHILD_CHECK(failures, screen.isOtherLostBoxVisible);
       // B's and C's rows stay while their boxes are up, and the footer
-      // counts them.
+      // counts them; the quit cancelled, B's box is offered again.
+      CHILD_CHECK(failures, isLostBoxOfferedAgain);
+      CHILD_CHECK(failures, lostBoxesSeen == 3);
       CHILD_CHECK(failures, rowsWhileLost == 3);
       CHILD_CHECK(failures, footerWhileLost == QStringLiteral("3 Robots"));
     }
@@ -665,8 +676,7 @@ protected:
     CHILD_CHECK(failures, layout.readAll() == window->QMainWindow::saveState());
 
     // A later close asks again, and Cancel keeps everything again.
-    QCloseEvent close;
-    QCoreApplication::sendEvent(window->windowHandle(), &close);
+    CHILD_CHECK(failures, quitAsOperator(QuitWay::WINDOW_CLOSE));
     CHILD_CHECK(failures, questions == (isQuit ? 2 : 1));
     CHILD_CHECK(failures, window->isVisible() && !OvQEnv::getIt()->isShuttingDown());
 
@@ -683,6 +693,7 @@ protected:
   std::unique_ptr<ScriptedRobotServer> serverC;
   int robotC = 0;
   QPointer<QWidget> boxOfC;
+  bool isLostBoxOfferedAgain = false;
   int rowsWhileLost = -1;
   QString footerWhileLost;
 };

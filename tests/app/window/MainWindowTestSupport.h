@@ -301,6 +301,9 @@ protected:
     {
       QCloseEvent close;
       QCoreApplication::sendEvent(window->windowHandle(), &close);
+      // A close with an editor to ask leaves the questions to the event
+      // loop: they come next.
+      QCoreApplication::sendPostedEvents(window.get(), QEvent::MetaCall);
       return true;
     }
     QTest::keyClick(window.get(), Qt::Key_R, Qt::AltModifier);

@@ -20,6 +20,7 @@
 #include <QDateTime>
 #include <QMessageBox>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -804,3 +805,153 @@ TEST_F(OvQMessageOfTheDayDialogTest, DeferredChangeEventSetsTheRobot)
 }
 
 } // namespace
+
+// The edits stay edits until the operator saves them or lets them go: the
+// title bar's close asks as Escape does, and a hide (the main window
+// minimised, the dialog hidden by its owner) keeps them for OK to send.
+TEST_F(OvQMessageOfTheDayDialogTest, ClosingOrHidingKeepsTheEditsUntilTheOperatorLetsThemGo)
+{
+  struct Case
+  {
+    const char *what;
+    std::function<void(OvQMessageOfTheDayDialog &)> leave;
+    const char *answer; ///< to the question, none when no question comes
+    bool isVisibleAfter;
+    bool isModifiedAfter;
+  };
+  const QString question =
+      QStringLiteral("The message has been modified.\n\nDo you want to save the changes on Alpha?");
+  const Case cases[] = {
+      {"title bar close, Cancel", [](OvQMessageOfTheDayDialog &d) { d.close(); }, "Cancel", true, true},
+      {"title bar close, No", [](OvQMessageOfTheDayDialog &d) { d.close(); }, "No", false, false},
+      {"hidden, shown again", [](OvQMessageOfTheDayDialog &d) {
+         d.hide();
+         d.show();
+       }, nullptr, true, true},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    myBoxes.texts.clear();
+    myAlpha->commander().textCommands.clear();
+    auto dialog = editedDialog(QStringLiteral("Edited"));
+    if (c.answer != nullptr)
+      myBoxes.answer(QLatin1String(c.answer));
+
+    c.leave(*dialog);
+
+    EXPECT_EQ(c.answer != nullptr ? QStringList{question} : QStringList(), myBoxes.texts);
+    EXPECT_EQ(c.isVisibleAfter, dialog->isVisible());
+    EXPECT_EQ(c.isModifiedAfter, dialog->isModified());
+    EXPECT_TRUE(myAlpha->commander().textCommands.empty());
+    if (!c.isVisibleAfter)
+      continue;
+    // OK sends the edits that stayed, once.
+    EXPECT_TRUE(dialog->getApplyButton()->isEnabled());
+    dialog->getOkButton()->click();
+    ASSERT_EQ(1u, myAlpha->commander().textCommands.size());
+    EXPECT_EQ("Edited", myAlpha->commander().textCommands[0].second);
+    myAlpha->commander().complete(MOTD, true);
+    EXPECT_FALSE(dialog->isVisible());
+  }
+}
+
+// Before the program quits, the edited text is asked about, with Cancel;
+// Yes saves it and the quit waits for the robot's answer, which the dialog
+// shows: a save that fails or is not answered in time keeps the program
+// running with the text as edits, and says so.
+TEST_F(OvQMessageOfTheDayDialogTest, AQuitAsksAboutTheEditsAndWaitsForTheirSave)
+{
+  enum Robot
+  {
+    SUCCEEDS,
+    FAILS,
+    NEVER_ANSWERS
+  };
+  struct Case
+  {
+    const char *what;
+    const char *answer;
+    Robot robot;
+    bool isQuitting;
+    size_t sentCount;
+    const char *laterBox; ///< the start of a box after the question
+  };
+  const Case cases[] = {
+      {"Cancel", "Cancel", SUCCEEDS, false, 0, nullptr},
+      {"No", "No", SUCCEEDS, true, 0, nullptr},
+      {"Yes, saved", "Yes", SUCCEEDS, true, 1, nullptr},
+      {"Yes, refused", "Yes", FAILS, false, 1, "An error occurred while attempting to save"},
+      {"Yes, no answer", "Yes", NEVER_ANSWERS, false, 1, "Alpha did not answer the save"},
+  };
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    myBoxes.texts.clear();
+    myAlpha->commander().textCommands.clear();
+    auto dialog = editedDialog(QStringLiteral("Edited"));
+    dialog->hide();
+    dialog->setSaveTimeout(c.robot == NEVER_ANSWERS ? 200 : 60000);
+    ASSERT_TRUE(dialog->hasUnsavedWork());
+    myBoxes.answer(QLatin1String(c.answer));
+    // The robot answers once the quit waits, and the dialog then shows who
+    // it waits for.
+    QString statusWhileWaiting;
+    bool isShownWhileWaiting = false;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, &probe, [&]() {
+      if (!dialog->isSaving() || !statusWhileWaiting.isEmpty())
+        return;
+      statusWhileWaiting = dialog->getStatusLabel()->text();
+      isShownWhileWaiting = dialog->isVisible();
+      if (c.robot != NEVER_ANSWERS)
+        myAlpha->commander().complete(MOTD, c.robot == SUCCEEDS);
+    });
+    probe.start(10);
+
+    EXPECT_EQ(c.isQuitting, dialog->confirmQuit());
+
+    ASSERT_GE(myBoxes.texts.size(), 1);
+    EXPECT_EQ("The message has been modified.\n\nDo you want to save the changes on Alpha?",
+              myBoxes.texts[0]);
+    EXPECT_EQ(c.laterBox != nullptr ? 2 : 1, myBoxes.texts.size());
+    if (c.laterBox != nullptr && myBoxes.texts.size() > 1)
+    {
+      EXPECT_TRUE(myBoxes.texts[1].startsWith(QLatin1String(c.laterBox))) << myBoxes.texts[1].toStdString();
+    }
+    ASSERT_EQ(c.sentCount, myAlpha->commander().textCommands.size());
+    if (c.sentCount > 0)
+    {
+      EXPECT_EQ("Edited", myAlpha->commander().textCommands[0].second);
+      EXPECT_EQ("Waiting for Alpha to save the Message of the Day before quitting...", statusWhileWaiting);
+      EXPECT_TRUE(isShownWhileWaiting);
+    }
+    // Kept as edits when the program goes on; a quit asks again.
+    EXPECT_EQ(!c.isQuitting, dialog->hasUnsavedWork());
+    EXPECT_EQ("Edited", dialog->getTextEdit()->toPlainText());
+  }
+}
+
+// The edits of a robot whose connection is lost cannot be saved: a quit says
+// so and may still be cancelled, which keeps them.
+TEST_F(OvQMessageOfTheDayDialogTest, AQuitOverTheEditsOfALostRobotCanBeCancelled)
+{
+  for (const char *answer : {"Cancel", "Quit"})
+  {
+    SCOPED_TRACE(answer);
+    myAlpha->setConnected(true);
+    myBoxes.texts.clear();
+    auto dialog = editedDialog(QStringLiteral("Edited"));
+    myAlpha->setConnected(false);
+    myBoxes.answer(QLatin1String(answer));
+
+    const bool isQuitting = dialog->confirmQuit();
+
+    EXPECT_EQ(QLatin1String(answer) == QLatin1String("Quit"), isQuitting);
+    ASSERT_EQ(1, myBoxes.texts.size());
+    EXPECT_TRUE(myBoxes.texts[0].startsWith(QStringLiteral("The connection to Alpha has been lost")))
+        << myBoxes.texts[0].toStdString();
+    EXPECT_EQ(!isQuitting, dialog->hasUnsavedWork());
+    EXPECT_TRUE(myAlpha->commander().textCommands.empty());
+  }
+}
