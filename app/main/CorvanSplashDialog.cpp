@@ -1,6 +1,7 @@
 #include "CorvanSplashDialog.h"
 
 #include "CorvanCopyrightNotice.h"
+#include "CorvanQuit.h"
 #include "OvQEnv.h"
 #include "OvQKeyRepeats.h"
 #include "OvQLabel.h"
@@ -333,6 +334,11 @@ void CorvanSplashDialog::closeSplashScreen()
 {
   if (!myIsClosed)
   {
+    // The splash's ways out leave the program as every other way does:
+    // before the main window there is nothing to ask, but a quit already
+    // asking is not quit over.
+    if (!CorvanQuit::confirm())
+      return;
     myIsClosed = true;
     saveLoginPrefs();
   }
@@ -369,6 +375,11 @@ void CorvanSplashDialog::reject()
 void CorvanSplashDialog::closeEvent(QCloseEvent *event)
 {
   closeSplashScreen();
+  if (!myIsClosed)
+  {
+    event->ignore();
+    return;
+  }
   QDialog::closeEvent(event);
 }
 

@@ -18,7 +18,7 @@ namespace
 {
 typedef CorvanMapViewModeManager M;
 
-const QString ICON_FOLDER = QStringLiteral("map/");
+const QString MAP_ICON_FOLDER = QStringLiteral("map/");
 
 /// The robot's data layers the bar offers, in their order.
 const char *const ROBOT_LAYERS[] = {"sonarCurrent", "laserCurrent", "camera", "path", "localization"};
@@ -43,7 +43,7 @@ CorvanToolBarMap::CorvanToolBarMap(int robotId, OvQActionsMap *mapActions, Corva
   OvQRobotCommander *commander = OvQRobotCommander::getIt(robotId);
   if (commander != nullptr && commander->isCommandAvailable(OvQRobotCommands::GO_TO_POINT))
   {
-    mySendRobotButton = addToggleButton(QStringLiteral("map_send_robot.png"), ICON_FOLDER, tr("Send Robot"),
+    mySendRobotButton = addToggleButton(QStringLiteral("map_send_robot.png"), MAP_ICON_FOLDER, tr("Send Robot"),
                                         tr("Send robot to point"), this, SLOT(handleSendRobotToPoint(bool)));
     connect(mySendRobotButton, &OvQToolButton::enabledChanged, this,
             &CorvanToolBarMap::handleSendRobotEnabledChanged);
@@ -61,7 +61,7 @@ CorvanToolBarMap::CorvanToolBarMap(int robotId, OvQActionsMap *mapActions, Corva
   if (OvQEnv::getIt()->isMultiRobot())
   {
     myPickRobotButton =
-        addToggleButton(QStringLiteral("map_pick_robot.png"), ICON_FOLDER, tr("Pick Robot"),
+        addToggleButton(QStringLiteral("map_pick_robot.png"), MAP_ICON_FOLDER, tr("Pick Robot"),
                         tr("Mouse-click in map to set current robot"), this, SLOT(handleSelectRobot(bool)));
     myPickRobotButton->setWhatsThis(
         tr("<p>Turn on this button to set the current robot by clicking on the robot in the map with the left "
@@ -83,7 +83,7 @@ CorvanToolBarMap::CorvanToolBarMap(int robotId, OvQActionsMap *mapActions, Corva
   QObject *paletteOwner = nullptr;
   if (mainWindow != nullptr && mainWindow->metaObject()->indexOfSlot(PAN_PALETTE_SLOT) >= 0)
     paletteOwner = mainWindow;
-  myPanButton = addToggleButton(QStringLiteral("map_pan.png"), ICON_FOLDER, tr("  Pan  "),
+  myPanButton = addToggleButton(QStringLiteral("map_pan.png"), MAP_ICON_FOLDER, tr("  Pan  "),
                                 tr("Show tools to pan map"), paletteOwner,
                                 paletteOwner != nullptr ? SLOT(handlePanToggled(bool)) : nullptr);
   connect(myPanButton, &OvQToolButton::toggled, this, &CorvanToolBarMap::handlePanButtonToggled);

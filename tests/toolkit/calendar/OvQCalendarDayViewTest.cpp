@@ -473,6 +473,9 @@ protected:
     ASSERT_NO_FATAL_FAILURE(connect());
     schedule = new OvQClientScheduleData(ROBOT_ID, &client);
     calendar.view->setScheduleData(schedule);
+    // A robot without a map is asked for its schedule at once: it has none
+    // yet, and the test's items come as the robot's later news.
+    sendToClient("getSchedule", WireWriter());
   }
 
   void TearDown() override
