@@ -57,9 +57,14 @@ if [[ $scenarios == *P* ]]; then
       other_points=$(set_camera_pct "$out/$name-commands.log" "$t_click" "$((1 - armed))")
       # The lost robot back (its list row again), its row clicked, a click
       # on its video.
+      # Back once the robot list, having dropped it since the loss, lists
+      # it again (a reconnect can take well under a second).
+      armed_server=$(echo "$server_list" | cut -d, -f$((armed + 1)))
       back=no
       for _ in $(seq 100); do
-        awk -v t="$t_lose" -v s="$armed" '$1 + 0 > t + 0.5 && $2 == s { found = 1 } END { exit !found }' "$out/$name-commands.log" && { back=yes; break; }
+        awk -v t="$t_lose" -v s="$armed_server" '
+          $1 == "list:" && $2 + 0 > t { named = index(" " $0 " ", " " s " ") > 0; if (!named) gone = 1; else if (gone) found = 1 }
+          END { exit !found }' "$out/$name-report.txt" && { back=yes; break; }
         sleep 0.1
       done
       sleep 2

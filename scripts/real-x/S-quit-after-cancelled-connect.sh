@@ -6,7 +6,7 @@
 #      again at its prompt ("escape") or the window manager's close
 #      ("close"): the seconds from then until the process ended (30 s at
 #      most), and the client's windows still on screen 1 s after the
-#      leave
+#      leave (and how much of it the leave's own sending took)
 #
 # Sourced by scripts/real-x-holds.sh, after scripts/real-x/lib.sh.
 
@@ -40,9 +40,16 @@ if [[ $scenarios == *S* ]]; then
         escape) xdotool key Escape ;;
         close) close_window "$client_pid" || echo "S: no window to close ($name)" >&2 ;;
         esac
+        # The leave's own command done (the click asked, the key or the
+        # close sent): on a loaded machine that can take seconds itself.
+        t_sent=$(now)
         sleep 1
         on_screen=$(client_windows "$client_pid" | cut -d' ' -f2- | paste -sd/ -)
         took=$(seconds_to_exit "$t_leave" 30)
+        case $took in
+        still*) ;;
+        *) took="$took ($(awk -v a="$t_leave" -v b="$t_sent" 'BEGIN { printf "%.1f", b - a }') s of it to send the leave)" ;;
+        esac
         echo "S $kind $way run $run: time from the leave to the process's end: $took; on screen 1 s after it: ${on_screen:-nothing}" >>"$connect_quits"
         [ "$kind" = slow ] && stop_servers
       done
