@@ -19,16 +19,9 @@ if [[ $scenarios == *A* ]]; then
   for ((run = 0; run < runs; ++run)); do
     for cut in $drag_cuts; do
       name="drag-$cut-$run"
-      start_servers "$name" --count 3 --map --camera
-      # The scripted cameras send no pictures: the box that says so would
-      # take the mouse.
-      client_setting "$name" Messages videoDelayAlert false
-      log_current_robot "$name"
+      start_camera_servers "$name" 3
       open_answered "$name"
-      row0=$(target "$name" 'row 0')
-      # shellcheck disable=SC2086
-      xdotool mousemove $row0 click 1
-      sleep 1.5
+      click_first_row "$name" 1.5
       dragged=$(current_index "$name")
       video=$(ask "$name" 'target|OvQVideoWindow' | sed -n 's/^target: OvQVideoWindow //p' || true)
       if [ -z "$video" ] || [ -z "$dragged" ]; then

@@ -19,11 +19,7 @@ if [[ $scenarios == *H* ]]; then
   for ((run = 0; run < runs; ++run)); do
     for way in $camera_key_ways; do
       name="camkey-$way-$run"
-      start_servers "$name" --count 3 --map --camera
-      # The scripted cameras send no pictures: the box that says so would
-      # take the mouse.
-      client_setting "$name" Messages videoDelayAlert false
-      log_current_robot "$name"
+      start_camera_servers "$name" 3
       [ "$way" = loss ] && always_reconnect "$name"
       # No password: a robot reconnected by itself asks for none (no
       # Robot Login box over the window).

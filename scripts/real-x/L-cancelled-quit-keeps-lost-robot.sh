@@ -16,22 +16,11 @@ if [[ $scenarios == *L* ]]; then
   start_load
   for ((run = 0; run < runs; ++run)); do
     name="keep-lost-$run"
-    start_servers "$name" --count 2 --map --full --config 2
-    log_current_robot "$name"
-    open_answered "$name"
-    row0=$(target "$name" 'row 0')
-    # shellcheck disable=SC2086
-    xdotool mousemove $row0 click 1
-    sleep 1
+    open_config_pair "$name"
     edited=$(current_index "$name")
     other=$((1 - ${edited:-0}))
     lost_server=$(echo "$server_list" | cut -d, -f$((other + 1)))
-    if ! edit_port "$name"; then
-      echo "L run $run: the editor or its Port did not show" >>"$kept_robots"
-      end_client
-      stop_servers
-      continue
-    fi
+    edit_port_or_end "$name" "L run $run: the editor or its Port did not show" "$kept_robots" || continue
     rows_before=$(sed -n 's/^list: [0-9.]* \([0-9]*\).*/\1/p' "$out/$name-report.txt" | tail -n 1)
     t_lose=$(now)
     echo "lose $other" >&"$server_fd"

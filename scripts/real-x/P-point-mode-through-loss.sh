@@ -18,19 +18,12 @@ if [[ $scenarios == *P* ]]; then
   for ((run = 0; run < runs; ++run)); do
     for case_name in $point_cases; do
       name="point-$case_name-$run"
-      start_servers "$name" --count 2 --map --camera
-      # The scripted cameras send no pictures: the box that says so would
-      # take the mouse.
-      client_setting "$name" Messages videoDelayAlert false
-      log_current_robot "$name"
+      start_camera_servers "$name" 2
       always_reconnect "$name"
       # No password: a robot reconnected by itself asks for none (no
       # Robot Login box over the window).
       open_answered "$name" operator ""
-      row0=$(target "$name" 'row 0')
-      # shellcheck disable=SC2086
-      xdotool mousemove $row0 click 1
-      sleep 1.5
+      click_first_row "$name" 1.5
       armed=$(current_index "$name")
       ask "$name" 'click|Point' >/dev/null || echo "P: no Point button ($name)" >&2
       sleep 0.5

@@ -596,6 +596,47 @@ edit_port() {
   return 0
 }
 
+# edit_port_or_end <name> <note> <file>: edit_port; when the editor or its
+# Port did not show, the note added to the file, the client ended and the
+# servers stopped, and a failure returned (the run is skipped).
+edit_port_or_end() {
+  edit_port "$1" && return 0
+  echo "$2" >>"$3"
+  end_client
+  stop_servers
+  return 1
+}
+
+# click_first_row <name> <seconds>: a click on the robot list's first row,
+# then the given time for the robot to become current.
+click_first_row() {
+  local row0
+  row0=$(target "$1" 'row 0')
+  # shellcheck disable=SC2086
+  xdotool mousemove $row0 click 1
+  sleep "$2"
+}
+
+# open_config_pair <name>: two robots serving a configuration, the client
+# opened over them (its first box answered) and the first row's robot
+# clicked current.
+open_config_pair() {
+  start_servers "$1" --count 2 --map --full --config 2
+  log_current_robot "$1"
+  open_answered "$1"
+  click_first_row "$1" 1
+}
+
+# start_camera_servers <name> <count>: that many robots with a pan-tilt-zoom
+# camera each, and the client's current robot logged. The scripted cameras
+# send no pictures: the box that says so would take the mouse, so the
+# client is set not to show it.
+start_camera_servers() {
+  start_servers "$1" --count "$2" --map --camera
+  client_setting "$1" Messages videoDelayAlert false
+  log_current_robot "$1"
+}
+
 # The scenario's lines, then what the awk program makes of them; nothing
 # when the scenario wrote no line.
 sum_up() {

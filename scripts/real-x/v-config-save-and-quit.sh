@@ -22,21 +22,10 @@ if [[ $scenarios == *v* ]]; then
   for ((run = 0; run < runs; ++run)); do
     for way in ${CONFIG_WAYS:-save quit}; do
       name="config-$way-$run"
-      start_servers "$name" --count 2 --map --full --config 2
-      log_current_robot "$name"
-      open_answered "$name"
-      row0=$(target "$name" 'row 0')
-      # shellcheck disable=SC2086
-      xdotool mousemove $row0 click 1
-      sleep 1
+      open_config_pair "$name"
       edited=$(current_index "$name")
       t_start=$(now)
-      if ! edit_port "$name"; then
-        echo "v $way run $run: the editor or its Port did not show" >>"$configs"
-        end_client
-        stop_servers
-        continue
-      fi
+      edit_port_or_end "$name" "v $way run $run: the editor or its Port did not show" "$configs" || continue
       if [ "$way" = save ]; then
         t_ok=$(now)
         ask "$name" 'click|OvQConfigDialog>OK' >/dev/null || true

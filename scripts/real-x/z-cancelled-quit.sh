@@ -22,22 +22,11 @@ if [[ $scenarios == *z* ]]; then
   start_load
   for ((run = 0; run < runs; ++run)); do
     name="quit-cancel-$run"
-    start_servers "$name" --count 2 --map --full --config 2
-    log_current_robot "$name"
-    open_answered "$name"
-    row0=$(target "$name" 'row 0')
-    # shellcheck disable=SC2086
-    xdotool mousemove $row0 click 1
-    sleep 1
+    open_config_pair "$name"
     edited=$(current_index "$name")
     other=$((1 - ${edited:-0}))
     t_start=$(now)
-    if ! edit_port "$name"; then
-      echo "z run $run: the editor or its Port did not show" >>"$quit_cancels"
-      end_client
-      stop_servers
-      continue
-    fi
+    edit_port_or_end "$name" "z run $run: the editor or its Port did not show" "$quit_cancels" || continue
     # The client's windows on screen (the main window, the editor) as the
     # X server has them.
     windows_before=$(xdotool search --onlyvisible --pid "$client_pid" 2>/dev/null | wc -l)

@@ -4,8 +4,8 @@
 // boxes answered OK. Send goes off in both places, a try sends nothing and
 // warns of nothing, and the window no longer names or describes a robot.
 
-#include "MainWindowTestSupport.h"
-#include "ServedRobotTestSupport.h"
+#include "TwoServedRobotsWindowTestSupport.h"
+#include "CustomCommandsTestSupport.h"
 
 #include "OvQAction.h"
 #include "OvQActionsRobotTools.h"
@@ -31,32 +31,22 @@
 namespace
 {
 
-class CustomCommandsNoRobotTest : public MainWindowFixture
+class CustomCommandsNoRobotTest : public TwoServedRobotsWindowFixture
 {
 protected:
-  static constexpr int A = 0;
-  static constexpr int B = 1;
-
   void SetUp() override
   {
-    MainWindowFixture::SetUp();
+    TwoServedRobotsWindowFixture::SetUp();
     useStandInPanes();
-    for (std::unique_ptr<ScriptedRobotServer> &server : servers)
-    {
-      server = std::make_unique<ScriptedRobotServer>();
-      server->offerRobotProfile();
-      server->offer("dockNow");
-      server->offer("wander");
-      server->offer("marker");
-      ASSERT_TRUE(server->start());
-    }
-    ASSERT_NO_FATAL_FAILURE(connectServedRobots(
-        *initializer, servers, robotIds,
+    ASSERT_NO_FATAL_FAILURE(startRobotServers(
+        [](ScriptedRobotServer &server, std::size_t) {
+          server.offer("dockNow");
+          server.offer("wander");
+        },
         [](OvQRobotToolkit &toolkit, std::size_t) {
           OvQRobotCommander *commander = toolkit.getRobotCommander();
           return commander != nullptr && commander->customCommands().contains(QStringLiteral("dockNow"));
-        },
-        WAIT_MS));
+        }));
     makeWindow(robotIds[A]);
     showWindow(QSize(1100, 600));
     makeCurrent(robotIds[A]);
@@ -65,39 +55,15 @@ protected:
   void TearDown() override
   {
     OvQMessageBox::setAnswerHook(nullptr);
-    MainWindowFixture::TearDown();
-    stopServedRobots(servers);
+    TwoServedRobotsWindowFixture::TearDown();
   }
-
-  /// The Custom Commands window, opened from the robot tools.
-  OvQRobotCommandDialog *openCommandDialog()
-  {
-    auto *tools = qobject_cast<OvQActionsRobotTools *>(window->getActionSet(CorvanMainWindow::ROBOT_TOOLS_ACTIONS));
-    if (tools == nullptr)
-      return nullptr;
-    tools->getCustomCommandsAction()->trigger();
-    for (QWidget *widget : QApplication::topLevelWidgets())
-      if (auto *dialog = qobject_cast<OvQRobotCommandDialog *>(widget))
-        if (dialog->isVisible())
-          return dialog;
-    return nullptr;
-  }
-
-  static void choose(QComboBox *box, const QString &text)
-  {
-    box->setCurrentIndex(box->findText(text));
-    emit box->textActivated(text);
-  }
-
-  std::array<std::unique_ptr<ScriptedRobotServer>, 2> servers;
-  std::array<int, 2> robotIds{};
 };
 
 } // namespace
 
 TEST_F(CustomCommandsNoRobotTest, SendGoesOffAndSendsNothingOnceEveryRobotIsGone)
 {
-  OvQRobotCommandDialog *dialog = openCommandDialog();
+  OvQRobotCommandDialog *dialog = openCustomCommandsDialog(*window);
   ASSERT_NE(dialog, nullptr);
   ASSERT_TRUE(dialog->isVisible());
   OvQToolBarRobotCommand *bar = window->commandToolBar();
@@ -106,13 +72,13 @@ TEST_F(CustomCommandsNoRobotTest, SendGoesOffAndSendsNothingOnceEveryRobotIsGone
   QToolButton *barSend = bar->getSendButton();
 
   // A command to A from the window, then one to B from the bar.
-  choose(dialog->controls()->getCommandCombo(), QStringLiteral("dockNow"));
+  chooseComboEntry(dialog->controls()->getCommandCombo(), QStringLiteral("dockNow"));
   ASSERT_TRUE(dialog->sendButton()->isEnabled());
   ASSERT_FALSE(dialog->descriptionLabel()->text().trimmed().isEmpty());
   dialog->sendButton()->click();
   ASSERT_TRUE(servers[A]->waitForOnce("dockNow"));
   makeCurrent(robotIds[B]);
-  choose(bar->getControls()->getCommandCombo(), QStringLiteral("wander"));
+  chooseComboEntry(bar->getControls()->getCommandCombo(), QStringLiteral("wander"));
   ASSERT_TRUE(barSend->isEnabled());
   barSend->click();
   ASSERT_TRUE(servers[B]->waitForOnce("wander"));

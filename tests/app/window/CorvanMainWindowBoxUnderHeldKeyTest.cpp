@@ -7,7 +7,7 @@
 // answers that button. The same for a pop-up the server sends mid-hold, a
 // box that does not run modally.
 
-#include "MainWindowTestSupport.h"
+#include "ServedRobotMainWindowTestSupport.h"
 
 #include "CorvanActionsRobotServer.h"
 #include "CorvanRobotList.h"
@@ -32,36 +32,23 @@ namespace {
 /// drives, current in a shown, active window (whose close is only recorded)
 /// with the key drive on. The parameter is the form in which the
 /// keyboard's repeat pairs reach Qt.
-class MainWindowBoxUnderHeldKeyTest : public MainWindowFixture, public ::testing::WithParamInterface<HeldKey::Form>
+class MainWindowBoxUnderHeldKeyTest : public ServedRobotMainWindowFixture, public ::testing::WithParamInterface<HeldKey::Form>
 {
 protected:
   void SetUp() override
   {
-    MainWindowFixture::SetUp();
-    useStandInPanes();
-    OvQOptionalMessageBox::resetShowMessages();
+    ServedRobotMainWindowFixture::SetUp();
     server = std::make_unique<ScriptedRobotServer>();
     server->offerRobotProfile();
     server->offer("ratioDrive");
     server->offer("stop");
     for (const char *name : {"popupCreate", "popupClose", "popupClicked", "popupList"})
       server->offer(name);
-    ASSERT_TRUE(server->start());
-    serverText = QStringLiteral("127.0.0.1:%1").arg(server->port());
-    const int robotId = initializer->connectToRobot(OvQUserInfo(QStringLiteral("operator"), QString()),
-                                                    OvQRobotServerInfo(serverText));
-    ASSERT_NE(robotId, 0);
-    robot = OvQEnv::getIt()->getToolkit(robotId);
-    ASSERT_TRUE(waitGui([this] { return !robot.isNull() && robot->isInitialized() && robot->isConnected(); }));
+    int robotId = 0;
+    ASSERT_NO_FATAL_FAILURE(connectServedRobot(robotId, [](OvQRobotToolkit &) { return true; }));
+    serverText = servedRobotText(*server);
 
-    OvQEnv::getIt()->setMultiRobot(true);
-    madeWindow = &makeWindow<CloseRecordingWindow>(robotId);
-    // The application's main window, as the program makes it: the robot's
-    // server messages are asked for from then on.
-    previousMainWidget = OvQApplication::getApp()->mainWidget();
-    OvQApplication::getApp()->setMainWidget(madeWindow);
-    showWindow();
-    makeCurrent(robotId);
+    ASSERT_NO_FATAL_FAILURE(showMainWindow(robotId));
     madeWindow->handleDriveToggled(true);
     processPostedEvents();
     robotList = madeWindow->findChild<CorvanRobotList *>();
@@ -69,26 +56,12 @@ protected:
     giveFocus(robotList);
   }
 
-  void TearDown() override
-  {
-    OvQMessageBox::setAnswerHook(nullptr);
-    OvQApplication::getApp()->setMainWidget(previousMainWidget);
-    // The robot goes before its server stops.
-    MainWindowFixture::TearDown();
-    server->stop();
-    OvQOptionalMessageBox::resetShowMessages();
-  }
-
   CorvanActionsRobotServer *serverActions() const
   {
     return dynamic_cast<CorvanActionsRobotServer *>(window->getActionSet(CorvanMainWindow::ROBOT_SERVER_ACTIONS));
   }
 
-  std::unique_ptr<ScriptedRobotServer> server;
   QString serverText;
-  QPointer<OvQRobotToolkit> robot;
-  CloseRecordingWindow *madeWindow = nullptr;
-  QWidget *previousMainWidget = nullptr;
   CorvanRobotList *robotList = nullptr;
 };
 

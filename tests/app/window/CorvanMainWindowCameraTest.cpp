@@ -5,8 +5,7 @@
 // video, and what the cameras report, in whatever order and however far out,
 // never trips a check, at the start or at any switch between the two robots.
 
-#include "MainWindowTestSupport.h"
-#include "ServedRobotTestSupport.h"
+#include "TwoServedRobotsWindowTestSupport.h"
 
 #include "CorvanRobotList.h"
 #include "CorvanRobotListItem.h"
@@ -25,7 +24,6 @@
 
 #include <QAction>
 #include <QMenuBar>
-#include <QSplitter>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -41,38 +39,22 @@ const QString CAMERA_WINDOW_CAMERA = QString::fromStdString(ScriptedRobotServer:
 /// Two robots, A and B, each a networked toolkit logged in to a scripted
 /// server whose robot has a camera, in the main window with the robot list,
 /// A current.
-class CameraWindowTest : public MainWindowFixture
+class CameraWindowTest : public TwoServedRobotsVideoWindowFixture
 {
-public:
-  static constexpr int A = 0;
-  static constexpr int B = 1;
-
 protected:
-  void TearDown() override
-  {
-    MainWindowFixture::TearDown();
-    stopServedRobots(servers);
-  }
-
   /// Starts the servers with their cameras (B's only when it has one) and
   /// connects both robots. Check with ASSERT_NO_FATAL_FAILURE.
   void startRobots(const std::array<ScriptedRobotServer::Camera, 2> &robotCameras, bool hasBCamera = true)
   {
     cameras = robotCameras;
     hasCamera = {true, hasBCamera};
-    for (int i : {A, B})
-    {
-      servers[i] = std::make_unique<ScriptedRobotServer>();
-      servers[i]->offerRobotProfile();
-      if (hasCamera[i])
-        servers[i]->offerCameras({cameras[i]});
-      servers[i]->offer("marker");
-      ASSERT_TRUE(servers[i]->start());
-    }
     // Each robot has listed its camera, which has given its ranges and
     // position, and its commander moves it, before the window is made.
-    ASSERT_NO_FATAL_FAILURE(connectServedRobots(
-        *initializer, servers, robotIds,
+    ASSERT_NO_FATAL_FAILURE(startRobotServers(
+        [this](ScriptedRobotServer &server, std::size_t i) {
+          if (hasCamera[i])
+            server.offerCameras({cameras[i]});
+        },
         [this](OvQRobotToolkit &toolkit, std::size_t i) {
           OvQRobotCommander *commander = toolkit.getRobotCommander();
           OvQCameraCollectionData *collection = toolkit.getCameraCollectionData();
@@ -83,36 +65,7 @@ protected:
           OvQCameraData *camera = collection != nullptr ? collection->getCameraData(CAMERA_WINDOW_CAMERA) : nullptr;
           return commander != nullptr && camera != nullptr && camera->isInitialized() && camera->hasCameraInfo() &&
                  commander->isCameraCommandAvailable(OvQRobotCommands::DRIVE_CAMERA, CAMERA_WINDOW_CAMERA);
-        },
-        WAIT_MS));
-  }
-
-  /// The window for A, shown, with the robot list and one video window.
-  void openWindow()
-  {
-    makeWindow(robotIds[A]);
-    showWindow(QSize(1000, 750));
-    makeCurrent(robotIds[A]);
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    robotList = window->findChild<CorvanRobotList *>();
-    ASSERT_NE(robotList, nullptr);
-    ASSERT_TRUE(waitGui([this] { return robotList->rowCount() == 2; }));
-    const QList<OvQVideoWindow *> videoWindows = window->findChildren<OvQVideoWindow *>();
-    ASSERT_EQ(videoWindows.size(), 1);
-    videoWindow = videoWindows.first();
-    // The pane's sections share its height by the operator's saved sizes,
-    // which this window's fresh preferences lack: the operator drags the
-    // video open.
-    QWidget *videoWidget = videoWindow->parentWidget();
-    while (videoWidget != nullptr && qobject_cast<QSplitter *>(videoWidget->parentWidget()) == nullptr)
-      videoWidget = videoWidget->parentWidget();
-    ASSERT_NE(videoWidget, nullptr);
-    auto *splitter = qobject_cast<QSplitter *>(videoWidget->parentWidget());
-    QList<int> sizes = splitter->sizes();
-    sizes[splitter->indexOf(videoWidget)] = 300;
-    splitter->setSizes(sizes);
-    ASSERT_TRUE(waitGui([this] { return videoWindow->isVisible() && videoWindow->height() > 100; }));
+        }));
   }
 
   std::string request(int robot, const std::string &key) const
@@ -141,10 +94,7 @@ protected:
   /// the video shows its camera (none without one).
   void clickRow(int robot)
   {
-    CorvanRobotListItem *item = robotList->itemAt(robotList->findRow(robotIds[robot]));
-    ASSERT_NE(item, nullptr);
-    QTest::mouseClick(item, Qt::LeftButton, Qt::NoModifier, QPoint(4, item->height() - 4));
-    ASSERT_TRUE(waitGui([this, robot] { return OvQEnv::getIt()->getCurrentRobotId() == robotIds[robot]; }));
+    ASSERT_NO_FATAL_FAILURE(TwoServedRobotsVideoWindowFixture::clickRow(robot));
     const int shownRobotId = hasCamera[robot] ? robotIds[robot] : 0;
     ASSERT_TRUE(waitGui([this, shownRobotId] { return videoWindow->robotId() == shownRobotId; }));
   }
@@ -168,12 +118,8 @@ protected:
     processPostedEvents();
   }
 
-  std::array<std::unique_ptr<ScriptedRobotServer>, 2> servers;
   std::array<ScriptedRobotServer::Camera, 2> cameras;
   std::array<bool, 2> hasCamera{};
-  std::array<int, 2> robotIds{};
-  CorvanRobotList *robotList = nullptr;
-  OvQVideoWindow *videoWindow = nullptr;
 };
 
 std::string describeMoves(const std::vector<ScriptedRobotServer::CameraMove> &moves)

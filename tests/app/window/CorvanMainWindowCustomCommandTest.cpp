@@ -6,6 +6,7 @@
 // timestamp).
 
 #include "DrivenWindowTestSupport.h"
+#include "CustomCommandsTestSupport.h"
 
 #include "CorvanMapViewModeManager.h"
 #include "CorvanRobotList.h"
@@ -69,27 +70,6 @@ protected:
     ASSERT_NO_FATAL_FAILURE(activateDrivenWindow());
   }
 
-  /// The Custom Commands window, opened from the robot tools.
-  OvQRobotCommandDialog *openCommandDialog()
-  {
-    auto *tools = qobject_cast<OvQActionsRobotTools *>(window->getActionSet(CorvanMainWindow::ROBOT_TOOLS_ACTIONS));
-    if (tools == nullptr)
-      return nullptr;
-    tools->getCustomCommandsAction()->trigger();
-    for (QWidget *widget : QApplication::topLevelWidgets())
-      if (auto *dialog = qobject_cast<OvQRobotCommandDialog *>(widget))
-        if (dialog->isVisible())
-          return dialog;
-    return nullptr;
-  }
-
-  /// The operator picks the entry of the box, as a click in its list does.
-  static void choose(QComboBox *box, const QString &text)
-  {
-    box->setCurrentIndex(box->findText(text));
-    emit box->textActivated(text);
-  }
-
   /// Control held, the key pressed (and held for msec, when not 0) and
   /// let go, then Control let go. The keyboard's pace goes by through pass.
   static void pressWithControl(int qtKey, int msec, HeldKey::Form form, const std::function<void(int)> &pass)
@@ -136,7 +116,7 @@ TEST_P(MainWindowCustomCommandHeldTest, ControlSPicksARobotAndSendsOnlyFromTheCo
   bar->show();
   OvQComboBox *commands = bar->getControls()->getCommandCombo();
   ASSERT_NE(commands->findText(QStringLiteral("wander")), -1);
-  choose(commands, QStringLiteral("wander"));
+  chooseComboEntry(commands, QStringLiteral("wander"));
   QToolButton *send = bar->getSendButton();
   ASSERT_TRUE(send->isEnabled());
   CorvanMapViewModeManager *modes = CorvanMapViewModeManager::getIt();
@@ -187,10 +167,10 @@ TEST_P(MainWindowCustomCommandHeldTest, ControlSPicksARobotAndSendsOnlyFromTheCo
 TEST_F(MainWindowCustomCommandTest, TheChosenCommandStaysChosenForARobotThatOffersIt)
 {
   ASSERT_NO_FATAL_FAILURE(startRobots());
-  OvQRobotCommandDialog *dialog = openCommandDialog();
+  OvQRobotCommandDialog *dialog = openCustomCommandsDialog(*window);
   ASSERT_NE(dialog, nullptr);
   OvQComboBox *commands = dialog->controls()->getCommandCombo();
-  choose(commands, QStringLiteral("wander"));
+  chooseComboEntry(commands, QStringLiteral("wander"));
 
   makeCurrent(boreasRobot->robotId());
 
@@ -212,10 +192,10 @@ TEST_F(MainWindowCustomCommandTest, TheChosenCommandStaysChosenForARobotThatOffe
 TEST_F(MainWindowCustomCommandTest, ARobotWithoutTheChosenCommandHasNoneChosenAndSendsNothing)
 {
   ASSERT_NO_FATAL_FAILURE(startRobots({QStringLiteral("dockNow")}));
-  OvQRobotCommandDialog *dialog = openCommandDialog();
+  OvQRobotCommandDialog *dialog = openCustomCommandsDialog(*window);
   ASSERT_NE(dialog, nullptr);
   OvQComboBox *commands = dialog->controls()->getCommandCombo();
-  choose(commands, QStringLiteral("wander"));
+  chooseComboEntry(commands, QStringLiteral("wander"));
   auto *send = dialog->findChild<OvQPushButton *>(QStringLiteral("sendButton"));
   ASSERT_NE(send, nullptr);
 
@@ -258,10 +238,10 @@ struct HeldSendCase
 TEST_P(MainWindowCustomCommandHeldTest, AKeyHeldInTheCommandWindowSendsOnceAPress)
 {
   ASSERT_NO_FATAL_FAILURE(startRobots());
-  OvQRobotCommandDialog *dialog = openCommandDialog();
+  OvQRobotCommandDialog *dialog = openCustomCommandsDialog(*window);
   ASSERT_NE(dialog, nullptr);
   OvQComboBox *commands = dialog->controls()->getCommandCombo();
-  choose(commands, QStringLiteral("wander"));
+  chooseComboEntry(commands, QStringLiteral("wander"));
   auto *send = dialog->findChild<OvQPushButton *>(QStringLiteral("sendButton"));
   ASSERT_NE(send, nullptr);
   ASSERT_TRUE(send->isEnabled());

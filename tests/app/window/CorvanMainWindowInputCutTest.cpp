@@ -7,8 +7,7 @@
 // nothing derived from them reaches any robot, and the next act needs a new
 // press. The operator's own click on B's row lets a held stick carry over.
 
-#include "MainWindowTestSupport.h"
-#include "ServedRobotTestSupport.h"
+#include "TwoServedRobotsWindowTestSupport.h"
 
 #include "CorvanRobotList.h"
 #include "CorvanRobotListItem.h"
@@ -28,7 +27,6 @@
 #include "ScriptedRobotServer.h"
 #include "TestJoystick.h"
 
-#include <QSplitter>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -57,36 +55,26 @@ const char *cutName(Cut cut)
 
 /// A and B connected with their cameras, the window for A shown with the
 /// robot list and one video window, A current.
-class InputCutWindowTest : public MainWindowFixture
+class InputCutWindowTest : public TwoServedRobotsVideoWindowFixture
 {
-public:
-  static constexpr int A = 0;
-  static constexpr int B = 1;
-
 protected:
   void TearDown() override
   {
     OvQMessageBox::setAnswerHook(nullptr);
     if (isMainWidgetSet)
       OvQApplication::getApp()->setMainWidget(previousMainWidget);
-    MainWindowFixture::TearDown();
-    stopServedRobots(servers);
+    TwoServedRobotsVideoWindowFixture::TearDown();
   }
 
   /// Check with ASSERT_NO_FATAL_FAILURE.
   void startRobots()
   {
-    for (int i : {A, B})
-    {
-      servers[i] = std::make_unique<ScriptedRobotServer>();
-      servers[i]->offerRobotProfile();
-      servers[i]->offerCameras({ScriptedRobotServer::knownCamera()});
-      for (const char *name : {"ratioDrive", "stop", "marker"})
-        servers[i]->offer(name);
-      ASSERT_TRUE(servers[i]->start());
-    }
-    ASSERT_NO_FATAL_FAILURE(connectServedRobots(
-        *initializer, servers, robotIds,
+    ASSERT_NO_FATAL_FAILURE(startRobotServers(
+        [](ScriptedRobotServer &server, std::size_t) {
+          server.offerCameras({ScriptedRobotServer::knownCamera()});
+          for (const char *name : {"ratioDrive", "stop"})
+            server.offer(name);
+        },
         [](OvQRobotToolkit &toolkit, std::size_t) {
           OvQRobotCommander *commander = toolkit.getRobotCommander();
           OvQCameraCollectionData *collection = toolkit.getCameraCollectionData();
@@ -94,37 +82,15 @@ protected:
           return commander != nullptr && toolkit.getRobotData() != nullptr && camera != nullptr &&
                  camera->isInitialized() &&
                  commander->isCameraCommandAvailable(OvQRobotCommands::SET_CAMERA_PERCENT, INPUT_CUT_CAMERA);
-        },
-        WAIT_MS));
+        }));
   }
 
-  /// Check with ASSERT_NO_FATAL_FAILURE.
+  /// Also finds the video's tool bar. Check with ASSERT_NO_FATAL_FAILURE.
   void openWindow()
   {
-    makeWindow(robotIds[A]);
-    showWindow(QSize(1000, 750));
-    makeCurrent(robotIds[A]);
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    robotList = window->findChild<CorvanRobotList *>();
-    ASSERT_NE(robotList, nullptr);
-    ASSERT_TRUE(waitGui([this] { return robotList->rowCount() == 2; }));
-    const QList<OvQVideoWindow *> videoWindows = window->findChildren<OvQVideoWindow *>();
-    ASSERT_EQ(videoWindows.size(), 1);
-    videoWindow = videoWindows.first();
+    ASSERT_NO_FATAL_FAILURE(TwoServedRobotsVideoWindowFixture::openWindow());
     toolBar = window->findChild<OvQMiniToolBarVideo *>();
     ASSERT_NE(toolBar, nullptr);
-    // The operator drags the video open: the window's fresh preferences
-    // give it no height.
-    QWidget *videoWidget = videoWindow->parentWidget();
-    while (videoWidget != nullptr && qobject_cast<QSplitter *>(videoWidget->parentWidget()) == nullptr)
-      videoWidget = videoWidget->parentWidget();
-    ASSERT_NE(videoWidget, nullptr);
-    auto *splitter = qobject_cast<QSplitter *>(videoWidget->parentWidget());
-    QList<int> sizes = splitter->sizes();
-    sizes[splitter->indexOf(videoWidget)] = 300;
-    splitter->setSizes(sizes);
-    ASSERT_TRUE(waitGui([this] { return videoWindow->isVisible() && videoWindow->height() > 100; }));
   }
 
   /// Waits until everything the robot's client sent has reached its server;
@@ -195,22 +161,8 @@ protected:
     OvQMessageBox::setAnswerHook(nullptr);
   }
 
-  /// Clicks the robot's row, as the operator chooses a robot, and waits
-  /// until it is current.
-  void clickRow(int robot)
-  {
-    CorvanRobotListItem *item = robotList->itemAt(robotList->findRow(robotIds[robot]));
-    ASSERT_NE(item, nullptr);
-    QTest::mouseClick(item, Qt::LeftButton, Qt::NoModifier, QPoint(4, item->height() - 4));
-    ASSERT_TRUE(waitGui([this, robot] { return OvQEnv::getIt()->getCurrentRobotId() == robotIds[robot]; }));
-  }
-
   QPoint videoCentre() const { return videoWindow->rect().center(); }
 
-  std::array<std::unique_ptr<ScriptedRobotServer>, 2> servers;
-  std::array<int, 2> robotIds{};
-  CorvanRobotList *robotList = nullptr;
-  OvQVideoWindow *videoWindow = nullptr;
   OvQMiniToolBarVideo *toolBar = nullptr;
   QWidget *previousMainWidget = nullptr;
   bool isMainWidgetSet = false;

@@ -413,6 +413,16 @@ protected:
     box->button(0)->click();
   }
 
+  /// Starts the program and edits A's configuration; false, with the
+  /// failure noted, when either went wrong.
+  bool startEditing(std::string &failures)
+  {
+    start();
+    editConfig();
+    CHILD_CHECK(failures, !::testing::Test::HasFatalFailure());
+    return !::testing::Test::HasFatalFailure();
+  }
+
   int configQuestions = 0;
   int lostOffers = 0;
   /// The answer to the offer of a local copy at a quit: 0 Yes, 1 No, 2
@@ -433,10 +443,7 @@ TEST_F(ConfigSaveQuitTest, AQuitWaitsForTheSaveItAskedForAndASecondCloseDoesNotQ
     SCOPED_TRACE(isAnswered ? "A answers" : "A never answers");
     expectInChild([this, isAnswered] {
       std::string failures;
-      start();
-      editConfig();
-      CHILD_CHECK(failures, !::testing::Test::HasFatalFailure());
-      if (::testing::Test::HasFatalFailure())
+      if (!startEditing(failures))
         return failures;
       OvQConfigDialog::setQuitSaveTimeout(isAnswered ? 60000 : 1000);
       servers[A]->holdSaveReplies();
@@ -525,10 +532,7 @@ TEST_F(ConfigSaveQuitTest, QuitInTheEditedRobotsOwnLostBoxCanBeCancelled)
     const bool isEditorGoneInChooser = c.isEditorGoneInChooser;
     expectInChild([this, offerAnswer, isEditorGoneInChooser] {
       std::string failures;
-      start();
-      editConfig();
-      CHILD_CHECK(failures, !::testing::Test::HasFatalFailure());
-      if (::testing::Test::HasFatalFailure())
+      if (!startEditing(failures))
         return failures;
       quitRobot = A;
       lostOfferAnswer = offerAnswer;

@@ -7,8 +7,7 @@
 // drive key drives. Every robot is a networked one logged in to a scripted
 // robot server over loopback, which shows what it received.
 
-#include "MainWindowTestSupport.h"
-#include "ServedRobotTestSupport.h"
+#include "ServedRobotMainWindowTestSupport.h"
 
 #include "CorvanPaneDelivery.h"
 #include "CorvanRobotList.h"
@@ -112,14 +111,12 @@ WireWriter robotQuestion(std::uint32_t id)
 /// A robot logged in to a scripted robot server of its own that offers every
 /// feature and the server's questions, current in a shown, active window
 /// (whose close is only recorded), with Reset to Home confirmed.
-class MainWindowUnpromptedBoxTest : public MainWindowFixture, public ::testing::WithParamInterface<BoxKeyCase>
+class MainWindowUnpromptedBoxTest : public ServedRobotMainWindowFixture, public ::testing::WithParamInterface<BoxKeyCase>
 {
 protected:
   void SetUp() override
   {
-    MainWindowFixture::SetUp();
-    useStandInPanes();
-    OvQOptionalMessageBox::resetShowMessages();
+    ServedRobotMainWindowFixture::SetUp();
     OvQRobotCommanderUserPrefs *commandPrefs = OvQRobotCommander::getUserPrefs(true);
     ASSERT_NE(commandPrefs, nullptr);
     wasResetConfirmed = commandPrefs->isConfirmCommand(OvQRobotCommands::RESET_TO_HOME);
@@ -130,36 +127,20 @@ protected:
     server->offerRobotProfile(profile);
     for (const char *name : {"popupCreate", "popupClose", "popupClicked", "popupList", "marker"})
       server->offer(name);
-    ASSERT_TRUE(server->start());
-    const int robotId = initializer->connectToRobot(OvQUserInfo(QStringLiteral("operator"), QString()),
-                                                    OvQRobotServerInfo(servedRobotText(*server)));
-    ASSERT_NE(robotId, 0);
-    robot = OvQEnv::getIt()->getToolkit(robotId);
-    ASSERT_TRUE(waitGui([this] {
-      return !robot.isNull() && robot->isInitialized() && robot->isConnected() &&
-             robot->getRobotCommander() != nullptr &&
-             robot->getRobotCommander()->isCommandAvailable(OvQRobotCommands::RESET_TO_HOME);
+    int robotId = 0;
+    ASSERT_NO_FATAL_FAILURE(connectServedRobot(robotId, [](OvQRobotToolkit &toolkit) {
+      return toolkit.getRobotCommander() != nullptr &&
+             toolkit.getRobotCommander()->isCommandAvailable(OvQRobotCommands::RESET_TO_HOME);
     }));
 
-    OvQEnv::getIt()->setMultiRobot(true);
-    madeWindow = &makeWindow<CloseRecordingWindow>(robotId);
-    // The application's main window, as the program makes it: the robot's
-    // server messages are asked for from then on.
-    previousMainWidget = OvQApplication::getApp()->mainWidget();
-    OvQApplication::getApp()->setMainWidget(madeWindow);
-    showWindow();
-    makeCurrent(robotId);
+    ASSERT_NO_FATAL_FAILURE(showMainWindow(robotId));
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   }
 
   void TearDown() override
   {
-    OvQMessageBox::setAnswerHook(nullptr);
-    OvQApplication::getApp()->setMainWidget(previousMainWidget);
-    MainWindowFixture::TearDown();
-    server->stop();
-    OvQOptionalMessageBox::resetShowMessages();
+    ServedRobotMainWindowFixture::TearDown();
     if (OvQRobotCommanderUserPrefs *commandPrefs = OvQRobotCommander::getUserPrefs(true))
       commandPrefs->setConfirmCommand(OvQRobotCommands::RESET_TO_HOME, wasResetConfirmed);
   }
@@ -238,10 +219,6 @@ protected:
     return server->onceCount(request);
   }
 
-  std::unique_ptr<ScriptedRobotServer> server;
-  QPointer<OvQRobotToolkit> robot;
-  CloseRecordingWindow *madeWindow = nullptr;
-  QWidget *previousMainWidget = nullptr;
   bool wasResetConfirmed = false;
   /// The box was still open, unanswered, once the key had done its all.
   bool isOpenAfterKey = false;

@@ -5,8 +5,7 @@
 // orange mark goes with them and comes back when the operator leaves the
 // robot unanswered; an answer reaches only the robot that asked.
 
-#include "MainWindowTestSupport.h"
-#include "ServedRobotTestSupport.h"
+#include "TwoServedRobotsWindowTestSupport.h"
 
 #include "CorvanRobotList.h"
 #include "CorvanRobotListItem.h"
@@ -50,28 +49,17 @@ protected:
 /// Robots A and B on servers that offer their own boxes, in a shown window
 /// that is the application's main window (the servers' boxes are asked for
 /// from then on), A current.
-class RobotQuestionSwitchTest : public MainWindowFixture
+class RobotQuestionSwitchTest : public TwoServedRobotsWindowFixture
 {
 protected:
-  static constexpr int A = 0;
-  static constexpr int B = 1;
-
   void SetUp() override
   {
-    MainWindowFixture::SetUp();
+    TwoServedRobotsWindowFixture::SetUp();
     useStandInPanes();
     OvQOptionalMessageBox::resetShowMessages();
-    for (std::unique_ptr<ScriptedRobotServer> &server : servers)
-    {
-      server = std::make_unique<ScriptedRobotServer>();
-      server->offerRobotProfile();
-      server->offerPopups();
-      server->offer("marker");
-      ASSERT_TRUE(server->start());
-    }
-    ASSERT_NO_FATAL_FAILURE(connectServedRobots(
-        *initializer, servers, robotIds,
-        [](OvQRobotToolkit &toolkit, std::size_t) { return toolkit.getMessageMgr() != nullptr; }, WAIT_MS));
+    ASSERT_NO_FATAL_FAILURE(startRobotServers(
+        [](ScriptedRobotServer &server, std::size_t) { server.offerPopups(); },
+        [](OvQRobotToolkit &toolkit, std::size_t) { return toolkit.getMessageMgr() != nullptr; }));
     makeWindow(robotIds[A]);
     previousMainWidget = OvQApplication::getApp()->mainWidget();
     OvQApplication::getApp()->setMainWidget(window.get());
@@ -88,8 +76,7 @@ protected:
   {
     OvQApplication::getApp()->setMainWidget(previousMainWidget);
     // The robots go before their servers stop.
-    MainWindowFixture::TearDown();
-    stopServedRobots(servers);
+    TwoServedRobotsWindowFixture::TearDown();
     OvQOptionalMessageBox::resetShowMessages();
   }
 
@@ -109,8 +96,6 @@ protected:
     processPostedEvents();
   }
 
-  std::array<std::unique_ptr<ScriptedRobotServer>, 2> servers;
-  std::array<int, 2> robotIds{};
   CorvanRobotList *robotList = nullptr;
   QWidget *previousMainWidget = nullptr;
 };

@@ -137,6 +137,17 @@ protected:
       joystick->setRobotId(ROBOT_ID);
   }
 
+  /// The ratio drive chosen, the stick half forward with the trigger held,
+  /// and one tick.
+  void holdRatioStick()
+  {
+    joystick->addMode(new OvQRobotRatioJoystick);
+    joystick->setCurrentMode(4);
+    device.moveAxis(2, 0.5);
+    device.press(1);
+    tick();
+  }
+
   /// One timer tick, 100 ms after the last.
   void tick(int count = 1)
   {
@@ -972,12 +983,7 @@ TEST_F(JoystickTest, AfterARobotChangeTheHeldStickDrivesTheNewRobot)
   makeJoystick(true);
   const int previous = OvQEnv::getIt()->getCurrentRobotId();
   OvQEnv::getIt()->setCurrentRobotId(ROBOT_ID);
-  joystick->addMode(new OvQRobotRatioJoystick);
-  joystick->setCurrentMode(4);
-
-  device.moveAxis(2, 0.5);
-  device.press(1);
-  tick();
+  holdRatioStick();
   {
     const OvQInputCut::OperatorChoice choice;
     OvQEnv::getIt()->setCurrentRobotId(OTHER_ROBOT_ID);
@@ -1030,12 +1036,7 @@ TEST_F(JoystickTest, AHeldStickCutWaitsForANewPress)
       const OvQInputCut::OperatorChoice choice;
       OvQEnv::getIt()->setCurrentRobotId(ROBOT_ID);
     }
-    joystick->addMode(new OvQRobotRatioJoystick);
-    joystick->setCurrentMode(4);
-
-    device.moveAxis(2, 0.5);
-    device.press(1);
-    tick();
+    holdRatioStick();
     c.cut();
     QCoreApplication::sendPostedEvents();
     tick(3);
