@@ -35,6 +35,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 constexpr int MIN_WIDTH = 600;
@@ -784,10 +785,14 @@ void OvQConfigDialog::handleFileActivated(int id)
 void OvQConfigDialog::loadFromFile()
 {
   BoxWait wait(this);
+  // The question and the chooser run event loops, in which the dialog may
+  // be closed and deleted.
+  QPointer<OvQConfigDialog> self(this);
   if (!hasBoxAndData())
     return;
   if (!isEditLossAccepted(tr("The configuration data has been edited.\n\nLoading the data from a file may "
-                              "overwrite\nyour changes.\n\nContinue to load the file?")))
+                              "overwrite\nyour changes.\n\nContinue to load the file?")) ||
+      self.isNull())
     return;
 
   // The local disk: no parent and no robot.
@@ -801,7 +806,7 @@ void OvQConfigDialog::loadFromFile()
   if (dirDialog->exec() == QDialog::Accepted)
     fileName = dirDialog->getSelectedPath();
   dirDialog->deleteLater();
-  if (fileName.isEmpty())
+  if (fileName.isEmpty() || self.isNull())
     return;
   if (myUserPrefs != nullptr)
     myUserPrefs->setPathName(folderOf(fileName));
@@ -818,8 +823,11 @@ void OvQConfigDialog::saveToFile()
     return;
   if (!myConfigBox->updateConfigFromTable())
     return;
+  // The chooser runs an event loop, in which the dialog may be closed and
+  // deleted.
+  QPointer<OvQConfigDialog> self(this);
   const QString fileName = getSaveFileName();
-  if (fileName.isEmpty())
+  if (fileName.isEmpty() || self.isNull())
     return;
   if (myUserPrefs != nullptr)
     myUserPrefs->setPathName(folderOf(fileName));
@@ -831,13 +839,20 @@ void OvQConfigDialog::saveToFile()
 
 void OvQConfigDialog::runWithChosenSections(const QString &fileName, bool isLoading)
 {
-  OvQConfigSectionDialog sectionDialog(
+  // A child of the dialog, which may be closed and deleted in the box's
+  // event loop: the box then goes with it.
+  QPointer<OvQConfigDialog> self(this);
+  QPointer<OvQConfigSectionDialog> sectionBox = new OvQConfigSectionDialog(
       isLoading ? tr("%1 - Load Sections").arg(appName()) : tr("%1 - Save Sections").arg(appName()), fileName,
       isLoading, isLoading ? tr("Sections to load:") : tr("Sections to save:"),
       isLoading ? tr("Continue to load file?") : tr("Continue to save file?"), myConfigDataPtr, myUserPrefs,
       isLoading ? OvQConfigUserPrefs::ourSectionsToLoadKey : OvQConfigUserPrefs::ourSectionsToSaveKey,
       myConfigBox->getSectionNames(), myConfigBox->getGroupStartSectionNames(), this);
-  const int result = sectionDialog.exec();
+  const int result = sectionBox->exec();
+  if (self.isNull() || sectionBox.isNull())
+    return;
+  const std::unique_ptr<OvQConfigSectionDialog> owned(sectionBox.data());
+  OvQConfigSectionDialog &sectionDialog = *owned;
   if (!OVQ_ASSERT(myConfigDataPtr))
     return;
   if (result == OvQConfigSectionDialog::ALL_SECTIONS)
@@ -859,6 +874,10 @@ void OvQConfigDialog::runWithChosenSections(const QString &fileName, bool isLoad
 
 QString OvQConfigDialog::getSaveFileName()
 {
+  // The chooser and the overwrite question run event loops, in which the
+  // dialog may be closed and deleted: its preferences are touched only
+  // while it is there, and the question then has no parent.
+  QPointer<OvQConfigDialog> self(this);
   const QString startPath = myUserPrefs != nullptr ? myUserPrefs->getPathName() : QString();
   for (;;)
   {
@@ -874,12 +893,12 @@ QString OvQConfigDialog::getSaveFileName()
     dirDialog->deleteLater();
     if (fileName.isEmpty())
       return QString();
-    if (myUserPrefs != nullptr)
+    if (!self.isNull() && myUserPrefs != nullptr)
       myUserPrefs->setPathName(folderOf(fileName));
     if (!QFileInfo::exists(fileName))
       return fileName;
     const int answer = OvQOptionalMessageBox::warning(
-      QString(), this, tr("%1 - File Exists").arg(appName()),
+      QString(), self.data(), tr("%1 - File Exists").arg(appName()),
       tr("%1 already exists.\n\nOverwrite the file?\n").arg(fileName), tr("Yes"), tr("No"), QString(), 1, 1);
     if (answer == 0)
       return fileName;

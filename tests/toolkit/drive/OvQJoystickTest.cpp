@@ -1020,15 +1020,15 @@ TEST_F(JoystickTest, AHeldStickCutWaitsForANewPress)
        [] { OvQEnv::getIt()->setCurrentRobotId(OTHER_ROBOT_ID); }, {"8: 50 0 50 0", "8: 0 0 0 0"}, true},
   };
   const int previous = OvQEnv::getIt()->getCurrentRobotId();
+  // The robot's data is stocked once: its toolkit keeps what it is given.
+  offer(robot, {C::RATIO_DRIVE});
+  stockRobotData(robot, false);
   for (const Case &c : cases)
   {
     SCOPED_TRACE(c.name);
     TestCommandedRobot other(OTHER_ROBOT_ID);
-    for (TestCommandedRobot *target : {&robot, &other})
-    {
-      offer(*target, {C::RATIO_DRIVE});
-      stockRobotData(*target, false);
-    }
+    offer(other, {C::RATIO_DRIVE});
+    stockRobotData(other, false);
     robot.toolkit().setConnected(true);
     clearSent();
     makeJoystick(true);
