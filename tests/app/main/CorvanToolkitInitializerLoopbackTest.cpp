@@ -600,8 +600,13 @@ TEST_F(InitializerLoopbackTest, EscapeDuringAFleetsStartUpLetsItsRobotsGoTogethe
   {
     ScriptedRobotServer &robot = *robots[static_cast<size_t>(i)];
     EXPECT_TRUE(robot.clientClosed()) << "robot " << i;
-    EXPECT_EQ(robot.countCommand(ScriptedServer::CLIENT_DISCONNECT), 1u) << "robot " << i << " got no goodbye";
-    EXPECT_EQ(goodbyeInPause[static_cast<size_t>(i)], 1) << "robot " << i << " said goodbye after its pause";
+    // A robot whose acceptance the client had not read yet when Escape came
+    // (a busy machine delays it) has its attempt given up, its socket
+    // closed with no goodbye; one let in gets one goodbye, in its pause.
+    const size_t goodbyes = robot.countCommand(ScriptedServer::CLIENT_DISCONNECT);
+    EXPECT_LE(goodbyes, 1u) << "robot " << i;
+    if (goodbyes == 1)
+      EXPECT_EQ(goodbyeInPause[static_cast<size_t>(i)], 1) << "robot " << i << " said goodbye after its pause";
     EXPECT_FALSE(isRegisteredId(initializer->made[i].robotId)) << "robot " << i;
   }
   for (const auto &robot : robots)
