@@ -1,12 +1,17 @@
 # Run by tolvane_test_suite after a suite is linked:
 #   cmake -D EXE=<suite> -D OUT=<file> -D WORKDIR=<dir> -D LABEL=<label> -D TIMEOUT=<s>
-#         [-D "SPLIT=<suite>;..."] -P TolvaneListSuites.cmake
+#         [-D "SPLIT=<suite>;..."] [-D GROUP=<n>] -P TolvaneListSuites.cmake
 # Asks the GoogleTest executable for its tests and writes one CTest test per
 # test suite (Suite.*) into OUT, which CTest includes. One process runs a
 # whole suite, so a run starts a few hundred processes rather than one per
 # test case. The suites named in SPLIT, whose cases each run a whole program
 # for many seconds, get one CTest test per case (Suite.Case) instead: each
 # keeps the time-out to itself and they run side by side.
+# With GROUP above 1, up to GROUP suites of the executable, in the order it
+# lists them, share one CTest test (<label>/<n>, one process, the time-out
+# twice over), the split suites' cases aside: a sanitized process takes a few
+# tenths of a second to start and end, which CI's run saves that many times
+# over. A failing group's output names the cases that failed.
 set(ENV{QT_QPA_PLATFORM} offscreen)
 execute_process(COMMAND "${EXE}" --gtest_list_tests
   WORKING_DIRECTORY "${WORKDIR}"
@@ -24,11 +29,27 @@ string(REPLACE "\n" ";" lines "${listing}")
 set(content "")
 set(suite "")
 set(split_suite FALSE)
+if(NOT GROUP OR GROUP LESS 1)
+  set(GROUP 1)
+endif()
+set(grouped "")
+set(group_count 0)
 macro(add_listed_test test filter)
   string(APPEND content
     "add_test([==[${test}]==] [==[${EXE}]==] [==[--gtest_filter=${filter}]==])\n"
     "set_tests_properties([==[${test}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKDIR}]==]"
     " LABELS [==[${LABEL}]==] TIMEOUT ${TIMEOUT} ENVIRONMENT QT_QPA_PLATFORM=offscreen)\n")
+endmacro()
+macro(flush_group)
+  if(grouped)
+    math(EXPR group_count "${group_count} + 1")
+    list(JOIN grouped ":" group_filter)
+    set(suite_timeout "${TIMEOUT}")
+    math(EXPR TIMEOUT "${TIMEOUT} * 2")
+    add_listed_test("${LABEL}/${group_count}" "${group_filter}")
+    set(TIMEOUT "${suite_timeout}")
+    set(grouped "")
+  endif()
 endmacro()
 foreach(line IN LISTS lines)
   # Suite lines start in the first column and end with a dot; test case
@@ -40,10 +61,19 @@ foreach(line IN LISTS lines)
       set(split_suite TRUE)
     else()
       set(split_suite FALSE)
-      add_listed_test("${suite}" "${suite}.*")
+      if(GROUP EQUAL 1)
+        add_listed_test("${suite}" "${suite}.*")
+      else()
+        list(APPEND grouped "${suite}.*")
+        list(LENGTH grouped grouped_size)
+        if(grouped_size EQUAL GROUP)
+          flush_group()
+        endif()
+      endif()
     endif()
   elseif(split_suite AND line MATCHES "^  ([^ #]+)")
     add_listed_test("${suite}.${CMAKE_MATCH_1}" "${suite}.${CMAKE_MATCH_1}")
   endif()
 endforeach()
+flush_group()
 file(WRITE "${OUT}" "${content}")

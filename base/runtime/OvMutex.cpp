@@ -249,13 +249,17 @@ int OvMutex::unlock()
                      static_cast<int>(getpid()));
     return STATUS_FAILED_INIT;
   }
+  // Nothing of the mutex is touched once it is released: the thread that
+  // locks it next may own the object it lives in and free it at once.
+  const bool nonRecursive = myNonRecursive;
+  const bool wasAlreadyLocked = myWasAlreadyLocked;
+  if (nonRecursive)
+    myWasAlreadyLocked = false;
   int ret = pthread_mutex_unlock(&myMutex);
   if (ret == 0)
-  {
-    if (myNonRecursive)
-      myWasAlreadyLocked = false;
     return 0;
-  }
+  if (nonRecursive)
+    myWasAlreadyLocked = wasAlreadyLocked;
   if (ret == EPERM)
   {
     OvLog::logNoLock(OvLog::Terse,

@@ -392,4 +392,33 @@ TEST_F(MutexTest, NonRecursiveMutexLockedOnceAtATime)
   EXPECT_EQ(logText(), "");
 }
 
+// A mutex may be freed by the next thread to lock it as soon as its holder
+// has unlocked it: the holder's unlock must not touch the mutex once it is
+// released. ThreadSanitizer reports such a write on every run (it needs no
+// unlucky timing); the sanitizer build reports the read of freed memory
+// when the holder is preempted inside unlock.
+TEST_F(MutexTest, TheNextHolderMayFreeTheMutexAsSoonAsItIsUnlocked)
+{
+  for (bool recursive : {true, false})
+  {
+    for (int round = 0; round < 200; ++round)
+    {
+      auto *mutex = new OvMutex(recursive);
+      ASSERT_EQ(mutex->lock(), 0);
+      std::atomic<bool> started{false};
+      std::thread next([mutex, &started] {
+        started = true;
+        mutex->lock();
+        mutex->unlock();
+        delete mutex;
+      });
+      while (!started)
+        std::this_thread::yield();
+      ASSERT_EQ(mutex->unlock(), 0);
+      next.join();
+    }
+  }
+  EXPECT_EQ(logText(), "");
+}
+
 } // namespace
