@@ -6,7 +6,8 @@
 # whole suite, so a run starts a few hundred processes rather than one per
 # test case. The suites named in SPLIT, whose cases each run a whole program
 # for many seconds, get one CTest test per case (Suite.Case) instead: each
-# keeps the time-out to itself and they run side by side.
+# keeps the time-out to itself and they run side by side; they are the run's
+# longest, so a CTest without times of an earlier run starts them first.
 # With GROUP above 1, up to GROUP suites of the executable, in the order it
 # lists them, share one CTest test (<label>/<n>, one process, the time-out
 # twice over), the split suites' cases aside: a sanitized process takes a few
@@ -34,11 +35,11 @@ if(NOT GROUP OR GROUP LESS 1)
 endif()
 set(grouped "")
 set(group_count 0)
-macro(add_listed_test test filter)
+macro(add_listed_test test filter cost)
   string(APPEND content
     "add_test([==[${test}]==] [==[${EXE}]==] [==[--gtest_filter=${filter}]==])\n"
     "set_tests_properties([==[${test}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKDIR}]==]"
-    " LABELS [==[${LABEL}]==] TIMEOUT ${TIMEOUT} ENVIRONMENT QT_QPA_PLATFORM=offscreen)\n")
+    " LABELS [==[${LABEL}]==] TIMEOUT ${TIMEOUT} COST ${cost} ENVIRONMENT QT_QPA_PLATFORM=offscreen)\n")
 endmacro()
 macro(flush_group)
   if(grouped)
@@ -46,7 +47,7 @@ macro(flush_group)
     list(JOIN grouped ":" group_filter)
     set(suite_timeout "${TIMEOUT}")
     math(EXPR TIMEOUT "${TIMEOUT} * 2")
-    add_listed_test("${LABEL}/${group_count}" "${group_filter}")
+    add_listed_test("${LABEL}/${group_count}" "${group_filter}" 0)
     set(TIMEOUT "${suite_timeout}")
     set(grouped "")
   endif()
@@ -62,7 +63,7 @@ foreach(line IN LISTS lines)
     else()
       set(split_suite FALSE)
       if(GROUP EQUAL 1)
-        add_listed_test("${suite}" "${suite}.*")
+        add_listed_test("${suite}" "${suite}.*" 0)
       else()
         list(APPEND grouped "${suite}.*")
         list(LENGTH grouped grouped_size)
@@ -72,7 +73,7 @@ foreach(line IN LISTS lines)
       endif()
     endif()
   elseif(split_suite AND line MATCHES "^  ([^ #]+)")
-    add_listed_test("${suite}.${CMAKE_MATCH_1}" "${suite}.${CMAKE_MATCH_1}")
+    add_listed_test("${suite}.${CMAKE_MATCH_1}" "${suite}.${CMAKE_MATCH_1}" 100)
   endif()
 endforeach()
 flush_group()
