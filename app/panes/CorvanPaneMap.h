@@ -214,8 +214,17 @@ private:
   /// Centres the view on the rectangle and zooms in until it is at least 22
   /// pixels high.
   void centerOnFound(const OvQ::DoubleRect &rect);
-  /// Limits a table's height to its rows.
+  /// Makes a table as high as its rows.
   static void fitTableHeight(OvQAuxTextTable *table);
+  /// What the details area puts around its row: its frame, and the
+  /// horizontal scroll bar when the row is wider than the pane.
+  int detailsFrameHeight() const;
+  /// The details area's height that shows the whole row.
+  int wholeDetailsHeight() const;
+  /// Makes the details area high enough for its whole row, within half of
+  /// the pane, once the splitter is divided: texts that came after the
+  /// division are not left to scroll where there is room.
+  void fitDetailsToRow();
 
   QSplitter *mySplitter = nullptr;
   OvQMapView *myMapView = nullptr;
