@@ -98,10 +98,26 @@ CorvanSplashDialog::CorvanSplashDialog(OvQUserNameUserPrefs *userNamePrefs,
   connect(myLoginBox, &OvQLoginInfoBox::connectButtonClicked, this,
           &CorvanSplashDialog::handleConnectButtonClicked);
 
-  // The robot and the login box side by side, centred under the logo.
-  myRobotRect.moveLeft(myAppLogoRect.left() +
-                       (myAppLogoRect.width() - myLoginBox->width() - myRobotRect.width() - 20) / 2 - 3);
-  myLoginBox->move(myRobotRect.right() + 20, myRobotRect.top() + 7);
+  // The robot and the login box side by side, centred under the logo. The
+  // box takes all the room the picture leaves between the margins, so that
+  // the servers' field shows a list of a few robots' addresses far beyond
+  // its own width elsewhere; the box's width is fixed here, whatever the
+  // fields hold.
+  const int robotGap = 20;
+  auto robotLeftFor = [this, robotGap](int boxWidth) {
+    return myAppLogoRect.left() + (myAppLogoRect.width() - boxWidth - myRobotRect.width() - robotGap) / 2 - 3;
+  };
+  auto fitsBetweenMargins = [&](int boxWidth) {
+    const int robotLeft = robotLeftFor(boxWidth);
+    const int boxLeft = robotLeft + myRobotRect.width() - 1 + robotGap;
+    return robotLeft >= myLeftMargin && boxLeft + boxWidth <= myWidth - myRightMargin;
+  };
+  int boxWidth = myLoginBox->width();
+  while (fitsBetweenMargins(boxWidth + 1))
+    ++boxWidth;
+  myLoginBox->setFixedWidth(boxWidth);
+  myRobotRect.moveLeft(robotLeftFor(boxWidth));
+  myLoginBox->move(myRobotRect.right() + robotGap, myRobotRect.top() + 7);
 
   if (myLoginBox->connectButton() != nullptr)
     myLoginBox->connectButton()->setToolTip(tr("Connect to robot server.\nPress Esc to cancel."));
