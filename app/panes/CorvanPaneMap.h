@@ -220,10 +220,11 @@ private:
   /// horizontal scroll bar when the row is wider than the pane.
   int detailsFrameHeight() const;
   /// The details area's height that shows the whole row.
-  int wholeDetailsHeight() const;
+  int wholeDetailsHeight();
   /// Makes the details area high enough for its whole row, within half of
-  /// the pane, once the splitter is divided: texts that came after the
-  /// division are not left to scroll where there is room.
+  /// the pane, once the splitter is divided and the row has grown since it
+  /// was last fitted: texts that came after the division are not left to
+  /// scroll where there is room.
   void fitDetailsToRow();
 
   QSplitter *mySplitter = nullptr;
@@ -250,6 +251,8 @@ private:
   QList<QAction *> myColumnActions; // entries of myColumnsMenu, count 1 first
   OvQContextMenuEventFilter *myContextMenuFilter = nullptr;
   bool myIsSplitterAdjusted = false;
+  /// The whole row's height the details area was last fitted to.
+  int myFittedDetailsHeight = 0;
 };
 
 #endif // CORVANPANEMAP_H

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QLayout>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QSplitter>
@@ -343,7 +344,10 @@ void CorvanPaneMap::adjustSplitterSizes(bool isFromPrefs)
     // Texts taller than the box are shown whole too, while the map keeps
     // the larger part of the pane.
     if (isSomethingShown && myRobotBox != nullptr)
-      detailsHeight = std::max(detailsHeight, std::min(wholeDetailsHeight(), total / 2));
+    {
+      myFittedDetailsHeight = wholeDetailsHeight();
+      detailsHeight = std::max(detailsHeight, std::min(myFittedDetailsHeight, total / 2));
+    }
     sizes = QList<int>{total - detailsHeight, detailsHeight};
     logSplitterSizes(QStringLiteral("CorvanPaneMap::adjustSplitterSizes() isCalcSizes = 1"), sizes);
     mySplitter->setSizes(sizes);
@@ -405,10 +409,18 @@ int CorvanPaneMap::detailsFrameHeight() const
   return frame;
 }
 
-int CorvanPaneMap::wholeDetailsHeight() const
+int CorvanPaneMap::wholeDetailsHeight()
 {
   if (myDetailsRow == nullptr)
     return 0;
+  // The tables' columns lay themselves out now, rather than with the next
+  // turn of events, so that the row's hint counts the rows just shown.
+  for (const QPointer<OvQAuxTextTable> &table : std::as_const(myCustomTables))
+  {
+    QWidget *column = table != nullptr ? table->parentWidget() : nullptr;
+    if (column != nullptr && column->layout() != nullptr)
+      column->layout()->activate();
+  }
   return myDetailsRow->sizeHint().height() + detailsFrameHeight();
 }
 
@@ -420,8 +432,15 @@ void CorvanPaneMap::fitDetailsToRow()
   // Details hidden, or folded away by the operator: left as they are.
   if (sizes.size() != 2 || sizes.at(1) <= 1)
     return;
+  // Only a row grown since it was last fitted: the operator may have made
+  // the area lower on purpose, which a switch to a robot of as many texts
+  // leaves alone.
+  const int whole = wholeDetailsHeight();
+  if (whole <= myFittedDetailsHeight)
+    return;
+  myFittedDetailsHeight = whole;
   const int total = sizes.at(0) + sizes.at(1);
-  const int wanted = std::min(wholeDetailsHeight(), total / 2);
+  const int wanted = std::min(whole, total / 2);
   if (sizes.at(1) >= wanted)
     return;
   mySplitter->setSizes(QList<int>{total - wanted, wanted});
