@@ -25,6 +25,8 @@ namespace {
 const int DIALOG_WIDTH = 480;
 const int DIALOG_HEIGHT = 390;
 const QColor BUTTON_COLOR(219, 222, 229);
+/// Between the robot picture and the login fields.
+constexpr int ROBOT_GAP = 20;
 const char *const SPLASH_FOLDER = "splash/";
 }
 
@@ -103,13 +105,12 @@ CorvanSplashDialog::CorvanSplashDialog(OvQUserNameUserPrefs *userNamePrefs,
   // the servers' field shows a list of a few robots' addresses far beyond
   // its own width elsewhere; the box's width is fixed here, whatever the
   // fields hold.
-  const int robotGap = 20;
-  auto robotLeftFor = [this, robotGap](int boxWidth) {
-    return myAppLogoRect.left() + (myAppLogoRect.width() - boxWidth - myRobotRect.width() - robotGap) / 2 - 3;
+  auto robotLeftFor = [this](int boxWidth) {
+    return myAppLogoRect.left() + (myAppLogoRect.width() - boxWidth - myRobotRect.width() - ROBOT_GAP) / 2 - 3;
   };
   auto fitsBetweenMargins = [&](int boxWidth) {
     const int robotLeft = robotLeftFor(boxWidth);
-    const int boxLeft = robotLeft + myRobotRect.width() - 1 + robotGap;
+    const int boxLeft = robotLeft + myRobotRect.width() - 1 + ROBOT_GAP;
     return robotLeft >= myLeftMargin && boxLeft + boxWidth <= myWidth - myRightMargin;
   };
   int boxWidth = myLoginBox->width();
@@ -117,7 +118,7 @@ CorvanSplashDialog::CorvanSplashDialog(OvQUserNameUserPrefs *userNamePrefs,
     ++boxWidth;
   myLoginBox->setFixedWidth(boxWidth);
   myRobotRect.moveLeft(robotLeftFor(boxWidth));
-  myLoginBox->move(myRobotRect.right() + robotGap, myRobotRect.top() + 7);
+  myLoginBox->move(myRobotRect.right() + ROBOT_GAP, myRobotRect.top() + 7);
 
   if (myLoginBox->connectButton() != nullptr)
     myLoginBox->connectButton()->setToolTip(tr("Connect to robot server.\nPress Esc to cancel."));
