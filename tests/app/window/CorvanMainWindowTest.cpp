@@ -74,6 +74,10 @@ protected:
   }
 
   static constexpr int UNKNOWN_ROBOT_ID = 9901;
+
+  /// The producers of the robots' auxiliary texts, which outlive the robots
+  /// (they go in the fixture's tear-down).
+  std::list<CountingProducer<OvQRobotAuxTextProducer>> textProducers;
 };
 } // namespace
 
@@ -618,8 +622,6 @@ struct DetailsRowCase
 
 TEST_F(MainWindowTest, TheDetailsRowShowsWholeWhereThereIsRoomAndElseScrollsAsAWhole)
 {
-  // They outlive the robots' texts.
-  std::list<CountingProducer<OvQRobotAuxTextProducer>> textProducers;
   const DetailsRowCase cases[] = {
       {"default size, a column of eight texts", QSize(1000, 600), 8, 1, false, false},
       {"default size, a column of thirty texts", QSize(1000, 600), 30, 1, true, false},
