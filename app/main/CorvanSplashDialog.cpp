@@ -25,6 +25,8 @@ namespace {
 const int DIALOG_WIDTH = 480;
 const int DIALOG_HEIGHT = 390;
 const QColor BUTTON_COLOR(219, 222, 229);
+/// Between the robot picture and the login fields.
+constexpr int ROBOT_GAP = 20;
 const char *const SPLASH_FOLDER = "splash/";
 }
 
@@ -98,10 +100,25 @@ CorvanSplashDialog::CorvanSplashDialog(OvQUserNameUserPrefs *userNamePrefs,
   connect(myLoginBox, &OvQLoginInfoBox::connectButtonClicked, this,
           &CorvanSplashDialog::handleConnectButtonClicked);
 
-  // The robot and the login box side by side, centred under the logo.
-  myRobotRect.moveLeft(myAppLogoRect.left() +
-                       (myAppLogoRect.width() - myLoginBox->width() - myRobotRect.width() - 20) / 2 - 3);
-  myLoginBox->move(myRobotRect.right() + 20, myRobotRect.top() + 7);
+  // The robot and the login box side by side, centred under the logo. The
+  // box takes all the room the picture leaves between the margins, so that
+  // the servers' field shows a list of a few robots' addresses far beyond
+  // its own width elsewhere; the box's width is fixed here, whatever the
+  // fields hold.
+  auto robotLeftFor = [this](int boxWidth) {
+    return myAppLogoRect.left() + (myAppLogoRect.width() - boxWidth - myRobotRect.width() - ROBOT_GAP) / 2 - 3;
+  };
+  auto fitsBetweenMargins = [&](int boxWidth) {
+    const int robotLeft = robotLeftFor(boxWidth);
+    const int boxLeft = robotLeft + myRobotRect.width() - 1 + ROBOT_GAP;
+    return robotLeft >= myLeftMargin && boxLeft + boxWidth <= myWidth - myRightMargin;
+  };
+  int boxWidth = myLoginBox->width();
+  while (fitsBetweenMargins(boxWidth + 1))
+    ++boxWidth;
+  myLoginBox->setFixedWidth(boxWidth);
+  myRobotRect.moveLeft(robotLeftFor(boxWidth));
+  myLoginBox->move(myRobotRect.right() + ROBOT_GAP, myRobotRect.top() + 7);
 
   if (myLoginBox->connectButton() != nullptr)
     myLoginBox->connectButton()->setToolTip(tr("Connect to robot server.\nPress Esc to cancel."));

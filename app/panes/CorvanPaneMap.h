@@ -214,8 +214,18 @@ private:
   /// Centres the view on the rectangle and zooms in until it is at least 22
   /// pixels high.
   void centerOnFound(const OvQ::DoubleRect &rect);
-  /// Limits a table's height to its rows.
+  /// Makes a table as high as its rows.
   static void fitTableHeight(OvQAuxTextTable *table);
+  /// What the details area puts around its row: its frame, and the
+  /// horizontal scroll bar when the row is wider than the pane.
+  int detailsFrameHeight() const;
+  /// The details area's height that shows the whole row.
+  int wholeDetailsHeight();
+  /// Makes the details area high enough for its whole row, within half of
+  /// the pane, once the splitter is divided and the row has grown since it
+  /// was last fitted: texts that came after the division are not left to
+  /// scroll where there is room.
+  void fitDetailsToRow();
 
   QSplitter *mySplitter = nullptr;
   OvQMapView *myMapView = nullptr;
@@ -241,6 +251,8 @@ private:
   QList<QAction *> myColumnActions; // entries of myColumnsMenu, count 1 first
   OvQContextMenuEventFilter *myContextMenuFilter = nullptr;
   bool myIsSplitterAdjusted = false;
+  /// The whole row's height the details area was last fitted to.
+  int myFittedDetailsHeight = 0;
 };
 
 #endif // CORVANPANEMAP_H

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QLayout>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QSplitter>
@@ -209,6 +210,8 @@ void CorvanPaneMap::updateCustomTables()
     myColumnActions.at(usedTables - 1)->setChecked(true);
 
   myShownTableCount = usedTables;
+  if (myIsCustomVisible)
+    fitDetailsToRow();
 }
 
 void CorvanPaneMap::handleColumnsTriggered(QAction *action)
@@ -332,19 +335,19 @@ void CorvanPaneMap::adjustSplitterSizes(bool isFromPrefs)
       // The box's height with what the scroll view puts around it: its
       // frame, and the horizontal scroll bar when the row is wider than the
       // pane.
-      detailsHeight = std::max(myRobotBox->height(), myRobotBox->sizeHint().height());
-      if (myDetailsScrollView != nullptr)
-      {
-        const int frame = 2 * myDetailsScrollView->frameWidth();
-        detailsHeight += frame;
-        if (myDetailsRow != nullptr && myDetailsRow->sizeHint().width() > width() - frame)
-          detailsHeight += myDetailsScrollView->horizontalScrollBar()->sizeHint().height();
-      }
+      detailsHeight = std::max(myRobotBox->height(), myRobotBox->sizeHint().height()) + detailsFrameHeight();
     }
     // The splitter is the pane less its separator: the map takes what the
     // details leave of it, so that the splitter need not scale the sizes.
     const int total = mySplitter->height() > detailsHeight ? mySplitter->height() - mySplitter->handleWidth()
                                                             : height();
+    // Texts taller than the box are shown whole too, while the map keeps
+    // the larger part of the pane.
+    if (isSomethingShown && myRobotBox != nullptr)
+    {
+      myFittedDetailsHeight = wholeDetailsHeight();
+      detailsHeight = std::max(detailsHeight, std::min(myFittedDetailsHeight, total / 2));
+    }
     sizes = QList<int>{total - detailsHeight, detailsHeight};
     logSplitterSizes(QStringLiteral("CorvanPaneMap::adjustSplitterSizes() isCalcSizes = 1"), sizes);
     mySplitter->setSizes(sizes);
@@ -384,10 +387,63 @@ void CorvanPaneMap::handleMapViewResized(int, int)
 
 void CorvanPaneMap::fitTableHeight(OvQAuxTextTable *table)
 {
-  // A table with rows is no higher than they are; an empty one is left to
-  // its box.
+  // A table with rows is as high as they are: where the details area is
+  // lower, the area scrolls the whole row, rather than the table squeezing
+  // its rows into a scrolling sliver. An empty one is left to its box.
   if (table->rowCount() > 0)
-    table->setMaximumHeight(table->verticalHeader()->length() + 2 * table->frameWidth());
+    table->setFixedHeight(table->verticalHeader()->length() + 2 * table->frameWidth());
   else
+  {
+    table->setMinimumHeight(0);
     table->setMaximumHeight(QWIDGETSIZE_MAX);
+  }
+}
+
+int CorvanPaneMap::detailsFrameHeight() const
+{
+  if (myDetailsScrollView == nullptr)
+    return 0;
+  const int frame = 2 * myDetailsScrollView->frameWidth();
+  if (myDetailsRow != nullptr && myDetailsRow->sizeHint().width() > width() - frame)
+    return frame + myDetailsScrollView->horizontalScrollBar()->sizeHint().height();
+  return frame;
+}
+
+int CorvanPaneMap::wholeDetailsHeight()
+{
+  if (myDetailsRow == nullptr)
+    return 0;
+  // The tables' columns lay themselves out now, rather than with the next
+  // turn of events, so that the row's hint counts the rows just shown.
+  for (const QPointer<OvQAuxTextTable> &table : std::as_const(myCustomTables))
+  {
+    QWidget *column = table != nullptr ? table->parentWidget() : nullptr;
+    if (column != nullptr && column->layout() != nullptr)
+      column->layout()->activate();
+  }
+  return myDetailsRow->sizeHint().height() + detailsFrameHeight();
+}
+
+void CorvanPaneMap::fitDetailsToRow()
+{
+  if (mySplitter == nullptr || !myIsSplitterAdjusted || myDetailsRow == nullptr)
+    return;
+  const QList<int> sizes = mySplitter->sizes();
+  // Details hidden, or folded away by the operator: left as they are.
+  if (sizes.size() != 2 || sizes.at(1) <= 1)
+    return;
+  // Only a row grown since it was last fitted: the operator may have made
+  // the area lower on purpose, which a switch to a robot of as many texts
+  // leaves alone.
+  const int whole = wholeDetailsHeight();
+  if (whole <= myFittedDetailsHeight)
+    return;
+  myFittedDetailsHeight = whole;
+  const int total = sizes.at(0) + sizes.at(1);
+  const int wanted = std::min(whole, total / 2);
+  if (sizes.at(1) >= wanted)
+    return;
+  mySplitter->setSizes(QList<int>{total - wanted, wanted});
+  if (mainWindowPrefs() != nullptr)
+    mainWindowPrefs()->setMapSplitterSizes(mySplitter->sizes());
 }

@@ -929,6 +929,39 @@ TEST_F(CorvanSplashDialogTest, TheFieldsTheStatusLineAndQuitNeverOverlap)
   }
 }
 
+TEST_F(CorvanSplashDialogTest, TheServersFieldTakesTheRoomBesideTheRobotAndShowsAListBeyondItsFirstServer)
+{
+  // Pictures of the sizes the program's own have.
+  useIcons(QSize(160, 26), QSize(260, 46), QSize(100, 130));
+  const QString servers = QStringLiteral("192.168.100.201:7272,192.168.100.202:7272,192.168.100.203:7272");
+  myServerPrefs->setCurrent(servers);
+  CorvanSplashDialog *splash = makeSplash();
+  splash->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(splash));
+
+  // The box reaches from beside the robot, which stands at the left margin,
+  // to the right margin, over none of the pictures.
+  const QRect box = splash->loginBox()->geometry();
+  const QRect robot = splash->robotRect();
+  EXPECT_GE(robot.left(), 20);
+  EXPECT_LE(robot.left(), 21);
+  EXPECT_EQ(robot.right() + 20, box.left());
+  EXPECT_LE(box.right(), 480 - 20 - 1);
+  EXPECT_FALSE(box.intersects(robot));
+  const QStringList faults = layoutFaults(splash);
+  EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+
+  // The field shows the list from its start: the first server whole and
+  // well into the second, where it used to show some 16 characters.
+  QLineEdit *field = splash->loginBox()->serverCombo()->lineEdit();
+  ASSERT_EQ(field->text(), servers);
+  EXPECT_EQ(field->cursorPosition(), 0);
+  const int textRoom = field->contentsRect().width() - field->textMargins().left() - field->textMargins().right();
+  const QString shownAtLeast = servers.left(26);
+  EXPECT_GE(textRoom, field->fontMetrics().horizontalAdvance(shownAtLeast))
+      << "the field has room for less than \"" << shownAtLeast.toStdString() << "\"";
+}
+
 /// Five robot servers with long names, as an operator's fleet has them.
 const char *const FIVE_SERVERS = "robot-server-01.fleet.example:7272,robot-server-02.fleet.example:7273,"
                                  "robot-server-03.fleet.example:7274,robot-server-04.fleet.example:7275,"

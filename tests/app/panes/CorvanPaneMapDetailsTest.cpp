@@ -271,6 +271,49 @@ TEST_F(MapPaneDetailsTest, HidingTheDetailsStoresTheDivisionSoShowingThemRestore
   EXPECT_EQ(prefs.mapSplitterSizes(), splitter->sizes());
 }
 
+TEST_F(MapPaneDetailsTest, TheAreaGrowsForARowOfMoreTextsButKeepsALowerDivisionTheOperatorChose)
+{
+  TestCommandedRobot &first = addRobot(QStringLiteral("Three"), nullptr, 0, 0, 3);
+  TestCommandedRobot &alike = addRobot(QStringLiteral("AlsoThree"), nullptr, 0, 0, 3);
+  TestCommandedRobot &more = addRobot(QStringLiteral("Twelve"), nullptr, 0, 0, 12);
+  prefs.setCustomColCount(1);
+  CorvanPaneMap &mapPane = makePane(idOf(first), QSize(800, 600));
+  makeCurrent(idOf(first));
+  QSplitter *splitter = mapPane.splitter();
+  QWidget *row = mapPane.detailsScrollView()->widget();
+  QScrollBar *down = mapPane.detailsScrollView()->verticalScrollBar();
+  EXPECT_FALSE(down->isVisible());
+  EXPECT_GE(row->height(), row->sizeHint().height());
+
+  // The operator lowers the area: the row scrolls, whole.
+  const int total = splitter->sizes().at(0) + splitter->sizes().at(1);
+  splitter->setSizes({total - 40, 40});
+  processPostedEvents();
+  const QList<int> chosen = splitter->sizes();
+  EXPECT_TRUE(down->isVisible());
+  EXPECT_EQ(down->maximum(), row->height() - mapPane.detailsScrollView()->viewport()->height());
+
+  makeCurrent(idOf(alike));
+  EXPECT_EQ(splitter->sizes(), chosen);
+
+  // Twelve rows are higher than the area ever was: it grows to show them,
+  // the map keeping the larger part.
+  makeCurrent(idOf(more));
+  processPostedEvents();
+  EXPECT_GT(splitter->sizes().at(1), chosen.at(1));
+  EXPECT_GE(splitter->sizes().at(0), splitter->sizes().at(1));
+  EXPECT_FALSE(down->isVisible());
+  for (OvQAuxTextTable *table : mapPane.customTables())
+  {
+    if (table->isVisible())
+    {
+      EXPECT_EQ(table->rowCount(), 12);
+      EXPECT_FALSE(table->verticalScrollBar()->isVisible());
+    }
+  }
+  EXPECT_EQ(prefs.mapSplitterSizes(), splitter->sizes());
+}
+
 TEST_F(MapPaneDetailsTest, ASmallPaneLeavesTheSplitterAloneUntilItHasGrown)
 {
   const QList<int> stored = {300, 77};

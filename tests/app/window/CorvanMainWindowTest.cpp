@@ -5,18 +5,25 @@
 #include "MainWindowTestSupport.h"
 
 #include "CorvanPaneMap.h"
+#include "FakeProducer.h"
 #include "CorvanPaneRouteSchedule.h"
 #include "CorvanPaneRobots.h"
 #include "CorvanToolkitInitStatusMonitor.h"
 #include "CorvanRobotMessages.h"
+#include "OvQAuxTextTable.h"
+#include "OvQRobotAuxTextData.h"
+#include "OvQRobotAuxTextProducer.h"
 #include "OvQRobotBox.h"
+#include "OvQScrollView.h"
 #include "QtMessageCapture.h"
 #include "ScheduleRobot.h"
 
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QHeaderView>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStatusBar>
@@ -67,6 +74,10 @@ protected:
   }
 
   static constexpr int UNKNOWN_ROBOT_ID = 9901;
+
+  /// The producers of the robots' auxiliary texts, which outlive the robots
+  /// (they go in the fixture's tear-down).
+  std::list<CountingProducer<OvQRobotAuxTextProducer>> textProducers;
 };
 } // namespace
 
@@ -593,5 +604,108 @@ TEST_F(MainWindowTest, PausedMessageOfACentralServersScheduleClosesOnceSchedulin
     EXPECT_TRUE(paused->text().contains(QStringLiteral("Scheduling on central server hub has been resumed")))
         << qPrintable(paused->text());
     EXPECT_TRUE(waitGui([&paused] { return paused.isNull() || !paused->isVisible(); }));
+  }
+}
+
+/// A window size, and the robot's texts in the columns chosen, under the map
+/// (the window's only pane) with the details shown; which of the details
+/// area's scroll bars the row needs there.
+struct DetailsRowCase
+{
+  const char *name;
+  QSize windowSize;
+  int textCount;
+  int columnCount;
+  bool isScrolledDown;
+  bool isScrolledAcross;
+};
+
+TEST_F(MainWindowTest, TheDetailsRowShowsWholeWhereThereIsRoomAndElseScrollsAsAWhole)
+{
+  const DetailsRowCase cases[] = {
+      {"default size, a column of eight texts", QSize(1000, 600), 8, 1, false, false},
+      {"default size, a column of thirty texts", QSize(1000, 600), 30, 1, true, false},
+      {"a narrow window", QSize(500, 600), 2, 1, false, true},
+      {"a large window, three columns", QSize(1800, 1000), 8, 3, false, false},
+  };
+  int caseNumber = 0;
+  for (const DetailsRowCase &c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    // A new operator's preferences each time: none of the last window's
+    // widths and divisions.
+    window.reset();
+    prefs = std::make_unique<CorvanMainWindowUserPrefs>(false);
+    prefs->setSettingsFileName(QString::fromStdString(folder.file("layout")));
+    OvQEnv::getIt()->setMainWindowUserPrefs(prefs.get());
+    prefs->setDetailsVisible(true);
+    prefs->setCustomVisible(true);
+    prefs->setCustomColCount(c.columnCount);
+    // The map pane as wide as the window: the robots of the earlier cases
+    // make a fleet, whose list is not shown either.
+    prefs->setPaneVisible(CorvanMainWindow::ROBOTS_PANE, false);
+    prefs->setPaneVisible(CorvanMainWindow::ROUTE_SCHEDULE_PANE, false);
+    OvQMapData *map = addMap(QStringLiteral("details%1.map").arg(++caseNumber), 10);
+    TestFleetRobot &robot = addRobot(QStringLiteral("Rover%1").arg(caseNumber), map);
+    // Texts as a robot's server names them, wider than a short label.
+    textProducers.emplace_back();
+    auto *texts = new OvQRobotAuxTextData(robot.robotId(), &textProducers.back());
+    texts->setCount(c.textCount);
+    for (int i = 0; i < c.textCount; ++i)
+    {
+      texts->setLabel(i, QStringLiteral("Battery state of charge %1").arg(i).toLatin1().constData());
+      texts->setText(i, QStringLiteral("87.5 %, charging %1").arg(i).toLatin1().constData());
+    }
+    texts->setInitialized(true);
+    robot.stockAuxTextData(texts);
+    makeWindow(robot.robotId());
+    showWindow(c.windowSize);
+    makeCurrent(robot.robotId());
+    processPostedEvents();
+
+    auto *mapPane = qobject_cast<CorvanPaneMap *>(window->getPane(CorvanMainWindow::MAP_PANE));
+    ASSERT_NE(mapPane, nullptr);
+    OvQScrollView *area = mapPane->detailsScrollView();
+    QWidget *row = area->widget();
+    QWidget *viewport = area->viewport();
+    ASSERT_NE(row, nullptr);
+    // The map keeps the larger part of the pane.
+    const QList<int> sizes = mapPane->splitter()->sizes();
+    ASSERT_EQ(sizes.size(), 2);
+    EXPECT_GE(sizes.at(0), sizes.at(1));
+
+    // Nothing in the row is squeezed: every table shows all its rows, with
+    // no scroll bar of its own, and the row is as large as it asks.
+    int shownTables = 0;
+    for (OvQAuxTextTable *table : mapPane->customTables())
+    {
+      if (!table->isVisible())
+        continue;
+      ++shownTables;
+      EXPECT_EQ(table->height(), table->verticalHeader()->length() + 2 * table->frameWidth());
+      EXPECT_FALSE(table->verticalScrollBar()->isVisible());
+    }
+    EXPECT_EQ(shownTables, std::min(c.textCount, c.columnCount));
+    EXPECT_GE(row->width(), row->sizeHint().width());
+    EXPECT_GE(row->height(), row->sizeHint().height());
+
+    // Where the row does not fit, the area scrolls it, and the scroll bar
+    // reaches its far end; where it fits, no scroll bar shows.
+    QScrollBar *down = area->verticalScrollBar();
+    QScrollBar *across = area->horizontalScrollBar();
+    EXPECT_EQ(down->isVisible(), c.isScrolledDown);
+    EXPECT_EQ(across->isVisible(), c.isScrolledAcross);
+    EXPECT_EQ(row->sizeHint().height() > viewport->height(), c.isScrolledDown)
+        << row->sizeHint().height() << " in " << viewport->height();
+    EXPECT_EQ(row->sizeHint().width() > viewport->width(), c.isScrolledAcross)
+        << row->sizeHint().width() << " in " << viewport->width();
+    if (c.isScrolledDown)
+    {
+      EXPECT_EQ(down->maximum(), row->height() - viewport->height());
+    }
+    if (c.isScrolledAcross)
+    {
+      EXPECT_EQ(across->maximum(), row->width() - viewport->width());
+    }
   }
 }
