@@ -391,4 +391,64 @@ TEST_F(InputCutJoystickTest, AModalBoxStopsTheHeldStickUntilANewPress)
   ASSERT_TRUE(letPollsPass(2));
 }
 
+// The stick held on A through A's loss and Re-Connect: A is back under a new
+// id, and neither B, which the program made current, nor A picked again is
+// driven until the trigger is let go and pressed again.
+TEST_F(InputCutJoystickTest, ARobotBackAfterItsLossWaitsForANewPress)
+{
+  ASSERT_NO_FATAL_FAILURE(startRobots());
+  ASSERT_NO_FATAL_FAILURE(openWindow());
+  ASSERT_NO_FATAL_FAILURE(startJoystick());
+  device.moveAxis(2, 1.0);
+  device.press(1);
+  ASSERT_TRUE(waitGui([this] { return !servers[A]->requestsFor("ratioDrive").empty(); }));
+
+  bool isAnswered = false;
+  OvQMessageBox::setAnswerHook([this, &isAnswered](OvQMessageBox *box) {
+    if (isAnswered || box->buttonText(0) != QStringLiteral("Re-&Connect"))
+      return;
+    isAnswered = true;
+    EXPECT_TRUE(letPollsPass(3));
+    box->button(0)->click();
+  });
+  servers[A]->closeClient();
+  // A back: the robot on A's server, connected, whatever its id now.
+  int backId = 0;
+  ASSERT_TRUE(waitGui([this, &isAnswered, &backId] {
+    if (!isAnswered || servers[A]->connections() != 2)
+      return false;
+    for (int id : OvQEnv::getIt()->getRobotIdList())
+    {
+      auto *toolkit = qobject_cast<OvQClientRobotToolkit *>(OvQEnv::getIt()->getToolkit(id));
+      if (id != robotIds[B] && toolkit != nullptr && toolkit->isConnected())
+        backId = id;
+    }
+    return backId != 0;
+  }));
+  OvQMessageBox::setAnswerHook(nullptr);
+  const size_t beforeBack = servers[A]->requestsFor("ratioDrive").size();
+  // The operator picks A again once it is listed: the stick, cut at the
+  // loss, still waits for a new press.
+  robotIds[A] = backId;
+  ASSERT_TRUE(waitGui([this] {
+    CorvanRobotListItem *item = robotList->itemAt(robotList->findRow(robotIds[A]));
+    return item != nullptr && item->isEnabled();
+  }));
+  ASSERT_NO_FATAL_FAILURE(clickRow(A));
+  ASSERT_TRUE(letPollsPass(5));
+  const std::vector<std::vector<std::string>> whileHeld = drives(A);
+  for (size_t i = beforeBack; i < whileHeld.size(); ++i)
+    EXPECT_EQ(whileHeld[i], (std::vector<std::string>{"0", "0", "0", "0"})) << "drive " << i;
+
+  device.release(1);
+  ASSERT_TRUE(letPollsPass(2));
+  const size_t beforePress = drives(A).size();
+  device.press(1);
+  EXPECT_TRUE(waitGui([this, beforePress] { return servers[A]->requestsFor("ratioDrive").size() > beforePress; }));
+  device.release(1);
+  ASSERT_TRUE(letPollsPass(2));
+  for (const std::vector<std::string> &drive : drives(B))
+    EXPECT_EQ(drive, (std::vector<std::string>{"0", "0", "0", "0"}));
+}
+
 } // namespace
