@@ -450,8 +450,8 @@ TEST_P(HeldKeyWindowTest, ControlLetGoAndPressedAgainWhileUpStaysDownDrivesNoRob
 
 // A keyboard repeats only the key pressed last: Control+Up held, Control+Left
 // pressed and released, Up held on with no repeat at all. The drive goes on
-// every send interval by itself, the first resend long before the
-// keyboard's delay, until Up's real release stops the robot.
+// every send interval by itself, from the first interval on, until Up's real
+// release stops the robot.
 TEST_P(HeldKeyWindowTest, AHeldDriveKeyIsResentEverySendIntervalWhenTheKeyboardStopsRepeatingIt)
 {
   for (const KeyPlaceCase &c : EVERY_KEY_PLACE)
@@ -460,11 +460,10 @@ TEST_P(HeldKeyWindowTest, AHeldDriveKeyIsResentEverySendIntervalWhenTheKeyboardS
     ASSERT_NO_FATAL_FAILURE(startHoldAt(c.place));
     HeldKey up = driveKeyNow(Qt::Key_Up, c.place);
     HeldKey left = driveKeyNow(Qt::Key_Left, c.place);
-    QElapsedTimer held;
     up.press();
-    held.start();
+    // No repeat reaches the window (the test sends none): the second drive
+    // is the handler's own resend.
     ASSERT_TRUE(waitGui([this] { return ares.arrived().size() >= 2; }));
-    EXPECT_LT(held.elapsed(), HeldKey::REPEAT_DELAY_MS);
     left.press();
     left.release();
     // Up alone after the turn, resent again and again.

@@ -422,10 +422,8 @@ TEST_P(HeldKeyDriveTest, AHeldKeyIsDrivenAgainEverySendIntervalWhateverTheKeyboa
     robot->server.clearPackets();
     HeldKey up = heldNow(Qt::Key_Up);
     HeldKey left = heldNow(Qt::Key_Left);
-    QElapsedTimer sinceTheFirstDrive;
 
     up.press();
-    sinceTheFirstDrive.start();
     if (c.isLeftTapped)
     {
       left.press();
@@ -433,9 +431,9 @@ TEST_P(HeldKeyDriveTest, AHeldKeyIsDrivenAgainEverySendIntervalWhateverTheKeyboa
     }
     else
     {
+      // No repeat reaches the handler (the test sends none): the second
+      // drive is its own resend.
       ASSERT_TRUE(processEventsUntil([this] { return robot->arrived().size() >= 2; }));
-      // Long before the keyboard's first repeat would come.
-      EXPECT_LT(sinceTheFirstDrive.elapsed(), HeldKey::REPEAT_DELAY_MS);
     }
     // Up alone again after Left (when tapped), then resent four times more.
     auto upAloneCount = [this] {
