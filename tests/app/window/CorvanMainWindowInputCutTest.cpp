@@ -304,6 +304,20 @@ protected:
     return waitGui([this, until] { return pollCount >= until; });
   }
 
+  /// The trigger let go and pressed again: the stick drives the robot
+  /// (A or B) once more. Check with ASSERT_NO_FATAL_FAILURE.
+  void pressAnewAndExpectDrives(int robot)
+  {
+    device.release(1);
+    ASSERT_TRUE(letPollsPass(2));
+    const size_t beforePress = drives(robot).size();
+    device.press(1);
+    EXPECT_TRUE(waitGui(
+        [this, robot, beforePress] { return servers[robot]->requestsFor("ratioDrive").size() > beforePress; }));
+    device.release(1);
+    ASSERT_TRUE(letPollsPass(2));
+  }
+
   void TearDown() override
   {
     joystick.reset();
@@ -352,13 +366,7 @@ TEST_P(InputCutJoystickTest, AHeldStickDrivesOnlyWhereTheOperatorTookIt)
   }
 
   // Let go and pressed again, the stick drives B.
-  device.release(1);
-  ASSERT_TRUE(letPollsPass(2));
-  const size_t beforePress = drives(B).size();
-  device.press(1);
-  EXPECT_TRUE(waitGui([this, beforePress] { return servers[B]->requestsFor("ratioDrive").size() > beforePress; }));
-  device.release(1);
-  ASSERT_TRUE(letPollsPass(2));
+  ASSERT_NO_FATAL_FAILURE(pressAnewAndExpectDrives(B));
 }
 
 INSTANTIATE_TEST_SUITE_P(Switches, InputCutJoystickTest, ::testing::ValuesIn(HELD_STICK_CASES),
@@ -440,13 +448,7 @@ TEST_F(InputCutJoystickTest, ARobotBackAfterItsLossWaitsForANewPress)
   for (size_t i = beforeBack; i < whileHeld.size(); ++i)
     EXPECT_EQ(whileHeld[i], (std::vector<std::string>{"0", "0", "0", "0"})) << "drive " << i;
 
-  device.release(1);
-  ASSERT_TRUE(letPollsPass(2));
-  const size_t beforePress = drives(A).size();
-  device.press(1);
-  EXPECT_TRUE(waitGui([this, beforePress] { return servers[A]->requestsFor("ratioDrive").size() > beforePress; }));
-  device.release(1);
-  ASSERT_TRUE(letPollsPass(2));
+  ASSERT_NO_FATAL_FAILURE(pressAnewAndExpectDrives(A));
   for (const std::vector<std::string> &drive : drives(B))
     EXPECT_EQ(drive, (std::vector<std::string>{"0", "0", "0", "0"}));
 }
